@@ -1,0 +1,65 @@
+#include "document/LineList.h"
+
+#include "engine/FoldCase.h"
+
+bool LinesEqualIgnoringCase(std::string_view a, std::string_view b) {
+  if (a == b) return true;
+  return FoldCase(a) == FoldCase(b);
+}
+
+std::string JoinLinesCrLf(const std::vector<std::string>& lines) {
+  std::size_t size = 0;
+  for (const std::string& line : lines) size += line.size() + 2;
+  std::string text;
+  text.reserve(size);
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (i != 0) text.append("\r\n");
+    text.append(lines[i]);
+  }
+  return text;
+}
+
+std::vector<std::string> SplitTextLines(std::string_view text) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const char c = text[i];
+    if (c != '\r' && c != '\n') {
+      ++i;
+      continue;
+    }
+    lines.emplace_back(text.substr(start, i - start));
+    i += (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ? 2 : 1;
+    start = i;
+  }
+  if (start < text.size()) lines.emplace_back(text.substr(start));
+  return lines;
+}
+
+int VectorLineList::Count() const { return static_cast<int>(Lines.size()); }
+
+int VectorLineList::FindLine(std::string_view line) const {
+  // Folding changes a text's length by at most a factor of three either way, so a line whose
+  // length is out of that range cannot fold to the same key and is not folded at all.
+  const std::string key = FoldCase(line);
+  std::string lineKey;
+  for (std::size_t i = 0; i < Lines.size(); ++i) {
+    const std::string& candidate = Lines[i];
+    if (candidate == line) return static_cast<int>(i);
+    if (candidate.size() > key.size() * 3 || candidate.size() * 3 < key.size()) continue;
+    FoldCase(candidate, lineKey);
+    if (lineKey == key) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+void VectorLineList::DeleteLine(int index) {
+  Lines.erase(Lines.begin() + index);
+}
+
+void VectorLineList::AppendLine(std::string_view line) { Lines.emplace_back(line); }
+
+std::string VectorLineList::ReadText() const { return JoinLinesCrLf(Lines); }
+
+void VectorLineList::WriteText(std::string_view text) { Lines = SplitTextLines(text); }

@@ -1,0 +1,50 @@
+// The list of lines that the run command works on.
+//
+// The window implements it over its editor and the command-line runner over a plain vector, so
+// both run the very same command. Lines hold no CR or LF.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+class LineList {
+ public:
+  virtual ~LineList() = default;
+
+  virtual int Count() const = 0;
+  // Position of the first line equal to `line` as a whole, without regard to case; -1 if none.
+  virtual int FindLine(std::string_view line) const = 0;
+  virtual void DeleteLine(int index) = 0;
+  virtual void AppendLine(std::string_view line) = 0;
+  // All lines joined by CR LF, with no break after the last one.
+  virtual std::string ReadText() const = 0;
+  // Replaces all lines with `text` cut at every CR LF, lone CR and lone LF; a break at the very
+  // end adds no empty line and the empty string leaves no lines. Every byte is kept, NUL included.
+  virtual void WriteText(std::string_view text) = 0;
+};
+
+// The line-list rules over a vector; the building block of the other implementations.
+class VectorLineList : public LineList {
+ public:
+  VectorLineList() = default;
+  explicit VectorLineList(std::vector<std::string> lines) : Lines(std::move(lines)) {}
+
+  int Count() const override;
+  int FindLine(std::string_view line) const override;
+  void DeleteLine(int index) override;
+  void AppendLine(std::string_view line) override;
+  std::string ReadText() const override;
+  void WriteText(std::string_view text) override;
+
+  std::vector<std::string> Lines;
+};
+
+// Whole-line equality without regard to case, as FindLine uses it.
+bool LinesEqualIgnoringCase(std::string_view a, std::string_view b);
+
+// The lines joined by CR LF with no break after the last one.
+std::string JoinLinesCrLf(const std::vector<std::string>& lines);
+
+// `text` cut into lines by the WriteText rules.
+std::vector<std::string> SplitTextLines(std::string_view text);

@@ -1,0 +1,73 @@
+#include "document/RunCommand.h"
+
+namespace {
+
+bool IsBlank(char c) { return static_cast<unsigned char>(c) <= 32; }
+
+// 1-based line of each question: the line on which its first character above a space stands.
+// The questions come in text order, so one sweep over the text counts the breaks for all.
+void NumberLines(std::string_view text, const std::vector<std::size_t>& offsets,
+                 const std::vector<TmQuestionText>& texts, std::vector<QuestionOutcome>& outcomes) {
+  std::size_t position = 0;
+  int line = 1;
+  for (std::size_t q = 0; q < offsets.size(); ++q) {
+    std::size_t target = offsets[q];
+    const std::string& sentence = texts[q].Text;
+    std::size_t skip = 0;
+    while (skip + 1 < sentence.size() && IsBlank(sentence[skip])) ++skip;
+    target += skip;
+    while (position < target) {
+      const char c = text[position];
+      if (c == '\r') {
+        ++line;
+        position += (position + 1 < text.size() && text[position + 1] == '\n') ? 2 : 1;
+      } else {
+        if (c == '\n') ++line;
+        ++position;
+      }
+    }
+    outcomes[q].Line = line;
+  }
+}
+
+}  // namespace
+
+std::string_view TrimSentence(std::string_view text) {
+  std::size_t begin = 0;
+  std::size_t end = text.size();
+  while (begin < end && IsBlank(text[begin])) ++begin;
+  while (end > begin && IsBlank(text[end - 1])) --end;
+  return text.substr(begin, end - begin);
+}
+
+RunSummary RunCommand(TMirvak2& engine, LineList& lines) {
+  const auto started = std::chrono::steady_clock::now();
+  const int marker = lines.FindLine(kAnswersMarker);
+  if (marker >= 0) {
+    for (int i = lines.Count() - 1; i >= marker; --i) lines.DeleteLine(i);
+  }
+  lines.AppendLine(kAnswersMarker);
+
+  // The text ends with the marker and no break, so the marker forms no sentence of its own.
+  std::string text = lines.ReadText();
+  std::string report;
+  std::vector<TmAnswer> answers;
+  engine.Run(text, report, &answers);
+
+  RunSummary summary;
+  summary.Statements = engine.Facts.size();
+  summary.Questions = engine.Questions.size();
+  summary.Outcomes.resize(answers.size());
+  for (std::size_t q = 0; q < answers.size(); ++q) {
+    QuestionOutcome& outcome = summary.Outcomes[q];
+    outcome.Number = static_cast<int>(q + 1);
+    outcome.Text = std::string(TrimSentence(engine.QuestionTexts[q].Text));
+    outcome.Answer = answers[q];
+  }
+  NumberLines(text, engine.QuestionOffsets, engine.QuestionTexts, summary.Outcomes);
+
+  text.append(report);
+  lines.WriteText(text);
+  summary.Elapsed = std::chrono::steady_clock::now() - started;
+  return summary;
+}

@@ -1,0 +1,38 @@
+// The run command: replace everything from the answers marker on with fresh answers.
+//
+// 1. Delete from the first line equal to the marker (ignoring case) to the end.
+// 2. Append one marker line.
+// 3. Read the whole text, have the engine run over it and append its report to the text.
+// 4. Write the text back, so every line feed of the report starts a line below the marker.
+// The vocabulary for the completion list is the engine's Words after the run.
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "document/LineList.h"
+#include "engine/Mirvak2.h"
+
+inline constexpr std::string_view kAnswersMarker = "--------answers---------";
+
+struct QuestionOutcome {
+  int Number = 0;       // 1-based, in the order of the text
+  int Line = 0;         // 1-based line on which the question's words start
+  std::string Text;     // the question's sentence, trimmed
+  TmAnswer Answer;
+};
+
+struct RunSummary {
+  std::size_t Statements = 0;
+  std::size_t Questions = 0;
+  std::vector<QuestionOutcome> Outcomes;
+  std::chrono::nanoseconds Elapsed{0};
+};
+
+RunSummary RunCommand(TMirvak2& engine, LineList& lines);
+
+// `text` without the characters of code 32 or below at both ends.
+std::string_view TrimSentence(std::string_view text);

@@ -1,0 +1,110 @@
+#include "engine/FoldCase.h"
+
+#include <unicode/ucasemap.h>
+#include <unicode/utypes.h>
+
+#include <cstdint>
+#include <memory>
+
+namespace {
+
+bool IsAscii(std::string_view text) {
+  for (char c : text) {
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  }
+  return true;
+}
+
+void FoldAsciiLetters(std::string_view word, std::string& key) {
+  key.assign(word);
+  for (char& c : key) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+}
+
+struct CaseMapCloser {
+  void operator()(UCaseMap* map) const { ucasemap_close(map); }
+};
+
+// One case map per thread: ICU's case maps are not to be shared between threads while in use.
+UCaseMap* CaseMap() {
+  thread_local std::unique_ptr<UCaseMap, CaseMapCloser> map = [] {
+    UErrorCode status = U_ZERO_ERROR;
+    UCaseMap* opened = ucasemap_open("", U_FOLD_CASE_DEFAULT, &status);
+    return std::unique_ptr<UCaseMap, CaseMapCloser>(U_SUCCESS(status) ? opened : nullptr);
+  }();
+  return map.get();
+}
+
+}  // namespace
+
+bool IsValidUtf8(std::string_view text) {
+  const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+  const std::size_t size = text.size();
+  std::size_t i = 0;
+  while (i < size) {
+    const unsigned char lead = bytes[i];
+    if (lead < 0x80) {
+      ++i;
+      continue;
+    }
+    std::size_t length = 0;
+    unsigned char low = 0x80;
+    unsigned char high = 0xBF;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+      length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+      length = 3;
+      if (lead == 0xE0) low = 0xA0;   // no overlong forms
+      if (lead == 0xED) high = 0x9F;  // no surrogates
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+      length = 4;
+      if (lead == 0xF0) low = 0x90;   // no overlong forms
+      if (lead == 0xF4) high = 0x8F;  // nothing past U+10FFFF
+    } else {
+      return false;
+    }
+    if (size - i < length) return false;
+    if (bytes[i + 1] < low || bytes[i + 1] > high) return false;
+    for (std::size_t k = 2; k < length; ++k) {
+      if (bytes[i + k] < 0x80 || bytes[i + k] > 0xBF) return false;
+    }
+    i += length;
+  }
+  return true;
+}
+
+void FoldCase(std::string_view word, std::string& key) {
+  if (IsAscii(word) || !IsValidUtf8(word)) {
+    FoldAsciiLetters(word, key);
+    return;
+  }
+  UCaseMap* map = CaseMap();
+  if (map == nullptr || word.size() > static_cast<std::size_t>(INT32_MAX / 4)) {
+    FoldAsciiLetters(word, key);
+    return;
+  }
+  // Full case folding can lengthen a word (ß -> ss); three times the bytes always suffices, and
+  // ICU tells the length it needed when it did not.
+  key.resize(word.size() * 3 + 4);
+  UErrorCode status = U_ZERO_ERROR;
+  int32_t length = ucasemap_utf8FoldCase(map, key.data(), static_cast<int32_t>(key.size()),
+                                         word.data(), static_cast<int32_t>(word.size()), &status);
+  if (status == U_BUFFER_OVERFLOW_ERROR) {
+    key.resize(static_cast<std::size_t>(length));
+    status = U_ZERO_ERROR;
+    length = ucasemap_utf8FoldCase(map, key.data(), static_cast<int32_t>(key.size()), word.data(),
+                                   static_cast<int32_t>(word.size()), &status);
+  }
+  if (U_FAILURE(status)) {
+    FoldAsciiLetters(word, key);
+    return;
+  }
+  key.resize(static_cast<std::size_t>(length));
+}
+
+std::string FoldCase(std::string_view word) {
+  std::string key;
+  FoldCase(word, key);
+  return key;
+}

@@ -1,0 +1,20 @@
+// Case folding for look-ups that ignore case.
+//
+// Two words are "equal without regard to case" exactly when their folded keys are equal. The
+// letters A to Z always fold to a to z; a word that is valid UTF-8 is folded with Unicode full
+// case folding, so "Ärzte" and "ärzte" share a key. A word that is not valid UTF-8 folds only
+// A to Z and keeps every other byte, so any byte string has a key and equal bytes give equal keys.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// Writes the folded key of `word` into `key`, replacing what it held. Reusing one `key` across
+// calls keeps its capacity, so folding a run of words allocates only when a key outgrows it.
+void FoldCase(std::string_view word, std::string& key);
+
+// Convenience form of the above.
+std::string FoldCase(std::string_view word);
+
+// True when `text` is well-formed UTF-8 (no overlong forms, no surrogates, nothing past U+10FFFF).
+bool IsValidUtf8(std::string_view text);

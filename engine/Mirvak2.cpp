@@ -1,0 +1,275 @@
+#include "engine/Mirvak2.h"
+
+#include <algorithm>
+#include <array>
+#include <set>
+
+#include "engine/VerdictSearch.h"
+
+namespace {
+
+constexpr std::string_view kMarkerLine = "--------answers---------";
+
+bool IsBlank(char c) { return static_cast<unsigned char>(c) <= 32; }
+
+std::string_view Trim(std::string_view text) {
+  std::size_t begin = 0;
+  std::size_t end = text.size();
+  while (begin < end && IsBlank(text[begin])) ++begin;
+  while (end > begin && IsBlank(text[end - 1])) --end;
+  return text.substr(begin, end - begin);
+}
+
+template <typename List>
+std::unique_ptr<TmRule> JudgeList(const List& list) {
+  enum class State { Maybe, Sometimes, Yes } state = State::Maybe;
+  for (const auto& entry : list) {
+    const TmRule* rule = &*entry;
+    if (dynamic_cast<const TmHierarhyStep*>(rule) != nullptr) {
+      if (state != State::Maybe) break;
+    } else if (dynamic_cast<const TmTrue*>(rule) != nullptr) {
+      state = State::Yes;
+      break;
+    } else if (dynamic_cast<const TmSometimes*>(rule) != nullptr) {
+      state = State::Sometimes;
+    }
+  }
+  switch (state) {
+    case State::Yes:
+      return std::make_unique<TmTrue>();
+    case State::Sometimes:
+      return std::make_unique<TmSometimes>();
+    case State::Maybe:
+      break;
+  }
+  return std::make_unique<TmMaybe>();
+}
+
+}  // namespace
+
+void SplitSentences(std::string_view text, std::vector<std::string_view>& sentences) {
+  std::size_t start = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '\r' || c == '.' || c == '?') {
+      sentences.push_back(text.substr(start, i + 1 - start));
+      start = i + 1;
+    }
+  }
+}
+
+std::string_view VerdictWord(TmVerdict verdict) {
+  switch (verdict) {
+    case TmVerdict::Yes:
+      return "yes";
+    case TmVerdict::Sometimes:
+      return "sometimes";
+    case TmVerdict::Maybe:
+      break;
+  }
+  return "maybe";
+}
+
+TMirvak2::TMirvak2() = default;
+
+TMirvak2::~TMirvak2() { Clear(); }
+
+void TMirvak2::Clear() {
+  Facts.clear();
+  Questions.clear();
+  QuestionTexts.clear();
+  QuestionOffsets.clear();
+}
+
+void TMirvak2::Compile(const std::vector<std::string_view>& sentences,
+                       const std::vector<std::size_t>* offsets) {
+  // Link words join content words and never enter a rule. The comparison is exact: the normal
+  // form has already lowered A to Z, so "Is" and "IS" are link words too.
+  const auto IsContentWord = [](std::string_view word) {
+    static constexpr std::array<std::string_view, 11> kLinkWords = {
+        "?", "is", "are", "be", "mean", "means", "a", "the", "to", "does", "do"};
+    return std::find(kLinkWords.begin(), kLinkWords.end(), word) == kLinkWords.end();
+  };
+
+  Words.Add("?");
+  std::string normal;
+  for (std::size_t s = 0; s < sentences.size(); ++s) {
+    const std::string_view sentence = sentences[s];
+    const std::string_view trimmed = Trim(sentence);
+    if (trimmed.empty() || trimmed == kMarkerLine) continue;
+
+    auto rule = std::make_unique<TmRule>();
+    bool question = false;
+    // Normal form: lowered, trimmed, one space appended. Lowering touches only A to Z, which
+    // trimming never removes, so trimming first gives the same string.
+    normal.assign(trimmed);
+    for (char& c : normal) {
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    normal.push_back(' ');
+
+    std::size_t wordStart = 0;
+    for (std::size_t i = 0; i < normal.size(); ++i) {
+      const char c = normal[i];
+      if (c != ' ' && c != '.' && c != '?') continue;
+      const std::string_view word =
+          Trim(std::string_view(normal).substr(wordStart, i - wordStart));
+      if (c == '?') question = true;
+      if (!word.empty()) {
+        const std::int32_t index = Words.FindOrAdd(word);
+        if (IsContentWord(word)) rule->Items.push_back(index);
+      }
+      wordStart = i + 1;
+    }
+
+    if (question) {
+      QuestionTexts.push_back(TmQuestionText{std::string(sentence), rule.get()});
+      QuestionOffsets.push_back(offsets != nullptr ? (*offsets)[s] : 0);
+      Questions.push_back(std::move(rule));
+    } else {
+      Facts.push_back(std::move(rule));
+    }
+  }
+}
+
+bool TMirvak2::RuleMatches(const TmRule& rule, const TmRule& pattern) {
+  const std::size_t n = pattern.Items.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    const TmWord entry = pattern.Items[i];
+    if (entry != kWildcard && i < rule.Items.size() && rule.Items[i] != entry) return false;
+    if (i == n - 1 && entry != kWildcard && rule.Items.size() != n) return false;
+  }
+  return true;
+}
+
+std::vector<TmRule*> TMirvak2::FindFacts(const TmRule& pattern) const {
+  std::vector<TmRule*> found;
+  for (const auto& fact : Facts) {
+    if (RuleMatches(*fact, pattern)) found.push_back(fact.get());
+  }
+  return found;
+}
+
+TmRuleList TMirvak2::Expand(const TmRule& rule, TmExpandBounds* bounds,
+                            std::size_t maxRecords) const {
+  struct Frame {
+    std::vector<TmWord> rule;
+    std::size_t position = 0;
+    std::vector<TmRule*> matches;
+    std::size_t next = 0;
+  };
+  TmRuleList output;
+  TmExpandBounds met;
+  std::size_t records = 0;
+  // The rules from the input down to the one being expanded. They are distinct, since a rule
+  // equal to one of them is never expanded.
+  std::set<std::vector<TmWord>> path;
+  std::vector<Frame> stack;
+
+  const auto matchesAt = [this](const std::vector<TmWord>& items, std::size_t p) {
+    return FindFacts(TmRule{items[p], kWildcard});
+  };
+  const auto push = [&](std::vector<TmWord> items) {
+    path.insert(items);
+    Frame frame;
+    frame.matches = matchesAt(items, 0);
+    frame.rule = std::move(items);
+    stack.push_back(std::move(frame));
+  };
+  if (!rule.Items.empty()) push(rule.Items);
+
+  while (!stack.empty() && !met.RecordLimit) {
+    Frame& frame = stack.back();
+    const std::size_t n = frame.rule.size();
+    if (frame.next == frame.matches.size()) {
+      if (++frame.position < n) {
+        frame.matches = matchesAt(frame.rule, frame.position);
+        frame.next = 0;
+      } else {
+        path.erase(frame.rule);
+        stack.pop_back();
+      }
+      continue;
+    }
+    if (records == maxRecords) {
+      met.RecordLimit = true;
+      break;
+    }
+    ++records;
+
+    const std::size_t p = frame.position;
+    const TmRule& fact = *frame.matches[frame.next++];
+    TmRule tail;
+    if (fact.Items.size() > 1) tail.Items.assign(fact.Items.begin() + 1, fact.Items.end());
+
+    auto rewritten = std::make_unique<TmRule>(frame.rule);
+    rewritten->Items.erase(rewritten->Items.begin() + static_cast<std::ptrdiff_t>(p));
+    rewritten->Items.insert(rewritten->Items.begin() + static_cast<std::ptrdiff_t>(p),
+                            tail.Items.begin(), tail.Items.end());
+    std::vector<TmWord> child = rewritten->Items;
+    output.push_back(std::move(rewritten));
+
+    if (p == 0 || p == n - 1) {
+      TmRule remainder;
+      if (p == 0) remainder.Items.assign(frame.rule.begin() + 1, frame.rule.end());
+      if (p == n - 1) remainder.Items.insert(remainder.Items.end(), frame.rule.begin(),
+                                             frame.rule.end() - 1);
+      if (RuleMatches(remainder, tail)) {
+        if (p == 0) output.push_back(std::make_unique<TmTrue>());
+        if (p == n - 1) output.push_back(std::make_unique<TmSometimes>());
+      }
+    }
+    output.push_back(std::make_unique<TmHierarhyStep>());
+
+    if (child.empty() || path.count(child) != 0) continue;
+    if (child.size() > kMaxExpandedRuleLength) {
+      met.RuleTooLong = true;
+      continue;
+    }
+    push(std::move(child));  // invalidates `frame`
+  }
+  if (bounds != nullptr) *bounds = met;
+  return output;
+}
+
+std::unique_ptr<TmRule> TMirvak2::Judge(const TmRuleList& list) const { return JudgeList(list); }
+
+std::unique_ptr<TmRule> TMirvak2::Judge(const std::vector<const TmRule*>& list) const {
+  return JudgeList(list);
+}
+
+void TMirvak2::Answer(std::string& report, std::vector<TmAnswer>* answers) const {
+  if (Questions.empty()) return;
+  TmVerdictSearch search(Facts, Words.Count());
+  for (std::size_t i = 0; i < Questions.size(); ++i) {
+    const TmAnswer answer = search.Search(*Questions[i]);
+    report.push_back('\n');
+    report.append(QuestionTexts[i].Text);
+    report.append(" - ");
+    report.append(VerdictWord(answer.Verdict));
+    if (answers != nullptr) answers->push_back(answer);
+  }
+}
+
+void TMirvak2::Run(std::string_view text, std::string& report, std::vector<TmAnswer>* answers) {
+  Clear();
+  std::vector<std::string_view> sentences;
+  SplitSentences(text, sentences);
+  std::vector<std::size_t> offsets;
+  offsets.reserve(sentences.size());
+  for (std::string_view sentence : sentences) {
+    offsets.push_back(static_cast<std::size_t>(sentence.data() - text.data()));
+  }
+  Compile(sentences, &offsets);
+  Answer(report, answers);
+}
+
+void TMirvak2::Run(const std::vector<std::string>& lines, std::string& report,
+                   std::vector<TmAnswer>* answers) {
+  std::string text;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (i != 0) text.append("\r\n");
+    text.append(lines[i]);
+  }
+  Run(text, report, answers);
+}

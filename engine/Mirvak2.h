@@ -1,0 +1,146 @@
+// The rule engine: knowledge base, sentence reader, matching, expansion, verdicts and the run.
+//
+// A sentence becomes a rule: the word indices of its content words. A statement (s0, s1, ..., sk)
+// lets s0 be rewritten into s1 ... sk wherever it stands in a rule. A question is answered by
+// rewriting its rule through the statements depth first and taking the first marker met: TmTrue
+// when a statement states the rewritten rule forwards ("yes"), TmSometimes when one states it
+// backwards ("sometimes"), and "maybe" when none does.
+//
+// Invariants after every run:
+//  - QuestionTexts has one entry per rule of Questions, and entry i refers to Questions[i].
+//  - Every rule of Facts and Questions is a plain TmRule owned by exactly one of the two lists,
+//    and every entry of it is an index into Words (never the wildcard).
+//  - Words only grows; an index names the same word for the life of the engine.
+// The engine raises nothing of its own: every text is valid input.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/Vocabulary.h"
+
+using TmWord = std::int32_t;
+
+// The wildcard entry of a pattern; no word has this index.
+inline constexpr TmWord kWildcard = -1;
+
+// A rewritten rule longer than this is recorded but not expanded, so that a statement that
+// rewrites a word into several copies of itself cannot grow rules without end.
+inline constexpr std::size_t kMaxExpandedRuleLength = 1024;
+
+// One question's search looks at no more expansion records than this; past it the question is
+// answered "maybe" and reported as cut short.
+inline constexpr std::size_t kMaxRecordsPerQuestion = 2'000'000;
+
+// A rule: word indices in the order the words stand. Also a pattern (entries may be kWildcard),
+// a rewritten rule of an expansion, and, through its subclasses, a marker or a verdict.
+// Kinds are told apart by class alone (dynamic_cast), never by a field.
+class TmRule {
+ public:
+  TmRule() = default;
+  explicit TmRule(std::vector<TmWord> items) : Items(std::move(items)) {}
+  TmRule(std::initializer_list<TmWord> items) : Items(items) {}
+  virtual ~TmRule() = default;
+
+  TmRule(const TmRule&) = default;
+  TmRule& operator=(const TmRule&) = default;
+
+  std::size_t Count() const { return Items.size(); }
+
+  std::vector<TmWord> Items;
+};
+
+// Markers hold no entries; their class is their meaning.
+class TmTrue final : public TmRule {};
+class TmMaybe final : public TmRule {};
+class TmSometimes final : public TmRule {};
+class TmHierarhyStep final : public TmRule {};
+
+// An expansion list, or any list that owns its rules.
+using TmRuleList = std::vector<std::unique_ptr<TmRule>>;
+
+// A question's sentence exactly as it was split from the text, and the question's rule.
+struct TmQuestionText {
+  std::string Text;
+  TmRule* Rule = nullptr;
+};
+
+// How one question came out, for callers that want more than the report line.
+enum class TmVerdict { Yes, Sometimes, Maybe };
+
+struct TmAnswer {
+  TmVerdict Verdict = TmVerdict::Maybe;
+  // The search met a bound (rule length or record count) and ended without a verdict.
+  bool CutShort = false;
+};
+
+// What a bounded expansion met on its way.
+struct TmExpandBounds {
+  bool RuleTooLong = false;     // some rewritten rule was longer than kMaxExpandedRuleLength
+  bool RecordLimit = false;     // the expansion stopped at its record limit
+};
+
+// Splits `text` into sentences: each runs up to and including the next carriage return, "." or
+// "?". What follows the last delimiter forms no sentence. The views point into `text`.
+void SplitSentences(std::string_view text, std::vector<std::string_view>& sentences);
+
+// The word that a verdict is written as in the report.
+std::string_view VerdictWord(TmVerdict verdict);
+
+class TMirvak2 {
+ public:
+  TMirvak2();
+  virtual ~TMirvak2();
+  TMirvak2(const TMirvak2&) = delete;
+  TMirvak2& operator=(const TMirvak2&) = delete;
+
+  // Empties Facts, Questions and QuestionTexts; Words stays.
+  void Clear();
+
+  // Reads the sentences into rules: appends "?" to Words, then files each sentence that is not
+  // blank and not the answers marker as a statement or a question. `offsets`, when given, holds
+  // each sentence's byte offset in the text it came from; the offsets of the questions are kept
+  // in QuestionOffsets.
+  void Compile(const std::vector<std::string_view>& sentences,
+               const std::vector<std::size_t>* offsets = nullptr);
+
+  // True when `rule` matches `pattern` (entry test at every pattern position, length test at the
+  // last one unless it is the wildcard). Reads no field.
+  static bool RuleMatches(const TmRule& rule, const TmRule& pattern);
+
+  // Every statement of Facts that matches `pattern`, in the order of Facts. The list refers to
+  // statements that Facts owns.
+  std::vector<TmRule*> FindFacts(const TmRule& pattern) const;
+
+  // The depth-first expansion of `rule` through the statements: for every position and matching
+  // statement, the rewritten rule, its markers, a TmHierarhyStep, then the rewritten rule's own
+  // expansion. A rewritten rule equal to one on the path from `rule` down to it, or longer than
+  // kMaxExpandedRuleLength, is recorded but not expanded; at most `maxRecords` records are made.
+  TmRuleList Expand(const TmRule& rule, TmExpandBounds* bounds = nullptr,
+                    std::size_t maxRecords = kMaxRecordsPerQuestion) const;
+
+  // The verdict of a list of rules and markers: a new TmTrue, TmSometimes or TmMaybe.
+  std::unique_ptr<TmRule> Judge(const TmRuleList& list) const;
+  std::unique_ptr<TmRule> Judge(const std::vector<const TmRule*>& list) const;
+
+  // Appends one answer line per question to `report`: "\n", the question's text, " - " and the
+  // verdict's word. Changes no field. `answers`, when given, receives one entry per question.
+  void Answer(std::string& report, std::vector<TmAnswer>* answers = nullptr) const;
+
+  // One whole run over `text` (the lines joined by CR LF): Clear, split, Compile, Answer.
+  void Run(std::string_view text, std::string& report, std::vector<TmAnswer>* answers = nullptr);
+  // The same over lines, joined by CR LF with no break after the last one, as an editor holds them.
+  void Run(const std::vector<std::string>& lines, std::string& report,
+           std::vector<TmAnswer>* answers = nullptr);
+
+  TmRuleList Facts;
+  TmRuleList Questions;
+  std::vector<TmQuestionText> QuestionTexts;
+  TmVocabulary Words;
+  // Byte offset of each question's sentence in the text of the last run, parallel to Questions.
+  std::vector<std::size_t> QuestionOffsets;
+};
