@@ -1,0 +1,36 @@
+// The command line of mirvak: `mirvak [OPTIONS] [FILE]`.
+//
+// Options may stand before or after FILE; "--" ends them, so a file whose name begins with "-"
+// can still be named. FILE absent or "-" means standard input, which cannot be written in place.
+// A parse yields exactly one of: a run, the help, the version, or a usage problem.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+enum class CommandAction { Run, ShowHelp, ShowVersion, BadUsage };
+
+// What a run writes to standard output.
+enum class OutputKind {
+  Document,     // the whole document after the run (nothing with --in-place)
+  AnswerLines,  // one line per question: the question, " - ", the answer
+  Json,         // a JSON array with one object per question
+};
+
+struct CommandLine {
+  CommandAction Action = CommandAction::Run;
+  bool InPlace = false;
+  OutputKind Output = OutputKind::Document;
+  std::string File;     // empty when the document comes from standard input
+  std::string Problem;  // what is wrong with the arguments, for BadUsage
+};
+
+// `arguments` are the program's arguments without the program name.
+CommandLine ParseCommandLine(const std::vector<std::string_view>& arguments);
+
+// The first line of the help, repeated under a usage problem.
+inline constexpr std::string_view kUsageLine = "Usage: mirvak [OPTIONS] [FILE]";
+
+// The whole help text, ending with a line break.
+std::string HelpText();

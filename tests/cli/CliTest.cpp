@@ -1,0 +1,516 @@
+// mirvak as a user runs it: the real binary, real files in a fresh folder, real pipes.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tests/cli/MirvakProcess.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::string_literals;
+
+const std::string kMarker = "--------answers---------";
+const std::string kUsageLine = "Usage: mirvak [OPTIONS] [FILE]\n";
+
+// `bytes` with every CR LF, lone CR and lone LF written as one LF.
+std::string WithLfBreaks(std::string_view bytes) {
+  std::string text;
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    if (bytes[i] == '\r') {
+      text += '\n';
+      if (i + 1 < bytes.size() && bytes[i + 1] == '\n') ++i;
+    } else {
+      text += bytes[i];
+    }
+  }
+  return text;
+}
+
+class MirvakCli : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::path(::testing::TempDir()) / "mirvak-cli-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr) << pattern;
+    folder_ = fs::canonical(pattern);
+    // Readable by all, so a child without root rights can reach the files in it.
+    fs::permissions(folder_, fs::perms::owner_all | fs::perms::group_read |
+                                 fs::perms::group_exec | fs::perms::others_read |
+                                 fs::perms::others_exec);
+  }
+
+  void TearDown() override {
+    std::error_code ignored;
+    for (const fs::path& locked : locked_) {
+      fs::permissions(locked, fs::perms::owner_all, fs::perm_options::add, ignored);
+    }
+    fs::remove_all(folder_, ignored);
+  }
+
+  fs::path WriteFile(const fs::path& name, std::string_view bytes) {
+    const fs::path path = folder_ / name;
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    EXPECT_TRUE(out.good()) << path;
+    return path;
+  }
+
+  static std::string ReadFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+
+  // Runs mirvak in the test's folder.
+  ProcessResult Mirvak(const std::vector<std::string>& arguments, std::string_view input = {},
+                       bool withoutRoot = false) {
+    ProcessOptions options;
+    options.WorkingDirectory = folder_;
+    options.WithoutRoot = withoutRoot;
+    return RunProcess(MIRVAK_BINARY, arguments, input, options);
+  }
+
+  void Lock(const fs::path& folder) {
+    locked_.push_back(folder);
+    fs::permissions(folder, fs::perms::owner_write | fs::perms::group_write |
+                                fs::perms::others_write,
+                    fs::perm_options::remove);
+  }
+
+  fs::path folder_;
+  std::vector<fs::path> locked_;
+};
+
+// The process ended by itself, in time, with `exitCode`.
+void ExpectExit(const ProcessResult& result, int exitCode) {
+  EXPECT_FALSE(result.TimedOut);
+  EXPECT_EQ(result.Signal, 0);
+  EXPECT_EQ(result.ExitCode, exitCode) << "standard error: " << result.Err;
+}
+
+void ExpectSuccess(const ProcessResult& result) {
+  ExpectExit(result, 0);
+  EXPECT_EQ(result.Err, "");
+}
+
+// ---------------------------------------------------------------------------------------------
+// The document after a run, on standard output.
+
+struct DocumentCase {
+  const char* name;
+  std::string input;
+  std::string output;
+};
+
+const std::vector<DocumentCase>& DocumentCases() {
+  static const std::vector<DocumentCase> cases = {
+      {"CR LF with a final break, two levels",
+       "cats are mammals.\r\nmammals are animals.\r\nare cats animals?\r\n",
+       "cats are mammals.\nmammals are animals.\nare cats animals?\n\n" + kMarker +
+           "\n\nare cats animals? - yes\n"},
+      {"LF without a final break, all three answers",
+       "cats are animals.\nare cats animals? are animals cats? are dogs animals?",
+       "cats are animals.\nare cats animals? are animals cats? are dogs animals?\n" + kMarker +
+           "\n\nare cats animals? - yes\n are animals cats? - sometimes\n"
+           " are dogs animals? - maybe\n"},
+      {"CR only", "cats are animals.\rare cats animals?\r",
+       "cats are animals.\nare cats animals?\n\n" + kMarker + "\n\nare cats animals? - yes\n"},
+      {"LF then CR is two breaks", "cats.\n\rare cats dogs?",
+       "cats.\n\nare cats dogs?\n" + kMarker + "\n\nare cats dogs? - yes\n"},
+      {"old answers and the lines after them are replaced",
+       "tom is a cat.\nis tom a cat?\n--------ANSWERS---------\nold answer\ndogs are cats.\n",
+       "tom is a cat.\nis tom a cat?\n" + kMarker + "\n\nis tom a cat? - yes\n"},
+      {"empty document", "", kMarker + "\n"},
+      {"no question", "cats are animals.", "cats are animals.\n" + kMarker + "\n"},
+      {"Windows-1252 stays Windows-1252",
+       "caf\xe9s are hot.\r\n\x80\x81 is money.\r\nare caf\xe9s hot?",
+       "caf\xe9s are hot.\n\x80\x81 is money.\nare caf\xe9s hot?\n" + kMarker +
+           "\n\nare caf\xe9s hot? - yes\n"},
+      {"UTF-8 keeps its byte-order mark and folds case",
+       "\xEF\xBB\xBFnote.\n\xC3\x84rzte are people.\nare \xC3\xA4rzte people?",
+       "\xEF\xBB\xBFnote.\n\xC3\x84rzte are people.\nare \xC3\xA4rzte people?\n" + kMarker +
+           "\n\nare \xC3\xA4rzte people? - yes\n"},
+      {"NUL bytes are ordinary bytes", "a\0b are cats.\nare a\0b cats?\n\0"s,
+       "a\0b are cats.\nare a\0b cats?\n\0\n"s + kMarker + "\n\nare a\0b cats? - yes\n"s},
+  };
+  return cases;
+}
+
+TEST_F(MirvakCli, PrintsTheDocumentAfterTheRunFromFileStandardInputAndDash) {
+  for (const DocumentCase& c : DocumentCases()) {
+    SCOPED_TRACE(c.name);
+    const fs::path document = WriteFile("doc.txt", c.input);
+    {
+      SCOPED_TRACE("FILE");
+      const ProcessResult result = Mirvak({"doc.txt"});
+      ExpectSuccess(result);
+      EXPECT_EQ(result.Out, c.output);
+      EXPECT_EQ(ReadFile(document), c.input) << "the file must not change without -i";
+    }
+    {
+      SCOPED_TRACE("standard input");
+      const ProcessResult result = Mirvak({}, c.input);
+      ExpectSuccess(result);
+      EXPECT_EQ(result.Out, c.output);
+    }
+    {
+      SCOPED_TRACE("\"-\"");
+      const ProcessResult result = Mirvak({"-"}, c.input);
+      ExpectSuccess(result);
+      EXPECT_EQ(result.Out, c.output);
+    }
+  }
+}
+
+TEST_F(MirvakCli, PassesADocumentLargerThanAPipeThroughStandardInputAndOutput) {
+  std::string input;
+  for (int i = 0; i < 40000; ++i) {
+    input += 'c';
+    input += std::to_string(i);
+    input += " are animals.\n";
+  }
+  input += "are c12345 animals?";
+  const ProcessResult result = Mirvak({}, input);
+  ExpectSuccess(result);
+  EXPECT_EQ(result.Out, input + "\n" + kMarker + "\n\nare c12345 animals? - yes\n");
+}
+
+// ---------------------------------------------------------------------------------------------
+// In place.
+
+struct InPlaceCase {
+  const char* name;
+  std::string before;
+  std::string after;
+};
+
+// One Windows-1252 line with every byte that is not a line break or a sentence delimiter.
+std::string EveryByteLine() {
+  std::string line;
+  for (int byte = 0; byte < 256; ++byte) {
+    if (byte != '\r' && byte != '\n' && byte != '.' && byte != '?') {
+      line += static_cast<char>(byte);
+    }
+  }
+  return line + " is odd.";
+}
+
+TEST_F(MirvakCli, InPlaceKeepsTheFilesLineBreaksAndEncoding) {
+  const std::vector<InPlaceCase> cases = {
+      {"LF stays LF", "cats are animals.\nare cats animals?\n",
+       "cats are animals.\nare cats animals?\n\n" + kMarker + "\n\nare cats animals? - yes\n"},
+      {"CR LF stays CR LF", "cats are animals.\r\nare cats animals?",
+       "cats are animals.\r\nare cats animals?\r\n" + kMarker +
+           "\r\n\r\nare cats animals? - yes\r\n"},
+      {"CR stays CR", "cats are animals.\rare cats animals?\r",
+       "cats are animals.\rare cats animals?\r\r" + kMarker + "\r\rare cats animals? - yes\r"},
+      {"the first line break decides", "cats are animals.\r\nare cats animals?\n",
+       "cats are animals.\r\nare cats animals?\r\n\r\n" + kMarker +
+           "\r\n\r\nare cats animals? - yes\r\n"},
+      {"no line break at all gives LF", "cats. are cats dogs?",
+       "cats. are cats dogs?\n" + kMarker + "\n are cats dogs? - yes\n"},
+      {"Windows-1252 stays Windows-1252",
+       "caf\xe9s are hot.\r\n\x80 is money.\r\nare caf\xe9s hot?\r\n",
+       "caf\xe9s are hot.\r\n\x80 is money.\r\nare caf\xe9s hot?\r\n\r\n" + kMarker +
+           "\r\n\r\nare caf\xe9s hot? - yes\r\n"},
+      {"every byte of a Windows-1252 line survives", EveryByteLine() + "\r\n",
+       EveryByteLine() + "\r\n\r\n" + kMarker + "\r\n"},
+      {"old answers are replaced",
+       "cats.\r\nare cats dogs?\r\n" + kMarker + "\r\n\r\nare cats dogs? - maybe\r\nold.\r\n",
+       "cats.\r\nare cats dogs?\r\n" + kMarker + "\r\n\r\nare cats dogs? - yes\r\n"},
+  };
+  for (const InPlaceCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path document = WriteFile("doc.txt", c.before);
+
+    ProcessResult result = Mirvak({"-i", "doc.txt"});
+    ExpectSuccess(result);
+    EXPECT_EQ(result.Out, "") << "-i alone prints nothing";
+    EXPECT_EQ(ReadFile(document), c.after);
+
+    SCOPED_TRACE("a second run changes nothing");
+    result = Mirvak({"--in-place", "doc.txt"});
+    ExpectSuccess(result);
+    EXPECT_EQ(ReadFile(document), c.after);
+  }
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder_), fs::directory_iterator()), 1)
+      << "no temporary file may be left behind";
+}
+
+TEST_F(MirvakCli, InPlaceWithAnswersOrJsonWritesTheFileAndPrintsTheAnswers) {
+  const std::string before = "cats are animals.\r\nare dogs animals?";
+  const std::string after =
+      before + "\r\n" + kMarker + "\r\n\r\nare dogs animals? - maybe\r\n";
+  const fs::path document = WriteFile("doc.txt", before);
+
+  ProcessResult result = Mirvak({"doc.txt", "--answers", "-i"});
+  ExpectSuccess(result);
+  EXPECT_EQ(result.Out, "are dogs animals? - maybe\n");
+  EXPECT_EQ(ReadFile(document), after);
+
+  WriteFile("doc.txt", before);
+  result = Mirvak({"--json", "--in-place", "doc.txt"});
+  ExpectSuccess(result);
+  EXPECT_EQ(result.Out,
+            "[\n  {\"line\": 2, \"question\": \"are dogs animals?\", \"answer\": \"maybe\", "
+            "\"cut_short\": false}\n]\n");
+  EXPECT_EQ(ReadFile(document), after);
+}
+
+// ---------------------------------------------------------------------------------------------
+// --answers and --json.
+
+struct AnswersCase {
+  const char* name;
+  std::string document;
+  std::string answers;
+};
+
+TEST_F(MirvakCli, AnswersPrintsOneLinePerQuestion) {
+  const std::vector<AnswersCase> cases = {
+      {"three answers", "cats are animals.\nare cats animals? are animals cats? are dogs animals?\n",
+       "are cats animals? - yes\nare animals cats? - sometimes\nare dogs animals? - maybe\n"},
+      {"no question", "cats are animals.\n", ""},
+      {"an indented question is trimmed", "cats.\n\t  are cats dogs?  \n",
+       "are cats dogs? - yes\n"},
+      {"old answers are not read",
+       "cats are animals.\nare cats animals?\n" + kMarker + "\nare dogs animals?\n",
+       "are cats animals? - yes\n"},
+      {"Windows-1252 answers are Windows-1252", "caf\xe9s are hot.\r\nare caf\xe9s hot?",
+       "are caf\xe9s hot? - yes\n"},
+  };
+  for (const AnswersCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path document = WriteFile("doc.txt", c.document);
+    ProcessResult result = Mirvak({"--answers", "doc.txt"});
+    ExpectSuccess(result);
+    EXPECT_EQ(result.Out, c.answers);
+    EXPECT_EQ(ReadFile(document), c.document);
+
+    result = Mirvak({"--answers"}, c.document);
+    ExpectSuccess(result);
+    EXPECT_EQ(result.Out, c.answers) << "from standard input";
+  }
+}
+
+TEST_F(MirvakCli, JsonPrintsOneEscapedObjectPerQuestion) {
+  const std::vector<AnswersCase> cases = {
+      {"lines and verdicts",
+       "cats are animals.\n\nare cats animals? are animals cats?\r\n  are dogs animals?",
+       "[\n"
+       "  {\"line\": 3, \"question\": \"are cats animals?\", \"answer\": \"yes\", "
+       "\"cut_short\": false},\n"
+       "  {\"line\": 3, \"question\": \"are animals cats?\", \"answer\": \"sometimes\", "
+       "\"cut_short\": false},\n"
+       "  {\"line\": 4, \"question\": \"are dogs animals?\", \"answer\": \"maybe\", "
+       "\"cut_short\": false}\n"
+       "]\n"},
+      {"no question", "cats.", "[]\n"},
+      {"quotes, backslashes and control characters are escaped",
+       "is \"cats\" a\\b\tc\x01\0d\x1f\x7f?"s,
+       "[\n  {\"line\": 1, \"question\": \"is \\\"cats\\\" a\\\\b\\u0009c\\u0001\\u0000d\\u001f\x7f?\""
+       ", \"answer\": \"maybe\", \"cut_short\": false}\n]\n"},
+      {"Windows-1252 text becomes UTF-8", "caf\xe9s are \"hot\".\r\nare caf\xe9s \"hot\"?",
+       "[\n  {\"line\": 2, \"question\": \"are caf\xC3\xA9s \\\"hot\\\"?\", \"answer\": \"yes\", "
+       "\"cut_short\": false}\n]\n"},
+  };
+  for (const AnswersCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteFile("doc.txt", c.document);
+    const ProcessResult result = Mirvak({"--json", "doc.txt"});
+    ExpectSuccess(result);
+    EXPECT_EQ(result.Out, c.answers);
+  }
+}
+
+TEST_F(MirvakCli, SaysOnStandardErrorWhichQuestionWasCutShort) {
+  // A statement that rewrites x into more words than an expanded rule may hold.
+  std::string document = "cats are animals.\nare cats animals?\nx are";
+  for (int i = 0; i < 1030; ++i) document += " y";
+  document += ".\nare x z?\n";
+  WriteFile("doc.txt", document);
+
+  ProcessResult result = Mirvak({"--json", "doc.txt"});
+  ExpectExit(result, 0);
+  EXPECT_EQ(result.Err,
+            "mirvak: the search for question 2 (\"are x z?\") was cut short; answered maybe\n");
+  EXPECT_EQ(result.Out,
+            "[\n"
+            "  {\"line\": 2, \"question\": \"are cats animals?\", \"answer\": \"yes\", "
+            "\"cut_short\": false},\n"
+            "  {\"line\": 4, \"question\": \"are x z?\", \"answer\": \"maybe\", "
+            "\"cut_short\": true}\n"
+            "]\n");
+
+  result = Mirvak({"doc.txt"});
+  ExpectExit(result, 0);
+  EXPECT_EQ(result.Err,
+            "mirvak: the search for question 2 (\"are x z?\") was cut short; answered maybe\n");
+  EXPECT_TRUE(result.Out.ends_with("\n\nare cats animals? - yes\n\nare x z? - maybe\n"))
+      << result.Out.substr(result.Out.size() - std::min<std::size_t>(result.Out.size(), 80));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Files that cannot be read or written.
+
+TEST_F(MirvakCli, AFileThatCannotBeOpenedExitsWithOneAndTheSystemsReason) {
+  fs::create_directory(folder_ / "folder");
+  struct Case {
+    const char* name;
+    std::vector<std::string> arguments;
+    std::string message;
+  };
+  const std::string missing = (folder_ / "missing.txt").string();
+  const std::string folder = (folder_ / "folder").string();
+  const std::vector<Case> cases = {
+      {"missing, relative name", {"missing.txt"},
+       "mirvak: Cannot open file \"" + missing + "\". No such file or directory.\n"},
+      {"missing, full path", {"--answers", missing},
+       "mirvak: Cannot open file \"" + missing + "\". No such file or directory.\n"},
+      {"missing, in place", {"-i", "missing.txt"},
+       "mirvak: Cannot open file \"" + missing + "\". No such file or directory.\n"},
+      {"a folder", {"folder"}, "mirvak: Cannot open file \"" + folder + "\". Is a directory.\n"},
+      {"a folder, in place", {"--json", "-i", "folder"},
+       "mirvak: Cannot open file \"" + folder + "\". Is a directory.\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ProcessResult result = Mirvak(c.arguments);
+    ExpectExit(result, 1);
+    EXPECT_EQ(result.Err, c.message);
+    EXPECT_EQ(result.Out, "");
+  }
+  EXPECT_FALSE(fs::exists(missing)) << "a failed run must not create the file";
+  EXPECT_TRUE(fs::is_directory(folder));
+}
+
+TEST_F(MirvakCli, InPlaceIntoAFolderThatCannotBeWrittenExitsWithOneAndKeepsTheFile) {
+  const std::string before = "cats are animals.\nare cats animals?\n";
+  fs::create_directory(folder_ / "locked");
+  const fs::path document = WriteFile("locked/doc.txt", before);
+  Lock(folder_ / "locked");
+
+  const ProcessResult result = Mirvak({"-i", "locked/doc.txt"}, {}, /*withoutRoot=*/true);
+  ExpectExit(result, 1);
+  EXPECT_EQ(result.Err,
+            "mirvak: Cannot write file \"" + document.string() + "\". Permission denied.\n");
+  EXPECT_EQ(result.Out, "");
+  EXPECT_EQ(ReadFile(document), before);
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder_ / "locked"), fs::directory_iterator()),
+            1);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The command line itself.
+
+TEST_F(MirvakCli, BadUsageExitsWithTwoAndTouchesNoFile) {
+  const std::string before = "cats.\nare cats dogs?\n";
+  const fs::path document = WriteFile("doc.txt", before);
+  struct Case {
+    const char* name;
+    std::vector<std::string> arguments;
+  };
+  const std::vector<Case> cases = {
+      {"unknown long option", {"--bogus", "doc.txt"}},
+      {"unknown short option", {"-x", "doc.txt"}},
+      {"an option with a value", {"--answers=yes", "doc.txt"}},
+      {"two files", {"doc.txt", "doc.txt"}},
+      {"in place without a file", {"-i"}},
+      {"in place on standard input", {"--in-place", "-"}},
+      {"--answers with --json", {"--answers", "--json", "doc.txt"}},
+      {"in place with both formats", {"-i", "doc.txt", "--json", "--answers"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ProcessResult result = Mirvak(c.arguments, before);
+    ExpectExit(result, 2);
+    EXPECT_EQ(result.Out, "");
+    EXPECT_TRUE(result.Err.starts_with("mirvak: ")) << result.Err;
+    EXPECT_NE(result.Err.find("\n" + kUsageLine), std::string::npos) << result.Err;
+    EXPECT_EQ(ReadFile(document), before);
+  }
+}
+
+TEST_F(MirvakCli, HelpAndVersionGoToStandardOutput) {
+  for (const char* option : {"--help", "-h"}) {
+    SCOPED_TRACE(option);
+    const ProcessResult result = Mirvak({option, "no-such-file.txt"});
+    ExpectSuccess(result);
+    EXPECT_TRUE(result.Out.starts_with(kUsageLine)) << result.Out;
+  }
+  const ProcessResult result = Mirvak({"--version"});
+  ExpectSuccess(result);
+  EXPECT_EQ(result.Out, "mirvak " MIRVAK_VERSION "\n");
+}
+
+TEST_F(MirvakCli, DoubleDashEndsTheOptions) {
+  WriteFile("--json", "cats.\nare cats dogs?");
+  WriteFile("-i", "cats.\nare cats dogs?");
+
+  ProcessResult result = Mirvak({"--", "--json"});
+  ExpectSuccess(result);
+  EXPECT_EQ(result.Out, "cats.\nare cats dogs?\n" + kMarker + "\n\nare cats dogs? - yes\n");
+
+  result = Mirvak({"--answers", "--", "-i"});
+  ExpectSuccess(result);
+  EXPECT_EQ(result.Out, "are cats dogs? - yes\n");
+  EXPECT_EQ(ReadFile(folder_ / "-i"), "cats.\nare cats dogs?") << "\"-i\" after -- is a file";
+}
+
+// ---------------------------------------------------------------------------------------------
+// Any bytes are a document.
+
+std::string RandomDocument(std::mt19937& random, int kind) {
+  auto below = [&random](std::size_t n) {
+    return std::uniform_int_distribution<std::size_t>(0, n - 1)(random);
+  };
+  std::string text;
+  if (kind == 0) {  // uniform bytes
+    const std::size_t size = below(2000);
+    for (std::size_t i = 0; i < size; ++i) text += static_cast<char>(below(256));
+  } else if (kind == 1) {  // mostly NUL, with delimiters and breaks
+    static constexpr char kBytes[] = {'\0', '\0', '\0', '\0', '.', '?', '\r', '\n', ' ', 'a'};
+    const std::size_t size = below(600);
+    for (std::size_t i = 0; i < size; ++i) text += kBytes[below(sizeof kBytes)];
+  } else {  // sentences of a few words, which the engine really reasons over
+    static const std::vector<std::string> kTokens = {
+        "cats", "dogs", "are", "is", "a", "the", "x", " ", " ", " ", ".", ".", "?",
+        "\r\n", "\n", "\r", "\0"s, "\xe9", "\xC3\xA9", "\t"};
+    const std::size_t count = below(150);
+    for (std::size_t i = 0; i < count; ++i) text += kTokens[below(kTokens.size())];
+  }
+  return text;
+}
+
+TEST_F(MirvakCli, AnyBytesAreADocument) {
+  std::mt19937 random(20240615);
+  for (int i = 0; i < 90; ++i) {
+    const int kind = i % 3;
+    const std::string input = RandomDocument(random, kind);
+    SCOPED_TRACE("document " + std::to_string(i) + " of kind " + std::to_string(kind) + ": " +
+                 ::testing::PrintToString(input));
+    const ProcessResult result = Mirvak({}, input);
+    ExpectExit(result, 0);
+    // Every byte of the user's lines comes back, line breaks as LF, then the marker.
+    const std::string lines = WithLfBreaks(input) + (input.empty() ? "" : "\n") + kMarker + "\n";
+    EXPECT_EQ(result.Out.substr(0, lines.size()), lines);
+    std::size_t start = 0;
+    while (start < result.Err.size()) {
+      EXPECT_TRUE(result.Err.compare(start, 32, "mirvak: the search for question ") == 0)
+          << result.Err;
+      start = result.Err.find('\n', start);
+      if (start == std::string::npos) break;
+      ++start;
+    }
+  }
+}
+
+}  // namespace

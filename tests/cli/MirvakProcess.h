@@ -1,0 +1,31 @@
+// Runs the mirvak binary as a child process: feeds its standard input, collects its standard
+// output and error, and reports how it ended.
+//
+// Input and output are pumped together, so a document larger than a pipe's buffer cannot
+// deadlock the two processes. A child that outlives `timeout` is killed and marked TimedOut.
+#pragma once
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct ProcessResult {
+  int ExitCode = -1;  // -1 when the process did not exit by itself
+  int Signal = 0;     // the signal that ended it, 0 when none did
+  bool TimedOut = false;
+  std::string Out;
+  std::string Err;
+};
+
+struct ProcessOptions {
+  std::filesystem::path WorkingDirectory;
+  // Run as the unprivileged user "nobody" when the tests run as root, so that file permissions
+  // apply to the child as they would to any user.
+  bool WithoutRoot = false;
+  std::chrono::seconds Timeout{120};
+};
+
+ProcessResult RunProcess(const std::string& program, const std::vector<std::string>& arguments,
+                         std::string_view input, const ProcessOptions& options);
