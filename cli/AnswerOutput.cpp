@@ -35,8 +35,7 @@ void AppendJsonString(std::string& out, std::string_view utf8) {
 
 }  // namespace
 
-std::string FormatAnswerLines(const std::vector<QuestionOutcome>& outcomes,
-                              TextEncoding encoding) {
+std::string FormatAnswerLines(const std::vector<QuestionOutcome>& outcomes, TextEncoding encoding) {
   std::string lines;
   for (const QuestionOutcome& outcome : outcomes) {
     lines += InDocumentEncoding(outcome.Text, encoding);

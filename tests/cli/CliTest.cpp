@@ -43,9 +43,8 @@ class MirvakCli : public ::testing::Test {
     ASSERT_NE(::mkdtemp(pattern.data()), nullptr) << pattern;
     folder_ = fs::canonical(pattern);
     // Readable by all, so a child without root rights can reach the files in it.
-    fs::permissions(folder_, fs::perms::owner_all | fs::perms::group_read |
-                                 fs::perms::group_exec | fs::perms::others_read |
-                                 fs::perms::others_exec);
+    fs::permissions(folder_, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                 fs::perms::others_read | fs::perms::others_exec);
   }
 
   void TearDown() override {
@@ -80,8 +79,8 @@ class MirvakCli : public ::testing::Test {
 
   void Lock(const fs::path& folder) {
     locked_.push_back(folder);
-    fs::permissions(folder, fs::perms::owner_write | fs::perms::group_write |
-                                fs::perms::others_write,
+    fs::permissions(folder,
+                    fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
                     fs::perm_options::remove);
   }
 
@@ -247,8 +246,7 @@ TEST_F(MirvakCli, InPlaceKeepsTheFilesLineBreaksAndEncoding) {
 
 TEST_F(MirvakCli, InPlaceWithAnswersOrJsonWritesTheFileAndPrintsTheAnswers) {
   const std::string before = "cats are animals.\r\nare dogs animals?";
-  const std::string after =
-      before + "\r\n" + kMarker + "\r\n\r\nare dogs animals? - maybe\r\n";
+  const std::string after = before + "\r\n" + kMarker + "\r\n\r\nare dogs animals? - maybe\r\n";
   const fs::path document = WriteFile("doc.txt", before);
 
   ProcessResult result = Mirvak({"doc.txt", "--answers", "-i"});
@@ -276,7 +274,8 @@ struct AnswersCase {
 
 TEST_F(MirvakCli, AnswersPrintsOneLinePerQuestion) {
   const std::vector<AnswersCase> cases = {
-      {"three answers", "cats are animals.\nare cats animals? are animals cats? are dogs animals?\n",
+      {"three answers",
+       "cats are animals.\nare cats animals? are animals cats? are dogs animals?\n",
        "are cats animals? - yes\nare animals cats? - sometimes\nare dogs animals? - maybe\n"},
       {"no question", "cats are animals.\n", ""},
       {"an indented question is trimmed", "cats.\n\t  are cats dogs?  \n",
@@ -316,7 +315,8 @@ TEST_F(MirvakCli, JsonPrintsOneEscapedObjectPerQuestion) {
       {"no question", "cats.", "[]\n"},
       {"quotes, backslashes and control characters are escaped",
        "is \"cats\" a\\b\tc\x01\0d\x1f\x7f?"s,
-       "[\n  {\"line\": 1, \"question\": \"is \\\"cats\\\" a\\\\b\\u0009c\\u0001\\u0000d\\u001f\x7f?\""
+       "[\n  {\"line\": 1, \"question\": \"is \\\"cats\\\" "
+       "a\\\\b\\u0009c\\u0001\\u0000d\\u001f\x7f?\""
        ", \"answer\": \"maybe\", \"cut_short\": false}\n]\n"},
       {"Windows-1252 text becomes UTF-8", "caf\xe9s are \"hot\".\r\nare caf\xe9s \"hot\"?",
        "[\n  {\"line\": 2, \"question\": \"are caf\xC3\xA9s \\\"hot\\\"?\", \"answer\": \"yes\", "
@@ -332,30 +332,39 @@ TEST_F(MirvakCli, JsonPrintsOneEscapedObjectPerQuestion) {
 }
 
 TEST_F(MirvakCli, SaysOnStandardErrorWhichQuestionWasCutShort) {
-  // A statement that rewrites x into more words than an expanded rule may hold.
-  std::string document = "cats are animals.\nare cats animals?\nx are";
-  for (int i = 0; i < 1030; ++i) document += " y";
-  document += ".\nare x z?\n";
-  WriteFile("doc.txt", document);
+  std::string longStatement = "x are";
+  for (int i = 0; i < 1030; ++i) longStatement += " y";
+  struct Case {
+    const char* name;
+    std::string statement;
+  };
+  const std::vector<Case> cases = {
+      {"a rewritten rule longer than an expanded rule may be", longStatement + "."},
+      {"more expansion records than one search may look at", "x are x x."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteFile("doc.txt", "cats are animals.\nare cats animals?\n" + c.statement + "\nare x z?\n");
+    const std::string notice =
+        "mirvak: the search for question 2 (\"are x z?\") was cut short; answered maybe\n";
 
-  ProcessResult result = Mirvak({"--json", "doc.txt"});
-  ExpectExit(result, 0);
-  EXPECT_EQ(result.Err,
-            "mirvak: the search for question 2 (\"are x z?\") was cut short; answered maybe\n");
-  EXPECT_EQ(result.Out,
-            "[\n"
-            "  {\"line\": 2, \"question\": \"are cats animals?\", \"answer\": \"yes\", "
-            "\"cut_short\": false},\n"
-            "  {\"line\": 4, \"question\": \"are x z?\", \"answer\": \"maybe\", "
-            "\"cut_short\": true}\n"
-            "]\n");
+    ProcessResult result = Mirvak({"--json", "doc.txt"});
+    ExpectExit(result, 0);
+    EXPECT_EQ(result.Err, notice);
+    EXPECT_EQ(result.Out,
+              "[\n"
+              "  {\"line\": 2, \"question\": \"are cats animals?\", \"answer\": \"yes\", "
+              "\"cut_short\": false},\n"
+              "  {\"line\": 4, \"question\": \"are x z?\", \"answer\": \"maybe\", "
+              "\"cut_short\": true}\n"
+              "]\n");
 
-  result = Mirvak({"doc.txt"});
-  ExpectExit(result, 0);
-  EXPECT_EQ(result.Err,
-            "mirvak: the search for question 2 (\"are x z?\") was cut short; answered maybe\n");
-  EXPECT_TRUE(result.Out.ends_with("\n\nare cats animals? - yes\n\nare x z? - maybe\n"))
-      << result.Out.substr(result.Out.size() - std::min<std::size_t>(result.Out.size(), 80));
+    result = Mirvak({"doc.txt"});
+    ExpectExit(result, 0);
+    EXPECT_EQ(result.Err, notice);
+    EXPECT_TRUE(result.Out.ends_with("\n\nare cats animals? - yes\n\nare x z? - maybe\n"))
+        << result.Out.substr(result.Out.size() - std::min<std::size_t>(result.Out.size(), 80));
+  }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -371,14 +380,18 @@ TEST_F(MirvakCli, AFileThatCannotBeOpenedExitsWithOneAndTheSystemsReason) {
   const std::string missing = (folder_ / "missing.txt").string();
   const std::string folder = (folder_ / "folder").string();
   const std::vector<Case> cases = {
-      {"missing, relative name", {"missing.txt"},
+      {"missing, relative name",
+       {"missing.txt"},
        "mirvak: Cannot open file \"" + missing + "\". No such file or directory.\n"},
-      {"missing, full path", {"--answers", missing},
+      {"missing, full path",
+       {"--answers", missing},
        "mirvak: Cannot open file \"" + missing + "\". No such file or directory.\n"},
-      {"missing, in place", {"-i", "missing.txt"},
+      {"missing, in place",
+       {"-i", "missing.txt"},
        "mirvak: Cannot open file \"" + missing + "\". No such file or directory.\n"},
       {"a folder", {"folder"}, "mirvak: Cannot open file \"" + folder + "\". Is a directory.\n"},
-      {"a folder, in place", {"--json", "-i", "folder"},
+      {"a folder, in place",
+       {"--json", "-i", "folder"},
        "mirvak: Cannot open file \"" + folder + "\". Is a directory.\n"},
   };
   for (const Case& c : cases) {
@@ -404,8 +417,7 @@ TEST_F(MirvakCli, InPlaceIntoAFolderThatCannotBeWrittenExitsWithOneAndKeepsTheFi
             "mirvak: Cannot write file \"" + document.string() + "\". Permission denied.\n");
   EXPECT_EQ(result.Out, "");
   EXPECT_EQ(ReadFile(document), before);
-  EXPECT_EQ(std::distance(fs::directory_iterator(folder_ / "locked"), fs::directory_iterator()),
-            1);
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder_ / "locked"), fs::directory_iterator()), 1);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -482,8 +494,8 @@ std::string RandomDocument(std::mt19937& random, int kind) {
     for (std::size_t i = 0; i < size; ++i) text += kBytes[below(sizeof kBytes)];
   } else {  // sentences of a few words, which the engine really reasons over
     static const std::vector<std::string> kTokens = {
-        "cats", "dogs", "are", "is", "a", "the", "x", " ", " ", " ", ".", ".", "?",
-        "\r\n", "\n", "\r", "\0"s, "\xe9", "\xC3\xA9", "\t"};
+        "cats", "dogs", "are", "is",   "a",  "the", "x",   " ",    " ",        " ",
+        ".",    ".",    "?",   "\r\n", "\n", "\r",  "\0"s, "\xe9", "\xC3\xA9", "\t"};
     const std::size_t count = below(150);
     for (std::size_t i = 0; i < count; ++i) text += kTokens[below(kTokens.size())];
   }

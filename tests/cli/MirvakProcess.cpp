@@ -50,8 +50,8 @@ ProcessResult RunProcess(const std::string& program, const std::vector<std::stri
       ::_exit(126);
     }
     if (!directory.empty() && ::chdir(directory.c_str()) != 0) ::_exit(126);
-    if (dropRoot && (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 ||
-                     ::setuid(kNobody) != 0)) {
+    if (dropRoot &&
+        (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)) {
       ::_exit(126);
     }
     ::execv(program.c_str(), argv.data());
