@@ -412,6 +412,9 @@ TEST_F(MirvakCli, InPlaceIntoAFolderThatCannotBeWrittenExitsWithOneAndKeepsTheFi
   Lock(folder_ / "locked");
 
   const ProcessResult result = Mirvak({"-i", "locked/doc.txt"}, {}, /*withoutRoot=*/true);
+  if (result.ExitCode == kCannotDropRoot && result.Err == kCannotDropRootMessage) {
+    GTEST_SKIP() << "running as root, and mirvak cannot be run as another user here";
+  }
   ExpectExit(result, 1);
   EXPECT_EQ(result.Err,
             "mirvak: Cannot write file \"" + document.string() + "\". Permission denied.\n");

@@ -13,6 +13,7 @@
 namespace {
 
 constexpr uid_t kNobody = 65534;
+constexpr int kChildSetUpFailed = 125;
 
 void ClosePipeEnd(int& fd) {
   if (fd >= 0) ::close(fd);
@@ -47,12 +48,14 @@ ProcessResult RunProcess(const std::string& program, const std::vector<std::stri
     ::signal(SIGPIPE, SIG_DFL);
     if (::dup2(inPipe[0], STDIN_FILENO) < 0 || ::dup2(outPipe[1], STDOUT_FILENO) < 0 ||
         ::dup2(errPipe[1], STDERR_FILENO) < 0) {
-      ::_exit(126);
+      ::_exit(kChildSetUpFailed);
     }
-    if (!directory.empty() && ::chdir(directory.c_str()) != 0) ::_exit(126);
+    if (!directory.empty() && ::chdir(directory.c_str()) != 0) ::_exit(kChildSetUpFailed);
     if (dropRoot &&
         (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)) {
-      ::_exit(126);
+      [[maybe_unused]] const ssize_t written =
+          ::write(STDERR_FILENO, kCannotDropRootMessage.data(), kCannotDropRootMessage.size());
+      ::_exit(kCannotDropRoot);
     }
     ::execv(program.c_str(), argv.data());
     ::_exit(127);

@@ -19,10 +19,14 @@ struct ProcessResult {
   std::string Err;
 };
 
+inline constexpr int kCannotDropRoot = 126;
+inline constexpr std::string_view kCannotDropRootMessage = "cannot run as nobody\n";
+
 struct ProcessOptions {
   std::filesystem::path WorkingDirectory;
   // Run as the unprivileged user "nobody" when the tests run as root, so that file permissions
-  // apply to the child as they would to any user.
+  // apply to the child as they would to any user. Where that is not allowed, the child exits
+  // with kCannotDropRoot and says so on standard error.
   bool WithoutRoot = false;
   std::chrono::seconds Timeout{120};
 };
