@@ -1,0 +1,139 @@
+// The verdict search must give exactly the verdict of the full expansion: Judge(Expand(q)).
+// Random small documents over a handful of words reach every shape the search has to get right:
+// cycles, words rewritten into several copies of themselves, empty and one-word statements,
+// empty questions, and the same rule reached along many paths.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <sstream>
+
+#include "engine/Mirvak2.h"
+#include "engine/VerdictSearch.h"
+
+namespace {
+
+// Small enough for the literal expansion to stay cheap; a question whose literal expansion
+// meets this bound is left out of the comparison.
+constexpr std::size_t kRecordBudget = 1500;
+
+TmVerdict VerdictOf(const TmRule& verdict) {
+  if (dynamic_cast<const TmTrue*>(&verdict) != nullptr) return TmVerdict::Yes;
+  if (dynamic_cast<const TmSometimes*>(&verdict) != nullptr) return TmVerdict::Sometimes;
+  return TmVerdict::Maybe;
+}
+
+std::string Describe(const TMirvak2& engine, const TmRule& question) {
+  std::ostringstream out;
+  const auto rule = [&](const TmRule& r) {
+    out << '(';
+    for (std::size_t i = 0; i < r.Items.size(); ++i) out << (i ? " " : "") << "w" << r.Items[i];
+    out << ')';
+  };
+  out << "statements:";
+  for (const auto& fact : engine.Facts) {
+    out << ' ';
+    rule(*fact);
+  }
+  out << " question: ";
+  rule(question);
+  return out.str();
+}
+
+std::unique_ptr<TmRule> RandomRule(std::mt19937& random, int words, int maxLength) {
+  auto rule = std::make_unique<TmRule>();
+  const int length = std::uniform_int_distribution<int>(0, maxLength)(random);
+  for (int i = 0; i < length; ++i) {
+    rule->Items.push_back(std::uniform_int_distribution<int>(0, words - 1)(random));
+  }
+  return rule;
+}
+
+TEST(VerdictSearchTest, AgreesWithTheFullExpansionOnRandomDocuments) {
+  struct Shape {
+    const char* name;
+    int documents;
+    int words;
+    int statements;
+    int statementLength;
+  };
+  const Shape kShapes[] = {
+      {"few words, short statements", 2000, 3, 5, 2},
+      {"more words, longer statements", 1500, 5, 8, 3},
+      {"many statements, dense cycles", 800, 4, 12, 2},
+      {"hierarchy-like, two words each", 2500, 8, 10, 2},
+  };
+  std::mt19937 random(20261215);
+  int compared = 0;
+  int verdicts[3] = {0, 0, 0};
+  for (const Shape& shape : kShapes) {
+    SCOPED_TRACE(shape.name);
+    for (int d = 0; d < shape.documents; ++d) {
+      TMirvak2 engine;
+      const int statements = std::uniform_int_distribution<int>(0, shape.statements)(random);
+      for (int s = 0; s < statements; ++s) {
+        // Mostly two-word statements, as a hierarchy has; sometimes shorter or longer ones.
+        engine.Facts.push_back(RandomRule(random, shape.words, shape.statementLength));
+      }
+      TmVerdictSearch search(engine.Facts, shape.words, kRecordBudget);
+      for (int q = 0; q < 4; ++q) {
+        const auto question = RandomRule(random, shape.words, 3);
+        TmExpandBounds bounds;
+        const TmRuleList expansion = engine.Expand(*question, &bounds, kRecordBudget);
+        if (bounds.RecordLimit || bounds.RuleTooLong) continue;
+        const TmVerdict expected = VerdictOf(*engine.Judge(expansion));
+        const TmAnswer got = search.Search(*question);
+        ASSERT_EQ(VerdictWord(got.Verdict), VerdictWord(expected)) << Describe(engine, *question);
+        ASSERT_FALSE(got.CutShort) << Describe(engine, *question);
+        ASSERT_LE(search.RecordsSeen(), expansion.size()) << Describe(engine, *question);
+        ++compared;
+        ++verdicts[static_cast<int>(expected)];
+      }
+    }
+  }
+  // The comparison means little unless the documents produce every verdict many times.
+  EXPECT_GT(compared, 10000);
+  EXPECT_GT(verdicts[static_cast<int>(TmVerdict::Yes)], 1000);
+  EXPECT_GT(verdicts[static_cast<int>(TmVerdict::Sometimes)], 300);
+  EXPECT_GT(verdicts[static_cast<int>(TmVerdict::Maybe)], 1000);
+}
+
+TEST(VerdictSearchTest, RuleThatGrowsWithoutEndIsCutShortAndAnsweredMaybe) {
+  // "cats are cats dogs": every rewrite of cats makes the rule one word longer.
+  TMirvak2 engine;
+  std::string report;
+  std::vector<TmAnswer> answers;
+  engine.Run(std::string_view("cats are cats dogs.\r\nare cats birds?"), report, &answers);
+  ASSERT_EQ(answers.size(), 1u);
+  EXPECT_EQ(report, "\n\nare cats birds? - maybe");
+  EXPECT_TRUE(answers[0].CutShort);
+}
+
+TEST(VerdictSearchTest, RecordBoundCutsAWideSearchShort) {
+  // Every word rewrites into any of the others: the search has no marker to find and more
+  // records than the bound allows.
+  TMirvak2 engine;
+  for (int from = 0; from < 40; ++from) {
+    for (int to = 0; to < 40; ++to) {
+      if (to != from) engine.Facts.push_back(std::make_unique<TmRule>(TmRule{from, to, 41}));
+    }
+  }
+  TmVerdictSearch search(engine.Facts, 42, 5000);
+  const TmAnswer answer = search.Search(TmRule{0, 40});
+  EXPECT_EQ(answer.Verdict, TmVerdict::Maybe);
+  EXPECT_TRUE(answer.CutShort);
+  EXPECT_EQ(search.RecordsSeen(), 5000u);
+}
+
+TEST(VerdictSearchTest, SearchesAreIndependentOfEachOther) {
+  // Rules remembered as searched belong to one question: a later question that reaches the
+  // same rule still finds the marker below it.
+  TMirvak2 engine;
+  std::string report;
+  engine.Run(std::string_view("cats are mammals.\r\nmammals are animals.\r\n"
+                              "are cats birds?\r\nare cats animals?\r\nare mammals animals?\r\n"),
+             report);
+  EXPECT_EQ(report,
+            "\n\nare cats birds? - maybe\n\nare cats animals? - yes\n\nare mammals animals? - yes");
+}
+
+}  // namespace
