@@ -263,6 +263,21 @@ TEST_F(MirvakCli, InPlaceWithAnswersOrJsonWritesTheFileAndPrintsTheAnswers) {
   EXPECT_EQ(ReadFile(document), after);
 }
 
+TEST_F(MirvakCli, InPlaceKeepsTheFilesModeAndWritesThroughALink) {
+  const std::string before = "cats.\nare cats dogs?\n";
+  const std::string after = before + "\n" + kMarker + "\n\nare cats dogs? - yes\n";
+  const fs::path document = WriteFile("doc.txt", before);
+  fs::permissions(document, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  fs::create_symlink("doc.txt", folder_ / "link.txt");
+
+  const ProcessResult result = Mirvak({"-i", "link.txt"});
+  ExpectSuccess(result);
+  EXPECT_TRUE(fs::is_symlink(folder_ / "link.txt")) << "the link must stay a link";
+  EXPECT_EQ(ReadFile(document), after);
+  EXPECT_EQ(fs::status(document).permissions(),
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+}
+
 // ---------------------------------------------------------------------------------------------
 // --answers and --json.
 
