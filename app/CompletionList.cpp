@@ -1,0 +1,300 @@
+#include "app/CompletionList.h"
+
+#include <Qsci/qsciscintilla.h>
+
+#include <QAbstractListModel>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QListView>
+#include <QScreen>
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+
+namespace {
+
+// The characters that bound the word being completed, besides space and tab.
+constexpr std::string_view kEndOfTokenChars = "()[]. ";
+constexpr int kRowsInWindow = 8;
+
+bool BoundsWord(char c) { return c == '\t' || kEndOfTokenChars.find(c) != std::string_view::npos; }
+
+char FoldAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
+
+// True when `item` begins with `word`, the letters A to Z compared without regard to case.
+bool BeginsWith(std::string_view item, std::string_view word) {
+  if (item.size() < word.size()) return false;
+  for (std::size_t i = 0; i < word.size(); ++i) {
+    if (FoldAsciiLetter(item[i]) != FoldAsciiLetter(word[i])) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+// The items on show, read straight from the list's own storage, so narrowing a long list copies
+// no strings.
+class ShownItemsModel : public QAbstractListModel {
+ public:
+  ShownItemsModel(const std::vector<QString>& texts, const std::vector<int>& shown)
+      : texts_(texts), shown_(shown) {}
+
+  int rowCount(const QModelIndex& parent) const override {
+    return parent.isValid() ? 0 : static_cast<int>(shown_.size());
+  }
+
+  QVariant data(const QModelIndex& index, int role) const override {
+    if (role != Qt::DisplayRole || !index.isValid() || index.row() >= rowCount({})) return {};
+    return texts_[static_cast<std::size_t>(shown_[static_cast<std::size_t>(index.row())])];
+  }
+
+  void BeginChange() { beginResetModel(); }
+  void EndChange() { endResetModel(); }
+
+ private:
+  const std::vector<QString>& texts_;
+  const std::vector<int>& shown_;
+};
+
+CompletionList::CompletionList(QsciScintilla& editor, QWidget* owner, int width)
+    : QObject(owner),
+      editor_(editor),
+      popup_(new QListView(owner)),
+      model_(std::make_unique<ShownItemsModel>(itemTexts_, shown_)) {
+  // A tool-tip window never takes the focus, so the keyboard stays with the editor.
+  popup_->setWindowFlags(Qt::ToolTip | Qt::FramelessWindowHint);
+  popup_->setAttribute(Qt::WA_ShowWithoutActivating);
+  popup_->setFocusPolicy(Qt::NoFocus);
+  popup_->setObjectName(QStringLiteral("CompletionPopup"));
+  popup_->setModel(model_.get());
+  popup_->setUniformItemSizes(true);
+  popup_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  popup_->setSelectionMode(QAbstractItemView::SingleSelection);
+  popup_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  popup_->setFixedWidth(width);
+  popup_->hide();
+
+  connect(popup_, &QListView::doubleClicked, this, [this](const QModelIndex& index) {
+    popup_->setCurrentIndex(index);
+    Accept();
+  });
+  connect(&editor_, &QsciScintillaBase::SCN_UPDATEUI, this, [this](int) { Refresh(); });
+
+  editor_.installEventFilter(this);
+  editor_.viewport()->installEventFilter(this);
+  if (owner != nullptr) owner->installEventFilter(this);
+}
+
+CompletionList::~CompletionList() {
+  // The popup shows the model, so it must not outlive it.
+  popup_->setModel(nullptr);
+}
+
+void CompletionList::AddItems(const std::vector<std::string>& words) {
+  for (const std::string& word : words) {
+    if (!offered_.insert(word).second) continue;
+    items_.push_back(word);
+    itemTexts_.push_back(QString::fromUtf8(word.data(), static_cast<qsizetype>(word.size())));
+  }
+}
+
+bool CompletionList::IsOpen() const { return popup_->isVisible(); }
+
+QStringList CompletionList::ShownItems() const {
+  QStringList shown;
+  if (!IsOpen()) return shown;
+  for (int position : shown_) shown.append(itemTexts_[static_cast<std::size_t>(position)]);
+  return shown;
+}
+
+int CompletionList::SelectedRow() const { return IsOpen() ? popup_->currentIndex().row() : -1; }
+
+CompletionList::CurrentWord CompletionList::ReadCurrentWord() const {
+  CurrentWord word;
+  word.Caret = editor_.SendScintilla(QsciScintillaBase::SCI_GETCURRENTPOS);
+  word.Line = static_cast<int>(
+      editor_.SendScintilla(QsciScintillaBase::SCI_LINEFROMPOSITION, word.Caret));
+  const long lineStart =
+      editor_.SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE, word.Line);
+  const long length = word.Caret - lineStart;
+  word.Start = word.Caret;
+  if (length <= 0) return word;
+  // The range pointer reads the line in place, without moving the editor's gap past it.
+  const auto* line = reinterpret_cast<const char*>(static_cast<std::intptr_t>(
+      editor_.SendScintilla(QsciScintillaBase::SCI_GETRANGEPOINTER,
+                            static_cast<unsigned long>(lineStart), length)));
+  long begin = length;
+  while (begin > 0 && !BoundsWord(line[begin - 1])) --begin;
+  word.Start = lineStart + begin;
+  word.Text.assign(line + begin, static_cast<std::size_t>(length - begin));
+  return word;
+}
+
+bool CompletionList::Filter(std::string_view word) {
+  model_->BeginChange();
+  shown_.clear();
+  for (std::size_t i = 0; i < items_.size(); ++i) {
+    if (BeginsWith(items_[i], word)) shown_.push_back(static_cast<int>(i));
+  }
+  model_->EndChange();
+  if (shown_.empty()) return false;
+  popup_->setCurrentIndex(model_->index(0));
+  popup_->scrollToTop();
+  return true;
+}
+
+void CompletionList::Activate() {
+  const CurrentWord word = ReadCurrentWord();
+  if (!Filter(word.Text)) {
+    Close();
+    return;
+  }
+  openStart_ = word.Start;
+  openLine_ = word.Line;
+  Place(word);
+  popup_->show();
+}
+
+void CompletionList::Close() {
+  if (popup_->isVisible()) popup_->hide();
+}
+
+void CompletionList::Place(const CurrentWord& word) {
+  const long x = editor_.SendScintilla(QsciScintillaBase::SCI_POINTXFROMPOSITION, 0UL, word.Start);
+  const long y = editor_.SendScintilla(QsciScintillaBase::SCI_POINTYFROMPOSITION, 0UL, word.Caret);
+  const long lineHeight = editor_.SendScintilla(QsciScintillaBase::SCI_TEXTHEIGHT, word.Line);
+  const int rowHeight = std::max(popup_->sizeHintForRow(0), popup_->fontMetrics().height());
+  const int height = kRowsInWindow * rowHeight + 2 * popup_->frameWidth();
+  popup_->setFixedHeight(height);
+
+  QPoint topLeft = editor_.viewport()->mapToGlobal(
+      QPoint(static_cast<int>(x), static_cast<int>(y + lineHeight)));
+  // Below the caret's line; above it only when the screen ends first.
+  if (const QScreen* screen = editor_.screen()) {
+    const QRect area = screen->availableGeometry();
+    if (topLeft.y() + height > area.bottom() && topLeft.y() - lineHeight - height >= area.top()) {
+      topLeft.setY(topLeft.y() - static_cast<int>(lineHeight) - height);
+    }
+    if (topLeft.x() + popup_->width() > area.right()) {
+      topLeft.setX(std::max(area.left(), area.right() - popup_->width()));
+    }
+  }
+  popup_->move(topLeft);
+}
+
+void CompletionList::Refresh() {
+  if (!IsOpen()) return;
+  const CurrentWord word = ReadCurrentWord();
+  if (word.Line != openLine_ || word.Caret < openStart_ || !Filter(word.Text)) Close();
+}
+
+void CompletionList::MoveSelection(int rows) {
+  const int last = static_cast<int>(shown_.size()) - 1;
+  const int row = std::clamp(popup_->currentIndex().row() + rows, 0, last);
+  popup_->setCurrentIndex(model_->index(row));
+}
+
+void CompletionList::Accept() {
+  const int row = SelectedRow();
+  Close();
+  if (row < 0) return;
+  const std::string& item = items_[static_cast<std::size_t>(shown_[static_cast<std::size_t>(row)])];
+  const CurrentWord word = ReadCurrentWord();
+  editor_.beginUndoAction();
+  editor_.SendScintilla(QsciScintillaBase::SCI_SETTARGETRANGE,
+                        static_cast<unsigned long>(word.Start), word.Caret);
+  editor_.SendScintilla(QsciScintillaBase::SCI_REPLACETARGET,
+                        static_cast<std::uintptr_t>(item.size()),
+                        static_cast<const char*>(item.data()));
+  editor_.SendScintilla(QsciScintillaBase::SCI_GOTOPOS,
+                        static_cast<unsigned long>(word.Start + static_cast<long>(item.size())));
+  editor_.endUndoAction();
+}
+
+bool CompletionList::HandleKey(QKeyEvent& key) {
+  const Qt::KeyboardModifiers modifiers = key.modifiers() & ~Qt::KeypadModifier;
+  const bool plain = modifiers == Qt::NoModifier;
+  switch (key.key()) {
+    case Qt::Key_Up:
+      if (plain) MoveSelection(-1);
+      return plain;
+    case Qt::Key_Down:
+      if (plain) MoveSelection(1);
+      return plain;
+    case Qt::Key_PageUp:
+      if (plain) MoveSelection(-(kRowsInWindow - 1));
+      return plain;
+    case Qt::Key_PageDown:
+      if (plain) MoveSelection(kRowsInWindow - 1);
+      return plain;
+    case Qt::Key_Home:
+      if (plain) MoveSelection(-static_cast<int>(shown_.size()));
+      return plain;
+    case Qt::Key_End:
+      if (plain) MoveSelection(static_cast<int>(shown_.size()));
+      return plain;
+    case Qt::Key_Escape:
+      Close();
+      return true;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Tab:
+      if (!plain) break;
+      Accept();
+      return true;
+    default:
+      break;
+  }
+
+  const QString text = key.text();
+  const bool typesEndOfToken = (modifiers & ~Qt::ShiftModifier) == Qt::NoModifier &&
+                               text.size() == 1 && text[0].unicode() < 128 &&
+                               kEndOfTokenChars.find(static_cast<char>(text[0].unicode())) !=
+                                   std::string_view::npos;
+  if (typesEndOfToken) Accept();
+
+  // The key goes on to the editor now rather than after this filter returns, so the list can
+  // follow the editor's new text and caret at once.
+  forwarding_ = true;
+  QCoreApplication::sendEvent(&editor_, &key);
+  forwarding_ = false;
+
+  if (typesEndOfToken) {
+    if (text == QStringLiteral(".")) Activate();
+  } else {
+    Refresh();
+  }
+  return true;
+}
+
+bool CompletionList::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == &editor_) {
+    if (event->type() == QEvent::KeyPress && !forwarding_) {
+      auto& key = static_cast<QKeyEvent&>(*event);
+      const Qt::KeyboardModifiers modifiers = key.modifiers() & ~Qt::KeypadModifier;
+      if (key.key() == Qt::Key_Space && modifiers == Qt::ControlModifier) {
+        Activate();
+        return true;
+      }
+      if (IsOpen()) return HandleKey(key);
+    } else if (event->type() == QEvent::FocusOut) {
+      Close();
+    }
+    return false;
+  }
+  if (watched == editor_.viewport()) {
+    if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::Wheel) Close();
+    return false;
+  }
+  switch (event->type()) {
+    case QEvent::Move:
+    case QEvent::Resize:
+    case QEvent::Hide:
+    case QEvent::WindowDeactivate:
+      Close();
+      break;
+    default:
+      break;
+  }
+  return false;
+}

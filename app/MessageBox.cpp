@@ -1,0 +1,54 @@
+#include "app/MessageBox.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <new>
+#include <stdexcept>
+#include <string>
+
+#include "document/Document.h"
+
+std::function<void(const QString& title, const QString& text)> ShowFailureHook;
+std::function<SaveChoice(const QString& fileName)> AskToSaveHook;
+
+void ShowFailure(std::string_view message, QWidget* parent) {
+  const std::string text = FailureText(std::string(message));
+  const QString title = QApplication::applicationDisplayName();
+  const QString shown = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+  if (ShowFailureHook) {
+    ShowFailureHook(title, shown);
+    return;
+  }
+  QMessageBox box(QMessageBox::Critical, title, shown, QMessageBox::Ok, parent);
+  box.exec();
+}
+
+SaveChoice AskToSave(const QString& fileName, QWidget* parent) {
+  if (AskToSaveHook) return AskToSaveHook(fileName);
+  QMessageBox box(QMessageBox::Warning, QApplication::applicationDisplayName(),
+                  QStringLiteral("Save the changes to \"%1\" before closing?")
+                      .arg(QFileInfo(fileName).fileName()),
+                  QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, parent);
+  box.setDefaultButton(QMessageBox::Save);
+  switch (box.exec()) {
+    case QMessageBox::Save:
+      return SaveChoice::Save;
+    case QMessageBox::Discard:
+      return SaveChoice::Discard;
+    default:
+      return SaveChoice::Cancel;
+  }
+}
+
+void ShowCurrentFailure(QWidget* parent) {
+  try {
+    throw;
+  } catch (const std::bad_alloc&) {
+    ShowFailure("Out of memory", parent);
+  } catch (const std::exception& failure) {
+    ShowFailure(failure.what(), parent);
+  } catch (...) {
+    ShowFailure("Unexpected failure", parent);
+  }
+}

@@ -1,0 +1,30 @@
+// The program's modal message boxes.
+//
+// Every failure the user sees goes through ShowFailure, and the question on closing with unsaved
+// changes through AskToSave. Each box can be replaced by a hook, so a test can read what would be
+// shown and give the answer a user would (a test cannot press OK).
+#pragma once
+
+#include <QString>
+#include <functional>
+#include <string_view>
+
+class QWidget;
+
+// The failure box: error icon, OK button, the application's title, and `message` with a "."
+// added when its last character has a higher code than ".".
+void ShowFailure(std::string_view message, QWidget* parent = nullptr);
+
+enum class SaveChoice { Save, Discard, Cancel };
+
+// Asks whether to save the changes to `fileName` before closing.
+SaveChoice AskToSave(const QString& fileName, QWidget* parent = nullptr);
+
+// When set, called in place of the failure box with its title and its text.
+extern std::function<void(const QString& title, const QString& text)> ShowFailureHook;
+// When set, called in place of the save question; its answer is taken as the user's.
+extern std::function<SaveChoice(const QString& fileName)> AskToSaveHook;
+
+// Shows the failure that is being handled; call it only inside a catch block. A failure of
+// memory reads "Out of memory"; any other standard failure shows its own message.
+void ShowCurrentFailure(QWidget* parent = nullptr);

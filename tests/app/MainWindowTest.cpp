@@ -1,0 +1,602 @@
+// The main window as a user drives it: real files in a temporary working directory, real key
+// presses and clicks, the failure box and the save question answered through their hooks.
+#include <Qsci/qscilexerpascal.h>
+#include <Qsci/qsciscintilla.h>
+
+#include <QDir>
+#include <QFile>
+#include <QListView>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTestEventList>
+#include <memory>
+#include <optional>
+
+#include "app/CompletionList.h"
+#include "app/Main.h"
+#include "app/MessageBox.h"
+
+namespace {
+
+const QByteArray kMarker = "--------answers---------";
+
+struct ShownFailure {
+  QString Title;
+  QString Text;
+  bool WindowVisible = false;
+};
+
+}  // namespace
+
+class TestMainWindow : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void init();
+  void cleanup();
+
+  void StartUpLoadsTheFileLineByLine_data();
+  void StartUpLoadsTheFileLineByLine();
+  void StartUpWithoutTheFileShowsTheBoxThenAnEmptyWindow();
+  void StartUpOpensTheFileNamedAsArgument();
+  void FormSettings();
+  void PanelAndButtonFollowTheWindowSize();
+
+  void F9WithTheEditorFocusedRunsOnce();
+  void RunButtonRuns();
+  void SecondRunReplacesTheAnswers();
+  void MarkerInCapitalsIsReplaced();
+  void StatusBarCountsAndNamesCutShortQuestions();
+  void UndoAfterRunRestoresTheDocument();
+  void TabMovesTheFocusOn();
+
+  void CompletionBeforeAnyRunOpensNothing();
+  void CompletionOffersEachWordOnceInFirstReadOrder();
+  void CompletionKeys_data();
+  void CompletionKeys();
+  void CompletionDoubleClickAccepts();
+  void CompletionOpensBelowTheCaretLine();
+
+  void SaveKeepsEncodingAndLineBreaks_data();
+  void SaveKeepsEncodingAndLineBreaks();
+  void FailedSaveKeepsTextAndUnsavedState();
+  void SaveThatCannotEncodeKeepsTheFile();
+  void CloseAsksOnlyWithUnsavedChanges_data();
+  void CloseAsksOnlyWithUnsavedChanges();
+
+ private:
+  void WriteFile(const QString& name, const QByteArray& bytes) const;
+  QByteArray ReadFile(const QString& name) const;
+  TForm1& Open(const QString& name = QStringLiteral("codes.txt"));
+  QsciScintilla& Editor() const { return *form_->Editor; }
+  CompletionList& Proposal() const { return *form_->Proposal; }
+  QByteArrayList Lines() const;
+  QByteArray Bytes() const;
+  void MoveToDocumentEnd() const;
+  void StartNewLine() const;
+  void Run() const;
+
+  std::unique_ptr<QTemporaryDir> dir_;
+  QString previousDir_;
+  std::unique_ptr<TForm1> form_;
+  QList<ShownFailure> failures_;
+  int saveQuestions_ = 0;
+  SaveChoice saveAnswer_ = SaveChoice::Cancel;
+};
+
+void TestMainWindow::init() {
+  dir_ = std::make_unique<QTemporaryDir>();
+  QVERIFY(dir_->isValid());
+  previousDir_ = QDir::currentPath();
+  QVERIFY(QDir::setCurrent(dir_->path()));
+  failures_.clear();
+  saveQuestions_ = 0;
+  ShowFailureHook = [this](const QString& title, const QString& text) {
+    failures_.append({title, text, Form1 != nullptr && Form1->isVisible()});
+  };
+  AskToSaveHook = [this](const QString&) {
+    ++saveQuestions_;
+    return saveAnswer_;
+  };
+}
+
+void TestMainWindow::cleanup() {
+  if (form_) {
+    // Nothing may ask about unsaved changes on the way out of a test.
+    form_->Editor->setModified(false);
+    form_.reset();
+  }
+  ShowFailureHook = nullptr;
+  AskToSaveHook = nullptr;
+  QDir::setCurrent(previousDir_);
+  dir_.reset();
+}
+
+void TestMainWindow::WriteFile(const QString& name, const QByteArray& bytes) const {
+  QFile file(dir_->filePath(name));
+  QVERIFY(file.open(QIODevice::WriteOnly));
+  QCOMPARE(file.write(bytes), bytes.size());
+}
+
+QByteArray TestMainWindow::ReadFile(const QString& name) const {
+  QFile file(dir_->filePath(name));
+  if (!file.open(QIODevice::ReadOnly)) return "<cannot read " + name.toUtf8() + ">";
+  return file.readAll();
+}
+
+TForm1& TestMainWindow::Open(const QString& name) {
+  form_ = std::make_unique<TForm1>(name.toStdString());
+  form_->show();
+  form_->activateWindow();
+  if (!QTest::qWaitForWindowActive(form_.get())) qWarning("the window did not become active");
+  Editor().setFocus();
+  return *form_;
+}
+
+// The editor's lines as the editor itself counts them, without their line ends.
+QByteArrayList TestMainWindow::Lines() const {
+  QByteArrayList lines;
+  const long count = Editor().SendScintilla(QsciScintillaBase::SCI_GETLINECOUNT);
+  const QByteArray bytes = Bytes();
+  for (long line = 0; line < count; ++line) {
+    const long start = Editor().SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE, line);
+    const long end = Editor().SendScintilla(QsciScintillaBase::SCI_GETLINEENDPOSITION, line);
+    lines.append(bytes.mid(start, end - start));
+  }
+  return lines;
+}
+
+QByteArray TestMainWindow::Bytes() const {
+  const long length = Editor().SendScintilla(QsciScintillaBase::SCI_GETLENGTH);
+  QByteArray bytes(static_cast<qsizetype>(length), '\0');
+  if (length > 0) {
+    Editor().SendScintilla(QsciScintillaBase::SCI_GETTEXTRANGE, 0L, length, bytes.data());
+  }
+  return bytes;
+}
+
+void TestMainWindow::MoveToDocumentEnd() const {
+  QTest::keyClick(&Editor(), Qt::Key_End, Qt::ControlModifier);
+}
+
+void TestMainWindow::StartNewLine() const {
+  MoveToDocumentEnd();
+  QTest::keyClick(&Editor(), Qt::Key_Return);
+}
+
+void TestMainWindow::Run() const { QTest::keyClick(&Editor(), Qt::Key_F9); }
+
+void TestMainWindow::StartUpLoadsTheFileLineByLine_data() {
+  QTest::addColumn<QByteArray>("file");
+  QTest::addColumn<QByteArrayList>("lines");
+  QTest::newRow("CR LF") << QByteArray("tom is a cat.\r\nis tom a cat?")
+                         << QByteArrayList{"tom is a cat.", "is tom a cat?"};
+  QTest::newRow("ends with a line break")
+      << QByteArray("a\r\nb\r\n") << QByteArrayList{"a", "b", ""};
+  QTest::newRow("CR only") << QByteArray("a\rb\r") << QByteArrayList{"a", "b", ""};
+  QTest::newRow("LF only") << QByteArray("a\nb") << QByteArrayList{"a", "b"};
+  QTest::newRow("mixed, LF then CR is two breaks")
+      << QByteArray("a\n\rb\r\nc\rd") << QByteArrayList{"a", "", "b", "c", "d"};
+  QTest::newRow("a lone LF") << QByteArray("\n") << QByteArrayList{"", ""};
+  QTest::newRow("empty") << QByteArray() << QByteArrayList{""};
+  QTest::newRow("byte-order mark stays") << QByteArray("\xEF\xBB\xBFtom is a cat.")
+                                         << QByteArrayList{"\xEF\xBB\xBFtom is a cat."};
+  QTest::newRow("Windows-1252 shown as its characters")
+      << QByteArray("caf\xE9 is nice.") << QByteArrayList{"caf\xC3\xA9 is nice."};
+  QTest::newRow("NUL byte kept") << QByteArray("a\0b\r\nc", 6)
+                                 << QByteArrayList{QByteArray("a\0b", 3), "c"};
+}
+
+void TestMainWindow::StartUpLoadsTheFileLineByLine() {
+  QFETCH(QByteArray, file);
+  QFETCH(QByteArrayList, lines);
+  WriteFile(QStringLiteral("codes.txt"), file);
+  Open();
+  QCOMPARE(failures_.size(), 0);
+  QCOMPARE(Lines(), lines);
+  QVERIFY(!form_->isWindowModified());
+  // Loading is not an edit that could be undone.
+  QVERIFY(!Editor().isUndoAvailable());
+}
+
+void TestMainWindow::StartUpWithoutTheFileShowsTheBoxThenAnEmptyWindow() {
+  Open();
+  QCOMPARE(failures_.size(), 1);
+  const QString path = QDir(dir_->path()).absoluteFilePath(QStringLiteral("codes.txt"));
+  QCOMPARE(failures_[0].Text,
+           QStringLiteral("Cannot open file \"%1\". No such file or directory.").arg(path));
+  QCOMPARE(failures_[0].Title, QApplication::applicationDisplayName());
+  QVERIFY2(!failures_[0].WindowVisible, "the box must come before the main window shows");
+
+  QVERIFY(form_->isVisible());
+  QCOMPARE(Lines(), QByteArrayList{""});
+  Run();
+  QCOMPARE(Lines(), QByteArrayList{kMarker});
+  QCOMPARE(failures_.size(), 1);
+}
+
+void TestMainWindow::StartUpOpensTheFileNamedAsArgument() {
+  WriteFile(QStringLiteral("codes.txt"), "not this one.");
+  WriteFile(QStringLiteral("notes.txt"), "this one.");
+  Open(QStringLiteral("notes.txt"));
+  QCOMPARE(Lines(), QByteArrayList{"this one."});
+}
+
+void TestMainWindow::FormSettings() {
+  WriteFile(QStringLiteral("codes.txt"), "tom is a cat.");
+  Open();
+  QCOMPARE(form_->windowTitle(), QStringLiteral("Mirvak[*]"));
+  QCOMPARE(form_->Button1->text(), QStringLiteral("Run"));
+  QCOMPARE(form_->Action1->shortcut(), QKeySequence(Qt::Key_F9));
+  QCOMPARE(Editor().parentWidget(), form_->Panel1);
+
+  auto* highlighter = qobject_cast<QsciLexerPascal*>(Editor().lexer());
+  QVERIFY(highlighter != nullptr);
+  QVERIFY(highlighter->font(QsciLexerPascal::Keyword).bold());
+  QVERIFY(highlighter->font(QsciLexerPascal::Comment).italic());
+  QVERIFY(highlighter->font(QsciLexerPascal::PreProcessor).italic());
+  QVERIFY(!highlighter->font(QsciLexerPascal::Identifier).bold());
+  QCOMPARE(highlighter->font(QsciLexerPascal::Identifier).pointSize(), 10);
+  QVERIFY(QFontInfo(highlighter->font(QsciLexerPascal::Identifier)).fixedPitch());
+  const QColor buttonFace = form_->palette().color(QPalette::Button);
+  QCOMPARE(highlighter->paper(QsciLexerPascal::Default), buttonFace);
+  QCOMPARE(highlighter->paper(QsciLexerPascal::Keyword), buttonFace);
+
+  QCOMPARE(Editor().edgeMode(), QsciScintilla::EdgeLine);
+  QCOMPARE(Editor().edgeColumn(), 80);
+  QCOMPARE(Editor().tabWidth(), 8);
+  QVERIFY(!Editor().overwriteMode());
+  QVERIFY(Editor().isUtf8());
+}
+
+void TestMainWindow::PanelAndButtonFollowTheWindowSize() {
+  Open();
+  const double scale = QGuiApplication::primaryScreen()->logicalDotsPerInch() / 120.0;
+  const auto scaled = [scale](int pixels) { return static_cast<int>(std::lround(pixels * scale)); };
+  QWidget* client = form_->centralWidget();
+  QCOMPARE(client->size(), QSize(scaled(1059), scaled(635)));
+
+  form_->resize(form_->width() + 200, form_->height() + 100);
+  QTRY_COMPARE(client->width(), scaled(1059) + 200);
+  const QRect panel = form_->Panel1->geometry();
+  QCOMPARE(panel.topLeft(), QPoint(0, 0));
+  QCOMPARE(panel.width(), client->width());
+  QCOMPARE(client->height() - (panel.y() + panel.height()), scaled(50));
+  const QRect button = form_->Button1->geometry();
+  QCOMPARE(button.x(), scaled(16));
+  QCOMPARE(client->height() - (button.y() + button.height()), scaled(8));
+  QVERIFY(form_->Panel1->contentsRect().contains(Editor().geometry()));
+}
+
+void TestMainWindow::F9WithTheEditorFocusedRunsOnce() {
+  WriteFile(QStringLiteral("codes.txt"), "tom is a cat.\r\nis tom a cat?");
+  Open();
+  QVERIFY(Editor().hasFocus());
+  Run();
+  QCOMPARE(Lines(),
+           (QByteArrayList{"tom is a cat.", "is tom a cat?", kMarker, "", "is tom a cat? - yes"}));
+  // Every run reads one "?" into the vocabulary: "?", tom, is, a, cat after exactly one run.
+  QCOMPARE(form_->Engine->Words.Count(), 5);
+  QVERIFY(form_->isWindowModified());
+}
+
+void TestMainWindow::RunButtonRuns() {
+  WriteFile(QStringLiteral("codes.txt"), "tom is a cat. is tom a cat?");
+  Open();
+  QTest::mouseClick(form_->Button1, Qt::LeftButton);
+  QCOMPARE(Lines(), (QByteArrayList{"tom is a cat. is tom a cat?", kMarker, " is tom a cat? - yes"}));
+  QCOMPARE(form_->Engine->Words.Count(), 5);
+}
+
+void TestMainWindow::SecondRunReplacesTheAnswers() {
+  WriteFile(QStringLiteral("codes.txt"), "tom is a cat.\r\nis tom a dog?");
+  Open();
+  Run();
+  QCOMPARE(Lines(),
+           (QByteArrayList{"tom is a cat.", "is tom a dog?", kMarker, "", "is tom a dog? - maybe"}));
+  // A statement typed above the answers and one typed below them: the one below is removed.
+  QTest::keyClick(&Editor(), Qt::Key_Home, Qt::ControlModifier);
+  QTest::keyClicks(&Editor(), "cat is a dog. ");
+  StartNewLine();
+  QTest::keyClicks(&Editor(), "is tom a bird?");
+  Run();
+  QCOMPARE(Lines(), (QByteArrayList{"cat is a dog. tom is a cat.", "is tom a dog?", kMarker, "",
+                                    "is tom a dog? - yes"}));
+  Run();
+  QCOMPARE(Lines(), (QByteArrayList{"cat is a dog. tom is a cat.", "is tom a dog?", kMarker, "",
+                                    "is tom a dog? - yes"}));
+}
+
+void TestMainWindow::MarkerInCapitalsIsReplaced() {
+  WriteFile(QStringLiteral("codes.txt"),
+            "tom is a cat.\r\nis tom a cat?\r\n--------ANSWERS---------\r\n\r\nold answer");
+  Open();
+  Run();
+  QCOMPARE(Lines(),
+           (QByteArrayList{"tom is a cat.", "is tom a cat?", kMarker, "", "is tom a cat? - yes"}));
+}
+
+void TestMainWindow::StatusBarCountsAndNamesCutShortQuestions() {
+  WriteFile(QStringLiteral("codes.txt"), "tom is a cat.\r\nis tom a cat?");
+  Open();
+  Run();
+  QVERIFY2(QRegularExpression(QStringLiteral("^Read 1 statement and 1 question in [0-9.]+ ms\\.$"))
+               .match(form_->StatusText())
+               .hasMatch(),
+           qPrintable(form_->StatusText()));
+
+  // "w are x w" makes every rewriting one word longer, so the search for "w?" meets its bound.
+  WriteFile(QStringLiteral("codes.txt"), "w are x w.\r\ncats are animals.\r\nw?");
+  Open();
+  Run();
+  QVERIFY2(form_->StatusText().startsWith(QStringLiteral("Read 2 statements and 1 question in ")),
+           qPrintable(form_->StatusText()));
+  QVERIFY2(form_->StatusText().endsWith(
+               QStringLiteral(" Search cut short for question 1 on line 3: \"w?\".")),
+           qPrintable(form_->StatusText()));
+}
+
+void TestMainWindow::UndoAfterRunRestoresTheDocument() {
+  WriteFile(QStringLiteral("codes.txt"),
+            "tom is a cat.\r\n--------answers---------\r\ntyped below the answers.");
+  Open();
+  QTest::keyClicks(&Editor(), "x");
+  const QByteArray beforeRun = Bytes();
+  Run();
+  QCOMPARE(Lines(), (QByteArrayList{"xtom is a cat.", kMarker}));
+
+  QTest::keyClick(&Editor(), Qt::Key_Z, Qt::ControlModifier);
+  QCOMPARE(Bytes(), beforeRun);
+  QTest::keyClick(&Editor(), Qt::Key_Z, Qt::ControlModifier);
+  QCOMPARE(Lines(),
+           (QByteArrayList{"tom is a cat.", kMarker, "typed below the answers."}));
+  // Back at the file's own text, the document has no unsaved changes.
+  QVERIFY(!form_->isWindowModified());
+}
+
+void TestMainWindow::TabMovesTheFocusOn() {
+  WriteFile(QStringLiteral("codes.txt"), "tom is a cat.");
+  Open();
+  QVERIFY(Editor().hasFocus());
+  QTest::keyClick(&Editor(), Qt::Key_Tab);
+  QVERIFY(form_->Button1->hasFocus());
+  QCOMPARE(Lines(), QByteArrayList{"tom is a cat."});
+}
+
+void TestMainWindow::CompletionBeforeAnyRunOpensNothing() {
+  WriteFile(QStringLiteral("codes.txt"), "tom is a cat.");
+  Open();
+  QTest::keyClick(&Editor(), Qt::Key_Space, Qt::ControlModifier);
+  QVERIFY(!Proposal().IsOpen());
+  QCOMPARE(Lines(), QByteArrayList{"tom is a cat."});
+}
+
+void TestMainWindow::CompletionOffersEachWordOnceInFirstReadOrder() {
+  WriteFile(QStringLiteral("codes.txt"), "tom is a cat.\r\nis tom a cat?");
+  Open();
+  Run();
+  Run();
+  StartNewLine();
+  QTest::keyClick(&Editor(), Qt::Key_Space, Qt::ControlModifier);
+  QVERIFY(Proposal().IsOpen());
+  QCOMPARE(Proposal().ShownItems(), (QStringList{"?", "tom", "is", "a", "cat"}));
+  QTest::keyClick(&Editor(), Qt::Key_Escape);
+
+  // A new word is offered after the words read before it (the reader lowers A to Z).
+  QTest::keyClick(&Editor(), Qt::Key_Home, Qt::ControlModifier);
+  QTest::keyClicks(&Editor(), "tom is a Dog. ");
+  Run();
+  StartNewLine();
+  QTest::keyClick(&Editor(), Qt::Key_Space, Qt::ControlModifier);
+  QCOMPARE(Proposal().ShownItems(), (QStringList{"?", "tom", "is", "a", "cat", "dog"}));
+}
+
+void TestMainWindow::CompletionKeys_data() {
+  // Each case types `before` on a new line after a run over the words tom, is, a, cat, cattle
+  // presses Ctrl+Space, then `keys`.
+  QTest::addColumn<QString>("before");
+  QTest::addColumn<QTestEventList>("keys");
+  QTest::addColumn<QByteArray>("line");
+  QTest::addColumn<QStringList>("shown");  // empty: the list is closed
+
+  const auto keys = [](std::initializer_list<Qt::Key> list) {
+    QTestEventList events;
+    for (Qt::Key key : list) events.addKeyClick(key);
+    return events;
+  };
+  const auto typed = [](const char* text) {
+    QTestEventList events;
+    events.addKeyClicks(QString::fromLatin1(text));
+    return events;
+  };
+
+  QTest::newRow("opens on the word before the caret, A to Z in any case")
+      << "C" << QTestEventList() << QByteArray("C") << QStringList{"cat", "cattle"};
+  QTest::newRow("typing narrows") << "c" << typed("att") << QByteArray("catt")
+                                  << QStringList{"cattle"};
+  QTest::newRow("typing past every item closes") << "c" << typed("x") << QByteArray("cx")
+                                                 << QStringList{};
+  QTest::newRow("backspace widens") << "ca" << keys({Qt::Key_Backspace, Qt::Key_Backspace})
+                                    << QByteArray("")
+                                    << QStringList{"?", "tom", "is", "a", "cat", "cattle"};
+  QTest::newRow("Escape closes and changes nothing")
+      << "c" << keys({Qt::Key_Escape}) << QByteArray("c") << QStringList{};
+  QTest::newRow("Enter accepts") << "t" << keys({Qt::Key_Return}) << QByteArray("tom")
+                                 << QStringList{};
+  QTest::newRow("Tab accepts") << "t" << keys({Qt::Key_Tab}) << QByteArray("tom")
+                               << QStringList{};
+  QTest::newRow("Down then Enter accepts the second item")
+      << "c" << keys({Qt::Key_Down, Qt::Key_Return}) << QByteArray("cattle") << QStringList{};
+  QTest::newRow("End then Up moves from the last item")
+      << "" << keys({Qt::Key_End, Qt::Key_Up, Qt::Key_Return}) << QByteArray("cat")
+      << QStringList{};
+  QTest::newRow("space accepts and is typed") << "t" << typed(" ") << QByteArray("tom ")
+                                              << QStringList{};
+  QTest::newRow("a bracket accepts and is typed") << "ca" << typed("(") << QByteArray("cat(")
+                                                  << QStringList{};
+  QTest::newRow("a full stop accepts, is typed and opens the list again")
+      << "t" << typed(".") << QByteArray("tom.")
+      << QStringList{"?", "tom", "is", "a", "cat", "cattle"};
+  QTest::newRow("the current word ends at an end-of-token character")
+      << "cat(i" << keys({Qt::Key_Return}) << QByteArray("cat(is") << QStringList{};
+  QTest::newRow("nothing opens when no item fits") << "x" << QTestEventList() << QByteArray("x")
+                                                   << QStringList{};
+}
+
+void TestMainWindow::CompletionKeys() {
+  QFETCH(QString, before);
+  QFETCH(QTestEventList, keys);
+  QFETCH(QByteArray, line);
+  QFETCH(QStringList, shown);
+
+  WriteFile(QStringLiteral("codes.txt"), "tom is a cat.\r\nCattle is a cat.");
+  Open();
+  Run();
+  StartNewLine();
+  QTest::keyClicks(&Editor(), before);
+  QTest::keyClick(&Editor(), Qt::Key_Space, Qt::ControlModifier);
+  keys.simulate(&Editor());
+
+  QCOMPARE(Lines().last(), line);
+  QCOMPARE(Proposal().IsOpen(), !shown.isEmpty());
+  QCOMPARE(Proposal().ShownItems(), shown);
+  QVERIFY(Editor().hasFocus());
+}
+
+void TestMainWindow::CompletionDoubleClickAccepts() {
+  WriteFile(QStringLiteral("codes.txt"), "tom is a cat.");
+  Open();
+  Run();
+  StartNewLine();
+  QTest::keyClick(&Editor(), Qt::Key_Space, Qt::ControlModifier);
+  QVERIFY(Proposal().IsOpen());
+  QListView* popup = Proposal().Popup();
+  const QRect row = popup->visualRect(popup->model()->index(1, 0));
+  // A real double click: the first click, then the press that the system reports as double.
+  QTest::mouseClick(popup->viewport(), Qt::LeftButton, {}, row.center());
+  QTest::mouseDClick(popup->viewport(), Qt::LeftButton, {}, row.center());
+  QVERIFY(!Proposal().IsOpen());
+  QCOMPARE(Lines().last(), QByteArray("tom"));
+}
+
+void TestMainWindow::CompletionOpensBelowTheCaretLine() {
+  WriteFile(QStringLiteral("codes.txt"), "tom is a cat.\r\n\r\n\r\n");
+  Open();
+  Run();
+  QTest::keyClick(&Editor(), Qt::Key_Down);
+  QTest::keyClick(&Editor(), Qt::Key_Down);
+  QTest::keyClick(&Editor(), Qt::Key_Space, Qt::ControlModifier);
+  QVERIFY(Proposal().IsOpen());
+  const long caret = Editor().SendScintilla(QsciScintillaBase::SCI_GETCURRENTPOS);
+  const long y = Editor().SendScintilla(QsciScintillaBase::SCI_POINTYFROMPOSITION, 0UL, caret);
+  const long height = Editor().SendScintilla(QsciScintillaBase::SCI_TEXTHEIGHT, 2L);
+  const QPoint lineBottom = Editor().viewport()->mapToGlobal(QPoint(0, static_cast<int>(y + height)));
+  QCOMPARE(Proposal().Popup()->geometry().top(), lineBottom.y());
+}
+
+void TestMainWindow::SaveKeepsEncodingAndLineBreaks_data() {
+  QTest::addColumn<QByteArray>("file");
+  QTest::addColumn<QByteArray>("saved");
+  QTest::newRow("CR LF stays CR LF")
+      << QByteArray("tom is a cat.\r\nis tom a cat?\r\n")
+      << QByteArray("tom is a cat.\r\nis tom a cat?\r\n\r\n--------answers---------\r\n\r\n"
+                    "is tom a cat? - yes");
+  QTest::newRow("LF stays LF")
+      << QByteArray("tom is a cat.\nis tom a cat?")
+      << QByteArray("tom is a cat.\nis tom a cat?\n--------answers---------\n\nis tom a cat? - yes");
+  QTest::newRow("Windows-1252 stays Windows-1252")
+      << QByteArray("caf\xE9 is nice.\r\nis caf\xE9 nice?")
+      << QByteArray("caf\xE9 is nice.\r\nis caf\xE9 nice?\r\n--------answers---------\r\n\r\n"
+                    "is caf\xE9 nice? - yes");
+  // The mark's bytes belong to the first word, so the question's "café" is another word.
+  QTest::newRow("UTF-8 with its byte-order mark")
+      << QByteArray("\xEF\xBB\xBF" "caf\xC3\xA9 is nice.\r\nis caf\xC3\xA9 nice?")
+      << QByteArray("\xEF\xBB\xBF" "caf\xC3\xA9 is nice.\r\nis caf\xC3\xA9 nice?\r\n"
+                    "--------answers---------\r\n\r\nis caf\xC3\xA9 nice? - maybe");
+}
+
+void TestMainWindow::SaveKeepsEncodingAndLineBreaks() {
+  QFETCH(QByteArray, file);
+  QFETCH(QByteArray, saved);
+  WriteFile(QStringLiteral("codes.txt"), file);
+  Open();
+  QTest::keyClick(&Editor(), Qt::Key_S, Qt::ControlModifier);
+  QCOMPARE(ReadFile(QStringLiteral("codes.txt")), file);
+
+  Run();
+  QVERIFY(form_->isWindowModified());
+  QTest::keyClick(&Editor(), Qt::Key_S, Qt::ControlModifier);
+  QCOMPARE(failures_.size(), 0);
+  QCOMPARE(ReadFile(QStringLiteral("codes.txt")), saved);
+  QVERIFY(!form_->isWindowModified());
+  QCOMPARE(QDir(dir_->path()).entryList(QDir::Files), QStringList{"codes.txt"});
+}
+
+void TestMainWindow::FailedSaveKeepsTextAndUnsavedState() {
+  WriteFile(QStringLiteral("codes.txt"), "tom is a cat.");
+  Open();
+  QTest::keyClicks(&Editor(), "x");
+  // A folder now stands where the file was, so the file cannot be replaced.
+  QVERIFY(QFile::remove(dir_->filePath(QStringLiteral("codes.txt"))));
+  QVERIFY(QDir(dir_->path()).mkdir(QStringLiteral("codes.txt")));
+  QTest::keyClick(&Editor(), Qt::Key_S, Qt::ControlModifier);
+
+  QCOMPARE(failures_.size(), 1);
+  const QString path = QDir(dir_->path()).absoluteFilePath(QStringLiteral("codes.txt"));
+  QVERIFY2(failures_[0].Text.startsWith(QStringLiteral("Cannot write file \"%1\". ").arg(path)),
+           qPrintable(failures_[0].Text));
+  QVERIFY(failures_[0].Text.endsWith('.'));
+  QVERIFY(form_->isWindowModified());
+  QCOMPARE(Lines(), QByteArrayList{"xtom is a cat."});
+}
+
+void TestMainWindow::SaveThatCannotEncodeKeepsTheFile() {
+  const QByteArray file("caf\xE9 is nice.");
+  WriteFile(QStringLiteral("codes.txt"), file);
+  Open();
+  // An arrow has no Windows-1252 byte.
+  Editor().SendScintilla(QsciScintillaBase::SCI_ADDTEXT, 3UL, "\xE2\x86\x92");
+  QTest::keyClick(&Editor(), Qt::Key_S, Qt::ControlModifier);
+  QCOMPARE(failures_.size(), 1);
+  QVERIFY(!failures_[0].Text.isEmpty());
+  QVERIFY(form_->isWindowModified());
+  QCOMPARE(ReadFile(QStringLiteral("codes.txt")), file);
+}
+
+void TestMainWindow::CloseAsksOnlyWithUnsavedChanges_data() {
+  QTest::addColumn<bool>("edit");
+  QTest::addColumn<int>("answer");
+  QTest::addColumn<int>("questions");
+  QTest::addColumn<bool>("closed");
+  QTest::addColumn<QByteArray>("fileAfter");
+  QTest::newRow("unchanged: closes without asking")
+      << false << static_cast<int>(SaveChoice::Cancel) << 0 << true << QByteArray("tom is a cat.");
+  QTest::newRow("Cancel keeps the window")
+      << true << static_cast<int>(SaveChoice::Cancel) << 1 << false << QByteArray("tom is a cat.");
+  QTest::newRow("Discard closes and leaves the file")
+      << true << static_cast<int>(SaveChoice::Discard) << 1 << true
+      << QByteArray("tom is a cat.");
+  QTest::newRow("Save writes the file and closes")
+      << true << static_cast<int>(SaveChoice::Save) << 1 << true << QByteArray("xtom is a cat.");
+}
+
+void TestMainWindow::CloseAsksOnlyWithUnsavedChanges() {
+  QFETCH(bool, edit);
+  QFETCH(int, answer);
+  QFETCH(int, questions);
+  QFETCH(bool, closed);
+  QFETCH(QByteArray, fileAfter);
+  WriteFile(QStringLiteral("codes.txt"), "tom is a cat.");
+  Open();
+  if (edit) QTest::keyClicks(&Editor(), "x");
+  saveAnswer_ = static_cast<SaveChoice>(answer);
+  QCOMPARE(form_->close(), closed);
+  QCOMPARE(saveQuestions_, questions);
+  QCOMPARE(form_->isVisible(), !closed);
+  QCOMPARE(ReadFile(QStringLiteral("codes.txt")), fileAfter);
+}
+
+QTEST_MAIN(TestMainWindow)
+#include "MainWindowTest.moc"
