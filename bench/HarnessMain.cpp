@@ -1,0 +1,591 @@
+// mirvak_bench: measures the benchmark documents and prints one table.
+//
+//   mirvak_bench [--mirvak PATH] [--literal-seconds S] [--literal-megabytes M] DOC=FILE ...
+//
+// DOC is T, L, C, P or Y. For each document, every figure comes from a process of its own:
+//  - end to end: read the file, compile, answer and write the report through the shared document
+//    code (LoadDocument and RunCommand over a VectorLineList, what `mirvak` does), best of three,
+//    with the peak memory of that process;
+//  - answers: each question's verdict search timed alone (best of three), and one whole Answer;
+//  - literal: Judge(Expand(question)) for every question in turn with no record bound, killed
+//    S seconds (10) after it has compiled the document, its address space capped at M megabytes
+//    (4096) so that an expansion of millions of records fails alone instead of exhausting the
+//    machine. Its verdicts are checked against the fast ones.
+// For P, `mirvak FILE` (output to /dev/null) is timed against `LC_ALL=C wc -w FILE`, best of
+// three each, the two runs taking turns.
+//
+// The same executable is its own measuring child: `mirvak_bench --child MODE FILE`.
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cinttypes>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <limits>
+#include <map>
+#include <new>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "bench/ChildProcess.h"
+#include "bench/Documents.h"
+#include "bench/TextTable.h"
+#include "document/Document.h"
+#include "document/LineList.h"
+#include "document/RunCommand.h"
+#include "engine/Mirvak2.h"
+#include "engine/VerdictSearch.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int kRepeats = 3;
+
+double SecondsSince(Clock::time_point start) {
+  return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+char VerdictLetter(TmVerdict verdict) {
+  switch (verdict) {
+    case TmVerdict::Yes: return 'y';
+    case TmVerdict::Sometimes: return 's';
+    case TmVerdict::Maybe: return 'm';
+  }
+  return '?';
+}
+
+TmVerdict VerdictOf(const TmRule& verdict) {
+  if (dynamic_cast<const TmTrue*>(&verdict) != nullptr) return TmVerdict::Yes;
+  if (dynamic_cast<const TmSometimes*>(&verdict) != nullptr) return TmVerdict::Sometimes;
+  return TmVerdict::Maybe;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The measuring children.
+
+// Reads the file and compiles it into `engine` with the text that the run command would hand to
+// the engine: the lines joined by CR LF and the answers marker as the last line.
+bool LoadAndCompile(const std::string& path, TMirvak2& engine) {
+  Document document;
+  std::string error;
+  if (!LoadDocument(path, document, error)) {
+    std::fprintf(stderr, "%s\n", FailureText(error).c_str());
+    return false;
+  }
+  VectorLineList lines(std::move(document.Lines));
+  const int marker = lines.FindLine(kAnswersMarker);
+  if (marker >= 0) {
+    for (int i = lines.Count() - 1; i >= marker; --i) lines.DeleteLine(i);
+  }
+  lines.AppendLine(kAnswersMarker);
+  const std::string text = lines.ReadText();
+  std::vector<std::string_view> sentences;
+  SplitSentences(text, sentences);
+  engine.Clear();
+  engine.Compile(sentences);
+  return true;
+}
+
+int ChildEndToEnd(const std::string& path) {
+  const Clock::time_point started = Clock::now();
+  Document document;
+  std::string error;
+  if (!LoadDocument(path, document, error)) {
+    std::fprintf(stderr, "%s\n", FailureText(error).c_str());
+    return 1;
+  }
+  VectorLineList lines(std::move(document.Lines));
+  TMirvak2 engine;
+  const RunSummary summary = RunCommand(engine, lines);
+  const double seconds = SecondsSince(started);
+  std::size_t counts[4] = {0, 0, 0, 0};
+  for (const QuestionOutcome& outcome : summary.Outcomes) {
+    ++counts[static_cast<int>(outcome.Answer.Verdict)];
+    if (outcome.Answer.CutShort) ++counts[3];
+  }
+  std::printf("seconds %.9f\n", seconds);
+  std::printf("run-seconds %.9f\n",
+              std::chrono::duration<double>(summary.Elapsed).count());
+  std::printf("statements %zu\nquestions %zu\n", summary.Statements, summary.Questions);
+  std::printf("verdicts %zu %zu %zu %zu\n", counts[static_cast<int>(TmVerdict::Yes)],
+              counts[static_cast<int>(TmVerdict::Sometimes)],
+              counts[static_cast<int>(TmVerdict::Maybe)], counts[3]);
+  return 0;
+}
+
+int ChildAnswers(const std::string& path) {
+  TMirvak2 engine;
+  Clock::time_point started = Clock::now();
+  if (!LoadAndCompile(path, engine)) return 1;
+  std::printf("compile-seconds %.9f\n", SecondsSince(started));
+
+  std::string report;
+  std::vector<TmAnswer> answers;
+  started = Clock::now();
+  engine.Answer(report, &answers);
+  std::printf("answer-seconds %.9f\n", SecondsSince(started));
+
+  TmVerdictSearch search(engine.Facts, engine.Words.Count());
+  for (std::size_t q = 0; q < engine.Questions.size(); ++q) {
+    double best = std::numeric_limits<double>::infinity();
+    TmAnswer answer;
+    for (int r = 0; r < kRepeats; ++r) {
+      started = Clock::now();
+      answer = search.Search(*engine.Questions[q]);
+      best = std::min(best, SecondsSince(started));
+    }
+    std::printf("question %zu %.9f %c %d %zu\n", q, best, VerdictLetter(answer.Verdict),
+                answer.CutShort ? 1 : 0, search.RecordsSeen());
+  }
+  return 0;
+}
+
+int ChildLiteral(const std::string& path, long megabytes) {
+  const rlim_t cap = static_cast<rlim_t>(megabytes) * 1024 * 1024;
+  const rlimit limit{cap, cap};
+  setrlimit(RLIMIT_AS, &limit);
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);
+  try {
+    TMirvak2 engine;
+    if (!LoadAndCompile(path, engine)) return 1;
+    std::printf("ready\n");
+    for (std::size_t q = 0; q < engine.Questions.size(); ++q) {
+      const Clock::time_point started = Clock::now();
+      TmExpandBounds bounds;
+      std::size_t records = 0;
+      TmVerdict verdict;
+      {
+        const TmRuleList list = engine.Expand(*engine.Questions[q], &bounds,
+                                              std::numeric_limits<std::size_t>::max());
+        records = list.size();
+        verdict = VerdictOf(*engine.Judge(list));
+      }
+      std::printf("question %zu %.9f %c %d %zu\n", q, SecondsSince(started),
+                  VerdictLetter(verdict), bounds.RuleTooLong ? 1 : 0, records);
+    }
+    std::printf("done\n");
+  } catch (const std::bad_alloc&) {
+    std::printf("out-of-memory\n");
+    return 3;
+  }
+  return 0;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Formatting.
+
+std::string Format(const char* format, double value) {
+  char buffer[64];
+  std::snprintf(buffer, sizeof buffer, format, value);
+  return buffer;
+}
+
+std::string Duration(double seconds) {
+  if (seconds < 1e-3) return Format("%.1f µs", seconds * 1e6);
+  if (seconds < 1.0) return Format("%.1f ms", seconds * 1e3);
+  return Format("%.2f s", seconds);
+}
+
+std::string Megabytes(double bytes) { return Format("%.1f MB", bytes / 1e6); }
+
+std::string Grouped(std::uint64_t value) {
+  const std::string digits = std::to_string(value);
+  std::string grouped;
+  for (std::size_t i = 0; i < digits.size(); ++i) {
+    if (i != 0 && (digits.size() - i) % 3 == 0) grouped.push_back(',');
+    grouped.push_back(digits[i]);
+  }
+  return grouped;
+}
+
+std::string Ratio(double ratio) {
+  if (ratio >= 100) return Format("%.0f×", ratio);
+  if (ratio >= 10) return Format("%.1f×", ratio);
+  return Format("%.2f×", ratio);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The parent.
+
+struct Options {
+  std::string Self;
+  std::string Mirvak;
+  double LiteralSeconds = 10;
+  long LiteralMegabytes = 4096;
+};
+
+std::map<std::string, std::string> Facts(const ChildRun& run) {
+  std::map<std::string, std::string> facts;
+  for (const std::string& line : run.Lines) {
+    const std::size_t space = line.find(' ');
+    if (space == std::string::npos) {
+      facts[line];
+    } else if (line.compare(0, space, "question") != 0) {
+      facts[line.substr(0, space)] = line.substr(space + 1);
+    }
+  }
+  return facts;
+}
+
+struct QuestionLine {
+  std::size_t Index = 0;
+  double Seconds = 0;
+  char Verdict = '?';
+  bool Bounded = false;  // cut short (fast) or a rule too long (literal)
+  std::uint64_t Records = 0;
+};
+
+std::vector<QuestionLine> QuestionLines(const ChildRun& run) {
+  std::vector<QuestionLine> questions;
+  for (const std::string& line : run.Lines) {
+    QuestionLine q;
+    int bounded = 0;
+    if (std::sscanf(line.c_str(), "question %zu %lf %c %d %" SCNu64, &q.Index, &q.Seconds,
+                    &q.Verdict, &bounded, &q.Records) == 5) {
+      q.Bounded = bounded != 0;
+      questions.push_back(q);
+    }
+  }
+  return questions;
+}
+
+std::string Describe(const ChildRun& run) {
+  if (!run.Started) return "could not start";
+  if (run.TimedOut) return "killed at its deadline";
+  if (run.Exited) return "exit code " + std::to_string(run.ExitCode);
+  return std::string("killed by signal ") + strsignal(run.Signal);
+}
+
+bool Succeeded(const ChildRun& run) { return run.Started && run.Exited && run.ExitCode == 0; }
+
+struct Report {
+  TextTable Table{{"Document", "Size", "Time", "Peak memory", "Target", "Result", "Literal",
+                   "Literal / fast"}};
+  std::string Details;
+  bool AllPassed = true;
+
+  void Note(const std::string& line) { Details += line + "\n"; }
+};
+
+void Progress(const std::string& text) {
+  std::fprintf(stderr, "%s\n", text.c_str());
+  std::fflush(stderr);
+}
+
+// Reads the whole file once, so the first timed run does not pay for the disk alone.
+void WarmUp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::vector<char> buffer(1 << 20);
+  while (in.read(buffer.data(), static_cast<std::streamsize>(buffer.size())) || in.gcount() > 0) {
+  }
+}
+
+struct TimedRuns {
+  bool Ok = true;
+  std::string Failure;
+  double BestSeconds = std::numeric_limits<double>::infinity();
+  long PeakKilobytes = 0;
+  ChildRun Best;
+};
+
+TimedRuns EndToEnd(const Options& options, const std::string& path) {
+  TimedRuns runs;
+  for (int r = 0; r < kRepeats; ++r) {
+    ChildRun run = RunChild({options.Self, "--child", "e2e", path}, {});
+    if (!Succeeded(run)) {
+      runs.Ok = false;
+      runs.Failure = Describe(run);
+      return runs;
+    }
+    const double seconds = std::atof(Facts(run)["seconds"].c_str());
+    runs.PeakKilobytes = std::max(runs.PeakKilobytes, run.PeakKilobytes);
+    if (seconds < runs.BestSeconds) {
+      runs.BestSeconds = seconds;
+      runs.Best = std::move(run);
+    }
+  }
+  return runs;
+}
+
+// A command's wall time, best of the runs, with its output thrown away.
+struct CommandTimes {
+  bool Ok = true;
+  std::string Failure;
+  double BestSeconds = std::numeric_limits<double>::infinity();
+  long PeakKilobytes = 0;
+};
+
+void TimeCommand(const std::vector<std::string>& arguments, const std::vector<std::string>& env,
+                 CommandTimes& times) {
+  ChildOptions childOptions;
+  childOptions.CaptureOutput = false;
+  childOptions.Environment = env;
+  const ChildRun run = RunChild(arguments, childOptions);
+  if (!Succeeded(run)) {
+    times.Ok = false;
+    times.Failure = arguments[0] + ": " + Describe(run);
+    return;
+  }
+  times.BestSeconds = std::min(times.BestSeconds, run.WallSeconds);
+  times.PeakKilobytes = std::max(times.PeakKilobytes, run.PeakKilobytes);
+}
+
+struct Target {
+  std::string Text;
+  double MaxSeconds = 0;  // of the timed figure
+  double MaxBytes = 0;    // 0: no memory target
+};
+
+Target TargetOf(BenchDocument document) {
+  switch (document) {
+    case BenchDocument::Taxonomy: return {"< 1 s, < 500 MB", 1.0, 500e6};
+    case BenchDocument::Lattice: return {"< 1 ms per question", 1e-3, 0};
+    case BenchDocument::Chain: return {"< 2 s", 2.0, 0};
+    case BenchDocument::Prose: return {"≤ 3 × wc -w", 0, 0};
+    case BenchDocument::Cycles: return {"< 1 s", 1.0, 0};
+  }
+  return {};
+}
+
+void MeasureDocument(const Options& options, BenchDocument document, const std::string& path,
+                     Report& report) {
+  const char letter = BenchDocumentLetter(document);
+  const std::string name(1, letter);
+  struct stat status{};
+  if (::stat(path.c_str(), &status) != 0) {
+    report.Table.AddRow({name, "missing: " + path});
+    report.AllPassed = false;
+    return;
+  }
+  WarmUp(path);
+  const Target target = TargetOf(document);
+
+  Progress(name + ": end to end, " + std::to_string(kRepeats) + " runs");
+  const TimedRuns e2e = EndToEnd(options, path);
+  if (!e2e.Ok) {
+    report.Table.AddRow({name, Megabytes(static_cast<double>(status.st_size)),
+                         "failed: " + e2e.Failure, "", target.Text, "fail"});
+    report.AllPassed = false;
+    return;
+  }
+  auto facts = Facts(e2e.Best);
+  const std::uint64_t statements = std::strtoull(facts["statements"].c_str(), nullptr, 10);
+  const std::uint64_t questions = std::strtoull(facts["questions"].c_str(), nullptr, 10);
+  const double peakBytes = static_cast<double>(e2e.PeakKilobytes) * 1024;
+  std::string size = Megabytes(static_cast<double>(status.st_size)) + ", " + Grouped(statements) +
+                     " statements, " + Grouped(questions) + " questions";
+  report.Note(name + " (" + path + "): end to end best of " + std::to_string(kRepeats) + " " +
+              Duration(e2e.BestSeconds) + " (run command alone " +
+              Duration(std::atof(facts["run-seconds"].c_str())) + "), peak " +
+              Megabytes(peakBytes));
+  if (questions > 0) {
+    std::size_t yes = 0, sometimes = 0, maybe = 0, cut = 0;
+    std::sscanf(facts["verdicts"].c_str(), "%zu %zu %zu %zu", &yes, &sometimes, &maybe, &cut);
+    report.Note("  answers: " + Grouped(yes) + " yes, " + Grouped(sometimes) + " sometimes, " +
+                Grouped(maybe) + " maybe; " + Grouped(cut) + " cut short at a bound");
+  }
+
+  std::string timeCell = Duration(e2e.BestSeconds);
+  std::string memoryCell = Megabytes(peakBytes);
+  bool passed = true;
+  std::string resultNote;
+
+  // Each question alone, for the per-question figure and the fast side of the ratio.
+  double fastAnswerSeconds = 0;
+  std::vector<QuestionLine> fast;
+  if (questions > 0) {
+    Progress(name + ": each question alone");
+    const ChildRun run = RunChild({options.Self, "--child", "answers", path}, {});
+    if (!Succeeded(run)) {
+      report.Note("  answers child failed: " + Describe(run));
+      passed = false;
+    } else {
+      auto answerFacts = Facts(run);
+      fastAnswerSeconds = std::atof(answerFacts["answer-seconds"].c_str());
+      fast = QuestionLines(run);
+      double slowest = 0, sum = 0;
+      std::size_t slowestIndex = 0;
+      std::uint64_t mostRecords = 0;
+      for (const QuestionLine& q : fast) {
+        sum += q.Seconds;
+        mostRecords = std::max(mostRecords, q.Records);
+        if (q.Seconds > slowest) {
+          slowest = q.Seconds;
+          slowestIndex = q.Index;
+        }
+      }
+      const double mean = fast.empty() ? 0 : sum / static_cast<double>(fast.size());
+      report.Note("  compile " + Duration(std::atof(answerFacts["compile-seconds"].c_str())) +
+                  ", Answer over all questions " + Duration(fastAnswerSeconds) +
+                  "; per question (best of " + std::to_string(kRepeats) + "): mean " +
+                  Duration(mean) + ", slowest " + Duration(slowest) + " (question " +
+                  std::to_string(slowestIndex + 1) + "), at most " + Grouped(mostRecords) +
+                  " records looked at");
+      if (document == BenchDocument::Lattice) {
+        timeCell = Duration(slowest) + " per question (slowest), " + Duration(e2e.BestSeconds) +
+                   " end to end";
+        passed = slowest < target.MaxSeconds;
+      }
+    }
+  }
+  if (document != BenchDocument::Lattice && document != BenchDocument::Prose) {
+    passed = passed && e2e.BestSeconds < target.MaxSeconds;
+  }
+  if (target.MaxBytes > 0) passed = passed && peakBytes < target.MaxBytes;
+
+  if (document == BenchDocument::Prose) {
+    if (options.Mirvak.empty()) {
+      timeCell = Duration(e2e.BestSeconds) + " shared code (no mirvak binary)";
+      resultNote = "not measured";
+      passed = false;
+    } else {
+      Progress(name + ": mirvak and wc -w, " + std::to_string(kRepeats) + " runs each");
+      CommandTimes mirvak, wc;
+      for (int r = 0; r < kRepeats && mirvak.Ok && wc.Ok; ++r) {
+        TimeCommand({options.Mirvak, path}, {}, mirvak);
+        TimeCommand({"wc", "-w", path}, {"LC_ALL=C"}, wc);
+      }
+      if (!mirvak.Ok || !wc.Ok) {
+        timeCell = "failed: " + (mirvak.Ok ? wc.Failure : mirvak.Failure);
+        passed = false;
+      } else {
+        const double ratio = mirvak.BestSeconds / wc.BestSeconds;
+        timeCell = "mirvak " + Duration(mirvak.BestSeconds) + ", wc -w " +
+                   Duration(wc.BestSeconds);
+        memoryCell = Megabytes(static_cast<double>(mirvak.PeakKilobytes) * 1024) + " (mirvak)";
+        passed = ratio <= 3.0;
+        resultNote = Ratio(ratio) + " wc -w";
+        report.Note("  mirvak " + options.Mirvak + " FILE > /dev/null: best of " +
+                    std::to_string(kRepeats) + " " + Duration(mirvak.BestSeconds) + ", peak " +
+                    Megabytes(static_cast<double>(mirvak.PeakKilobytes) * 1024) +
+                    "; LC_ALL=C wc -w FILE: best of " + std::to_string(kRepeats) + " " +
+                    Duration(wc.BestSeconds) + "; ratio " + Ratio(ratio));
+      }
+    }
+  }
+
+  // The literal path.
+  std::string literalCell = "no questions";
+  std::string ratioCell = "";
+  if (questions > 0) {
+    Progress(name + ": literal path (up to " + Format("%.0f", options.LiteralSeconds) + " s)");
+    ChildOptions childOptions;
+    childOptions.Mark = "ready";
+    childOptions.MarkLimit = std::chrono::milliseconds(
+        static_cast<long long>(std::llround(options.LiteralSeconds * 1000)));
+    const ChildRun run =
+        RunChild({options.Self, "--child", "literal", path,
+                  std::to_string(options.LiteralMegabytes)},
+                 childOptions);
+    const std::vector<QuestionLine> literal = QuestionLines(run);
+    double literalSeconds = 0;
+    std::size_t agree = 0, compared = 0;
+    std::string disagreements;
+    for (const QuestionLine& q : literal) {
+      literalSeconds += q.Seconds;
+      if (q.Index < fast.size() && !q.Bounded && !fast[q.Index].Bounded) {
+        ++compared;
+        if (q.Verdict == fast[q.Index].Verdict) {
+          ++agree;
+        } else if (disagreements.size() < 200) {
+          disagreements += " question " + std::to_string(q.Index + 1) + ": literal " +
+                           q.Verdict + ", fast " + fast[q.Index].Verdict + ";";
+        }
+      }
+    }
+    const bool outOfMemory =
+        std::find(run.Lines.begin(), run.Lines.end(), "out-of-memory") != run.Lines.end() ||
+        (run.Signal == SIGKILL && !run.TimedOut) || run.Signal == SIGSEGV;
+    const std::string progress = Grouped(literal.size()) + " of " + Grouped(questions) +
+                                 " questions";
+    if (run.MarkSeen && Succeeded(run) && literal.size() == questions) {
+      literalCell = Duration(literalSeconds);
+      if (fastAnswerSeconds > 0) ratioCell = Ratio(literalSeconds / fastAnswerSeconds);
+    } else if (run.TimedOut) {
+      literalCell = "> " + Format("%.0f", options.LiteralSeconds) + " s (" + progress + ")";
+      if (fastAnswerSeconds > 0) ratioCell = "> " + Ratio(options.LiteralSeconds / fastAnswerSeconds);
+    } else if (outOfMemory) {
+      literalCell = "out of memory at " + std::to_string(options.LiteralMegabytes) + " MiB after " +
+                    Duration(run.SecondsAfterMark) + " (" + progress + ")";
+      if (fastAnswerSeconds > 0 && run.MarkSeen) {
+        ratioCell = "> " + Ratio(run.SecondsAfterMark / fastAnswerSeconds);
+      }
+    } else {
+      literalCell = "failed: " + Describe(run);
+    }
+    std::uint64_t literalRecords = 0;
+    for (const QuestionLine& q : literal) literalRecords = std::max(literalRecords, q.Records);
+    report.Note("  literal: " + progress + " in " + Duration(literalSeconds) +
+                (literal.empty() ? std::string()
+                                 : ", at most " + Grouped(literalRecords) + " records") +
+                ", peak " + Megabytes(static_cast<double>(run.PeakKilobytes) * 1024) + "; " +
+                "verdicts agree with the fast path on " + Grouped(agree) + " of " +
+                Grouped(compared) + " compared" + disagreements);
+    if (agree != compared) passed = false;
+  }
+
+  const std::string result = std::string(passed ? "pass" : "FAIL") +
+                             (resultNote.empty() ? "" : " (" + resultNote + ")");
+  if (!passed) report.AllPassed = false;
+  report.Table.AddRow({name, size, timeCell, memoryCell, target.Text, result, literalCell,
+                       ratioCell});
+}
+
+int Usage() {
+  std::fprintf(stderr,
+               "Usage: mirvak_bench [--mirvak PATH] [--literal-seconds S] "
+               "[--literal-megabytes M] DOC=FILE...\n"
+               "       DOC is T, L, C, P or Y\n");
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::string> arguments(argv + 1, argv + argc);
+  if (arguments.size() >= 3 && arguments[0] == "--child") {
+    const std::string& mode = arguments[1];
+    const std::string& path = arguments[2];
+    if (mode == "e2e") return ChildEndToEnd(path);
+    if (mode == "answers") return ChildAnswers(path);
+    if (mode == "literal" && arguments.size() == 4) {
+      return ChildLiteral(path, std::atol(arguments[3].c_str()));
+    }
+    return Usage();
+  }
+
+  Options options;
+  options.Self = OwnExecutable();
+  std::vector<std::pair<BenchDocument, std::string>> documents;
+  for (std::size_t i = 0; i < arguments.size(); ++i) {
+    const std::string& argument = arguments[i];
+    const bool hasValue = i + 1 < arguments.size();
+    if (argument == "--mirvak" && hasValue) {
+      options.Mirvak = arguments[++i];
+    } else if (argument == "--literal-seconds" && hasValue) {
+      options.LiteralSeconds = std::atof(arguments[++i].c_str());
+    } else if (argument == "--literal-megabytes" && hasValue) {
+      options.LiteralMegabytes = std::atol(arguments[++i].c_str());
+    } else if (argument.size() > 2 && argument[1] == '=' &&
+               ParseBenchDocument(argument.substr(0, 1))) {
+      documents.emplace_back(*ParseBenchDocument(argument.substr(0, 1)), argument.substr(2));
+    } else {
+      return Usage();
+    }
+  }
+  if (documents.empty() || options.Self.empty()) return Usage();
+
+  Report report;
+  for (const auto& [document, path] : documents) MeasureDocument(options, document, path, report);
+  std::printf("%s\n%s", report.Table.Render().c_str(), report.Details.c_str());
+  return report.AllPassed ? 0 : 1;
+}
