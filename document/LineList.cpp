@@ -1,5 +1,6 @@
 #include "document/LineList.h"
 
+#include "engine/ByteScan.h"
 #include "engine/FoldCase.h"
 
 bool LinesEqualIgnoringCase(std::string_view a, std::string_view b) {
@@ -21,19 +22,14 @@ std::string JoinLinesCrLf(const std::vector<std::string>& lines) {
 
 std::vector<std::string> SplitTextLines(std::string_view text) {
   std::vector<std::string> lines;
+  NextByteOf<2> breaks(text, {'\r', '\n'});
   std::size_t start = 0;
-  std::size_t i = 0;
-  while (i < text.size()) {
-    const char c = text[i];
-    if (c != '\r' && c != '\n') {
-      ++i;
-      continue;
-    }
-    lines.emplace_back(text.substr(start, i - start));
-    i += (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ? 2 : 1;
-    start = i;
+  while (start < text.size()) {
+    const std::size_t at = breaks.From(start);
+    lines.emplace_back(text.substr(start, at - start));
+    if (at == text.size()) break;
+    start = at + ((text[at] == '\r' && at + 1 < text.size() && text[at + 1] == '\n') ? 2 : 1);
   }
-  if (start < text.size()) lines.emplace_back(text.substr(start));
   return lines;
 }
 

@@ -4,6 +4,7 @@
 #include <unicode/utypes.h>
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
 
 namespace {
@@ -11,6 +12,14 @@ namespace {
 bool IsAscii(std::string_view text) {
   for (char c : text) {
     if (static_cast<unsigned char>(c) >= 0x80) return false;
+  }
+  return true;
+}
+
+// True when folding leaves `text` as it is: ASCII with no letter A to Z.
+bool IsFoldedAscii(std::string_view text) {
+  for (char c : text) {
+    if (static_cast<unsigned char>(c) >= 0x80 || (c >= 'A' && c <= 'Z')) return false;
   }
   return true;
 }
@@ -43,6 +52,14 @@ bool IsValidUtf8(std::string_view text) {
   const std::size_t size = text.size();
   std::size_t i = 0;
   while (i < size) {
+    // Most text is ASCII: skip it eight bytes at a time.
+    while (i + 8 <= size) {
+      std::uint64_t block;
+      std::memcpy(&block, bytes + i, sizeof block);
+      if ((block & 0x8080808080808080ull) != 0) break;
+      i += 8;
+    }
+    if (i == size) break;
     const unsigned char lead = bytes[i];
     if (lead < 0x80) {
       ++i;
@@ -101,6 +118,12 @@ void FoldCase(std::string_view word, std::string& key) {
     return;
   }
   key.resize(static_cast<std::size_t>(length));
+}
+
+std::string_view FoldedKey(std::string_view word, std::string& buffer) {
+  if (IsFoldedAscii(word)) return word;
+  FoldCase(word, buffer);
+  return buffer;
 }
 
 std::string FoldCase(std::string_view word) {

@@ -13,6 +13,10 @@
 // calls keeps its capacity, so folding a run of words allocates only when a key outgrows it.
 void FoldCase(std::string_view word, std::string& key);
 
+// The folded key of `word`: `word` itself when folding would not change it (ASCII without A to Z),
+// else the key written into `buffer`. Look-ups of already lowered words thus copy nothing.
+std::string_view FoldedKey(std::string_view word, std::string& buffer);
+
 // Convenience form of the above.
 std::string FoldCase(std::string_view word);
 

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <array>
+#include <map>
 #include <set>
 
+#include "engine/ByteScan.h"
 #include "engine/VerdictSearch.h"
 
 namespace {
@@ -48,13 +50,11 @@ std::unique_ptr<TmRule> JudgeList(const List& list) {
 }  // namespace
 
 void SplitSentences(std::string_view text, std::vector<std::string_view>& sentences) {
+  NextByteOf<3> delimiters(text, {'\r', '.', '?'});
   std::size_t start = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    if (c == '\r' || c == '.' || c == '?') {
-      sentences.push_back(text.substr(start, i + 1 - start));
-      start = i + 1;
-    }
+  for (std::size_t at = delimiters.From(0); at < text.size(); at = delimiters.From(at + 1)) {
+    sentences.push_back(text.substr(start, at + 1 - start));
+    start = at + 1;
   }
 }
 
@@ -88,40 +88,44 @@ void TMirvak2::Compile(const std::vector<std::string_view>& sentences,
   const auto IsContentWord = [](std::string_view word) {
     static constexpr std::array<std::string_view, 11> kLinkWords = {
         "?", "is", "are", "be", "mean", "means", "a", "the", "to", "does", "do"};
+    if (word.size() > 5) return true;
     return std::find(kLinkWords.begin(), kLinkWords.end(), word) == kLinkWords.end();
   };
 
   Words.Add("?");
-  std::string normal;
+  std::string lowered;
+  std::vector<TmWord> items;
   for (std::size_t s = 0; s < sentences.size(); ++s) {
     const std::string_view sentence = sentences[s];
     const std::string_view trimmed = Trim(sentence);
     if (trimmed.empty() || trimmed == kMarkerLine) continue;
 
-    auto rule = std::make_unique<TmRule>();
+    // The words of the normal form (the sentence lowered, trimmed, one space appended) are the
+    // trimmed runs between spaces, "." and "?". Lowering touches only A to Z, which are neither
+    // delimiters nor trimmed, so each word of the trimmed sentence is lowered on its own, and
+    // only when it holds such a letter.
+    items.clear();
     bool question = false;
-    // Normal form: lowered, trimmed, one space appended. Lowering touches only A to Z, which
-    // trimming never removes, so trimming first gives the same string.
-    normal.assign(trimmed);
-    for (char& c : normal) {
-      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    normal.push_back(' ');
-
     std::size_t wordStart = 0;
-    for (std::size_t i = 0; i < normal.size(); ++i) {
-      const char c = normal[i];
+    for (std::size_t i = 0; i <= trimmed.size(); ++i) {
+      const char c = i < trimmed.size() ? trimmed[i] : ' ';
       if (c != ' ' && c != '.' && c != '?') continue;
-      const std::string_view word =
-          Trim(std::string_view(normal).substr(wordStart, i - wordStart));
-      if (c == '?') question = true;
-      if (!word.empty()) {
-        const std::int32_t index = Words.FindOrAdd(word);
-        if (IsContentWord(word)) rule->Items.push_back(index);
-      }
+      std::string_view word = Trim(trimmed.substr(wordStart, i - wordStart));
       wordStart = i + 1;
+      if (c == '?') question = true;
+      if (word.empty()) continue;
+      if (std::any_of(word.begin(), word.end(), [](char l) { return l >= 'A' && l <= 'Z'; })) {
+        lowered.assign(word);
+        for (char& l : lowered) {
+          if (l >= 'A' && l <= 'Z') l = static_cast<char>(l - 'A' + 'a');
+        }
+        word = lowered;
+      }
+      const std::int32_t index = Words.FindOrAdd(word);
+      if (IsContentWord(word)) items.push_back(index);
     }
 
+    auto rule = std::make_unique<TmRule>(items);
     if (question) {
       QuestionTexts.push_back(TmQuestionText{std::string(sentence), rule.get()});
       QuestionOffsets.push_back(offsets != nullptr ? (*offsets)[s] : 0);
@@ -241,8 +245,14 @@ std::unique_ptr<TmRule> TMirvak2::Judge(const std::vector<const TmRule*>& list) 
 void TMirvak2::Answer(std::string& report, std::vector<TmAnswer>* answers) const {
   if (Questions.empty()) return;
   TmVerdictSearch search(Facts, Words.Count());
+  // The same rule over the same statements always gets the same answer; asking it again costs
+  // nothing, which matters when a search runs into its bounds.
+  std::map<std::vector<TmWord>, TmAnswer> answered;
   for (std::size_t i = 0; i < Questions.size(); ++i) {
-    const TmAnswer answer = search.Search(*Questions[i]);
+    const std::vector<TmWord>& rule = Questions[i]->Items;
+    auto known = answered.find(rule);
+    if (known == answered.end()) known = answered.emplace(rule, search.Search(*Questions[i])).first;
+    const TmAnswer& answer = known->second;
     report.push_back('\n');
     report.append(QuestionTexts[i].Text);
     report.append(" - ");

@@ -29,8 +29,14 @@ class TmVocabulary {
 
  private:
   std::vector<std::string> entries_;
+  struct KeyHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view key) const noexcept {
+      return std::hash<std::string_view>{}(key);
+    }
+  };
   // Folded key -> lowest position with that key. Later entries with the same key are never
   // looked up, so the first one stays.
-  std::unordered_map<std::string, std::int32_t> index_;
+  std::unordered_map<std::string, std::int32_t, KeyHash, std::equal_to<>> index_;
   mutable std::string keyBuffer_;
 };
