@@ -1,0 +1,101 @@
+// The bounds of a question's search, met through whole runs: a rule that grows past the length
+// bound, a search past the record bound, and a hierarchy so deep that any recursion over it would
+// overflow the stack.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/Mirvak2.h"
+#include "tests/engine/EngineTestSupport.h"
+
+using mirvak_test::Visible;
+
+namespace {
+
+struct RunResult {
+  std::string report;
+  std::vector<TmAnswer> answers;
+};
+
+RunResult RunText(const std::string& text) {
+  TMirvak2 engine;
+  RunResult result;
+  engine.Run(text, result.report, &result.answers);
+  return result;
+}
+
+TEST(Bounds, RuleLongerThanTheBoundCutsTheQuestionShort) {
+  // "w are x w" rewrites w into (x w): every level is one word longer, and no rule is stated.
+  const RunResult result = RunText("w are x w. w?");
+  EXPECT_EQ(Visible(result.report), "\\n w? - maybe");
+  ASSERT_EQ(result.answers.size(), 1u);
+  EXPECT_EQ(result.answers[0].Verdict, TmVerdict::Maybe);
+  EXPECT_TRUE(result.answers[0].CutShort);
+}
+
+TEST(Bounds, OnlyTheQuestionThatMetABoundIsCutShort) {
+  const RunResult result = RunText("w are x w. cats are animals. w? are cats animals?");
+  EXPECT_EQ(Visible(result.report), "\\n w? - maybe\\n are cats animals? - yes");
+  ASSERT_EQ(result.answers.size(), 2u);
+  EXPECT_TRUE(result.answers[0].CutShort);
+  EXPECT_FALSE(result.answers[1].CutShort);
+  EXPECT_EQ(result.answers[1].Verdict, TmVerdict::Yes);
+}
+
+// "p are q. p are r." and a question of twenty p's and z: every p can become q or r on its own,
+// so the search meets millions of distinct two-way choices, all twenty-one words long, and no
+// statement ever settles a rule that ends with z. Neither a cycle nor the length bound stops it.
+std::string ChoicesText(int words) {
+  std::string text = "p are q. p are r.\r\nare";
+  for (int i = 0; i < words; ++i) text += " p";
+  return text + " z?";
+}
+
+TEST(Bounds, SearchPastTheRecordBoundAnswersMaybe) {
+  const RunResult result = RunText(ChoicesText(20));
+  EXPECT_EQ(Visible(result.report),
+            "\\n\\nare p p p p p p p p p p p p p p p p p p p p z? - maybe");
+  ASSERT_EQ(result.answers.size(), 1u);
+  EXPECT_EQ(result.answers[0].Verdict, TmVerdict::Maybe);
+  EXPECT_TRUE(result.answers[0].CutShort);
+}
+
+TEST(Bounds, ExpandStopsAtTheRecordLimit) {
+  TMirvak2 engine;
+  mirvak_test::AddStatements(engine, {"p q", "p r"});
+  TmExpandBounds bounds;
+  const TmRuleList expansion = engine.Expand(
+      mirvak_test::MakeRule(engine, "p p p p p p p p p p p p p p p p p p p p z"), &bounds,
+      100'000);
+  EXPECT_TRUE(bounds.RecordLimit);
+  EXPECT_FALSE(bounds.RuleTooLong);
+  std::size_t steps = 0;
+  for (const auto& entry : expansion) {
+    if (dynamic_cast<const TmHierarhyStep*>(entry.get()) != nullptr) ++steps;
+  }
+  EXPECT_EQ(steps, 100'000u) << "records made up to the limit";
+  EXPECT_EQ(expansion.size(), 2 * steps) << "every record is a rule and its step";
+}
+
+// c0 are c1. c1 are c2. ... c999999 are c1000000. The question about the ends is answered yes
+// after a million levels of rewriting, with no recursion that could overflow the stack.
+TEST(Bounds, MillionStatementChainIsAnsweredWithoutOverflow) {
+  const int kStatements = 1'000'000;
+  std::string text;
+  text.reserve(static_cast<std::size_t>(kStatements) * 24);
+  for (int i = 0; i < kStatements; ++i) {
+    text += 'c';
+    text += std::to_string(i);
+    text += " are c";
+    text += std::to_string(i + 1);
+    text += ". ";
+  }
+  text += "are c0 c" + std::to_string(kStatements) + "?";
+  const RunResult result = RunText(text);
+  EXPECT_EQ(result.report, "\n are c0 c1000000? - yes");
+  ASSERT_EQ(result.answers.size(), 1u);
+  EXPECT_FALSE(result.answers[0].CutShort);
+}
+
+}  // namespace

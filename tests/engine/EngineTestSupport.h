@@ -1,0 +1,169 @@
+// Shared pieces of the engine tests: readable renderings of rules, expansion lists and engine
+// state, and a way to set up statements by their words without going through the reader.
+//
+// A rule renders as its words in parentheses, "(animals animals)"; the wildcard as "*". Markers
+// render as T (TmTrue), S (TmSometimes), M (TmMaybe) and H (TmHierarhyStep), told apart by class;
+// a marker that holds entries (which no marker may) shows them in brackets, "T[cats]", so the fault
+// is visible in the failure message.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/Mirvak2.h"
+
+namespace mirvak_test {
+
+inline constexpr std::string_view kMarker = "--------answers---------";
+
+// `text` with CR, LF, tab, NUL and the other control characters escaped, so a failure message
+// shows exactly which of them differ. Bytes of 128 and above stay as they are.
+inline std::string Visible(std::string_view text) {
+  static const char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  for (char ch : text) {
+    const unsigned char byte = static_cast<unsigned char>(ch);
+    switch (byte) {
+      case '\r': out += "\\r"; break;
+      case '\n': out += "\\n"; break;
+      case '\t': out += "\\t"; break;
+      case '\\': out += "\\\\"; break;
+      default:
+        if (byte < 0x20 || byte == 0x7F) {
+          out += "\\x";
+          out += kHex[byte >> 4];
+          out += kHex[byte & 15];
+        } else {
+          out += ch;
+        }
+    }
+  }
+  return out;
+}
+
+inline std::string WordName(const TMirvak2& engine, TmWord word) {
+  if (word == kWildcard) return "*";
+  if (word < 0 || word >= engine.Words.Count()) return std::string("#").append(std::to_string(word));
+  return Visible(engine.Words[word]);
+}
+
+inline std::string RuleWords(const TMirvak2& engine, const TmRule& rule) {
+  std::string out;
+  for (std::size_t i = 0; i < rule.Items.size(); ++i) {
+    if (i > 0) out += ' ';
+    out += WordName(engine, rule.Items[i]);
+  }
+  return out;
+}
+
+inline std::string RenderEntry(const TMirvak2& engine, const TmRule* entry) {
+  if (entry == nullptr) return "null";
+  const char* marker = nullptr;
+  if (dynamic_cast<const TmTrue*>(entry) != nullptr) {
+    marker = "T";
+  } else if (dynamic_cast<const TmSometimes*>(entry) != nullptr) {
+    marker = "S";
+  } else if (dynamic_cast<const TmMaybe*>(entry) != nullptr) {
+    marker = "M";
+  } else if (dynamic_cast<const TmHierarhyStep*>(entry) != nullptr) {
+    marker = "H";
+  }
+  std::string out;
+  if (marker == nullptr) {
+    out += '(';
+    out += RuleWords(engine, *entry);
+    out += ')';
+    return out;
+  }
+  out += marker;
+  if (!entry->Items.empty()) {
+    out += '[';
+    out += RuleWords(engine, *entry);
+    out += ']';
+  }
+  return out;
+}
+
+// An expansion list or any list of rules and markers, entries separated by one space.
+inline std::string RenderList(const TMirvak2& engine, const TmRuleList& list) {
+  std::string out;
+  for (const auto& entry : list) {
+    if (!out.empty()) out += ' ';
+    out += RenderEntry(engine, entry.get());
+  }
+  return out;
+}
+
+// The rules that a list of pointers refers to, as FindFacts returns them.
+inline std::string RenderRefs(const TMirvak2& engine, const std::vector<TmRule*>& rules) {
+  std::string out;
+  for (const TmRule* rule : rules) {
+    if (!out.empty()) out += ' ';
+    out += RenderEntry(engine, rule);
+  }
+  return out;
+}
+
+// The vocabulary as "?|cats|are|animals".
+inline std::string RenderWords(const TMirvak2& engine) {
+  std::string out;
+  for (std::int32_t i = 0; i < engine.Words.Count(); ++i) {
+    if (i > 0) out += '|';
+    out += Visible(engine.Words[i]);
+  }
+  return out;
+}
+
+// The question texts, each made visible and in brackets: "[\nare cats animals?]".
+inline std::string RenderQuestionTexts(const TMirvak2& engine) {
+  std::string out;
+  for (const TmQuestionText& entry : engine.QuestionTexts) {
+    out += '[';
+    out += Visible(entry.Text);
+    out += ']';
+  }
+  return out;
+}
+
+// Splits `words` at single spaces; the empty string gives no words.
+inline std::vector<std::string> SplitWords(std::string_view words) {
+  std::vector<std::string> out;
+  std::size_t start = 0;
+  while (start < words.size()) {
+    std::size_t end = words.find(' ', start);
+    if (end == std::string_view::npos) end = words.size();
+    out.emplace_back(words.substr(start, end - start));
+    start = end + 1;
+  }
+  return out;
+}
+
+// A rule of the given words ("cats animals"; "*" is the wildcard), adding words that the
+// vocabulary lacks.
+inline TmRule MakeRule(TMirvak2& engine, std::string_view words) {
+  TmRule rule;
+  for (const std::string& word : SplitWords(words)) {
+    rule.Items.push_back(word == "*" ? kWildcard : engine.Words.FindOrAdd(word));
+  }
+  return rule;
+}
+
+// Files the statements, each given by its words, as the reader would, in this order.
+inline void AddStatements(TMirvak2& engine, const std::vector<std::string>& statements) {
+  for (const std::string& statement : statements) {
+    engine.Facts.push_back(std::make_unique<TmRule>(MakeRule(engine, statement)));
+  }
+}
+
+// The lines joined by CR LF with no break after the last one.
+inline std::string JoinCrLf(const std::vector<std::string>& lines) {
+  std::string text;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (i > 0) text += "\r\n";
+    text += lines[i];
+  }
+  return text;
+}
+
+}  // namespace mirvak_test

@@ -1,0 +1,224 @@
+// The sentence reader: the split into sentences, and what each sentence becomes in Words, Facts,
+// Questions and QuestionTexts.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+#include <typeinfo>
+#include <vector>
+
+#include "engine/Mirvak2.h"
+#include "tests/engine/EngineTestSupport.h"
+
+using namespace std::string_view_literals;
+using mirvak_test::RenderList;
+using mirvak_test::RenderQuestionTexts;
+using mirvak_test::RenderWords;
+using mirvak_test::Visible;
+
+namespace {
+
+std::string RenderSentences(const std::vector<std::string_view>& sentences) {
+  std::string out;
+  for (std::string_view sentence : sentences) {
+    out += '[';
+    out += Visible(sentence);
+    out += ']';
+  }
+  return out;
+}
+
+TEST(SentenceSplit, CutsAfterEveryCarriageReturnFullStopAndQuestionMark) {
+  struct Case {
+    const char* name;
+    std::string_view text;
+    const char* sentences;  // each in brackets, escaped as Visible does
+  };
+  const Case kCases[] = {
+      {"empty text", ""sv, ""},
+      {"no delimiter at all", "cats are animals"sv, ""},
+      {"one sentence", "cats are animals."sv, "[cats are animals.]"},
+      {"question", "are cats animals?"sv, "[are cats animals?]"},
+      {"second sentence keeps its leading space", "a. b?"sv, "[a.][ b?]"},
+      {"line break: CR ends, LF starts the next", "a.\r\nb?\r\nc"sv, "[a.][\\r][\\nb?][\\r]"},
+      {"line without full stop ends at its CR", "Tom is a cat\r\n\r\nis tom a cat?"sv,
+       "[Tom is a cat\\r][\\n\\r][\\nis tom a cat?]"},
+      {"text after the last delimiter is dropped", "a.b?c\rd\ne"sv, "[a.][b?][c\\r]"},
+      {"lone LF is no delimiter", "a\nb."sv, "[a\\nb.]"},
+      {"other punctuation is no delimiter", "cats! dogs; birds: fish, x"sv, ""},
+      {"each full stop of an ellipsis ends a sentence", "cats..."sv, "[cats.][.][.]"},
+      {"full stop inside a number", "pi is 3.14\r\n"sv, "[pi is 3.][14\\r]"},
+      {"NUL is an ordinary character", "a\0b.c"sv, "[a\\x00b.]"},
+      {"trailing CR LF gives a CR sentence", "x.\r\n"sv, "[x.][\\r]"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string_view> sentences;
+    SplitSentences(c.text, sentences);
+    EXPECT_EQ(RenderSentences(sentences), c.sentences) << "text: " << Visible(c.text);
+  }
+}
+
+TEST(SentenceSplit, AppendsToWhatTheListHolds) {
+  std::vector<std::string_view> sentences{"old"};
+  SplitSentences("a.b.", sentences);
+  EXPECT_EQ(RenderSentences(sentences), "[old][a.][b.]");
+}
+
+// What a new engine holds after one run over a text: the rules are rendered as their words.
+TEST(SentenceReader, FilesEachSentenceAsStatementOrQuestion) {
+  struct Case {
+    const char* name;
+    std::string_view text;
+    const char* words;      // Words, joined by "|"
+    const char* facts;      // Facts as rules of words
+    const char* questions;  // Questions as rules of words
+    const char* texts;      // QuestionTexts, each in brackets
+  };
+  const Case kCases[] = {
+      {"run command text of two lines and the marker",
+       "Cats are animals.\r\nare cats animals?\r\n--------answers---------"sv,
+       "?|cats|are|animals", "(cats animals)", "(cats animals)", "[\\nare cats animals?]"},
+      {"two sentences on one line", "cats are animals. dogs are animals."sv,
+       "?|cats|are|animals|dogs", "(cats animals) (dogs animals)", "", ""},
+      {"line without full stop, empty line, question", "Tom is a cat\r\n\r\nis tom a cat?"sv,
+       "?|tom|is|a|cat", "(tom cat)", "(tom cat)", "[\\nis tom a cat?]"},
+      {"last line without delimiter is not read", "cats are animals\r\ndogs bark"sv,
+       "?|cats|are|animals", "(cats animals)", "", ""},
+      {"full stop inside a number ends a sentence", "pi is 3.14\r\n"sv, "?|pi|is|3|14",
+       "(pi 3) (14)", "", ""},
+      {"ellipsis gives two empty statements", "cats are animals..."sv, "?|cats|are|animals",
+       "(cats animals) () ()", "", ""},
+      {"comma and exclamation mark belong to words", "Cats, dogs are pets!\r\n"sv,
+       "?|cats,|dogs|are|pets!", "(cats, dogs pets!)", "", ""},
+      {"statement of one content word", "it is."sv, "?|it|is", "(it)", "", ""},
+      {"question of link words only", "is the?"sv, "?|is|the", "", "()", "[is the?]"},
+      {"lone question mark on the first line", "?"sv, "?", "", "()", "[?]"},
+      {"lone question mark on a later line", "cats are animals.\r\n?"sv, "?|cats|are|animals",
+       "(cats animals)", "()", "[\\n?]"},
+      {"space before the question mark", "are cats animals ?"sv, "?|are|cats|animals", "",
+       "(cats animals)", "[are cats animals ?]"},
+      {"a word that stands twice gives two entries", "a cat is a cat."sv, "?|a|cat|is",
+       "(cat cat)", "", ""},
+      {"tab joins characters into one word", "cats\tare animals."sv, "?|cats\\tare|animals",
+       "(cats\\tare animals)", "", ""},
+      {"control characters are trimmed from words", "cats \x01" "are\x01 animals."sv,
+       "?|cats|are|animals", "(cats animals)", "", ""},
+      {"NUL inside a word belongs to it", "cats\0dogs are animals."sv,
+       "?|cats\\x00dogs|are|animals", "(cats\\x00dogs animals)", "", ""},
+      {"bytes of 128 and above are not trimmed", "\xA0" "cats are animals.\xA0."sv,
+       "?|\xA0" "cats|are|animals|\xA0", "(\xA0" "cats animals) (\xA0)", "", ""},
+      {"capitals: same words, question text as typed",
+       "CATS ARE Animals.\r\nAre cats animals?"sv, "?|cats|are|animals", "(cats animals)",
+       "(cats animals)", "[\\nAre cats animals?]"},
+      {"link words in any case", "Is IS iS does DO?"sv, "?|is|does|do", "", "()",
+       "[Is IS iS does DO?]"},
+      {"all eleven link words", "is are be mean means a the to does do."sv,
+       "?|is|are|be|mean|means|a|the|to|does|do", "()", "", ""},
+      {"link words only at whole-word match", "isa arent tom."sv, "?|isa|arent|tom",
+       "(isa arent tom)", "", ""},
+      {"marker line of a plain string list is skipped",
+       "cats are animals.\r\n--------answers---------\r\nx - yes\r\n"sv,
+       "?|cats|are|animals|x|-|yes", "(cats animals) (x - yes)", "", ""},
+      {"marker is compared with its case", "--------ANSWERS---------\r\n"sv,
+       "?|--------answers---------", "(--------answers---------)", "", ""},
+      {"marker with surrounding blanks is skipped", "  --------answers---------  \r\n"sv, "?",
+       "", "", ""},
+      {"empty text", ""sv, "?", "", "", ""},
+      {"empty lines only", "\r\n\r\n\r\n"sv, "?", "", "", ""},
+      {"statement after a question on the same line", "cats? dogs."sv, "?|cats|dogs", "(dogs)",
+       "(cats)", "[cats?]"},
+      {"letters outside A to Z keep their case in Words", "Ärzte are people. are ÄRZTE people?"sv,
+       "?|Ärzte|are|people", "(Ärzte people)", "(Ärzte people)", "[ are ÄRZTE people?]"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    TMirvak2 engine;
+    std::string report;
+    engine.Run(c.text, report);
+    EXPECT_EQ(RenderWords(engine), c.words) << "Words differ";
+    EXPECT_EQ(RenderList(engine, engine.Facts), c.facts) << "Facts differ";
+    EXPECT_EQ(RenderList(engine, engine.Questions), c.questions) << "Questions differ";
+    EXPECT_EQ(RenderQuestionTexts(engine), c.texts) << "QuestionTexts differ";
+  }
+}
+
+// Unicode case folding applies to words that are valid UTF-8; Words keeps the form read first.
+TEST(SentenceReader, VocabularyLookupIgnoresCase) {
+  struct Case {
+    const char* name;
+    std::string_view text;
+    const char* words;
+    const char* facts;
+    const char* questions;
+  };
+  const Case kCases[] = {
+      {"A to Z fold to one index", "Cats are animals. are CATS ANIMALS?"sv, "?|cats|are|animals",
+       "(cats animals)", "(cats animals)"},
+      {"UTF-8 umlaut: lower case read first", "ärzte are people. are Ärzte people?"sv,
+       "?|ärzte|are|people", "(ärzte people)", "(ärzte people)"},
+      {"UTF-8 umlaut: capital read first", "Ärzte are people. are ärzte people?"sv,
+       "?|Ärzte|are|people", "(Ärzte people)", "(Ärzte people)"},
+      {"UTF-8 Greek", "ΣΟΦΙΑ is wisdom. is σοφια wisdom?"sv, "?|ΣΟΦΙΑ|is|wisdom",
+       "(ΣΟΦΙΑ wisdom)", "(ΣΟΦΙΑ wisdom)"},
+      {"Windows-1252 bytes fold only A to Z", "\xC4rzte are people. are \xE4RZTE people?"sv,
+       "?|\xC4rzte|are|people|\xE4rzte", "(\xC4rzte people)", "(\xE4rzte people)"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    TMirvak2 engine;
+    std::string report;
+    engine.Run(c.text, report);
+    EXPECT_EQ(RenderWords(engine), c.words) << "Words differ";
+    EXPECT_EQ(RenderList(engine, engine.Facts), c.facts) << "Facts differ";
+    EXPECT_EQ(RenderList(engine, engine.Questions), c.questions) << "Questions differ";
+  }
+}
+
+TEST(SentenceReader, EveryRuleIsAPlainRuleAndEachQuestionTextRefersToItsRule) {
+  TMirvak2 engine;
+  std::string report;
+  engine.Run("cats are animals. is a. are cats animals? is the? dogs?"sv, report);
+  ASSERT_EQ(engine.Facts.size(), 2u);
+  ASSERT_EQ(engine.Questions.size(), 3u);
+  ASSERT_EQ(engine.QuestionTexts.size(), engine.Questions.size());
+  for (const auto& rule : engine.Facts) EXPECT_EQ(typeid(*rule), typeid(TmRule)) << "a statement";
+  for (std::size_t i = 0; i < engine.Questions.size(); ++i) {
+    SCOPED_TRACE("question " + std::to_string(i));
+    EXPECT_EQ(typeid(*engine.Questions[i]), typeid(TmRule));
+    EXPECT_EQ(engine.QuestionTexts[i].Rule, engine.Questions[i].get());
+    for (TmWord word : engine.Questions[i]->Items) {
+      EXPECT_GE(word, 0);
+      EXPECT_LT(word, engine.Words.Count());
+    }
+  }
+}
+
+TEST(SentenceReader, KeepsTheByteOffsetOfEachQuestion) {
+  TMirvak2 engine;
+  std::string report;
+  const std::string text = "cats are animals. are cats animals?\r\nx.\r\nis x y?";
+  engine.Run(text, report);
+  ASSERT_EQ(engine.QuestionOffsets.size(), 2u);
+  // Each offset is where the question's sentence, as kept in QuestionTexts, starts in the text.
+  for (std::size_t i = 0; i < 2; ++i) {
+    SCOPED_TRACE("question " + std::to_string(i));
+    EXPECT_EQ(text.substr(engine.QuestionOffsets[i], engine.QuestionTexts[i].Text.size()),
+              engine.QuestionTexts[i].Text);
+  }
+  EXPECT_EQ(engine.QuestionOffsets[0], 17u);
+  EXPECT_EQ(engine.QuestionOffsets[1], 40u);
+}
+
+TEST(SentenceReader, CompileAppendsAndEmptiesNothing) {
+  TMirvak2 engine;
+  const std::vector<std::string_view> sentences{"cats are animals.", "\r", "\nare cats animals?"};
+  engine.Compile(sentences);
+  engine.Compile(sentences);
+  EXPECT_EQ(RenderWords(engine), "?|cats|are|animals|?");
+  EXPECT_EQ(RenderList(engine, engine.Facts), "(cats animals) (cats animals)");
+  EXPECT_EQ(RenderList(engine, engine.Questions), "(cats animals) (cats animals)");
+  EXPECT_EQ(RenderQuestionTexts(engine), "[\\nare cats animals?][\\nare cats animals?]");
+}
+
+}  // namespace

@@ -1,0 +1,192 @@
+// The knowledge base across runs (Clear, Words outliving runs) and the run cycle.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/Mirvak2.h"
+#include "tests/engine/EngineTestSupport.h"
+
+using namespace std::string_view_literals;
+using mirvak_test::JoinCrLf;
+using mirvak_test::kMarker;
+using mirvak_test::RenderList;
+using mirvak_test::RenderQuestionTexts;
+using mirvak_test::RenderWords;
+using mirvak_test::Visible;
+
+namespace {
+
+// Everything a run leaves behind, in one string, so two engines can be compared at once.
+std::string RenderState(const TMirvak2& engine) {
+  return "Words: " + RenderWords(engine) + "\nFacts: " + RenderList(engine, engine.Facts) +
+         "\nQuestions: " + RenderList(engine, engine.Questions) +
+         "\nQuestionTexts: " + RenderQuestionTexts(engine);
+}
+
+std::string RenderAnswers(const std::vector<TmAnswer>& answers) {
+  std::string out;
+  for (const TmAnswer& answer : answers) {
+    out += std::string(VerdictWord(answer.Verdict));
+    if (answer.CutShort) out += "(cut short)";
+    out += ' ';
+  }
+  return out;
+}
+
+TEST(KnowledgeBase, NewEngineIsEmptyAndClearChangesNothing) {
+  TMirvak2 engine;
+  EXPECT_TRUE(engine.Facts.empty());
+  EXPECT_TRUE(engine.Questions.empty());
+  EXPECT_TRUE(engine.QuestionTexts.empty());
+  EXPECT_EQ(engine.Words.Count(), 0);
+  engine.Clear();
+  EXPECT_TRUE(engine.Facts.empty());
+  EXPECT_TRUE(engine.Questions.empty());
+  EXPECT_TRUE(engine.QuestionTexts.empty());
+  EXPECT_EQ(engine.Words.Count(), 0);
+}
+
+TEST(KnowledgeBase, ClearEmptiesTheRunButKeepsWords) {
+  TMirvak2 engine;
+  std::string report;
+  engine.Run("cats are animals. is a. are cats animals? is the?"sv, report);
+  ASSERT_EQ(engine.Facts.size(), 2u);
+  ASSERT_EQ(engine.Questions.size(), 2u);
+  const std::string wordsBefore = RenderWords(engine);
+
+  engine.Clear();
+  EXPECT_TRUE(engine.Facts.empty());
+  EXPECT_TRUE(engine.Questions.empty());
+  EXPECT_TRUE(engine.QuestionTexts.empty());
+  EXPECT_TRUE(engine.QuestionOffsets.empty());
+  EXPECT_EQ(RenderWords(engine), wordsBefore);
+}
+
+TEST(KnowledgeBase, AWordReadAgainInALaterRunGetsItsOldIndex) {
+  TMirvak2 engine;
+  std::string report;
+  engine.Run("cats are animals."sv, report);
+  const TmWord cats = engine.Words.IndexOf("cats");
+  ASSERT_EQ(cats, 1);
+  engine.Run("dogs are CATS."sv, report);
+  EXPECT_EQ(RenderWords(engine), "?|cats|are|animals|?|dogs");
+  ASSERT_EQ(engine.Facts.size(), 1u);
+  EXPECT_EQ(engine.Facts[0]->Items, (std::vector<TmWord>{5, cats}));
+}
+
+TEST(RunCycle, SameLinesTwiceGiveTheSameRunAndOneMoreQuestionMark) {
+  const std::vector<std::string> lines{"Cats are animals.", "are cats animals?",
+                                       std::string(kMarker)};
+  TMirvak2 engine;
+  std::string report;
+  engine.Run(lines, report);
+  const std::string firstState = RenderState(engine);
+  const std::string firstReport = report;
+  EXPECT_EQ(RenderWords(engine), "?|cats|are|animals");
+  EXPECT_EQ(firstReport, "\n\nare cats animals? - yes");
+
+  engine.Run(lines, report);
+  EXPECT_EQ(report, firstReport + firstReport) << "the second run appends the same lines";
+  EXPECT_EQ(RenderWords(engine), "?|cats|are|animals|?");
+  EXPECT_EQ(engine.Words.IndexOf("?"), 0);
+  // Apart from the new "?", the state is the same as after the first run.
+  EXPECT_EQ(RenderState(engine), [&] {
+    std::string state = firstState;
+    state.replace(state.find("?|cats|are|animals"), 18, "?|cats|are|animals|?");
+    return state;
+  }());
+  ASSERT_EQ(engine.Questions.size(), 1u);
+  EXPECT_EQ(engine.QuestionTexts[0].Rule, engine.Questions[0].get());
+}
+
+TEST(RunCycle, ReportIsOnlyAppendedTo) {
+  struct Case {
+    const char* name;
+    std::string_view text;
+    const char* reportBefore;
+    const char* reportAfter;
+  };
+  const Case kCases[] = {
+      {"no question leaves the report", "cats are animals.\r\n--------answers---------"sv,
+       "earlier", "earlier"},
+      {"text before the answers stays in front", "cats. cats?"sv, "earlier\n",
+       "earlier\n\n cats? - yes"},
+      {"text without any delimiter gives no sentence", "cats are animals"sv, "x", "x"},
+      {"empty text", ""sv, "", ""},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    TMirvak2 engine;
+    std::string report = c.reportBefore;
+    engine.Run(c.text, report);
+    EXPECT_EQ(Visible(report), Visible(c.reportAfter));
+  }
+}
+
+TEST(RunCycle, TextWithoutDelimiterLeavesTheKnowledgeBaseEmpty) {
+  TMirvak2 engine;
+  std::string report;
+  engine.Run("cats are animals. are cats animals?"sv, report);
+  report.clear();
+  engine.Run(std::vector<std::string>{"dogs are animals"}, report);
+  EXPECT_TRUE(engine.Facts.empty());
+  EXPECT_TRUE(engine.Questions.empty());
+  EXPECT_TRUE(engine.QuestionTexts.empty());
+  EXPECT_EQ(report, "");
+  EXPECT_EQ(engine.Words.IndexOf("dogs"), -1) << "words after the last delimiter are not read";
+}
+
+// Run over lines joins them by CR LF with no break after the last line, exactly as Run over that
+// text; the two must leave the same state, report and answers.
+TEST(RunCycle, LinesAndTheirTextGiveTheSameResult) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> lines;
+  };
+  const Case kCases[] = {
+      {"no lines", {}},
+      {"one empty line", {""}},
+      {"question without a line break after it", {"cats.", "cats?"}},
+      {"statement and question with marker", {"cats are animals.", "are cats animals?",
+                                              std::string(kMarker)}},
+      {"last line without delimiter", {"cats are animals.", "are cats animals"}},
+      {"empty last line", {"cats are animals.", "are animals cats?", ""}},
+      {"several answers", {"cats are pets.", "animals are pets.", "cats are animals.",
+                           "are cats animals? are dogs animals?", std::string(kMarker)}},
+      {"line with a NUL", {std::string("ca\0ts.", 6), std::string("ca\0ts?", 6)}},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    TMirvak2 overLines;
+    TMirvak2 overText;
+    std::string reportLines = "R";
+    std::string reportText = "R";
+    std::vector<TmAnswer> answersLines;
+    std::vector<TmAnswer> answersText;
+    overLines.Run(c.lines, reportLines, &answersLines);
+    overText.Run(JoinCrLf(c.lines), reportText, &answersText);
+    EXPECT_EQ(Visible(reportLines), Visible(reportText));
+    EXPECT_EQ(RenderState(overLines), RenderState(overText));
+    EXPECT_EQ(RenderAnswers(answersLines), RenderAnswers(answersText));
+    EXPECT_EQ(overLines.QuestionOffsets, overText.QuestionOffsets);
+  }
+}
+
+TEST(RunCycle, AnswersListOneEntryPerQuestion) {
+  TMirvak2 engine;
+  std::string report;
+  std::vector<TmAnswer> answers;
+  engine.Run("cats are animals. are cats animals? are animals cats? are dogs animals?"sv, report,
+             &answers);
+  EXPECT_EQ(RenderAnswers(answers), "yes sometimes maybe ");
+}
+
+TEST(RunCycle, VerdictWords) {
+  EXPECT_EQ(VerdictWord(TmVerdict::Yes), "yes");
+  EXPECT_EQ(VerdictWord(TmVerdict::Sometimes), "sometimes");
+  EXPECT_EQ(VerdictWord(TmVerdict::Maybe), "maybe");
+}
+
+}  // namespace

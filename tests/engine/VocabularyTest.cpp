@@ -1,0 +1,150 @@
+// The vocabulary and its case folding: the look-up finds the lowest entry equal without regard to
+// case, A to Z always fold, and valid UTF-8 folds by Unicode case folding.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+
+#include "engine/FoldCase.h"
+#include "engine/Vocabulary.h"
+#include "tests/engine/EngineTestSupport.h"
+
+using namespace std::string_view_literals;
+using mirvak_test::Visible;
+
+namespace {
+
+TEST(FoldCase, EqualKeysExactlyForWordsEqualWithoutRegardToCase) {
+  struct Case {
+    const char* name;
+    std::string_view a;
+    std::string_view b;
+    bool sameKey;
+  };
+  const Case kCases[] = {
+      {"A to Z", "CaTs"sv, "cats"sv, true},
+      {"digits and punctuation stay", "x-1,"sv, "X-1,"sv, true},
+      {"different words", "cats"sv, "cat"sv, false},
+      {"empty", ""sv, ""sv, true},
+      {"UTF-8 umlaut", "Ärzte"sv, "ärzte"sv, true},
+      {"UTF-8 umlaut with capitals", "ÄRZTE"sv, "ärzte"sv, true},
+      {"UTF-8 Cyrillic", "ЖУК"sv, "жук"sv, true},
+      {"UTF-8 Greek final sigma", "ΟΔΟΣ"sv, "οδος"sv, true},
+      {"UTF-8 full folding of sharp s", "STRASSE"sv, "straße"sv, true},
+      {"UTF-8 different letters", "ärzte"sv, "arzte"sv, false},
+      {"Windows-1252 umlauts do not fold", "\xC4rzte"sv, "\xE4rzte"sv, false},
+      {"Windows-1252 word folds A to Z", "\xC4RZTE"sv, "\xC4rzte"sv, true},
+      {"UTF-8 and Windows-1252 forms differ", "ärzte"sv, "\xE4rzte"sv, false},
+      {"NUL is an ordinary byte", "A\0B"sv, "a\0b"sv, true},
+      {"NUL is not the end", "a\0b"sv, "a\0c"sv, false},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const std::string keyA = FoldCase(c.a);
+    const std::string keyB = FoldCase(c.b);
+    EXPECT_EQ(keyA == keyB, c.sameKey)
+        << Visible(c.a) << " -> " << Visible(keyA) << ", " << Visible(c.b) << " -> "
+        << Visible(keyB);
+  }
+}
+
+TEST(FoldCase, InvalidUtf8FoldsOnlyAToZAndKeepsEveryOtherByte) {
+  const std::string_view word = "AB\xC4\xFF\x80z\0Z"sv;
+  EXPECT_EQ(FoldCase(word), "ab\xC4\xFF\x80z\0z"sv);
+}
+
+TEST(FoldCase, ReusedKeyIsReplacedNotAppended) {
+  std::string key = "left over";
+  FoldCase("CATS", key);
+  EXPECT_EQ(key, "cats");
+  FoldCase("Ärzte", key);
+  EXPECT_EQ(key, FoldCase("ärzte"));
+}
+
+TEST(IsValidUtf8, AcceptsWellFormedUtf8Only) {
+  struct Case {
+    const char* name;
+    std::string_view text;
+    bool valid;
+  };
+  const Case kCases[] = {
+      {"empty", ""sv, true},
+      {"ASCII with NUL", "cats\0dogs"sv, true},
+      {"two-byte", "\xC3\xA4"sv, true},
+      {"three-byte", "\xE2\x82\xAC"sv, true},
+      {"four-byte", "\xF0\x9F\x98\x80"sv, true},
+      {"highest code point", "\xF4\x8F\xBF\xBF"sv, true},
+      {"byte-order mark", "\xEF\xBB\xBF" "abc"sv, true},
+      {"lone continuation byte", "\x80"sv, false},
+      {"Windows-1252 letter", "caf\xE9"sv, false},
+      {"truncated sequence", "\xE2\x82"sv, false},
+      {"truncated at the end of a word", "ab\xC3"sv, false},
+      {"overlong slash", "\xC0\xAF"sv, false},
+      {"overlong three-byte", "\xE0\x80\xAF"sv, false},
+      {"UTF-16 surrogate", "\xED\xA0\x80"sv, false},
+      {"beyond U+10FFFF", "\xF4\x90\x80\x80"sv, false},
+      {"byte FF", "\xFF"sv, false},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(IsValidUtf8(c.text), c.valid) << Visible(c.text);
+  }
+}
+
+TEST(Vocabulary, LookupFindsTheLowestEntryWithoutRegardToCase) {
+  TmVocabulary words;
+  EXPECT_EQ(words.IndexOf("cats"), -1) << "empty vocabulary";
+  EXPECT_EQ(words.Add("?"), 0);
+  EXPECT_EQ(words.Add("b"), 1);
+  EXPECT_EQ(words.Add("Cats"), 2);
+  EXPECT_EQ(words.Add("cats"), 3) << "Add appends also when an equal entry exists";
+  EXPECT_EQ(words.Add("?"), 4);
+  EXPECT_EQ(words.Count(), 5);
+
+  struct Case {
+    const char* name;
+    const char* word;
+    std::int32_t index;
+  };
+  const Case kCases[] = {
+      {"lowest of two equal entries", "cats", 2},
+      {"other case", "CATS", 2},
+      {"question mark appended twice", "?", 0},
+      {"missing word", "dogs", -1},
+      {"a prefix is not the word", "cat", -1},
+      {"empty word", "", -1},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(words.IndexOf(c.word), c.index);
+  }
+  EXPECT_EQ(words[2], "Cats") << "entries keep the form they were added in";
+  EXPECT_EQ(words[3], "cats");
+}
+
+TEST(Vocabulary, FindOrAddKeepsTheFormReadFirst) {
+  TmVocabulary words;
+  EXPECT_EQ(words.FindOrAdd("Ärzte"), 0);
+  EXPECT_EQ(words.FindOrAdd("ärzte"), 0);
+  EXPECT_EQ(words.FindOrAdd("ÄRZTE"), 0);
+  EXPECT_EQ(words.FindOrAdd("\xC4rzte"), 1) << "Windows-1252 form is another word";
+  EXPECT_EQ(words.FindOrAdd("\xE4rzte"), 2);
+  EXPECT_EQ(words.FindOrAdd("\xC4RZTE"), 1);
+  EXPECT_EQ(words.Count(), 3);
+  EXPECT_EQ(words[0], "Ärzte");
+  EXPECT_EQ(words.Strings().size(), 3u);
+}
+
+TEST(Vocabulary, ManyWordsKeepTheirIndices) {
+  // Growing the index many times over must not lose or move an entry.
+  TmVocabulary words;
+  for (int i = 0; i < 20000; ++i) ASSERT_EQ(words.Add("Word" + std::to_string(i)), i);
+  for (int i = 0; i < 20000; i += 997) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(words.IndexOf("WORD" + std::to_string(i)), i);
+    EXPECT_EQ(words.FindOrAdd("word" + std::to_string(i)), i);
+  }
+  EXPECT_EQ(words.Count(), 20000);
+}
+
+}  // namespace
