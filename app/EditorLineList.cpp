@@ -2,6 +2,8 @@
 
 #include <Qsci/qsciscintilla.h>
 
+#include <cstdint>
+
 #include "document/Document.h"
 
 namespace {
@@ -32,6 +34,21 @@ std::vector<std::string> EditorLines(QsciScintilla& editor) {
   return SplitFileLines(EditorBytes(editor));
 }
 
+namespace {
+
+// Replaces the whole buffer with `text`, already in the editor's line ends, as one change.
+void ReplaceEditorText(QsciScintilla& editor, std::string_view text) {
+  const long length = editor.SendScintilla(QsciScintillaBase::SCI_GETLENGTH);
+  editor.SendScintilla(QsciScintillaBase::SCI_SETTARGETRANGE, 0UL, length);
+  editor.SendScintilla(QsciScintillaBase::SCI_REPLACETARGET, static_cast<uintptr_t>(text.size()),
+                       static_cast<const char*>(text.data()));
+  editor.SendScintilla(QsciScintillaBase::SCI_GOTOPOS, 0UL);
+  editor.SendScintilla(QsciScintillaBase::SCI_SETFIRSTVISIBLELINE, 0UL);
+  editor.SendScintilla(QsciScintillaBase::SCI_SETXOFFSET, 0UL);
+}
+
+}  // namespace
+
 void SetEditorLines(QsciScintilla& editor, const std::vector<std::string>& lines) {
   const std::string_view lineEnd = EditorLineEnd(editor);
   std::size_t size = 0;
@@ -42,13 +59,7 @@ void SetEditorLines(QsciScintilla& editor, const std::vector<std::string>& lines
     if (i > 0) text += lineEnd;
     text += lines[i];
   }
-  const long length = editor.SendScintilla(QsciScintillaBase::SCI_GETLENGTH);
-  editor.SendScintilla(QsciScintillaBase::SCI_SETTARGETRANGE, 0UL, length);
-  editor.SendScintilla(QsciScintillaBase::SCI_REPLACETARGET, static_cast<uintptr_t>(text.size()),
-                       static_cast<const char*>(text.data()));
-  editor.SendScintilla(QsciScintillaBase::SCI_GOTOPOS, 0UL);
-  editor.SendScintilla(QsciScintillaBase::SCI_SETFIRSTVISIBLELINE, 0UL);
-  editor.SendScintilla(QsciScintillaBase::SCI_SETXOFFSET, 0UL);
+  ReplaceEditorText(editor, text);
 }
 
 EditorLineList::EditorLineList(QsciScintilla& editor) : editor_(editor) {}
@@ -78,8 +89,26 @@ void EditorLineList::AppendLine(std::string_view line) {
 std::string EditorLineList::ReadText() const { return Lines().ReadText(); }
 
 void EditorLineList::WriteText(std::string_view text) {
-  Lines().WriteText(text);
-  WriteEditor();
+  // The text goes into the editor in one piece, every CR LF, lone CR and lone LF turned into the
+  // editor's line end; a break at the very end is dropped, since it starts no line. Cutting the
+  // text into separate lines first would cost one allocation per line of a large document.
+  const std::string_view lineEnd = EditorLineEnd(editor_);
+  std::string buffer;
+  buffer.reserve(text.size() + text.size() / 16);
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '\r' || c == '\n') {
+      if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+      if (i + 1 < text.size()) buffer += lineEnd;
+    } else {
+      buffer += c;
+    }
+  }
+  ReplaceEditorText(editor_, buffer);
+  // The lines are read from the editor again if they are asked for.
+  lines_.Lines.clear();
+  read_ = false;
+  changed_ = false;
 }
 
 void EditorLineList::Flush() {

@@ -1,0 +1,152 @@
+// Drives the real window over a generated document and prints how long the user waits:
+//  - open: from constructing the form on a document file to the first drawn window;
+//  - run: from the F9 key press to the redrawn editor, for a first run and for runs that
+//    replace the answers of the one before.
+// The document is one of the benchmark documents (Taxonomy by default: 100,000 statements and
+// 10,000 questions), written as codes.txt into a temporary working directory.
+// Usage: mirvak_app_bench [--document T|L|C|P|Y] [--seed S] [--runs R] [--screenshot PREFIX]
+// With --screenshot the window is also drawn to PREFIX-window.png and, with the completion list
+// open, to PREFIX-completion.png (the whole screen), to look at the layout.
+#include <Qsci/qsciscintilla.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QPixmap>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QTest>
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/CompletionList.h"
+#include "app/EditorLineList.h"
+#include "app/Main.h"
+#include "app/MessageBox.h"
+#include "bench/Documents.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double Milliseconds(Clock::duration elapsed) {
+  return std::chrono::duration<double, std::milli>(elapsed).count();
+}
+
+void Redraw(QWidget& window) {
+  window.repaint();
+  QCoreApplication::processEvents();
+}
+
+}  // namespace
+
+class AppBenchmark {
+ public:
+  static QsciScintilla& Editor(TForm1& form) { return *form.Editor; }
+  static CompletionList& Proposal(TForm1& form) { return *form.Proposal; }
+};
+
+int main(int argc, char* argv[]) {
+  QApplication application(argc, argv);
+  BenchDocument kind = BenchDocument::Taxonomy;
+  std::uint64_t seed = 1;
+  int runs = 5;
+  QString screenshot;
+  const QStringList arguments = QCoreApplication::arguments();
+  for (int i = 1; i + 1 < arguments.size(); i += 2) {
+    if (arguments[i] == "--document") {
+      const std::optional<BenchDocument> parsed =
+          ParseBenchDocument(arguments[i + 1].toStdString());
+      if (!parsed) {
+        std::fprintf(stderr, "unknown document %s\n", qPrintable(arguments[i + 1]));
+        return 2;
+      }
+      kind = *parsed;
+    }
+    if (arguments[i] == "--seed") seed = arguments[i + 1].toULongLong();
+    if (arguments[i] == "--runs") runs = arguments[i + 1].toInt();
+    if (arguments[i] == "--screenshot") screenshot = arguments[i + 1];
+  }
+
+  ShowFailureHook = [](const QString&, const QString& text) {
+    std::fprintf(stderr, "failure box: %s\n", qPrintable(text));
+  };
+  AskToSaveHook = [](const QString&) { return SaveChoice::Discard; };
+
+  QTemporaryDir dir;
+  const QString previous = QDir::currentPath();
+  QDir::setCurrent(dir.path());
+  GeneratedCounts counts;
+  {
+    std::FILE* file = std::fopen("codes.txt", "wb");
+    if (file == nullptr) return 1;
+    const bool written = WriteBenchDocument(kind, seed, file, counts);
+    if (std::fclose(file) != 0 || !written) return 1;
+  }
+  std::printf("document %c-%llu: %llu statements, %llu questions, %llu bytes, platform %s\n",
+              BenchDocumentLetter(kind), static_cast<unsigned long long>(seed),
+              static_cast<unsigned long long>(counts.Statements),
+              static_cast<unsigned long long>(counts.Questions),
+              static_cast<unsigned long long>(counts.Bytes),
+              qPrintable(QGuiApplication::platformName()));
+
+  const Clock::time_point openStart = Clock::now();
+  auto form = std::make_unique<TForm1>("codes.txt");
+  form->show();
+  if (!QTest::qWaitForWindowExposed(form.get())) std::fprintf(stderr, "window not exposed\n");
+  Redraw(*form);
+  std::printf("open: %.1f ms, %d lines\n", Milliseconds(Clock::now() - openStart),
+              AppBenchmark::Editor(*form).lines());
+
+  QsciScintilla& editor = AppBenchmark::Editor(*form);
+  form->activateWindow();
+  if (!QTest::qWaitForWindowActive(form.get())) std::fprintf(stderr, "window not active\n");
+  editor.setFocus();
+  std::vector<double> times;
+  for (int run = 0; run < runs; ++run) {
+    const Clock::time_point start = Clock::now();
+    QTest::keyClick(&editor, Qt::Key_F9);
+    Redraw(*form);
+    times.push_back(Milliseconds(Clock::now() - start));
+    std::printf("run %d: %.1f ms  (%s)\n", run + 1, times.back(), qPrintable(form->StatusText()));
+  }
+  if (!times.empty()) {
+    std::vector<double> later(times.begin() + 1, times.end());
+    std::sort(later.begin(), later.end());
+    std::printf("first run: %.1f ms; later runs: median %.1f ms, worst %.1f ms\n", times.front(),
+                later.empty() ? 0.0 : later[later.size() / 2], later.empty() ? 0.0 : later.back());
+  }
+  std::printf("lines after the runs: %d\n", editor.lines());
+
+  // The window's own share of a run: reading the editor's lines out and writing them back.
+  {
+    const Clock::time_point start = Clock::now();
+    EditorLineList list(editor);
+    const std::string text = list.ReadText();
+    editor.beginUndoAction();
+    list.WriteText(text);
+    editor.endUndoAction();
+    Redraw(*form);
+    std::printf("editor read and write without the engine: %.1f ms\n",
+                Milliseconds(Clock::now() - start));
+  }
+
+  if (!screenshot.isEmpty()) {
+    form->grab().save(QDir(previous).absoluteFilePath(screenshot + "-window.png"));
+    QTest::keyClick(&editor, Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClick(&editor, Qt::Key_Return);
+    QTest::keyClicks(&editor, "is cat1 a m");
+    QTest::keyClick(&editor, Qt::Key_Space, Qt::ControlModifier);
+    QTest::qWait(200);
+    if (QScreen* screen = form->screen()) {
+      screen->grabWindow(0).save(QDir(previous).absoluteFilePath(screenshot + "-completion.png"));
+    }
+  }
+  form.reset();
+  QDir::setCurrent(previous);
+  return 0;
+}
