@@ -9,6 +9,7 @@
 #include <iostream>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "cli/AnswerOutput.h"
@@ -29,22 +30,9 @@ int ReportFailure(const std::string& message) {
   return kExitFileFailure;
 }
 
-// Writes every byte to `fd`, NUL bytes included; false with errno set when the stream refuses.
-bool WriteAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t written = ::write(fd, bytes.data(), bytes.size());
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(written));
-  }
-  return true;
-}
-
 int WriteStandardOutput(std::string_view bytes) {
   std::cout.flush();
-  if (!WriteAll(STDOUT_FILENO, bytes)) {
+  if (!WriteAllToFd(STDOUT_FILENO, bytes)) {
     return ReportFailure(std::string("Cannot write standard output. ") + std::strerror(errno));
   }
   return kExitSuccess;
@@ -70,13 +58,12 @@ bool LoadInput(const CommandLine& commandLine, Document& document) {
 }
 
 // The document's lines, each followed by `lineBreak`, in its own encoding.
-bool EncodeLines(const Document& document, const std::string& lineBreak, std::string& bytes) {
-  Document output;
-  output.Lines = document.Lines;
-  output.Encoding = document.Encoding;
-  output.LineBreak = lineBreak;
+bool EncodeLines(Document& document, std::string lineBreak, std::string& bytes) {
+  const std::string fileBreak = std::exchange(document.LineBreak, std::move(lineBreak));
   std::string error;
-  if (EncodeDocument(output, /*breakAfterLast=*/true, bytes, error)) return true;
+  const bool encoded = EncodeDocument(document, /*breakAfterLast=*/true, bytes, error);
+  document.LineBreak = fileBreak;
+  if (encoded) return true;
   ReportFailure(error);
   return false;
 }

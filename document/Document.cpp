@@ -25,18 +25,6 @@ std::string SystemReason(int errorCode) {
   return reason;
 }
 
-bool WriteAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t written = ::write(fd, bytes.data(), bytes.size());
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(written));
-  }
-  return true;
-}
-
 }  // namespace
 
 std::vector<std::string> SplitFileLines(std::string_view text) {
@@ -60,6 +48,18 @@ Document ParseDocument(std::string_view bytes) {
   document.Encoding = decoded.Encoding;
   document.LineBreak = FirstLineBreak(bytes);
   return document;
+}
+
+bool WriteAllToFd(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(written));
+  }
+  return true;
 }
 
 bool ReadAllFromFd(int fd, std::string& bytes) {
@@ -143,7 +143,7 @@ bool WriteFileAtomically(const std::string& path, std::string_view bytes, std::s
     ::umask(mask);
     ::fchmod(fd, 0666 & ~mask);
   }
-  bool ok = WriteAll(fd, bytes) && ::fsync(fd) == 0;
+  bool ok = WriteAllToFd(fd, bytes) && ::fsync(fd) == 0;
   int failure = errno;
   if (::close(fd) != 0 && ok) {
     ok = false;

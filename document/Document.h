@@ -34,6 +34,9 @@ bool LoadDocument(const std::string& path, Document& document, std::string& erro
 // Reads all bytes of a stream such as standard input.
 bool ReadAllFromFd(int fd, std::string& bytes);
 
+// Writes every byte to `fd`, NUL bytes included; false with errno set when the stream refuses.
+bool WriteAllToFd(int fd, std::string_view bytes);
+
 // The lines in the document's encoding, joined by its line break; with `breakAfterLast` a break
 // also follows the last line. Fails (returns false, sets `error`) when the encoding cannot hold a
 // character of the text.
