@@ -90,8 +90,9 @@ CompletionList::~CompletionList() {
   popup_->setModel(nullptr);
 }
 
-void CompletionList::AddItems(const std::vector<std::string>& words) {
-  for (const std::string& word : words) {
+void CompletionList::AddItems(const std::vector<std::string>& words, std::size_t from) {
+  for (std::size_t i = from; i < words.size(); ++i) {
+    const std::string& word = words[i];
     if (!offered_.insert(word).second) continue;
     items_.push_back(word);
     itemTexts_.push_back(QString::fromUtf8(word.data(), static_cast<qsizetype>(word.size())));
@@ -112,17 +113,15 @@ int CompletionList::SelectedRow() const { return IsOpen() ? popup_->currentIndex
 CompletionList::CurrentWord CompletionList::ReadCurrentWord() const {
   CurrentWord word;
   word.Caret = editor_.SendScintilla(QsciScintillaBase::SCI_GETCURRENTPOS);
-  word.Line = static_cast<int>(
-      editor_.SendScintilla(QsciScintillaBase::SCI_LINEFROMPOSITION, word.Caret));
-  const long lineStart =
-      editor_.SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE, word.Line);
+  word.Line =
+      static_cast<int>(editor_.SendScintilla(QsciScintillaBase::SCI_LINEFROMPOSITION, word.Caret));
+  const long lineStart = editor_.SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE, word.Line);
   const long length = word.Caret - lineStart;
   word.Start = word.Caret;
   if (length <= 0) return word;
   // The range pointer reads the line in place, without moving the editor's gap past it.
-  const auto* line = reinterpret_cast<const char*>(static_cast<std::intptr_t>(
-      editor_.SendScintilla(QsciScintillaBase::SCI_GETRANGEPOINTER,
-                            static_cast<unsigned long>(lineStart), length)));
+  const auto* line = reinterpret_cast<const char*>(static_cast<std::intptr_t>(editor_.SendScintilla(
+      QsciScintillaBase::SCI_GETRANGEPOINTER, static_cast<unsigned long>(lineStart), length)));
   long begin = length;
   while (begin > 0 && !BoundsWord(line[begin - 1])) --begin;
   word.Start = lineStart + begin;
@@ -247,10 +246,10 @@ bool CompletionList::HandleKey(QKeyEvent& key) {
   }
 
   const QString text = key.text();
-  const bool typesEndOfToken = (modifiers & ~Qt::ShiftModifier) == Qt::NoModifier &&
-                               text.size() == 1 && text[0].unicode() < 128 &&
-                               kEndOfTokenChars.find(static_cast<char>(text[0].unicode())) !=
-                                   std::string_view::npos;
+  const bool typesEndOfToken =
+      (modifiers & ~Qt::ShiftModifier) == Qt::NoModifier && text.size() == 1 &&
+      text[0].unicode() < 128 &&
+      kEndOfTokenChars.find(static_cast<char>(text[0].unicode())) != std::string_view::npos;
   if (typesEndOfToken) Accept();
 
   // The key goes on to the editor now rather than after this filter returns, so the list can

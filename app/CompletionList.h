@@ -12,6 +12,7 @@
 
 #include <QObject>
 #include <QStringList>
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -32,8 +33,8 @@ class CompletionList : public QObject {
   CompletionList(QsciScintilla& editor, QWidget* owner, int width);
   ~CompletionList() override;
 
-  // Appends, in order, the words that are not offered yet.
-  void AddItems(const std::vector<std::string>& words);
+  // Appends, in order, the words from position `from` on that are not offered yet.
+  void AddItems(const std::vector<std::string>& words, std::size_t from = 0);
   const std::vector<std::string>& ItemList() const { return items_; }
 
   // Opens the list on the current word, as Ctrl+Space does.
@@ -54,8 +55,8 @@ class CompletionList : public QObject {
 
  private:
   struct CurrentWord {
-    long Start = 0;   // byte position where the word begins
-    long Caret = 0;   // byte position of the caret, where it ends
+    long Start = 0;  // byte position where the word begins
+    long Caret = 0;  // byte position of the caret, where it ends
     int Line = 0;
     std::string Text;
   };

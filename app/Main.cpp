@@ -254,16 +254,15 @@ void TForm1::Button1Click() {
 void TForm1::OfferVocabulary() {
   const std::vector<std::string>& words = Engine->Words.Strings();
   if (wordsOffered_ >= words.size()) return;
-  Proposal->AddItems(std::vector<std::string>(
-      words.begin() + static_cast<std::ptrdiff_t>(wordsOffered_), words.end()));
+  Proposal->AddItems(words, wordsOffered_);
   wordsOffered_ = words.size();
 }
 
 void TForm1::ShowRunSummary(const RunSummary& summary, std::chrono::nanoseconds elapsed) {
-  QString text = QStringLiteral("Read %1 and %2 in %3 ms.")
-                     .arg(CountOf(summary.Statements, "statement", "statements"),
-                          CountOf(summary.Questions, "question", "questions"),
-                          Milliseconds(elapsed));
+  QString text =
+      QStringLiteral("Read %1 and %2 in %3 ms.")
+          .arg(CountOf(summary.Statements, "statement", "statements"),
+               CountOf(summary.Questions, "question", "questions"), Milliseconds(elapsed));
   std::vector<const QuestionOutcome*> cutShort;
   for (const QuestionOutcome& outcome : summary.Outcomes) {
     if (outcome.Answer.CutShort) cutShort.push_back(&outcome);

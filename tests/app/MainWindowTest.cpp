@@ -181,8 +181,8 @@ void TestMainWindow::StartUpLoadsTheFileLineByLine_data() {
       << QByteArray("a\n\rb\r\nc\rd") << QByteArrayList{"a", "", "b", "c", "d"};
   QTest::newRow("a lone LF") << QByteArray("\n") << QByteArrayList{"", ""};
   QTest::newRow("empty") << QByteArray() << QByteArrayList{""};
-  QTest::newRow("byte-order mark stays") << QByteArray("\xEF\xBB\xBFtom is a cat.")
-                                         << QByteArrayList{"\xEF\xBB\xBFtom is a cat."};
+  QTest::newRow("byte-order mark stays")
+      << QByteArray("\xEF\xBB\xBFtom is a cat.") << QByteArrayList{"\xEF\xBB\xBFtom is a cat."};
   QTest::newRow("Windows-1252 shown as its characters")
       << QByteArray("caf\xE9 is nice.") << QByteArrayList{"caf\xC3\xA9 is nice."};
   QTest::newRow("NUL byte kept") << QByteArray("a\0b\r\nc", 6)
@@ -286,7 +286,8 @@ void TestMainWindow::RunButtonRuns() {
   WriteFile(QStringLiteral("codes.txt"), "tom is a cat. is tom a cat?");
   Open();
   QTest::mouseClick(form_->Button1, Qt::LeftButton);
-  QCOMPARE(Lines(), (QByteArrayList{"tom is a cat. is tom a cat?", kMarker, " is tom a cat? - yes"}));
+  QCOMPARE(Lines(),
+           (QByteArrayList{"tom is a cat. is tom a cat?", kMarker, " is tom a cat? - yes"}));
   QCOMPARE(form_->Engine->Words.Count(), 5);
 }
 
@@ -294,8 +295,8 @@ void TestMainWindow::SecondRunReplacesTheAnswers() {
   WriteFile(QStringLiteral("codes.txt"), "tom is a cat.\r\nis tom a dog?");
   Open();
   Run();
-  QCOMPARE(Lines(),
-           (QByteArrayList{"tom is a cat.", "is tom a dog?", kMarker, "", "is tom a dog? - maybe"}));
+  QCOMPARE(Lines(), (QByteArrayList{"tom is a cat.", "is tom a dog?", kMarker, "",
+                                    "is tom a dog? - maybe"}));
   // A statement typed above the answers and one typed below them: the one below is removed.
   QTest::keyClick(&Editor(), Qt::Key_Home, Qt::ControlModifier);
   QTest::keyClicks(&Editor(), "cat is a dog. ");
@@ -350,8 +351,7 @@ void TestMainWindow::UndoAfterRunRestoresTheDocument() {
   QTest::keyClick(&Editor(), Qt::Key_Z, Qt::ControlModifier);
   QCOMPARE(Bytes(), beforeRun);
   QTest::keyClick(&Editor(), Qt::Key_Z, Qt::ControlModifier);
-  QCOMPARE(Lines(),
-           (QByteArrayList{"tom is a cat.", kMarker, "typed below the answers."}));
+  QCOMPARE(Lines(), (QByteArrayList{"tom is a cat.", kMarker, "typed below the answers."}));
   // Back at the file's own text, the document has no unsaved changes.
   QVERIFY(!form_->isWindowModified());
 }
@@ -416,33 +416,32 @@ void TestMainWindow::CompletionKeys_data() {
       << "C" << QTestEventList() << QByteArray("C") << QStringList{"cat", "cattle"};
   QTest::newRow("typing narrows") << "c" << typed("att") << QByteArray("catt")
                                   << QStringList{"cattle"};
-  QTest::newRow("typing past every item closes") << "c" << typed("x") << QByteArray("cx")
-                                                 << QStringList{};
-  QTest::newRow("backspace widens") << "ca" << keys({Qt::Key_Backspace, Qt::Key_Backspace})
-                                    << QByteArray("")
-                                    << QStringList{"?", "tom", "is", "a", "cat", "cattle"};
+  QTest::newRow("typing past every item closes")
+      << "c" << typed("x") << QByteArray("cx") << QStringList{};
+  QTest::newRow("backspace widens")
+      << "ca" << keys({Qt::Key_Backspace, Qt::Key_Backspace}) << QByteArray("")
+      << QStringList{"?", "tom", "is", "a", "cat", "cattle"};
   QTest::newRow("Escape closes and changes nothing")
       << "c" << keys({Qt::Key_Escape}) << QByteArray("c") << QStringList{};
   QTest::newRow("Enter accepts") << "t" << keys({Qt::Key_Return}) << QByteArray("tom")
                                  << QStringList{};
-  QTest::newRow("Tab accepts") << "t" << keys({Qt::Key_Tab}) << QByteArray("tom")
-                               << QStringList{};
+  QTest::newRow("Tab accepts") << "t" << keys({Qt::Key_Tab}) << QByteArray("tom") << QStringList{};
   QTest::newRow("Down then Enter accepts the second item")
       << "c" << keys({Qt::Key_Down, Qt::Key_Return}) << QByteArray("cattle") << QStringList{};
   QTest::newRow("End then Up moves from the last item")
       << "" << keys({Qt::Key_End, Qt::Key_Up, Qt::Key_Return}) << QByteArray("cat")
       << QStringList{};
-  QTest::newRow("space accepts and is typed") << "t" << typed(" ") << QByteArray("tom ")
-                                              << QStringList{};
-  QTest::newRow("a bracket accepts and is typed") << "ca" << typed("(") << QByteArray("cat(")
-                                                  << QStringList{};
+  QTest::newRow("space accepts and is typed")
+      << "t" << typed(" ") << QByteArray("tom ") << QStringList{};
+  QTest::newRow("a bracket accepts and is typed")
+      << "ca" << typed("(") << QByteArray("cat(") << QStringList{};
   QTest::newRow("a full stop accepts, is typed and opens the list again")
       << "t" << typed(".") << QByteArray("tom.")
       << QStringList{"?", "tom", "is", "a", "cat", "cattle"};
   QTest::newRow("the current word ends at an end-of-token character")
       << "cat(i" << keys({Qt::Key_Return}) << QByteArray("cat(is") << QStringList{};
-  QTest::newRow("nothing opens when no item fits") << "x" << QTestEventList() << QByteArray("x")
-                                                   << QStringList{};
+  QTest::newRow("nothing opens when no item fits")
+      << "x" << QTestEventList() << QByteArray("x") << QStringList{};
 }
 
 void TestMainWindow::CompletionKeys() {
@@ -492,7 +491,8 @@ void TestMainWindow::CompletionOpensBelowTheCaretLine() {
   const long caret = Editor().SendScintilla(QsciScintillaBase::SCI_GETCURRENTPOS);
   const long y = Editor().SendScintilla(QsciScintillaBase::SCI_POINTYFROMPOSITION, 0UL, caret);
   const long height = Editor().SendScintilla(QsciScintillaBase::SCI_TEXTHEIGHT, 2L);
-  const QPoint lineBottom = Editor().viewport()->mapToGlobal(QPoint(0, static_cast<int>(y + height)));
+  const QPoint lineBottom =
+      Editor().viewport()->mapToGlobal(QPoint(0, static_cast<int>(y + height)));
   QCOMPARE(Proposal().Popup()->geometry().top(), lineBottom.y());
 }
 
@@ -501,20 +501,27 @@ void TestMainWindow::SaveKeepsEncodingAndLineBreaks_data() {
   QTest::addColumn<QByteArray>("saved");
   QTest::newRow("CR LF stays CR LF")
       << QByteArray("tom is a cat.\r\nis tom a cat?\r\n")
-      << QByteArray("tom is a cat.\r\nis tom a cat?\r\n\r\n--------answers---------\r\n\r\n"
-                    "is tom a cat? - yes");
+      << QByteArray(
+             "tom is a cat.\r\nis tom a cat?\r\n\r\n--------answers---------\r\n\r\n"
+             "is tom a cat? - yes");
   QTest::newRow("LF stays LF")
       << QByteArray("tom is a cat.\nis tom a cat?")
-      << QByteArray("tom is a cat.\nis tom a cat?\n--------answers---------\n\nis tom a cat? - yes");
+      << QByteArray(
+             "tom is a cat.\nis tom a cat?\n--------answers---------\n\nis tom a cat? - yes");
   QTest::newRow("Windows-1252 stays Windows-1252")
       << QByteArray("caf\xE9 is nice.\r\nis caf\xE9 nice?")
-      << QByteArray("caf\xE9 is nice.\r\nis caf\xE9 nice?\r\n--------answers---------\r\n\r\n"
-                    "is caf\xE9 nice? - yes");
+      << QByteArray(
+             "caf\xE9 is nice.\r\nis caf\xE9 nice?\r\n--------answers---------\r\n\r\n"
+             "is caf\xE9 nice? - yes");
   // The mark's bytes belong to the first word, so the question's "café" is another word.
   QTest::newRow("UTF-8 with its byte-order mark")
-      << QByteArray("\xEF\xBB\xBF" "caf\xC3\xA9 is nice.\r\nis caf\xC3\xA9 nice?")
-      << QByteArray("\xEF\xBB\xBF" "caf\xC3\xA9 is nice.\r\nis caf\xC3\xA9 nice?\r\n"
-                    "--------answers---------\r\n\r\nis caf\xC3\xA9 nice? - maybe");
+      << QByteArray(
+             "\xEF\xBB\xBF"
+             "caf\xC3\xA9 is nice.\r\nis caf\xC3\xA9 nice?")
+      << QByteArray(
+             "\xEF\xBB\xBF"
+             "caf\xC3\xA9 is nice.\r\nis caf\xC3\xA9 nice?\r\n"
+             "--------answers---------\r\n\r\nis caf\xC3\xA9 nice? - maybe");
 }
 
 void TestMainWindow::SaveKeepsEncodingAndLineBreaks() {
@@ -576,8 +583,7 @@ void TestMainWindow::CloseAsksOnlyWithUnsavedChanges_data() {
   QTest::newRow("Cancel keeps the window")
       << true << static_cast<int>(SaveChoice::Cancel) << 1 << false << QByteArray("tom is a cat.");
   QTest::newRow("Discard closes and leaves the file")
-      << true << static_cast<int>(SaveChoice::Discard) << 1 << true
-      << QByteArray("tom is a cat.");
+      << true << static_cast<int>(SaveChoice::Discard) << 1 << true << QByteArray("tom is a cat.");
   QTest::newRow("Save writes the file and closes")
       << true << static_cast<int>(SaveChoice::Save) << 1 << true << QByteArray("xtom is a cat.");
 }
