@@ -222,6 +222,11 @@ void TestMainWindow::StartUpOpensTheFileNamedAsArgument() {
   WriteFile(QStringLiteral("notes.txt"), "this one.");
   Open(QStringLiteral("notes.txt"));
   QCOMPARE(Lines(), QByteArrayList{"this one."});
+  // Saving goes back to the file the document came from.
+  QTest::keyClicks(&Editor(), "x");
+  QTest::keyClick(&Editor(), Qt::Key_S, Qt::ControlModifier);
+  QCOMPARE(ReadFile(QStringLiteral("notes.txt")), QByteArray("xthis one."));
+  QCOMPARE(ReadFile(QStringLiteral("codes.txt")), QByteArray("not this one."));
 }
 
 void TestMainWindow::FormSettings() {
@@ -311,9 +316,12 @@ void TestMainWindow::SecondRunReplacesTheAnswers() {
 }
 
 void TestMainWindow::MarkerInCapitalsIsReplaced() {
-  WriteFile(QStringLiteral("codes.txt"),
-            "tom is a cat.\r\nis tom a cat?\r\n--------ANSWERS---------\r\n\r\nold answer");
+  WriteFile(QStringLiteral("codes.txt"), "tom is a cat.\r\nis tom a cat?");
   Open();
+  StartNewLine();
+  QTest::keyClicks(&Editor(), "--------ANSWERS---------");
+  StartNewLine();
+  QTest::keyClicks(&Editor(), "old answer");
   Run();
   QCOMPARE(Lines(),
            (QByteArrayList{"tom is a cat.", "is tom a cat?", kMarker, "", "is tom a cat? - yes"}));
