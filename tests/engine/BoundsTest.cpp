@@ -98,4 +98,25 @@ TEST(Bounds, MillionStatementChainIsAnsweredWithoutOverflow) {
   EXPECT_FALSE(result.answers[0].CutShort);
 }
 
+// x0 are x1. ... x299999 are x300000. x300000 are z z ... z. The question (x0 z ... z) of 251
+// words is rewritten down the chain one record at a time: 300,001 records of 251 words, well inside
+// both bounds, so the search must reach the last statement and answer yes.
+TEST(Bounds, LongRulesDownADeepChainStayWithinTheBounds) {
+  const int kStatements = 300'000;
+  std::string fillers;
+  for (int i = 0; i < 250; ++i) fillers += " z";
+  std::string text;
+  for (int i = 0; i < kStatements; ++i) {
+    text.append("x").append(std::to_string(i)).append(" are x");
+    text.append(std::to_string(i + 1)).append(". ");
+  }
+  text.append("x").append(std::to_string(kStatements)).append(" are").append(fillers);
+  text.append(".\r\nare x0").append(fillers).append("?");
+  const RunResult result = RunText(text);
+  ASSERT_EQ(result.answers.size(), 1u);
+  EXPECT_EQ(VerdictWord(result.answers[0].Verdict), "yes");
+  EXPECT_FALSE(result.answers[0].CutShort);
+  EXPECT_EQ(result.report.substr(result.report.size() - 7), "? - yes") << "the report line";
+}
+
 }  // namespace
