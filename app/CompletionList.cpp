@@ -30,14 +30,18 @@ bool BeginsWith(std::string_view item, std::string_view word) {
   return true;
 }
 
+QString ItemText(const std::string& item) {
+  return QString::fromUtf8(item.data(), static_cast<qsizetype>(item.size()));
+}
+
 }  // namespace
 
 // The items on show, read straight from the list's own storage, so narrowing a long list copies
-// no strings.
+// no strings; an item becomes a QString only when its row is drawn.
 class ShownItemsModel : public QAbstractListModel {
  public:
-  ShownItemsModel(const std::vector<QString>& texts, const std::vector<int>& shown)
-      : texts_(texts), shown_(shown) {}
+  ShownItemsModel(const std::deque<std::string>& items, const std::vector<int>& shown)
+      : items_(items), shown_(shown) {}
 
   int rowCount(const QModelIndex& parent) const override {
     return parent.isValid() ? 0 : static_cast<int>(shown_.size());
@@ -45,14 +49,15 @@ class ShownItemsModel : public QAbstractListModel {
 
   QVariant data(const QModelIndex& index, int role) const override {
     if (role != Qt::DisplayRole || !index.isValid() || index.row() >= rowCount({})) return {};
-    return texts_[static_cast<std::size_t>(shown_[static_cast<std::size_t>(index.row())])];
+    return ItemText(
+        items_[static_cast<std::size_t>(shown_[static_cast<std::size_t>(index.row())])]);
   }
 
   void BeginChange() { beginResetModel(); }
   void EndChange() { endResetModel(); }
 
  private:
-  const std::vector<QString>& texts_;
+  const std::deque<std::string>& items_;
   const std::vector<int>& shown_;
 };
 
@@ -60,7 +65,7 @@ CompletionList::CompletionList(QsciScintilla& editor, QWidget* owner, int width)
     : QObject(owner),
       editor_(editor),
       popup_(new QListView(owner)),
-      model_(std::make_unique<ShownItemsModel>(itemTexts_, shown_)) {
+      model_(std::make_unique<ShownItemsModel>(items_, shown_)) {
   // A tool-tip window never takes the focus, so the keyboard stays with the editor.
   popup_->setWindowFlags(Qt::ToolTip | Qt::FramelessWindowHint);
   popup_->setAttribute(Qt::WA_ShowWithoutActivating);
@@ -93,9 +98,8 @@ CompletionList::~CompletionList() {
 void CompletionList::AddItems(const std::vector<std::string>& words, std::size_t from) {
   for (std::size_t i = from; i < words.size(); ++i) {
     const std::string& word = words[i];
-    if (!offered_.insert(word).second) continue;
-    items_.push_back(word);
-    itemTexts_.push_back(QString::fromUtf8(word.data(), static_cast<qsizetype>(word.size())));
+    if (offered_.count(word) != 0) continue;
+    offered_.insert(items_.emplace_back(word));
   }
 }
 
@@ -104,7 +108,7 @@ bool CompletionList::IsOpen() const { return popup_->isVisible(); }
 QStringList CompletionList::ShownItems() const {
   QStringList shown;
   if (!IsOpen()) return shown;
-  for (int position : shown_) shown.append(itemTexts_[static_cast<std::size_t>(position)]);
+  for (int position : shown_) shown.append(ItemText(items_[static_cast<std::size_t>(position)]));
   return shown;
 }
 

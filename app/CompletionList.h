@@ -13,6 +13,7 @@
 #include <QObject>
 #include <QStringList>
 #include <cstddef>
+#include <deque>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -35,7 +36,7 @@ class CompletionList : public QObject {
 
   // Appends, in order, the words from position `from` on that are not offered yet.
   void AddItems(const std::vector<std::string>& words, std::size_t from = 0);
-  const std::vector<std::string>& ItemList() const { return items_; }
+  const std::deque<std::string>& ItemList() const { return items_; }
 
   // Opens the list on the current word, as Ctrl+Space does.
   void Activate();
@@ -71,9 +72,9 @@ class CompletionList : public QObject {
   QsciScintilla& editor_;
   QListView* popup_;
   std::unique_ptr<ShownItemsModel> model_;
-  std::vector<std::string> items_;
-  std::vector<QString> itemTexts_;
-  std::unordered_set<std::string> offered_;
+  // A deque, so the views of offered_ stay valid as items are appended.
+  std::deque<std::string> items_;
+  std::unordered_set<std::string_view> offered_;
   std::vector<int> shown_;  // positions in items_ of the items on show
   long openStart_ = 0;      // where the current word began when the list opened
   int openLine_ = 0;
