@@ -29,10 +29,9 @@ class TApplication : public QApplication {
 
 int main(int argc, char* argv[]) {
   TApplication application(argc, argv);
-  // The application object has taken its own options out of the arguments by now.
-  const QStringList arguments = QCoreApplication::arguments();
-  const std::string fileName =
-      arguments.size() > 1 ? arguments.at(1).toStdString() : std::string("codes.txt");
+  // The application object has taken its own options out of argv by now; the file name is kept
+  // as the bytes it was given in.
+  const std::string fileName = argc > 1 ? std::string(argv[1]) : std::string("codes.txt");
 
   auto* form = new TForm1(fileName);
   form->show();
