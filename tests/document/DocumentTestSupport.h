@@ -1,5 +1,5 @@
-// Shared pieces of the document tests: readable renderings of bytes and lines, and a scratch
-// folder that is removed with everything in it when the test ends.
+// Shared pieces of the document tests: a readable rendering of lines, and a scratch folder that is
+// removed with everything in it when the test ends.
 #pragma once
 
 #include <stdlib.h>
@@ -10,31 +10,9 @@
 #include <string_view>
 #include <vector>
 
-namespace mirvak_test {
+#include "tests/engine/EngineTestSupport.h"  // Visible
 
-// `text` with the control characters escaped, so a failure message shows which of them differ.
-inline std::string Visible(std::string_view text) {
-  static const char kHex[] = "0123456789ABCDEF";
-  std::string out;
-  for (char ch : text) {
-    const unsigned char byte = static_cast<unsigned char>(ch);
-    switch (byte) {
-      case '\r': out += "\\r"; break;
-      case '\n': out += "\\n"; break;
-      case '\t': out += "\\t"; break;
-      case '\\': out += "\\\\"; break;
-      default:
-        if (byte < 0x20 || byte == 0x7F) {
-          out += "\\x";
-          out += kHex[byte >> 4];
-          out += kHex[byte & 15];
-        } else {
-          out += ch;
-        }
-    }
-  }
-  return out;
-}
+namespace mirvak_test {
 
 // Lines as "[a][][b]", each made visible.
 inline std::string RenderLines(const std::vector<std::string>& lines) {

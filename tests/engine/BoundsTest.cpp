@@ -26,7 +26,8 @@ RunResult RunText(const std::string& text) {
 }
 
 TEST(Bounds, RuleLongerThanTheBoundCutsTheQuestionShort) {
-  // "w are x w" rewrites w into (x w): every level is one word longer, and no rule is stated.
+  // "w are x w" rewrites w into (x w): every level is one word longer, and no statement ever
+  // settles one of the rules.
   const RunResult result = RunText("w are x w. w?");
   EXPECT_EQ(Visible(result.report), "\\n w? - maybe");
   ASSERT_EQ(result.answers.size(), 1u);
