@@ -106,6 +106,9 @@ ChildRun RunChild(const std::vector<std::string>& arguments, const ChildOptions&
   run.WallSeconds = Seconds(ended - started);
   if (run.MarkSeen) run.SecondsAfterMark = Seconds(ended - marked);
   run.PeakKilobytes = usage.ru_maxrss;
+  run.CpuSeconds = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                   static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
+  run.PageFaults = usage.ru_minflt;
   if (WIFEXITED(status)) {
     run.Exited = true;
     run.ExitCode = WEXITSTATUS(status);

@@ -18,6 +18,8 @@ struct ChildRun {
   int ExitCode = -1;
   int Signal = 0;
   long PeakKilobytes = 0;          // ru_maxrss of the child
+  double CpuSeconds = 0;           // user and system time of the child
+  long PageFaults = 0;             // minor faults: fresh pages the child touched
   double WallSeconds = 0;          // from start to end, as the harness saw it
   double SecondsAfterMark = 0;     // from the mark line to the end
   bool MarkSeen = false;

@@ -6,11 +6,14 @@
 //  - end to end: read the file, compile, answer and write the report through the shared document
 //    code (LoadDocument and RunCommand over a VectorLineList, what `mirvak` does), best of three,
 //    with the peak memory of that process;
-//  - answers: each question's verdict search timed alone (best of three), and one whole Answer;
+//  - answers: one whole Answer, and each question's verdict search in the order of Answer (best
+//    of three passes), for the per-question figures and the fast side of the ratio;
 //  - literal: Judge(Expand(question)) for every question in turn with no record bound, killed
 //    S seconds (10) after it has compiled the document, its address space capped at M megabytes
 //    (4096) so that an expansion of millions of records fails alone instead of exhausting the
 //    machine. Its verdicts are checked against the fast ones.
+//  - phases (`--child phases FILE`, by hand): the steps of the run command one by one, with the
+//    CPU time, wall time, fresh pages and peak memory of each.
 // For P, `mirvak FILE` (output to /dev/null) is timed against `LC_ALL=C wc -w FILE`, best of
 // three each, the two runs taking turns.
 //
@@ -18,6 +21,7 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -53,6 +57,22 @@ constexpr int kRepeats = 3;
 double SecondsSince(Clock::time_point start) {
   return std::chrono::duration<double>(Clock::now() - start).count();
 }
+
+// CPU time of this process so far, and the fresh pages it has touched.
+struct ProcessUsage {
+  double CpuSeconds = 0;
+  long PageFaults = 0;
+
+  static ProcessUsage Now() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    ProcessUsage now;
+    now.CpuSeconds = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                     static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
+    now.PageFaults = usage.ru_minflt;
+    return now;
+  }
+};
 
 char VerdictLetter(TmVerdict verdict) {
   switch (verdict) {
@@ -96,6 +116,7 @@ bool LoadAndCompile(const std::string& path, TMirvak2& engine) {
 }
 
 int ChildEndToEnd(const std::string& path) {
+  const ProcessUsage before = ProcessUsage::Now();
   const Clock::time_point started = Clock::now();
   Document document;
   std::string error;
@@ -107,18 +128,75 @@ int ChildEndToEnd(const std::string& path) {
   TMirvak2 engine;
   const RunSummary summary = RunCommand(engine, lines);
   const double seconds = SecondsSince(started);
+  const ProcessUsage after = ProcessUsage::Now();
   std::size_t counts[4] = {0, 0, 0, 0};
   for (const QuestionOutcome& outcome : summary.Outcomes) {
     ++counts[static_cast<int>(outcome.Answer.Verdict)];
     if (outcome.Answer.CutShort) ++counts[3];
   }
   std::printf("seconds %.9f\n", seconds);
+  std::printf("cpu-seconds %.6f\n", after.CpuSeconds - before.CpuSeconds);
+  std::printf("page-faults %ld\n", after.PageFaults - before.PageFaults);
   std::printf("run-seconds %.9f\n",
               std::chrono::duration<double>(summary.Elapsed).count());
   std::printf("statements %zu\nquestions %zu\n", summary.Statements, summary.Questions);
   std::printf("verdicts %zu %zu %zu %zu\n", counts[static_cast<int>(TmVerdict::Yes)],
               counts[static_cast<int>(TmVerdict::Sometimes)],
               counts[static_cast<int>(TmVerdict::Maybe)], counts[3]);
+  return 0;
+}
+
+// The steps of the run command one by one, with the CPU time, wall time and fresh pages of each,
+// to show where the time of an end-to-end run goes.
+int ChildPhases(const std::string& path) {
+  ProcessUsage usage = ProcessUsage::Now();
+  Clock::time_point started = Clock::now();
+  const auto step = [&](const char* name) {
+    const ProcessUsage now = ProcessUsage::Now();
+    rusage self{};
+    getrusage(RUSAGE_SELF, &self);
+    std::printf("%-40s cpu %8.3f s  wall %8.3f s  page faults %8ld  peak %7.1f MB\n", name,
+                now.CpuSeconds - usage.CpuSeconds, SecondsSince(started),
+                now.PageFaults - usage.PageFaults, static_cast<double>(self.ru_maxrss) * 1024 / 1e6);
+    usage = ProcessUsage::Now();
+    started = Clock::now();
+  };
+  Document document;
+  std::string error;
+  if (!LoadDocument(path, document, error)) {
+    std::fprintf(stderr, "%s\n", FailureText(error).c_str());
+    return 1;
+  }
+  step("LoadDocument (read, decode, split lines)");
+  VectorLineList lines(std::move(document.Lines));
+  const int marker = lines.FindLine(kAnswersMarker);
+  if (marker >= 0) {
+    for (int i = lines.Count() - 1; i >= marker; --i) lines.DeleteLine(i);
+  }
+  lines.AppendLine(kAnswersMarker);
+  step("FindLine and AppendLine of the marker");
+  std::string text = lines.ReadText();
+  step("ReadText (join lines by CR LF)");
+  TMirvak2 engine;
+  std::vector<std::string_view> sentences;
+  SplitSentences(text, sentences);
+  std::vector<std::size_t> offsets;
+  offsets.reserve(sentences.size());
+  for (std::string_view sentence : sentences) {
+    offsets.push_back(static_cast<std::size_t>(sentence.data() - text.data()));
+  }
+  step("SplitSentences and offsets");
+  engine.Compile(sentences, &offsets);
+  step("Compile");
+  std::string report;
+  std::vector<TmAnswer> answers;
+  engine.Answer(report, &answers);
+  step("Answer");
+  text.append(report);
+  lines.WriteText(text);
+  step("append report, WriteText (split lines)");
+  std::printf("%zu sentences, %zu statements, %zu questions, %d words\n", sentences.size(),
+              engine.Facts.size(), engine.Questions.size(), engine.Words.Count());
   return 0;
 }
 
@@ -134,17 +212,26 @@ int ChildAnswers(const std::string& path) {
   engine.Answer(report, &answers);
   std::printf("answer-seconds %.9f\n", SecondsSince(started));
 
-  TmVerdictSearch search(engine.Facts, engine.Words.Count());
-  for (std::size_t q = 0; q < engine.Questions.size(); ++q) {
-    double best = std::numeric_limits<double>::infinity();
-    TmAnswer answer;
-    for (int r = 0; r < kRepeats; ++r) {
+  // Each question as Answer meets it: in order, one search object for all, each question after
+  // the one before. Three such passes, each with a fresh search object as a new Answer would
+  // have; a question's figure is its best pass, so a moment in which the machine ran something
+  // else does not count as the question's own time.
+  const std::size_t count = engine.Questions.size();
+  std::vector<double> best(count, std::numeric_limits<double>::infinity());
+  std::vector<TmAnswer> found(count);
+  std::vector<std::size_t> records(count);
+  for (int pass = 0; pass < kRepeats; ++pass) {
+    TmVerdictSearch search(engine.Facts, engine.Words.Count());
+    for (std::size_t q = 0; q < count; ++q) {
       started = Clock::now();
-      answer = search.Search(*engine.Questions[q]);
-      best = std::min(best, SecondsSince(started));
+      found[q] = search.Search(*engine.Questions[q]);
+      best[q] = std::min(best[q], SecondsSince(started));
+      records[q] = search.RecordsSeen();
     }
-    std::printf("question %zu %.9f %c %d %zu\n", q, best, VerdictLetter(answer.Verdict),
-                answer.CutShort ? 1 : 0, search.RecordsSeen());
+  }
+  for (std::size_t q = 0; q < count; ++q) {
+    std::printf("question %zu %.9f %c %d %zu\n", q, best[q], VerdictLetter(found[q].Verdict),
+                found[q].CutShort ? 1 : 0, records[q]);
   }
   return 0;
 }
@@ -195,7 +282,10 @@ std::string Duration(double seconds) {
   return Format("%.2f s", seconds);
 }
 
-std::string Megabytes(double bytes) { return Format("%.1f MB", bytes / 1e6); }
+std::string Megabytes(double bytes) {
+  if (bytes < 1e6) return Format("%.1f kB", bytes / 1e3);
+  return Format("%.1f MB", bytes / 1e6);
+}
 
 std::string Grouped(std::uint64_t value) {
   const std::string digits = std::to_string(value);
@@ -208,6 +298,7 @@ std::string Grouped(std::uint64_t value) {
 }
 
 std::string Ratio(double ratio) {
+  if (ratio >= 1000) return Grouped(static_cast<std::uint64_t>(ratio)) + "×";
   if (ratio >= 100) return Format("%.0f×", ratio);
   if (ratio >= 10) return Format("%.1f×", ratio);
   return Format("%.2f×", ratio);
@@ -383,9 +474,13 @@ void MeasureDocument(const Options& options, BenchDocument document, const std::
   const double peakBytes = static_cast<double>(e2e.PeakKilobytes) * 1024;
   std::string size = Megabytes(static_cast<double>(status.st_size)) + ", " + Grouped(statements) +
                      " statements, " + Grouped(questions) + " questions";
+  const long pageFaults = std::atol(facts["page-faults"].c_str());
   report.Note(name + " (" + path + "): end to end best of " + std::to_string(kRepeats) + " " +
-              Duration(e2e.BestSeconds) + " (run command alone " +
-              Duration(std::atof(facts["run-seconds"].c_str())) + "), peak " +
+              Duration(e2e.BestSeconds) + " wall, " +
+              Duration(std::atof(facts["cpu-seconds"].c_str())) + " CPU, " + Grouped(pageFaults) +
+              " page faults (" + Megabytes(static_cast<double>(pageFaults) * 4096) +
+              " of fresh pages); run command alone " +
+              Duration(std::atof(facts["run-seconds"].c_str())) + "; peak " +
               Megabytes(peakBytes));
   if (questions > 0) {
     std::size_t yes = 0, sometimes = 0, maybe = 0, cut = 0;
@@ -426,10 +521,10 @@ void MeasureDocument(const Options& options, BenchDocument document, const std::
       const double mean = fast.empty() ? 0 : sum / static_cast<double>(fast.size());
       report.Note("  compile " + Duration(std::atof(answerFacts["compile-seconds"].c_str())) +
                   ", Answer over all questions " + Duration(fastAnswerSeconds) +
-                  "; per question (best of " + std::to_string(kRepeats) + "): mean " +
-                  Duration(mean) + ", slowest " + Duration(slowest) + " (question " +
-                  std::to_string(slowestIndex + 1) + "), at most " + Grouped(mostRecords) +
-                  " records looked at");
+                  "; per question (in the order of Answer, best of " + std::to_string(kRepeats) +
+                  " passes): mean " + Duration(mean) + ", slowest " + Duration(slowest) +
+                  " (question " + std::to_string(slowestIndex + 1) + "), at most " +
+                  Grouped(mostRecords) + " records looked at");
       if (document == BenchDocument::Lattice) {
         timeCell = Duration(slowest) + " per question (slowest), " + Duration(e2e.BestSeconds) +
                    " end to end";
@@ -490,8 +585,10 @@ void MeasureDocument(const Options& options, BenchDocument document, const std::
     double literalSeconds = 0;
     std::size_t agree = 0, compared = 0;
     std::string disagreements;
+    double fastOnFinished = 0;
     for (const QuestionLine& q : literal) {
       literalSeconds += q.Seconds;
+      if (q.Index < fast.size()) fastOnFinished += fast[q.Index].Seconds;
       if (q.Index < fast.size() && !q.Bounded && !fast[q.Index].Bounded) {
         ++compared;
         if (q.Verdict == fast[q.Index].Verdict) {
@@ -522,12 +619,19 @@ void MeasureDocument(const Options& options, BenchDocument document, const std::
     } else {
       literalCell = "failed: " + Describe(run);
     }
+    // Where the literal path ran out of time, the questions it did finish still compare.
+    if (!literal.empty() && literal.size() < questions && fastOnFinished > 0) {
+      ratioCell += (ratioCell.empty() ? "" : "; ") + Ratio(literalSeconds / fastOnFinished) +
+                   " on the " + Grouped(literal.size()) + " finished";
+    }
     std::uint64_t literalRecords = 0;
     for (const QuestionLine& q : literal) literalRecords = std::max(literalRecords, q.Records);
     report.Note("  literal: " + progress + " in " + Duration(literalSeconds) +
                 (literal.empty() ? std::string()
                                  : ", at most " + Grouped(literalRecords) + " records") +
-                ", peak " + Megabytes(static_cast<double>(run.PeakKilobytes) * 1024) + "; " +
+                ", peak " + Megabytes(static_cast<double>(run.PeakKilobytes) * 1024) +
+                (fastOnFinished > 0 ? " (the fast path: " + Duration(fastOnFinished) + ")" : "") +
+                "; " +
                 "verdicts agree with the fast path on " + Grouped(agree) + " of " +
                 Grouped(compared) + " compared" + disagreements);
     if (agree != compared) passed = false;
@@ -538,6 +642,14 @@ void MeasureDocument(const Options& options, BenchDocument document, const std::
   if (!passed) report.AllPassed = false;
   report.Table.AddRow({name, size, timeCell, memoryCell, target.Text, result, literalCell,
                        ratioCell});
+}
+
+// The machine's load, from /proc/loadavg: other work on the machine lengthens every wall time.
+std::string LoadAverage() {
+  std::ifstream in("/proc/loadavg");
+  std::string one, five, fifteen;
+  if (!(in >> one >> five >> fifteen)) return "unknown";
+  return one + " " + five + " " + fifteen;
 }
 
 int Usage() {
@@ -557,6 +669,7 @@ int main(int argc, char** argv) {
     const std::string& path = arguments[2];
     if (mode == "e2e") return ChildEndToEnd(path);
     if (mode == "answers") return ChildAnswers(path);
+    if (mode == "phases") return ChildPhases(path);
     if (mode == "literal" && arguments.size() == 4) {
       return ChildLiteral(path, std::atol(arguments[3].c_str()));
     }
@@ -585,7 +698,10 @@ int main(int argc, char** argv) {
   if (documents.empty() || options.Self.empty()) return Usage();
 
   Report report;
+  const std::string loadBefore = LoadAverage();
   for (const auto& [document, path] : documents) MeasureDocument(options, document, path, report);
   std::printf("%s\n%s", report.Table.Render().c_str(), report.Details.c_str());
+  std::printf("Load average (1, 5, 15 min) before: %s; after: %s; %ld processors\n",
+              loadBefore.c_str(), LoadAverage().c_str(), sysconf(_SC_NPROCESSORS_ONLN));
   return report.AllPassed ? 0 : 1;
 }
