@@ -1,16 +1,46 @@
 #include "engine/VerdictSearch.h"
 
 #include <algorithm>
-#include <cstring>
 #include <limits>
 
 namespace {
 
-// Past this many words held for one question the search is cut short like at the record bound;
-// it keeps a hostile document (millions of distinct long rules) from exhausting memory.
-constexpr std::size_t kMaxHeldWords = std::size_t{1} << 26;
-
 constexpr std::int32_t kNoMatch = -1;
+
+// Two independent 64-bit hashes over the words of a rule, fed segment by segment so that a
+// rewritten rule is fingerprinted without being built. With 128 bits, two of the at most few
+// million rules of one search share a fingerprint with a chance below 2^-80.
+class FingerprintBuilder {
+ public:
+  explicit FingerprintBuilder(std::size_t length)
+      : low_(0x9E3779B97F4A7C15ull ^ length), high_(0xC2B2AE3D27D4EB4Full + length) {}
+
+  void Add(const TmWord* words, std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i) {
+      const auto word = static_cast<std::uint32_t>(words[i]);
+      low_ = (low_ ^ word) * 0xFF51AFD7ED558CCDull;
+      low_ ^= low_ >> 29;
+      high_ = (high_ + word) * 0xC4CEB9FE1A85EC53ull;
+      high_ ^= high_ >> 31;
+    }
+  }
+
+  std::uint64_t Low() const { return Mix(low_); }
+  std::uint64_t High() const { return Mix(high_ ^ 0x94D049BB133111EBull); }
+
+ private:
+  static std::uint64_t Mix(std::uint64_t h) {
+    h ^= h >> 33;
+    h *= 0xFF51AFD7ED558CCDull;
+    h ^= h >> 33;
+    h *= 0xC4CEB9FE1A85EC53ull;
+    h ^= h >> 33;
+    return h;
+  }
+
+  std::uint64_t low_;
+  std::uint64_t high_;
+};
 
 }  // namespace
 
@@ -54,51 +84,37 @@ std::int32_t TmVerdictSearch::NextMatch(Frame& frame, TmWord word) const {
   return empty;
 }
 
-std::uint64_t TmVerdictSearch::Hash(const TmWord* items, std::size_t length) const {
-  std::uint64_t hash = 0x9E3779B97F4A7C15ull ^ length;
-  for (std::size_t i = 0; i < length; ++i) {
-    hash ^= static_cast<std::uint32_t>(items[i]);
-    hash *= 0xFF51AFD7ED558CCDull;
-    hash ^= hash >> 32;
-  }
-  return hash;
-}
-
-TmVerdictSearch::Slot* TmVerdictSearch::Find(const TmWord* items, std::size_t length,
-                                             std::uint64_t hash) {
+TmVerdictSearch::Slot* TmVerdictSearch::Find(const Fingerprint& fingerprint) {
   if (slots_.empty()) return nullptr;
   const std::size_t mask = slots_.size() - 1;
-  for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+  for (std::size_t i = fingerprint.low & mask;; i = (i + 1) & mask) {
     Slot& slot = slots_[i];
     if (slot.generation != generation_) return nullptr;
-    if (slot.hash == hash && slot.length == length &&
-        std::equal(items, items + length, heldWords_.data() + slot.offset)) {
-      return &slot;
-    }
+    if (slot.fingerprint == fingerprint) return &slot;
   }
 }
 
-void TmVerdictSearch::Insert(std::uint32_t offset, std::uint32_t length, std::uint64_t hash) {
+void TmVerdictSearch::Insert(const Fingerprint& fingerprint) {
   if ((used_ + 1) * 2 > slots_.size()) Grow();
   const std::size_t mask = slots_.size() - 1;
-  std::size_t i = hash & mask;
+  std::size_t i = fingerprint.low & mask;
   while (slots_[i].generation == generation_) i = (i + 1) & mask;
-  slots_[i] = Slot{hash, offset, length, generation_, true};
+  slots_[i] = Slot{fingerprint, generation_, true};
   ++used_;
 }
 
 void TmVerdictSearch::Grow() {
   std::vector<Slot> old;
   old.swap(slots_);
-  slots_.assign(std::max<std::size_t>(old.size() * 2, 1024), Slot{0, 0, 0, 0, false});
-  // Slots of earlier questions carry older generations; after a fresh start they must not look
-  // like current ones.
+  slots_.assign(std::max<std::size_t>(old.size() * 2, 1024), Slot{{0, 0}, 0, false});
+  // The new table starts clean, so the current question's slots move to generation 1 and the
+  // slots of earlier questions are dropped.
   const std::uint32_t previous = generation_;
   generation_ = 1;
   const std::size_t mask = slots_.size() - 1;
   for (const Slot& slot : old) {
     if (slot.generation != previous) continue;
-    std::size_t i = slot.hash & mask;
+    std::size_t i = slot.fingerprint.low & mask;
     while (slots_[i].generation == generation_) i = (i + 1) & mask;
     slots_[i] = slot;
     slots_[i].generation = generation_;
@@ -108,7 +124,6 @@ void TmVerdictSearch::Grow() {
 TmAnswer TmVerdictSearch::Search(const TmRule& question) {
   TmAnswer answer;
   records_ = 0;
-  heldWords_.clear();
   frames_.clear();
   used_ = 0;
   if (generation_ == std::numeric_limits<std::uint32_t>::max()) {
@@ -116,23 +131,20 @@ TmAnswer TmVerdictSearch::Search(const TmRule& question) {
     generation_ = 0;
   }
   ++generation_;
-
   if (question.Items.empty()) return answer;
-  bool boundMet = false;
 
-  const auto push = [&](const TmWord* items, std::size_t length, std::uint64_t hash) {
-    const auto offset = static_cast<std::uint32_t>(heldWords_.size());
-    heldWords_.insert(heldWords_.end(), items, items + length);
-    Insert(offset, static_cast<std::uint32_t>(length), hash);
-    frames_.push_back(Frame{hash, offset, static_cast<std::uint32_t>(length), 0, 0, 0});
-  };
-  push(question.Items.data(), question.Items.size(),
-       Hash(question.Items.data(), question.Items.size()));
+  rule_ = question.Items;
+  FingerprintBuilder root(rule_.size());
+  root.Add(rule_.data(), rule_.size());
+  const Fingerprint rootPrint{root.Low(), root.High()};
+  Insert(rootPrint);
+  frames_.push_back(Frame{rootPrint, 0, 0, 0, 0, 0, 0});
+  bool boundMet = false;
 
   while (!frames_.empty()) {
     Frame& frame = frames_.back();
-    const TmWord* rule = heldWords_.data() + frame.offset;
-    const std::size_t n = frame.length;
+    const TmWord* rule = rule_.data();
+    const std::size_t n = rule_.size();
     const std::size_t p = frame.position;
     const std::int32_t match = NextMatch(frame, rule[p]);
     if (match == kNoMatch) {
@@ -142,8 +154,14 @@ TmAnswer TmVerdictSearch::Search(const TmRule& question) {
         continue;
       }
       // Searched completely without a marker: later meetings of this rule are skipped.
-      if (Slot* slot = Find(rule, n, frame.hash)) slot->onPath = false;
+      if (Slot* slot = Find(frame.fingerprint)) slot->onPath = false;
+      const Frame done = frame;
       frames_.pop_back();
+      if (!frames_.empty()) {  // give the parent its words back
+        const auto at = rule_.begin() + done.madeAt;
+        rule_.erase(at, at + done.madeLength);
+        rule_.insert(rule_.begin() + done.madeAt, done.replacedWord);
+      }
       continue;
     }
 
@@ -173,24 +191,26 @@ TmAnswer TmVerdictSearch::Search(const TmRule& question) {
       }
     }
 
+    // The rewritten rule: rule[0..p), the tail, rule(p..n).
     const std::size_t childLength = n - 1 + tailLength;
+    if (childLength == 0) continue;  // the empty rule expands to nothing
     if (childLength > kMaxExpandedRuleLength) {
       boundMet = true;
       continue;
     }
-    child_.clear();
-    child_.insert(child_.end(), rule, rule + p);
-    child_.insert(child_.end(), tail, tail + tailLength);
-    child_.insert(child_.end(), rule + p + 1, rule + n);
-    if (child_.empty()) continue;  // the empty rule expands to nothing
+    FingerprintBuilder print(childLength);
+    print.Add(rule, p);
+    print.Add(tail, tailLength);
+    print.Add(rule + p + 1, n - p - 1);
+    const Fingerprint childPrint{print.Low(), print.High()};
+    if (Find(childPrint) != nullptr) continue;  // on the path, or searched already
 
-    const std::uint64_t hash = Hash(child_.data(), child_.size());
-    if (Find(child_.data(), child_.size(), hash) != nullptr) continue;  // on the path, or done
-    if (heldWords_.size() + child_.size() > kMaxHeldWords) {
-      boundMet = true;
-      break;
-    }
-    push(child_.data(), child_.size(), hash);  // invalidates `frame`
+    Insert(childPrint);
+    const TmWord replaced = rule[p];
+    rule_.erase(rule_.begin() + static_cast<std::ptrdiff_t>(p));
+    rule_.insert(rule_.begin() + static_cast<std::ptrdiff_t>(p), tail, tail + tailLength);
+    frames_.push_back(Frame{childPrint, 0, 0, 0, static_cast<std::uint32_t>(p),
+                            static_cast<std::uint32_t>(tailLength), replaced});  // invalidates `frame`
   }
 
   answer.CutShort = boundMet;

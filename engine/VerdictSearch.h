@@ -2,7 +2,7 @@
 //
 // The search walks the records of the expansion in exactly the order Expand makes them (positions
 // left to right, statements in statement order, a rewritten rule's own expansion right after its
-// record) and stops at the first marker, which is the verdict. Two things keep it cheap while the
+// record) and stops at the first marker, which is the verdict. Three things keep it cheap while the
 // verdict stays the one of the full expansion:
 //  - Statements are indexed by their first word, so a position costs only the statements that
 //    begin with its word, merged in statement order with the empty statements (which match at
@@ -11,6 +11,9 @@
 //    again. Its search met no marker (else the search would have stopped), and every rule that it
 //    can reach while the rules now on the path stay unexpanded was searched completely too, so
 //    its expansion here would hold no marker either.
+//  - Only the rule at the top of the path is held, in one buffer that is rewritten in place on the
+//    way down and restored on the way up; the path and the searched rules are known by 128-bit
+//    fingerprints. Memory grows with the number of records, not with their lengths.
 // The path rule and the bounds are those of Expand: a rule equal to one on the path is not
 // expanded, nor a rule longer than kMaxExpandedRuleLength, and at most kMaxRecordsPerQuestion
 // records are looked at before the question is answered maybe.
@@ -34,27 +37,33 @@ class TmVerdictSearch {
   std::size_t RecordsSeen() const { return records_; }
 
  private:
+  struct Fingerprint {
+    std::uint64_t low;
+    std::uint64_t high;
+    bool operator==(const Fingerprint&) const = default;
+  };
+  // One rule on the path. Its words are in rule_ while it is at the top; when it was made by
+  // rewriting the word `replacedWord` at `madeAt` of its parent into `madeLength` words, undoing
+  // that edit gives the parent back.
   struct Frame {
-    std::uint64_t hash;
-    std::uint32_t offset;  // the rule's place in heldWords_
-    std::uint32_t length;
+    Fingerprint fingerprint;
     std::uint32_t position;
     std::uint32_t nextStarting;  // cursor into the statements that begin with the word
     std::uint32_t nextEmpty;     // cursor into the empty statements
+    std::uint32_t madeAt;
+    std::uint32_t madeLength;
+    TmWord replacedWord;
   };
   struct Slot {
-    std::uint64_t hash;
-    std::uint32_t offset;
-    std::uint32_t length;
+    Fingerprint fingerprint;
     std::uint32_t generation;  // the slot is in use only when it equals generation_
     bool onPath;
   };
 
   // Statement index of the next statement that matches at the frame's position, or -1.
   std::int32_t NextMatch(Frame& frame, TmWord word) const;
-  std::uint64_t Hash(const TmWord* items, std::size_t length) const;
-  Slot* Find(const TmWord* items, std::size_t length, std::uint64_t hash);
-  void Insert(std::uint32_t offset, std::uint32_t length, std::uint64_t hash);
+  Slot* Find(const Fingerprint& fingerprint);
+  void Insert(const Fingerprint& fingerprint);
   void Grow();
 
   const TmRuleList& facts_;
@@ -65,13 +74,12 @@ class TmVerdictSearch {
   std::vector<std::int32_t> startingFacts_;
   std::vector<std::int32_t> emptyFacts_;
 
-  // Per question: every rule that was expanded, end to end; the frames of the path; the table of
-  // rules that are on the path or were searched completely.
-  std::vector<TmWord> heldWords_;
+  // Per question: the rule at the top of the path, the frames of the path, and the table of rules
+  // that are on the path or were searched completely.
+  std::vector<TmWord> rule_;
   std::vector<Frame> frames_;
   std::vector<Slot> slots_;
   std::size_t used_ = 0;
   std::uint32_t generation_ = 0;
-  std::vector<TmWord> child_;
   std::size_t records_ = 0;
 };
