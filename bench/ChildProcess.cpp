@@ -52,8 +52,7 @@ ChildRun RunChild(const std::vector<std::string>& arguments, const ChildOptions&
 
   const Clock::time_point started = Clock::now();
   pid_t pid = -1;
-  const int failed =
-      ::posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+  const int failed = ::posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
   if (options.CaptureOutput) ::close(pipeFds[1]);
   if (failed != 0) {
@@ -68,7 +67,8 @@ ChildRun RunChild(const std::vector<std::string>& arguments, const ChildOptions&
     std::string pending;
     char buffer[4096];
     for (;;) {
-      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+      const auto left =
+          std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
       if (left.count() <= 0) {
         ::kill(pid, SIGKILL);
         run.TimedOut = true;

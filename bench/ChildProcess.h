@@ -13,20 +13,20 @@
 struct ChildRun {
   std::vector<std::string> Lines;  // standard output, line by line (when captured)
   bool Started = false;
-  bool TimedOut = false;           // killed at its deadline
-  bool Exited = false;             // ended by exit (not by a signal)
+  bool TimedOut = false;  // killed at its deadline
+  bool Exited = false;    // ended by exit (not by a signal)
   int ExitCode = -1;
   int Signal = 0;
-  long PeakKilobytes = 0;          // ru_maxrss of the child
-  double CpuSeconds = 0;           // user and system time of the child
-  long PageFaults = 0;             // minor faults: fresh pages the child touched
-  double WallSeconds = 0;          // from start to end, as the harness saw it
-  double SecondsAfterMark = 0;     // from the mark line to the end
+  long PeakKilobytes = 0;       // ru_maxrss of the child
+  double CpuSeconds = 0;        // user and system time of the child
+  long PageFaults = 0;          // minor faults: fresh pages the child touched
+  double WallSeconds = 0;       // from start to end, as the harness saw it
+  double SecondsAfterMark = 0;  // from the mark line to the end
   bool MarkSeen = false;
 };
 
 struct ChildOptions {
-  bool CaptureOutput = true;     // else standard output goes to /dev/null
+  bool CaptureOutput = true;  // else standard output goes to /dev/null
   // The child is killed this long after it starts, unless the mark line has been seen.
   std::chrono::milliseconds StartLimit{std::chrono::minutes(10)};
   // When this line appears on standard output, the deadline becomes MarkLimit from then on.

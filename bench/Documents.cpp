@@ -42,7 +42,8 @@ class TextSink {
 
  private:
   void Flush() {
-    if (!buffer_.empty() && std::fwrite(buffer_.data(), 1, buffer_.size(), file_) != buffer_.size()) {
+    if (!buffer_.empty() &&
+        std::fwrite(buffer_.data(), 1, buffer_.size(), file_) != buffer_.size()) {
       ok_ = false;
     }
     counts_.Bytes += buffer_.size();
@@ -127,8 +128,9 @@ void WriteTaxonomy(std::uint64_t seed, TextSink& sink) {
       if (level == 0) {
         treeOf[next] = next;
       } else {
-        parentOf[next] = previousBegin + static_cast<std::int32_t>(random.Below(
-                                             static_cast<std::uint64_t>(levelBegin - previousBegin)));
+        parentOf[next] = previousBegin +
+                         static_cast<std::int32_t>(
+                             random.Below(static_cast<std::uint64_t>(levelBegin - previousBegin)));
         treeOf[next] = treeOf[parentOf[next]];
       }
       byTreeLevel[treeOf[next]][level].push_back(next);
@@ -179,7 +181,8 @@ void WriteTaxonomy(std::uint64_t seed, TextSink& sink) {
         break;
       }
       case 1: {  // the same tree, off the chain: mostly "sometimes"
-        while (treeClasses[treeOf[x]].size() < 3) x = static_cast<std::int32_t>(random.Below(kClasses));
+        while (treeClasses[treeOf[x]].size() < 3)
+          x = static_cast<std::int32_t>(random.Below(kClasses));
         do {
           y = random.Pick(treeClasses[treeOf[x]]);
         } while (onChain(x, y));
@@ -212,7 +215,8 @@ void WriteLattice(std::uint64_t /*seed*/, TextSink& sink) {
   }
   const int bottom = kLevels - 1;
   for (char child : {'x', 'y'}) {
-    for (char parent : {'x', 'y'}) sink.Question(AreLine(name(child, bottom), name(parent, 0), '?'));
+    for (char parent : {'x', 'y'})
+      sink.Question(AreLine(name(child, bottom), name(parent, 0), '?'));
   }
   sink.Question(AreLine("x0", name('x', bottom), '?'));
   sink.Question(AreLine("y0", name('y', bottom), '?'));
@@ -227,15 +231,15 @@ void WriteLattice(std::uint64_t /*seed*/, TextSink& sink) {
 // chain has no random part; the seed changes nothing.
 void WriteChain(std::uint64_t /*seed*/, TextSink& sink) {
   constexpr int kLast = 1'000'000;
-  std::string line;
+  char line[40];
   for (int i = 0; i < kLast; ++i) {
-    line = "c" + std::to_string(i) + " are c" + std::to_string(i + 1) + ".";
-    sink.Statement(line);
+    const int length = std::snprintf(line, sizeof line, "c%d are c%d.", i, i + 1);
+    sink.Statement(std::string_view(line, static_cast<std::size_t>(length)));
   }
   const char* const questions[] = {
-      "are c0 c1000000?",       "are c1000000 c0?",       "are c0 c500000?",
-      "are c500000 c1000000?",  "are c1000000 c500000?",  "are c500000 c0?",
-      "are c0 c1000001?",       "are c500000 c1000001?",  "are c1000000 c1000001?",
+      "are c0 c1000000?",      "are c1000000 c0?",      "are c0 c500000?",
+      "are c500000 c1000000?", "are c1000000 c500000?", "are c500000 c0?",
+      "are c0 c1000001?",      "are c500000 c1000001?", "are c1000000 c1000001?",
   };
   for (const char* question : questions) sink.Question(question);
 }
@@ -249,9 +253,9 @@ void WriteProse(std::uint64_t seed, TextSink& sink) {
   constexpr std::size_t kVocabulary = 20'000;
   BenchRandom random(seed);
 
-  std::vector<std::string> words = {"the", "a",    "is",  "of",   "and",   "to",  "are",
-                                    "in",  "that", "be",  "with", "for",   "as",  "on",
-                                    "not", "by",   "does", "do",  "means", "mean"};
+  std::vector<std::string> words = {"the", "a",    "is",   "of",   "and",   "to",  "are",
+                                    "in",  "that", "be",   "with", "for",   "as",  "on",
+                                    "not", "by",   "does", "do",   "means", "mean"};
   std::vector<std::string> invented;
   for (std::uint64_t i = 0; i < kSyllables; ++i) invented.push_back(PseudoWord(i, 1));
   for (std::uint64_t i = 0; i < kSyllables * kSyllables; ++i) invented.push_back(PseudoWord(i, 2));
@@ -388,9 +392,11 @@ void WriteCycles(std::uint64_t seed, TextSink& sink) {
     std::int32_t y = -1;
     switch (q % 3) {
       case 0: {  // a member of an ancestor group
-        while (groups[groupOf[x]].level == 0) x = static_cast<std::int32_t>(random.Below(classCount));
+        while (groups[groupOf[x]].level == 0)
+          x = static_cast<std::int32_t>(random.Below(classCount));
         std::int32_t g = groupOf[x];
-        for (auto steps = random.Between(1, groups[g].level); steps > 0; --steps) g = groups[g].parent;
+        for (auto steps = random.Between(1, groups[g].level); steps > 0; --steps)
+          g = groups[g].parent;
         y = member(g);
         break;
       }
@@ -419,22 +425,38 @@ void WriteCycles(std::uint64_t seed, TextSink& sink) {
 std::optional<BenchDocument> ParseBenchDocument(std::string_view letter) {
   if (letter.size() != 1) return std::nullopt;
   switch (letter[0]) {
-    case 'T': case 't': return BenchDocument::Taxonomy;
-    case 'L': case 'l': return BenchDocument::Lattice;
-    case 'C': case 'c': return BenchDocument::Chain;
-    case 'P': case 'p': return BenchDocument::Prose;
-    case 'Y': case 'y': return BenchDocument::Cycles;
-    default: return std::nullopt;
+    case 'T':
+    case 't':
+      return BenchDocument::Taxonomy;
+    case 'L':
+    case 'l':
+      return BenchDocument::Lattice;
+    case 'C':
+    case 'c':
+      return BenchDocument::Chain;
+    case 'P':
+    case 'p':
+      return BenchDocument::Prose;
+    case 'Y':
+    case 'y':
+      return BenchDocument::Cycles;
+    default:
+      return std::nullopt;
   }
 }
 
 char BenchDocumentLetter(BenchDocument document) {
   switch (document) {
-    case BenchDocument::Taxonomy: return 'T';
-    case BenchDocument::Lattice: return 'L';
-    case BenchDocument::Chain: return 'C';
-    case BenchDocument::Prose: return 'P';
-    case BenchDocument::Cycles: return 'Y';
+    case BenchDocument::Taxonomy:
+      return 'T';
+    case BenchDocument::Lattice:
+      return 'L';
+    case BenchDocument::Chain:
+      return 'C';
+    case BenchDocument::Prose:
+      return 'P';
+    case BenchDocument::Cycles:
+      return 'Y';
   }
   return '?';
 }
@@ -455,11 +477,21 @@ bool WriteBenchDocument(BenchDocument document, std::uint64_t seed, std::FILE* f
   counts = GeneratedCounts{};
   TextSink sink(file, counts);
   switch (document) {
-    case BenchDocument::Taxonomy: WriteTaxonomy(seed, sink); break;
-    case BenchDocument::Lattice: WriteLattice(seed, sink); break;
-    case BenchDocument::Chain: WriteChain(seed, sink); break;
-    case BenchDocument::Prose: WriteProse(seed, sink); break;
-    case BenchDocument::Cycles: WriteCycles(seed, sink); break;
+    case BenchDocument::Taxonomy:
+      WriteTaxonomy(seed, sink);
+      break;
+    case BenchDocument::Lattice:
+      WriteLattice(seed, sink);
+      break;
+    case BenchDocument::Chain:
+      WriteChain(seed, sink);
+      break;
+    case BenchDocument::Prose:
+      WriteProse(seed, sink);
+      break;
+    case BenchDocument::Cycles:
+      WriteCycles(seed, sink);
+      break;
   }
   return sink.Finish();
 }

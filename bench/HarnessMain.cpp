@@ -33,6 +33,7 @@
 #include <fstream>
 #include <limits>
 #include <map>
+#include <memory>
 #include <new>
 #include <sstream>
 #include <string>
@@ -76,9 +77,12 @@ struct ProcessUsage {
 
 char VerdictLetter(TmVerdict verdict) {
   switch (verdict) {
-    case TmVerdict::Yes: return 'y';
-    case TmVerdict::Sometimes: return 's';
-    case TmVerdict::Maybe: return 'm';
+    case TmVerdict::Yes:
+      return 'y';
+    case TmVerdict::Sometimes:
+      return 's';
+    case TmVerdict::Maybe:
+      return 'm';
   }
   return '?';
 }
@@ -137,8 +141,7 @@ int ChildEndToEnd(const std::string& path) {
   std::printf("seconds %.9f\n", seconds);
   std::printf("cpu-seconds %.6f\n", after.CpuSeconds - before.CpuSeconds);
   std::printf("page-faults %ld\n", after.PageFaults - before.PageFaults);
-  std::printf("run-seconds %.9f\n",
-              std::chrono::duration<double>(summary.Elapsed).count());
+  std::printf("run-seconds %.9f\n", std::chrono::duration<double>(summary.Elapsed).count());
   std::printf("statements %zu\nquestions %zu\n", summary.Statements, summary.Questions);
   std::printf("verdicts %zu %zu %zu %zu\n", counts[static_cast<int>(TmVerdict::Yes)],
               counts[static_cast<int>(TmVerdict::Sometimes)],
@@ -157,7 +160,8 @@ int ChildPhases(const std::string& path) {
     getrusage(RUSAGE_SELF, &self);
     std::printf("%-40s cpu %8.3f s  wall %8.3f s  page faults %8ld  peak %7.1f MB\n", name,
                 now.CpuSeconds - usage.CpuSeconds, SecondsSince(started),
-                now.PageFaults - usage.PageFaults, static_cast<double>(self.ru_maxrss) * 1024 / 1e6);
+                now.PageFaults - usage.PageFaults,
+                static_cast<double>(self.ru_maxrss) * 1024 / 1e6);
     usage = ProcessUsage::Now();
     started = Clock::now();
   };
@@ -177,7 +181,7 @@ int ChildPhases(const std::string& path) {
   step("FindLine and AppendLine of the marker");
   std::string text = lines.ReadText();
   step("ReadText (join lines by CR LF)");
-  TMirvak2 engine;
+  auto engine = std::make_unique<TMirvak2>();
   std::vector<std::string_view> sentences;
   SplitSentences(text, sentences);
   std::vector<std::size_t> offsets;
@@ -186,17 +190,27 @@ int ChildPhases(const std::string& path) {
     offsets.push_back(static_cast<std::size_t>(sentence.data() - text.data()));
   }
   step("SplitSentences and offsets");
-  engine.Compile(sentences, &offsets);
+  engine->Compile(sentences, &offsets);
   step("Compile");
   std::string report;
   std::vector<TmAnswer> answers;
-  engine.Answer(report, &answers);
+  engine->Answer(report, &answers);
   step("Answer");
   text.append(report);
   lines.WriteText(text);
   step("append report, WriteText (split lines)");
-  std::printf("%zu sentences, %zu statements, %zu questions, %d words\n", sentences.size(),
-              engine.Facts.size(), engine.Questions.size(), engine.Words.Count());
+  const std::size_t sentenceCount = sentences.size();
+  const std::size_t statements = engine->Facts.size();
+  const std::size_t questions = engine->Questions.size();
+  const std::int32_t words = engine->Words.Count();
+  engine.reset();
+  lines.Lines = {};
+  text = {};
+  sentences = {};
+  offsets = {};
+  step("free the engine, the lines and the text");
+  std::printf("%zu sentences, %zu statements, %zu questions, %d words\n", sentenceCount, statements,
+              questions, words);
   return 0;
 }
 
@@ -251,13 +265,13 @@ int ChildLiteral(const std::string& path, long megabytes) {
       std::size_t records = 0;
       TmVerdict verdict;
       {
-        const TmRuleList list = engine.Expand(*engine.Questions[q], &bounds,
-                                              std::numeric_limits<std::size_t>::max());
+        const TmRuleList list =
+            engine.Expand(*engine.Questions[q], &bounds, std::numeric_limits<std::size_t>::max());
         records = list.size();
         verdict = VerdictOf(*engine.Judge(list));
       }
-      std::printf("question %zu %.9f %c %d %zu\n", q, SecondsSince(started),
-                  VerdictLetter(verdict), bounds.RuleTooLong ? 1 : 0, records);
+      std::printf("question %zu %.9f %c %d %zu\n", q, SecondsSince(started), VerdictLetter(verdict),
+                  bounds.RuleTooLong ? 1 : 0, records);
     }
     std::printf("done\n");
   } catch (const std::bad_alloc&) {
@@ -359,8 +373,8 @@ std::string Describe(const ChildRun& run) {
 bool Succeeded(const ChildRun& run) { return run.Started && run.Exited && run.ExitCode == 0; }
 
 struct Report {
-  TextTable Table{{"Document", "Size", "Time", "Peak memory", "Target", "Result", "Literal",
-                   "Literal / fast"}};
+  TextTable Table{
+      {"Document", "Size", "Time", "Peak memory", "Target", "Result", "Literal", "Literal / fast"}};
   std::string Details;
   bool AllPassed = true;
 
@@ -438,11 +452,16 @@ struct Target {
 
 Target TargetOf(BenchDocument document) {
   switch (document) {
-    case BenchDocument::Taxonomy: return {"< 1 s, < 500 MB", 1.0, 500e6};
-    case BenchDocument::Lattice: return {"< 1 ms per question", 1e-3, 0};
-    case BenchDocument::Chain: return {"< 2 s", 2.0, 0};
-    case BenchDocument::Prose: return {"≤ 3 × wc -w", 0, 0};
-    case BenchDocument::Cycles: return {"< 1 s", 1.0, 0};
+    case BenchDocument::Taxonomy:
+      return {"< 1 s, < 500 MB", 1.0, 500e6};
+    case BenchDocument::Lattice:
+      return {"< 1 ms per question", 1e-3, 0};
+    case BenchDocument::Chain:
+      return {"< 2 s", 2.0, 0};
+    case BenchDocument::Prose:
+      return {"≤ 3 × wc -w", 0, 0};
+    case BenchDocument::Cycles:
+      return {"< 1 s", 1.0, 0};
   }
   return {};
 }
@@ -451,7 +470,7 @@ void MeasureDocument(const Options& options, BenchDocument document, const std::
                      Report& report) {
   const char letter = BenchDocumentLetter(document);
   const std::string name(1, letter);
-  struct stat status{};
+  struct stat status {};
   if (::stat(path.c_str(), &status) != 0) {
     report.Table.AddRow({name, "missing: " + path});
     report.AllPassed = false;
@@ -480,8 +499,7 @@ void MeasureDocument(const Options& options, BenchDocument document, const std::
               Duration(std::atof(facts["cpu-seconds"].c_str())) + " CPU, " + Grouped(pageFaults) +
               " page faults (" + Megabytes(static_cast<double>(pageFaults) * 4096) +
               " of fresh pages); run command alone " +
-              Duration(std::atof(facts["run-seconds"].c_str())) + "; peak " +
-              Megabytes(peakBytes));
+              Duration(std::atof(facts["run-seconds"].c_str())) + "; peak " + Megabytes(peakBytes));
   if (questions > 0) {
     std::size_t yes = 0, sometimes = 0, maybe = 0, cut = 0;
     std::sscanf(facts["verdicts"].c_str(), "%zu %zu %zu %zu", &yes, &sometimes, &maybe, &cut);
@@ -554,8 +572,7 @@ void MeasureDocument(const Options& options, BenchDocument document, const std::
         passed = false;
       } else {
         const double ratio = mirvak.BestSeconds / wc.BestSeconds;
-        timeCell = "mirvak " + Duration(mirvak.BestSeconds) + ", wc -w " +
-                   Duration(wc.BestSeconds);
+        timeCell = "mirvak " + Duration(mirvak.BestSeconds) + ", wc -w " + Duration(wc.BestSeconds);
         memoryCell = Megabytes(static_cast<double>(mirvak.PeakKilobytes) * 1024) + " (mirvak)";
         passed = ratio <= 3.0;
         resultNote = Ratio(ratio) + " wc -w";
@@ -577,10 +594,9 @@ void MeasureDocument(const Options& options, BenchDocument document, const std::
     childOptions.Mark = "ready";
     childOptions.MarkLimit = std::chrono::milliseconds(
         static_cast<long long>(std::llround(options.LiteralSeconds * 1000)));
-    const ChildRun run =
-        RunChild({options.Self, "--child", "literal", path,
-                  std::to_string(options.LiteralMegabytes)},
-                 childOptions);
+    const ChildRun run = RunChild(
+        {options.Self, "--child", "literal", path, std::to_string(options.LiteralMegabytes)},
+        childOptions);
     const std::vector<QuestionLine> literal = QuestionLines(run);
     double literalSeconds = 0;
     std::size_t agree = 0, compared = 0;
@@ -594,22 +610,23 @@ void MeasureDocument(const Options& options, BenchDocument document, const std::
         if (q.Verdict == fast[q.Index].Verdict) {
           ++agree;
         } else if (disagreements.size() < 200) {
-          disagreements += " question " + std::to_string(q.Index + 1) + ": literal " +
-                           q.Verdict + ", fast " + fast[q.Index].Verdict + ";";
+          disagreements += " question " + std::to_string(q.Index + 1) + ": literal " + q.Verdict +
+                           ", fast " + fast[q.Index].Verdict + ";";
         }
       }
     }
     const bool outOfMemory =
         std::find(run.Lines.begin(), run.Lines.end(), "out-of-memory") != run.Lines.end() ||
         (run.Signal == SIGKILL && !run.TimedOut) || run.Signal == SIGSEGV;
-    const std::string progress = Grouped(literal.size()) + " of " + Grouped(questions) +
-                                 " questions";
+    const std::string progress =
+        Grouped(literal.size()) + " of " + Grouped(questions) + " questions";
     if (run.MarkSeen && Succeeded(run) && literal.size() == questions) {
       literalCell = Duration(literalSeconds);
       if (fastAnswerSeconds > 0) ratioCell = Ratio(literalSeconds / fastAnswerSeconds);
     } else if (run.TimedOut) {
       literalCell = "> " + Format("%.0f", options.LiteralSeconds) + " s (" + progress + ")";
-      if (fastAnswerSeconds > 0) ratioCell = "> " + Ratio(options.LiteralSeconds / fastAnswerSeconds);
+      if (fastAnswerSeconds > 0)
+        ratioCell = "> " + Ratio(options.LiteralSeconds / fastAnswerSeconds);
     } else if (outOfMemory) {
       literalCell = "out of memory at " + std::to_string(options.LiteralMegabytes) + " MiB after " +
                     Duration(run.SecondsAfterMark) + " (" + progress + ")";
@@ -626,22 +643,21 @@ void MeasureDocument(const Options& options, BenchDocument document, const std::
     }
     std::uint64_t literalRecords = 0;
     for (const QuestionLine& q : literal) literalRecords = std::max(literalRecords, q.Records);
-    report.Note("  literal: " + progress + " in " + Duration(literalSeconds) +
-                (literal.empty() ? std::string()
-                                 : ", at most " + Grouped(literalRecords) + " records") +
-                ", peak " + Megabytes(static_cast<double>(run.PeakKilobytes) * 1024) +
-                (fastOnFinished > 0 ? " (the fast path: " + Duration(fastOnFinished) + ")" : "") +
-                "; " +
-                "verdicts agree with the fast path on " + Grouped(agree) + " of " +
-                Grouped(compared) + " compared" + disagreements);
+    report.Note(
+        "  literal: " + progress + " in " + Duration(literalSeconds) +
+        (literal.empty() ? std::string() : ", at most " + Grouped(literalRecords) + " records") +
+        ", peak " + Megabytes(static_cast<double>(run.PeakKilobytes) * 1024) +
+        (fastOnFinished > 0 ? " (the fast path: " + Duration(fastOnFinished) + ")" : "") + "; " +
+        "verdicts agree with the fast path on " + Grouped(agree) + " of " + Grouped(compared) +
+        " compared" + disagreements);
     if (agree != compared) passed = false;
   }
 
-  const std::string result = std::string(passed ? "pass" : "FAIL") +
-                             (resultNote.empty() ? "" : " (" + resultNote + ")");
+  const std::string result =
+      std::string(passed ? "pass" : "FAIL") + (resultNote.empty() ? "" : " (" + resultNote + ")");
   if (!passed) report.AllPassed = false;
-  report.Table.AddRow({name, size, timeCell, memoryCell, target.Text, result, literalCell,
-                       ratioCell});
+  report.Table.AddRow(
+      {name, size, timeCell, memoryCell, target.Text, result, literalCell, ratioCell});
 }
 
 // The machine's load, from /proc/loadavg: other work on the machine lengthens every wall time.
