@@ -6,6 +6,7 @@
 
 #include "app/Main.h"
 #include "app/MessageBox.h"
+#include "document/HugePageHeap.h"
 
 namespace {
 
@@ -28,6 +29,7 @@ class TApplication : public QApplication {
 }  // namespace
 
 int main(int argc, char* argv[]) {
+  RestartWithHugePageHeap(argv);
   TApplication application(argc, argv);
   // The application object has taken its own options out of argv by now; the file name is kept
   // as the bytes it was given in.

@@ -184,13 +184,8 @@ int ChildPhases(const std::string& path) {
   auto engine = std::make_unique<TMirvak2>();
   std::vector<std::string_view> sentences;
   SplitSentences(text, sentences);
-  std::vector<std::size_t> offsets;
-  offsets.reserve(sentences.size());
-  for (std::string_view sentence : sentences) {
-    offsets.push_back(static_cast<std::size_t>(sentence.data() - text.data()));
-  }
-  step("SplitSentences and offsets");
-  engine->Compile(sentences, &offsets);
+  step("SplitSentences");
+  engine->Compile(sentences, text);
   step("Compile");
   std::string report;
   std::vector<TmAnswer> answers;
@@ -207,7 +202,6 @@ int ChildPhases(const std::string& path) {
   lines.Lines = {};
   text = {};
   sentences = {};
-  offsets = {};
   step("free the engine, the lines and the text");
   std::printf("%zu sentences, %zu statements, %zu questions, %d words\n", sentenceCount, statements,
               questions, words);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <map>
 #include <set>
 
@@ -50,6 +51,20 @@ std::unique_ptr<TmRule> JudgeList(const List& list) {
 }  // namespace
 
 void SplitSentences(std::string_view text, std::vector<std::string_view>& sentences) {
+  // Counting first lets the list be made once at its final size: on a large text, growing it by
+  // doubling would touch about twice the memory.
+  std::size_t count = 0;
+  for (const char delimiter : {'\r', '.', '?'}) {
+    for (const char* at = text.data(); at != nullptr;) {
+      const std::size_t left = static_cast<std::size_t>(text.data() + text.size() - at);
+      at = static_cast<const char*>(left == 0 ? nullptr : std::memchr(at, delimiter, left));
+      if (at != nullptr) {
+        ++count;
+        ++at;
+      }
+    }
+  }
+  sentences.reserve(sentences.size() + count);
   NextByteOf<3> delimiters(text, {'\r', '.', '?'});
   std::size_t start = 0;
   for (std::size_t at = delimiters.From(0); at < text.size(); at = delimiters.From(at + 1)) {
@@ -81,8 +96,7 @@ void TMirvak2::Clear() {
   QuestionOffsets.clear();
 }
 
-void TMirvak2::Compile(const std::vector<std::string_view>& sentences,
-                       const std::vector<std::size_t>* offsets) {
+void TMirvak2::Compile(const std::vector<std::string_view>& sentences, std::string_view text) {
   // Link words join content words and never enter a rule. The comparison is exact: the normal
   // form has already lowered A to Z, so "Is" and "IS" are link words too.
   const auto IsContentWord = [](std::string_view word) {
@@ -128,7 +142,11 @@ void TMirvak2::Compile(const std::vector<std::string_view>& sentences,
     auto rule = std::make_unique<TmRule>(items);
     if (question) {
       QuestionTexts.push_back(TmQuestionText{std::string(sentence), rule.get()});
-      QuestionOffsets.push_back(offsets != nullptr ? (*offsets)[s] : 0);
+      // Addresses compared as numbers: the sentence need not lie in `text` at all.
+      const auto at = reinterpret_cast<std::uintptr_t>(sentence.data());
+      const auto begin = reinterpret_cast<std::uintptr_t>(text.data());
+      const bool inText = !text.empty() && at >= begin && at - begin <= text.size();
+      QuestionOffsets.push_back(inText ? static_cast<std::size_t>(at - begin) : 0);
       Questions.push_back(std::move(rule));
     } else {
       Facts.push_back(std::move(rule));
@@ -265,12 +283,7 @@ void TMirvak2::Run(std::string_view text, std::string& report, std::vector<TmAns
   Clear();
   std::vector<std::string_view> sentences;
   SplitSentences(text, sentences);
-  std::vector<std::size_t> offsets;
-  offsets.reserve(sentences.size());
-  for (std::string_view sentence : sentences) {
-    offsets.push_back(static_cast<std::size_t>(sentence.data() - text.data()));
-  }
-  Compile(sentences, &offsets);
+  Compile(sentences, text);
   Answer(report, answers);
 }
 

@@ -85,7 +85,8 @@ struct TmExpandBounds {
 };
 
 // Splits `text` into sentences: each runs up to and including the next carriage return, "." or
-// "?". What follows the last delimiter forms no sentence. The views point into `text`.
+// "?". What follows the last delimiter forms no sentence. The views point into `text` and are
+// appended to `sentences`.
 void SplitSentences(std::string_view text, std::vector<std::string_view>& sentences);
 
 // The word that a verdict is written as in the report.
@@ -102,11 +103,9 @@ class TMirvak2 {
   void Clear();
 
   // Reads the sentences into rules: appends "?" to Words, then files each sentence that is not
-  // blank and not the answers marker as a statement or a question. `offsets`, when given, holds
-  // each sentence's byte offset in the text it came from; the offsets of the questions are kept
-  // in QuestionOffsets.
-  void Compile(const std::vector<std::string_view>& sentences,
-               const std::vector<std::size_t>* offsets = nullptr);
+  // blank and not the answers marker as a statement or a question. When the sentences are views
+  // into `text`, the byte offset of each question in it is kept in QuestionOffsets.
+  void Compile(const std::vector<std::string_view>& sentences, std::string_view text = {});
 
   // True when `rule` matches `pattern` (entry test at every pattern position, length test at the
   // last one unless it is the wildcard). Reads no field.

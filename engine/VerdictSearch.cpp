@@ -25,7 +25,7 @@ class FingerprintBuilder {
     }
   }
 
-  std::uint64_t Low() const { return Mix(low_); }
+  std::uint64_t Low() const { return Mix(low_) | 1; }  // never zero: zero marks an empty slot
   std::uint64_t High() const { return Mix(high_ ^ 0x94D049BB133111EBull); }
 
  private:
@@ -55,6 +55,11 @@ TmVerdictSearch::TmVerdictSearch(const TmRuleList& facts, std::int32_t wordCount
   for (std::size_t w = 0; w < words; ++w) firstOffsets_[w + 1] += firstOffsets_[w];
   startingFacts_.resize(firstOffsets_[words]);
   std::vector<std::uint32_t> fill(firstOffsets_.begin(), firstOffsets_.end() - 1);
+  // A search reaches about as many rules as there are statements when it walks a long chain;
+  // sizing the table for that up front spares the rehashes of a growing table.
+  std::size_t slots = 1024;
+  while (slots < 2 * facts_.size() && slots < (std::size_t{1} << 21)) slots *= 2;
+  slots_.assign(slots, Fingerprint{0, 0});
   for (std::size_t f = 0; f < facts_.size(); ++f) {
     const auto& items = facts_[f]->Items;
     if (items.empty()) {
@@ -84,61 +89,54 @@ std::int32_t TmVerdictSearch::NextMatch(Frame& frame, TmWord word) const {
   return empty;
 }
 
-TmVerdictSearch::Slot* TmVerdictSearch::Find(const Fingerprint& fingerprint) {
-  if (slots_.empty()) return nullptr;
+bool TmVerdictSearch::Contains(const Fingerprint& fingerprint) const {
   const std::size_t mask = slots_.size() - 1;
   for (std::size_t i = fingerprint.low & mask;; i = (i + 1) & mask) {
-    Slot& slot = slots_[i];
-    if (slot.generation != generation_) return nullptr;
-    if (slot.fingerprint == fingerprint) return &slot;
+    const Fingerprint& slot = slots_[i];
+    if (slot == fingerprint) return true;
+    if (slot.low == 0 && slot.high == 0) return false;
   }
 }
 
 void TmVerdictSearch::Insert(const Fingerprint& fingerprint) {
-  if ((used_ + 1) * 2 > slots_.size()) Grow();
+  // Linear probing stays short up to three quarters full.
+  if ((usedSlots_.size() + 1) * 4 > slots_.size() * 3) Grow();
   const std::size_t mask = slots_.size() - 1;
   std::size_t i = fingerprint.low & mask;
-  while (slots_[i].generation == generation_) i = (i + 1) & mask;
-  slots_[i] = Slot{fingerprint, generation_, true};
-  ++used_;
+  while (slots_[i].low != 0 || slots_[i].high != 0) i = (i + 1) & mask;
+  slots_[i] = fingerprint;
+  usedSlots_.push_back(static_cast<std::uint32_t>(i));
 }
 
 void TmVerdictSearch::Grow() {
-  std::vector<Slot> old;
-  old.swap(slots_);
-  slots_.assign(std::max<std::size_t>(old.size() * 2, 1024), Slot{{0, 0}, 0, false});
-  // The new table starts clean, so the current question's slots move to generation 1 and the
-  // slots of earlier questions are dropped.
-  const std::uint32_t previous = generation_;
-  generation_ = 1;
-  const std::size_t mask = slots_.size() - 1;
-  for (const Slot& slot : old) {
-    if (slot.generation != previous) continue;
-    std::size_t i = slot.fingerprint.low & mask;
-    while (slots_[i].generation == generation_) i = (i + 1) & mask;
-    slots_[i] = slot;
-    slots_[i].generation = generation_;
-  }
+  std::vector<Fingerprint> live;
+  live.reserve(usedSlots_.size());
+  for (std::uint32_t i : usedSlots_) live.push_back(slots_[i]);
+  const std::size_t size = slots_.size() * 2;
+  slots_.clear();
+  slots_.shrink_to_fit();
+  slots_.assign(size, Fingerprint{0, 0});
+  usedSlots_.clear();
+  for (const Fingerprint& fingerprint : live) Insert(fingerprint);
+}
+
+void TmVerdictSearch::ClearTable() {
+  for (std::uint32_t i : usedSlots_) slots_[i] = Fingerprint{0, 0};
+  usedSlots_.clear();
 }
 
 TmAnswer TmVerdictSearch::Search(const TmRule& question) {
   TmAnswer answer;
   records_ = 0;
   frames_.clear();
-  used_ = 0;
-  if (generation_ == std::numeric_limits<std::uint32_t>::max()) {
-    for (Slot& slot : slots_) slot.generation = 0;
-    generation_ = 0;
-  }
-  ++generation_;
+  ClearTable();
   if (question.Items.empty()) return answer;
 
   rule_ = question.Items;
   FingerprintBuilder root(rule_.size());
   root.Add(rule_.data(), rule_.size());
-  const Fingerprint rootPrint{root.Low(), root.High()};
-  Insert(rootPrint);
-  frames_.push_back(Frame{rootPrint, 0, 0, 0, 0, 0, 0});
+  Insert(Fingerprint{root.Low(), root.High()});
+  frames_.push_back(Frame{0, 0, 0, 0, 0, 0});
   bool boundMet = false;
 
   while (!frames_.empty()) {
@@ -153,8 +151,8 @@ TmAnswer TmVerdictSearch::Search(const TmRule& question) {
         frame.nextEmpty = 0;
         continue;
       }
-      // Searched completely without a marker: later meetings of this rule are skipped.
-      if (Slot* slot = Find(frame.fingerprint)) slot->onPath = false;
+      // Searched completely without a marker. The rule stays in the table, so later meetings of
+      // it are skipped.
       const Frame done = frame;
       frames_.pop_back();
       if (!frames_.empty()) {  // give the parent its words back
@@ -203,14 +201,14 @@ TmAnswer TmVerdictSearch::Search(const TmRule& question) {
     print.Add(tail, tailLength);
     print.Add(rule + p + 1, n - p - 1);
     const Fingerprint childPrint{print.Low(), print.High()};
-    if (Find(childPrint) != nullptr) continue;  // on the path, or searched already
+    if (Contains(childPrint)) continue;  // on the path, or searched already
 
     Insert(childPrint);
     const TmWord replaced = rule[p];
     rule_.erase(rule_.begin() + static_cast<std::ptrdiff_t>(p));
     rule_.insert(rule_.begin() + static_cast<std::ptrdiff_t>(p), tail, tail + tailLength);
-    frames_.push_back(Frame{childPrint, 0, 0, 0, static_cast<std::uint32_t>(p),
-                            static_cast<std::uint32_t>(tailLength), replaced});  // invalidates `frame`
+    frames_.push_back(Frame{0, 0, 0, replaced, static_cast<std::uint16_t>(p),
+                            static_cast<std::uint16_t>(tailLength)});  // invalidates `frame`
   }
 
   answer.CutShort = boundMet;

@@ -46,25 +46,24 @@ class TmVerdictSearch {
   // rewriting the word `replacedWord` at `madeAt` of its parent into `madeLength` words, undoing
   // that edit gives the parent back.
   struct Frame {
-    Fingerprint fingerprint;
     std::uint32_t position;
     std::uint32_t nextStarting;  // cursor into the statements that begin with the word
     std::uint32_t nextEmpty;     // cursor into the empty statements
-    std::uint32_t madeAt;
-    std::uint32_t madeLength;
     TmWord replacedWord;
+    std::uint16_t madeAt;      // rules that are expanded are at most kMaxExpandedRuleLength long
+    std::uint16_t madeLength;
   };
-  struct Slot {
-    Fingerprint fingerprint;
-    std::uint32_t generation;  // the slot is in use only when it equals generation_
-    bool onPath;
-  };
+  static_assert(kMaxExpandedRuleLength < 0xFFFF);
+  // The table holds the rules that are on the path or were searched completely: either way they
+  // are not expanded again, so it need not tell the two apart. An all-zero slot is empty; no rule's
+  // fingerprint is all zero.
 
   // Statement index of the next statement that matches at the frame's position, or -1.
   std::int32_t NextMatch(Frame& frame, TmWord word) const;
-  Slot* Find(const Fingerprint& fingerprint);
+  bool Contains(const Fingerprint& fingerprint) const;
   void Insert(const Fingerprint& fingerprint);
   void Grow();
+  void ClearTable();
 
   const TmRuleList& facts_;
   std::size_t maxRecords_;
@@ -75,11 +74,11 @@ class TmVerdictSearch {
   std::vector<std::int32_t> emptyFacts_;
 
   // Per question: the rule at the top of the path, the frames of the path, and the table of rules
-  // that are on the path or were searched completely.
+  // that are on the path or were searched completely. The table keeps its size from question to
+  // question and is emptied slot by slot, so a short search after a long one costs little.
   std::vector<TmWord> rule_;
   std::vector<Frame> frames_;
-  std::vector<Slot> slots_;
-  std::size_t used_ = 0;
-  std::uint32_t generation_ = 0;
+  std::vector<Fingerprint> slots_;
+  std::vector<std::uint32_t> usedSlots_;
   std::size_t records_ = 0;
 };

@@ -4,12 +4,15 @@
 // of the engine. Appending always adds at the end, also when an equal string is there already (the
 // reader appends one "?" per run). The look-up returns the lowest position whose string equals the
 // given one without regard to case; it goes through a hash index on the folded key, never a scan.
+//
+// The index is an open-addressing table of positions. Most words fold to themselves (lower-case
+// ASCII), and for those the entry is the key; only the keys of other words are kept, once each,
+// in one string, so a new word costs no allocation of its own beyond its entry.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 class TmVocabulary {
@@ -28,15 +31,24 @@ class TmVocabulary {
   const std::vector<std::string>& Strings() const { return entries_; }
 
  private:
-  std::vector<std::string> entries_;
-  struct KeyHash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view key) const noexcept {
-      return std::hash<std::string_view>{}(key);
-    }
+  static constexpr std::uint32_t kKeyIsEntry = 0xFFFFFFFFu;
+
+  struct Slot {
+    std::uint64_t hash = 0;
+    std::int32_t position = -1;  // -1: empty
+    std::uint32_t keyOffset = kKeyIsEntry;  // into foldedKeys_, or kKeyIsEntry
+    std::uint32_t keyLength = 0;
   };
-  // Folded key -> lowest position with that key. Later entries with the same key are never
-  // looked up, so the first one stays.
-  std::unordered_map<std::string, std::int32_t, KeyHash, std::equal_to<>> index_;
+
+  std::string_view KeyOf(const Slot& slot) const;
+  // The slot holding `key`, or the empty slot where it would go.
+  std::size_t Probe(std::string_view key, std::uint64_t hash) const;
+  void Insert(std::string_view key, std::uint64_t hash, std::int32_t position);
+  void Grow();
+
+  std::vector<std::string> entries_;
+  std::vector<Slot> slots_;
+  std::size_t used_ = 0;
+  std::string foldedKeys_;
   mutable std::string keyBuffer_;
 };
