@@ -117,26 +117,36 @@ void TMirvak2::Compile(const std::vector<std::string_view>& sentences, std::stri
     // The words of the normal form (the sentence lowered, trimmed, one space appended) are the
     // trimmed runs between spaces, "." and "?". Lowering touches only A to Z, which are neither
     // delimiters nor trimmed, so each word of the trimmed sentence is lowered on its own, and
-    // only when it holds such a letter.
+    // only when it holds such a letter. A word of ASCII alone is then its own folded key.
     items.clear();
     bool question = false;
+    bool upper = false;
+    bool beyondAscii = false;
     std::size_t wordStart = 0;
     for (std::size_t i = 0; i <= trimmed.size(); ++i) {
       const char c = i < trimmed.size() ? trimmed[i] : ' ';
-      if (c != ' ' && c != '.' && c != '?') continue;
+      if (c != ' ' && c != '.' && c != '?') {
+        upper |= static_cast<unsigned char>(c - 'A') < 26;
+        beyondAscii |= static_cast<unsigned char>(c) >= 0x80;
+        continue;
+      }
       std::string_view word = Trim(trimmed.substr(wordStart, i - wordStart));
       wordStart = i + 1;
       if (c == '?') question = true;
-      if (word.empty()) continue;
-      if (std::any_of(word.begin(), word.end(), [](char l) { return l >= 'A' && l <= 'Z'; })) {
-        lowered.assign(word);
-        for (char& l : lowered) {
-          if (l >= 'A' && l <= 'Z') l = static_cast<char>(l - 'A' + 'a');
+      if (!word.empty()) {
+        if (upper) {
+          lowered.assign(word);
+          for (char& l : lowered) {
+            if (l >= 'A' && l <= 'Z') l = static_cast<char>(l - 'A' + 'a');
+          }
+          word = lowered;
         }
-        word = lowered;
+        const std::int32_t index =
+            beyondAscii ? Words.FindOrAdd(word) : Words.FindOrAddFolded(word);
+        if (IsContentWord(word)) items.push_back(index);
       }
-      const std::int32_t index = Words.FindOrAdd(word);
-      if (IsContentWord(word)) items.push_back(index);
+      upper = false;
+      beyondAscii = false;
     }
 
     auto rule = std::make_unique<TmRule>(items);

@@ -156,9 +156,13 @@ TmAnswer TmVerdictSearch::Search(const TmRule& question) {
       const Frame done = frame;
       frames_.pop_back();
       if (!frames_.empty()) {  // give the parent its words back
-        const auto at = rule_.begin() + done.madeAt;
-        rule_.erase(at, at + done.madeLength);
-        rule_.insert(rule_.begin() + done.madeAt, done.replacedWord);
+        if (done.madeLength == 1) {
+          rule_[done.madeAt] = done.replacedWord;
+        } else {
+          const auto at = rule_.begin() + done.madeAt;
+          rule_.erase(at, at + done.madeLength);
+          rule_.insert(rule_.begin() + done.madeAt, done.replacedWord);
+        }
       }
       continue;
     }
@@ -205,8 +209,12 @@ TmAnswer TmVerdictSearch::Search(const TmRule& question) {
 
     Insert(childPrint);
     const TmWord replaced = rule[p];
-    rule_.erase(rule_.begin() + static_cast<std::ptrdiff_t>(p));
-    rule_.insert(rule_.begin() + static_cast<std::ptrdiff_t>(p), tail, tail + tailLength);
+    if (tailLength == 1) {  // a word rewritten into one word, as a hierarchy does
+      rule_[p] = tail[0];
+    } else {
+      rule_.erase(rule_.begin() + static_cast<std::ptrdiff_t>(p));
+      rule_.insert(rule_.begin() + static_cast<std::ptrdiff_t>(p), tail, tail + tailLength);
+    }
     frames_.push_back(Frame{0, 0, 0, replaced, static_cast<std::uint16_t>(p),
                             static_cast<std::uint16_t>(tailLength)});  // invalidates `frame`
   }

@@ -92,7 +92,14 @@ std::int32_t TmVocabulary::Add(std::string_view word) {
 }
 
 std::int32_t TmVocabulary::FindOrAdd(std::string_view word) {
-  const std::string_view key = FoldedKey(word, keyBuffer_);
+  return FindOrAddKey(word, FoldedKey(word, keyBuffer_));
+}
+
+std::int32_t TmVocabulary::FindOrAddFolded(std::string_view word) {
+  return FindOrAddKey(word, word);
+}
+
+std::int32_t TmVocabulary::FindOrAddKey(std::string_view word, std::string_view key) {
   const std::uint64_t hash = HashKey(key);
   if (!slots_.empty()) {
     const std::int32_t found = slots_[Probe(key, hash)].position;

@@ -25,6 +25,9 @@ class TmVocabulary {
 
   // IndexOf, and Add when the word is not there: the reader's look-up.
   std::int32_t FindOrAdd(std::string_view word);
+  // The same for a word that the caller knows to be its own folded key (ASCII without A to Z),
+  // which spares looking at it once more.
+  std::int32_t FindOrAddFolded(std::string_view word);
 
   std::int32_t Count() const { return static_cast<std::int32_t>(entries_.size()); }
   const std::string& operator[](std::int32_t index) const { return entries_[index]; }
@@ -41,6 +44,7 @@ class TmVocabulary {
   };
 
   std::string_view KeyOf(const Slot& slot) const;
+  std::int32_t FindOrAddKey(std::string_view word, std::string_view key);
   // The slot holding `key`, or the empty slot where it would go.
   std::size_t Probe(std::string_view key, std::uint64_t hash) const;
   void Insert(std::string_view key, std::uint64_t hash, std::int32_t position);
