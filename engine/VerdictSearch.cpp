@@ -5,8 +5,6 @@
 
 namespace {
 
-constexpr std::int32_t kNoMatch = -1;
-
 // Two independent 64-bit hashes over the words of a rule, fed segment by segment so that a
 // rewritten rule is fingerprinted without being built. With 128 bits, two of the at most few
 // million rules of one search share a fingerprint with a chance below 2^-80.
@@ -46,46 +44,59 @@ class FingerprintBuilder {
 
 TmVerdictSearch::TmVerdictSearch(const TmRuleList& facts, std::int32_t wordCount,
                                  std::size_t maxRecords)
-    : facts_(facts), maxRecords_(maxRecords) {
+    : maxRecords_(maxRecords) {
   const auto words = static_cast<std::size_t>(std::max<std::int32_t>(wordCount, 0));
   firstOffsets_.assign(words + 1, 0);
-  for (const auto& fact : facts_) {
-    if (!fact->Items.empty()) ++firstOffsets_[static_cast<std::size_t>(fact->Items[0]) + 1];
+  std::size_t tailWords = 0;
+  std::size_t empties = 0;
+  for (const auto& fact : facts) {
+    if (fact->Items.empty()) {
+      ++empties;
+    } else {
+      ++firstOffsets_[static_cast<std::size_t>(fact->Items[0]) + 1];
+      tailWords += fact->Items.size() - 1;
+    }
   }
   for (std::size_t w = 0; w < words; ++w) firstOffsets_[w + 1] += firstOffsets_[w];
-  startingFacts_.resize(firstOffsets_[words]);
+  starting_.resize(firstOffsets_[words]);
+  empty_.reserve(empties);
+  for (std::size_t f = 0; f < facts.size(); ++f) {
+    if (facts[f]->Items.empty()) empty_.push_back(Match{static_cast<std::int32_t>(f), 0, 0});
+  }
+  // Place every statement first, then lay out the tails in the order of starting_.
   std::vector<std::uint32_t> fill(firstOffsets_.begin(), firstOffsets_.end() - 1);
+  for (std::size_t f = 0; f < facts.size(); ++f) {
+    const auto& items = facts[f]->Items;
+    if (items.empty()) continue;
+    Match& match = starting_[fill[static_cast<std::size_t>(items[0])]++];
+    match.statement = static_cast<std::int32_t>(f);
+    match.tailLength = static_cast<std::uint32_t>(items.size() - 1);
+  }
+  tails_.reserve(tailWords);
+  for (Match& match : starting_) {
+    const auto& items = facts[static_cast<std::size_t>(match.statement)]->Items;
+    match.tailOffset = static_cast<std::uint32_t>(tails_.size());
+    tails_.insert(tails_.end(), items.begin() + 1, items.end());
+  }
+
   // A search reaches about as many rules as there are statements when it walks a long chain;
   // sizing the table for that up front spares the rehashes of a growing table.
   std::size_t slots = 1024;
-  while (slots < 2 * facts_.size() && slots < (std::size_t{1} << 21)) slots *= 2;
+  while (slots < 2 * facts.size() && slots < (std::size_t{1} << 21)) slots *= 2;
   slots_.assign(slots, Fingerprint{0, 0});
-  for (std::size_t f = 0; f < facts_.size(); ++f) {
-    const auto& items = facts_[f]->Items;
-    if (items.empty()) {
-      emptyFacts_.push_back(static_cast<std::int32_t>(f));
-    } else {
-      startingFacts_[fill[static_cast<std::size_t>(items[0])]++] = static_cast<std::int32_t>(f);
-    }
-  }
 }
 
-std::int32_t TmVerdictSearch::NextMatch(Frame& frame, TmWord word) const {
+const TmVerdictSearch::Match* TmVerdictSearch::NextMatch(Frame& frame, TmWord word) const {
   const auto w = static_cast<std::size_t>(word);
-  const std::uint32_t startingEnd = firstOffsets_[w + 1] - firstOffsets_[w];
-  const bool haveStarting = frame.nextStarting < startingEnd;
-  const bool haveEmpty = frame.nextEmpty < emptyFacts_.size();
-  if (!haveStarting && !haveEmpty) return kNoMatch;
-  const std::int32_t starting =
-      haveStarting ? startingFacts_[firstOffsets_[w] + frame.nextStarting]
-                   : std::numeric_limits<std::int32_t>::max();
-  const std::int32_t empty =
-      haveEmpty ? emptyFacts_[frame.nextEmpty] : std::numeric_limits<std::int32_t>::max();
-  if (starting < empty) {
+  const Match* starting = frame.nextStarting < firstOffsets_[w + 1] - firstOffsets_[w]
+                              ? &starting_[firstOffsets_[w] + frame.nextStarting]
+                              : nullptr;
+  const Match* empty = frame.nextEmpty < empty_.size() ? &empty_[frame.nextEmpty] : nullptr;
+  if (starting != nullptr && (empty == nullptr || starting->statement < empty->statement)) {
     ++frame.nextStarting;
     return starting;
   }
-  ++frame.nextEmpty;
+  if (empty != nullptr) ++frame.nextEmpty;
   return empty;
 }
 
@@ -144,8 +155,8 @@ TmAnswer TmVerdictSearch::Search(const TmRule& question) {
     const TmWord* rule = rule_.data();
     const std::size_t n = rule_.size();
     const std::size_t p = frame.position;
-    const std::int32_t match = NextMatch(frame, rule[p]);
-    if (match == kNoMatch) {
+    const Match* match = NextMatch(frame, rule[p]);
+    if (match == nullptr) {
       if (++frame.position < n) {
         frame.nextStarting = 0;
         frame.nextEmpty = 0;
@@ -173,9 +184,8 @@ TmAnswer TmVerdictSearch::Search(const TmRule& question) {
     }
     ++records_;
 
-    const auto& fact = facts_[static_cast<std::size_t>(match)]->Items;
-    const TmWord* tail = fact.data() + (fact.empty() ? 0 : 1);
-    const std::size_t tailLength = fact.empty() ? 0 : fact.size() - 1;
+    const TmWord* tail = tails_.data() + match->tailOffset;
+    const std::size_t tailLength = match->tailLength;
 
     // Markers: at the first position the statement must go on as the rule goes on after its
     // first word; at the last, as the rule stands before its last word. An empty tail always fits.

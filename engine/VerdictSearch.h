@@ -27,7 +27,8 @@
 
 class TmVerdictSearch {
  public:
-  // `facts` must outlive the search and stay unchanged; `wordCount` bounds every word index.
+  // `wordCount` bounds every word index. The search keeps its own copy of what it needs of the
+  // statements, laid out for the walk.
   TmVerdictSearch(const TmRuleList& facts, std::int32_t wordCount,
                   std::size_t maxRecords = kMaxRecordsPerQuestion);
 
@@ -58,20 +59,29 @@ class TmVerdictSearch {
   // are not expanded again, so it need not tell the two apart. An all-zero slot is empty; no rule's
   // fingerprint is all zero.
 
-  // Statement index of the next statement that matches at the frame's position, or -1.
-  std::int32_t NextMatch(Frame& frame, TmWord word) const;
+  // A statement as the walk needs it: its place in statement order and its tail (the words
+  // after the first).
+  struct Match {
+    std::int32_t statement;
+    std::uint32_t tailOffset;  // into tails_
+    std::uint32_t tailLength;
+  };
+
+  // The next statement that matches at the frame's position, or nullptr.
+  const Match* NextMatch(Frame& frame, TmWord word) const;
   bool Contains(const Fingerprint& fingerprint) const;
   void Insert(const Fingerprint& fingerprint);
   void Grow();
   void ClearTable();
 
-  const TmRuleList& facts_;
   std::size_t maxRecords_;
   // Statements by first word: those beginning with word w are
-  // startingFacts_[firstOffsets_[w] .. firstOffsets_[w + 1]), in statement order.
+  // starting_[firstOffsets_[w] .. firstOffsets_[w + 1]), in statement order. Their tails lie in
+  // tails_ in the same order, so the statements of one word and their tails are read together.
   std::vector<std::uint32_t> firstOffsets_;
-  std::vector<std::int32_t> startingFacts_;
-  std::vector<std::int32_t> emptyFacts_;
+  std::vector<Match> starting_;
+  std::vector<Match> empty_;
+  std::vector<TmWord> tails_;
 
   // Per question: the rule at the top of the path, the frames of the path, and the table of rules
   // that are on the path or were searched completely. The table keeps its size from question to
