@@ -15,7 +15,7 @@
 #include "cli/AnswerOutput.h"
 #include "cli/CommandLine.h"
 #include "document/Document.h"
-#include "document/LineList.h"
+#include "document/HugePageHeap.h"
 #include "document/RunCommand.h"
 #include "engine/Mirvak2.h"
 
@@ -30,18 +30,30 @@ int ReportFailure(const std::string& message) {
   return kExitFileFailure;
 }
 
+int ReportWriteFailure() {
+  return ReportFailure(std::string("Cannot write standard output. ") + std::strerror(errno));
+}
+
 int WriteStandardOutput(std::string_view bytes) {
   std::cout.flush();
-  if (!WriteAllToFd(STDOUT_FILENO, bytes)) {
-    return ReportFailure(std::string("Cannot write standard output. ") + std::strerror(errno));
-  }
+  if (!WriteAllToFd(STDOUT_FILENO, bytes)) return ReportWriteFailure();
   return kExitSuccess;
 }
 
-bool LoadInput(const CommandLine& commandLine, Document& document) {
+// The document's lines, each followed by a line feed, in its own encoding.
+int WriteDocumentToStandardOutput(const DocumentText& document) {
+  std::cout.flush();
+  std::string error;
+  if (document.Lines.WriteLinesToFd(STDOUT_FILENO, "\n", document.Encoding, error)) {
+    return kExitSuccess;
+  }
+  return error.empty() ? ReportWriteFailure() : ReportFailure(error);
+}
+
+bool LoadInput(const CommandLine& commandLine, DocumentText& document) {
   std::string error;
   if (!commandLine.File.empty()) {
-    if (LoadDocument(commandLine.File, document, error)) return true;
+    if (LoadDocumentText(commandLine.File, document, error)) return true;
     ReportFailure(error);
     return false;
   }
@@ -53,29 +65,16 @@ bool LoadInput(const CommandLine& commandLine, Document& document) {
     ReportFailure(message);
     return false;
   }
-  document = ParseDocument(bytes);
+  document = ParseDocumentText(std::move(bytes));
   return true;
 }
 
-// The document's lines, each followed by `lineBreak`, in its own encoding.
-bool EncodeLines(Document& document, std::string lineBreak, std::string& bytes) {
-  const std::string fileBreak = std::exchange(document.LineBreak, std::move(lineBreak));
-  std::string error;
-  const bool encoded = EncodeDocument(document, /*breakAfterLast=*/true, bytes, error);
-  document.LineBreak = fileBreak;
-  if (encoded) return true;
-  ReportFailure(error);
-  return false;
-}
-
 int Run(const CommandLine& commandLine) {
-  Document document;
+  DocumentText document;
   if (!LoadInput(commandLine, document)) return kExitFileFailure;
 
-  VectorLineList lines(std::move(document.Lines));
   TMirvak2 engine;
-  const RunSummary summary = RunCommand(engine, lines);
-  document.Lines = std::move(lines.Lines);
+  const RunSummary summary = RunCommand(engine, document.Lines);
 
   for (const QuestionOutcome& outcome : summary.Outcomes) {
     if (outcome.Answer.CutShort) std::cerr << FormatCutShortNotice(outcome, document.Encoding);
@@ -83,19 +82,14 @@ int Run(const CommandLine& commandLine) {
   std::cerr.flush();
 
   if (commandLine.InPlace) {
-    std::string bytes;
-    if (!EncodeLines(document, document.LineBreak, bytes)) return kExitFileFailure;
     std::string error;
-    if (!WriteFileAtomically(commandLine.File, bytes, error)) return ReportFailure(error);
+    if (!WriteDocumentTextFile(commandLine.File, document, error)) return ReportFailure(error);
   }
 
   switch (commandLine.Output) {
-    case OutputKind::Document: {
+    case OutputKind::Document:
       if (commandLine.InPlace) return kExitSuccess;
-      std::string bytes;
-      if (!EncodeLines(document, "\n", bytes)) return kExitFileFailure;
-      return WriteStandardOutput(bytes);
-    }
+      return WriteDocumentToStandardOutput(document);
     case OutputKind::AnswerLines:
       return WriteStandardOutput(FormatAnswerLines(summary.Outcomes, document.Encoding));
     case OutputKind::Json:
@@ -107,6 +101,7 @@ int Run(const CommandLine& commandLine) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  RestartWithHugePageHeap(argv);
   const std::vector<std::string_view> arguments(argv + 1, argv + argc);
   const CommandLine commandLine = ParseCommandLine(arguments);
   switch (commandLine.Action) {

@@ -10,6 +10,7 @@
 #include <system_error>
 
 #include "document/LineList.h"
+#include "engine/FoldCase.h"
 
 namespace {
 
@@ -50,6 +51,20 @@ Document ParseDocument(std::string_view bytes) {
   return document;
 }
 
+DocumentText ParseDocumentText(std::string bytes) {
+  DocumentText document;
+  document.LineBreak = FirstLineBreak(bytes);
+  // DecodeFileBytes' rule, without its copy of text that is already UTF-8.
+  if (IsValidUtf8(bytes)) {
+    document.Encoding = TextEncoding::Utf8;
+    document.Lines = TextLineList::FromFileText(std::move(bytes));
+  } else {
+    document.Encoding = TextEncoding::Windows1252;
+    document.Lines = TextLineList::FromFileText(Windows1252ToUtf8(bytes));
+  }
+  return document;
+}
+
 bool WriteAllToFd(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
     const ssize_t written = ::write(fd, bytes.data(), bytes.size());
@@ -66,7 +81,8 @@ bool ReadAllFromFd(int fd, std::string& bytes) {
   bytes.clear();
   struct stat info {};
   if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0) {
-    bytes.reserve(static_cast<std::size_t>(info.st_size));
+    const auto size = static_cast<std::size_t>(info.st_size);
+    bytes.reserve(size + size / 4 + (std::size_t{64} << 10));
   }
   char buffer[1 << 16];
   for (;;) {
@@ -80,13 +96,12 @@ bool ReadAllFromFd(int fd, std::string& bytes) {
   }
 }
 
-bool LoadDocument(const std::string& path, Document& document, std::string& error) {
+bool ReadWholeFile(const std::string& path, std::string& bytes, std::string& error) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
     error = CannotOpenMessage(path, errno);
     return false;
   }
-  std::string bytes;
   const bool read = ReadAllFromFd(fd, bytes);
   const int readError = errno;
   ::close(fd);
@@ -94,7 +109,20 @@ bool LoadDocument(const std::string& path, Document& document, std::string& erro
     error = CannotOpenMessage(path, readError);
     return false;
   }
+  return true;
+}
+
+bool LoadDocument(const std::string& path, Document& document, std::string& error) {
+  std::string bytes;
+  if (!ReadWholeFile(path, bytes, error)) return false;
   document = ParseDocument(bytes);
+  return true;
+}
+
+bool LoadDocumentText(const std::string& path, DocumentText& document, std::string& error) {
+  std::string bytes;
+  if (!ReadWholeFile(path, bytes, error)) return false;
+  document = ParseDocumentText(std::move(bytes));
   return true;
 }
 
@@ -111,15 +139,24 @@ bool EncodeDocument(const Document& document, bool breakAfterLast, std::string& 
   if (breakAfterLast && !document.Lines.empty()) text.append(document.LineBreak);
   std::optional<std::string> encoded = EncodeText(text, document.Encoding);
   if (!encoded) {
-    error = "The text holds characters that " + std::string(EncodingName(document.Encoding)) +
-            " cannot store";
+    error = CannotEncodeMessage(document.Encoding);
     return false;
   }
   bytes = std::move(*encoded);
   return true;
 }
 
+std::string CannotEncodeMessage(TextEncoding encoding) {
+  return "The text holds characters that " + std::string(EncodingName(encoding)) + " cannot store";
+}
+
 bool WriteFileAtomically(const std::string& path, std::string_view bytes, std::string& error) {
+  return WriteFileAtomically(
+      path, [bytes](int fd) { return WriteAllToFd(fd, bytes); }, error);
+}
+
+bool WriteFileAtomically(const std::string& path, const std::function<bool(int fd)>& writeBytes,
+                         std::string& error) {
   namespace fs = std::filesystem;
   std::error_code ignored;
   // Writing through a link replaces what it points at, not the link itself.
@@ -143,7 +180,7 @@ bool WriteFileAtomically(const std::string& path, std::string_view bytes, std::s
     ::umask(mask);
     ::fchmod(fd, 0666 & ~mask);
   }
-  bool ok = WriteAllToFd(fd, bytes) && ::fsync(fd) == 0;
+  bool ok = writeBytes(fd) && ::fsync(fd) == 0;
   int failure = errno;
   if (::close(fd) != 0 && ok) {
     ok = false;
@@ -158,6 +195,17 @@ bool WriteFileAtomically(const std::string& path, std::string_view bytes, std::s
     error = CannotWriteMessage(path, failure);
   }
   return ok;
+}
+
+bool WriteDocumentTextFile(const std::string& path, const DocumentText& document,
+                           std::string& error) {
+  if (!document.Lines.CheckEncodable(document.Encoding, error)) return false;
+  return WriteFileAtomically(
+      path,
+      [&document](int fd) {
+        return document.Lines.WriteEncodableLinesToFd(fd, document.LineBreak, document.Encoding);
+      },
+      error);
 }
 
 std::string FullPath(const std::string& path) {

@@ -8,6 +8,17 @@ bool LinesEqualIgnoringCase(std::string_view a, std::string_view b) {
   return FoldCase(a) == FoldCase(b);
 }
 
+LineMatcher::LineMatcher(std::string_view line) : line_(line), key_(FoldCase(line)) {}
+
+bool LineMatcher::Matches(std::string_view candidate) {
+  if (candidate == line_) return true;
+  // Folding changes a text's length by at most a factor of three either way, so a line whose
+  // length is out of that range cannot fold to the same key and is not folded at all.
+  if (candidate.size() > key_.size() * 3 || candidate.size() * 3 < key_.size()) return false;
+  FoldCase(candidate, candidateKey_);
+  return candidateKey_ == key_;
+}
+
 std::string JoinLinesCrLf(const std::vector<std::string>& lines) {
   std::size_t size = 0;
   for (const std::string& line : lines) size += line.size() + 2;
@@ -36,16 +47,9 @@ std::vector<std::string> SplitTextLines(std::string_view text) {
 int VectorLineList::Count() const { return static_cast<int>(Lines.size()); }
 
 int VectorLineList::FindLine(std::string_view line) const {
-  // Folding changes a text's length by at most a factor of three either way, so a line whose
-  // length is out of that range cannot fold to the same key and is not folded at all.
-  const std::string key = FoldCase(line);
-  std::string lineKey;
+  LineMatcher matcher(line);
   for (std::size_t i = 0; i < Lines.size(); ++i) {
-    const std::string& candidate = Lines[i];
-    if (candidate == line) return static_cast<int>(i);
-    if (candidate.size() > key.size() * 3 || candidate.size() * 3 < key.size()) continue;
-    FoldCase(candidate, lineKey);
-    if (lineKey == key) return static_cast<int>(i);
+    if (matcher.Matches(Lines[i])) return static_cast<int>(i);
   }
   return -1;
 }

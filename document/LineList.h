@@ -43,6 +43,20 @@ class VectorLineList : public LineList {
 // Whole-line equality without regard to case, as FindLine uses it.
 bool LinesEqualIgnoringCase(std::string_view a, std::string_view b);
 
+// LinesEqualIgnoringCase against one line, for a scan over many candidate lines: the line is
+// folded once, and a candidate only when its length leaves a match possible. Every FindLine uses
+// it, so all line lists find the same line.
+class LineMatcher {
+ public:
+  explicit LineMatcher(std::string_view line);
+  bool Matches(std::string_view candidate);
+
+ private:
+  std::string_view line_;
+  std::string key_;
+  std::string candidateKey_;  // reused, so a scan allocates once
+};
+
 // The lines joined by CR LF with no break after the last one.
 std::string JoinLinesCrLf(const std::vector<std::string>& lines);
 
