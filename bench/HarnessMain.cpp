@@ -4,20 +4,22 @@
 //
 // DOC is T, L, C, P or Y. For each document, every figure comes from a process of its own:
 //  - end to end: read the file, compile, answer and write the report through the shared document
-//    code (LoadDocument and RunCommand over a VectorLineList, what `mirvak` does), best of three,
-//    with the peak memory of that process;
+//    code (LoadDocumentText and RunCommand over its lines, what `mirvak` does before it prints),
+//    best of three, with the peak memory of that process;
 //  - answers: one whole Answer, and each question's verdict search in the order of Answer (best
 //    of three passes), for the per-question figures and the fast side of the ratio;
 //  - literal: Judge(Expand(question)) for every question in turn with no record bound, killed
 //    S seconds (10) after it has compiled the document, its address space capped at M megabytes
 //    (4096) so that an expansion of millions of records fails alone instead of exhausting the
 //    machine. Its verdicts are checked against the fast ones.
-//  - phases (`--child phases FILE`, by hand): the steps of the run command one by one, with the
-//    CPU time, wall time, fresh pages and peak memory of each.
+//  - phases (`--child phases FILE`, by hand): the steps of the run command one by one, and the
+//    printing of the document as `mirvak` does it (to /dev/null), with the CPU time, wall time,
+//    fresh pages and peak memory of each.
 // For P, `mirvak FILE` (output to /dev/null) is timed against `LC_ALL=C wc -w FILE`, best of
 // three each, the two runs taking turns.
 //
 // The same executable is its own measuring child: `mirvak_bench --child MODE FILE`.
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -44,8 +46,8 @@
 #include "bench/Documents.h"
 #include "bench/TextTable.h"
 #include "document/Document.h"
-#include "document/LineList.h"
 #include "document/RunCommand.h"
+#include "document/TextLineList.h"
 #include "engine/Mirvak2.h"
 #include "engine/VerdictSearch.h"
 
@@ -96,16 +98,20 @@ TmVerdict VerdictOf(const TmRule& verdict) {
 // ---------------------------------------------------------------------------------------------
 // The measuring children.
 
+// Loads the file as `mirvak` does; on failure prints the message.
+bool LoadText(const std::string& path, DocumentText& document) {
+  std::string error;
+  if (LoadDocumentText(path, document, error)) return true;
+  std::fprintf(stderr, "%s\n", FailureText(error).c_str());
+  return false;
+}
+
 // Reads the file and compiles it into `engine` with the text that the run command would hand to
 // the engine: the lines joined by CR LF and the answers marker as the last line.
 bool LoadAndCompile(const std::string& path, TMirvak2& engine) {
-  Document document;
-  std::string error;
-  if (!LoadDocument(path, document, error)) {
-    std::fprintf(stderr, "%s\n", FailureText(error).c_str());
-    return false;
-  }
-  VectorLineList lines(std::move(document.Lines));
+  DocumentText document;
+  if (!LoadText(path, document)) return false;
+  TextLineList& lines = document.Lines;
   const int marker = lines.FindLine(kAnswersMarker);
   if (marker >= 0) {
     for (int i = lines.Count() - 1; i >= marker; --i) lines.DeleteLine(i);
@@ -122,15 +128,10 @@ bool LoadAndCompile(const std::string& path, TMirvak2& engine) {
 int ChildEndToEnd(const std::string& path) {
   const ProcessUsage before = ProcessUsage::Now();
   const Clock::time_point started = Clock::now();
-  Document document;
-  std::string error;
-  if (!LoadDocument(path, document, error)) {
-    std::fprintf(stderr, "%s\n", FailureText(error).c_str());
-    return 1;
-  }
-  VectorLineList lines(std::move(document.Lines));
+  DocumentText document;
+  if (!LoadText(path, document)) return 1;
   TMirvak2 engine;
-  const RunSummary summary = RunCommand(engine, lines);
+  const RunSummary summary = RunCommand(engine, document.Lines);
   const double seconds = SecondsSince(started);
   const ProcessUsage after = ProcessUsage::Now();
   std::size_t counts[4] = {0, 0, 0, 0};
@@ -165,14 +166,10 @@ int ChildPhases(const std::string& path) {
     usage = ProcessUsage::Now();
     started = Clock::now();
   };
-  Document document;
-  std::string error;
-  if (!LoadDocument(path, document, error)) {
-    std::fprintf(stderr, "%s\n", FailureText(error).c_str());
-    return 1;
-  }
-  step("LoadDocument (read, decode, split lines)");
-  VectorLineList lines(std::move(document.Lines));
+  DocumentText document;
+  if (!LoadText(path, document)) return 1;
+  step("LoadDocumentText (read, decode, lines)");
+  TextLineList& lines = document.Lines;
   const int marker = lines.FindLine(kAnswersMarker);
   if (marker >= 0) {
     for (int i = lines.Count() - 1; i >= marker; --i) lines.DeleteLine(i);
@@ -180,7 +177,7 @@ int ChildPhases(const std::string& path) {
   lines.AppendLine(kAnswersMarker);
   step("FindLine and AppendLine of the marker");
   std::string text = lines.ReadText();
-  step("ReadText (join lines by CR LF)");
+  step("ReadText (copy the CR LF text)");
   auto engine = std::make_unique<TMirvak2>();
   std::vector<std::string_view> sentences;
   SplitSentences(text, sentences);
@@ -193,13 +190,21 @@ int ChildPhases(const std::string& path) {
   step("Answer");
   text.append(report);
   lines.WriteText(text);
-  step("append report, WriteText (split lines)");
+  step("append report, WriteText (lines again)");
+  const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+  std::string error;
+  if (null < 0 || !lines.WriteLinesToFd(null, "\n", document.Encoding, error)) {
+    std::fprintf(stderr, "cannot write to /dev/null: %s\n", error.c_str());
+    return 1;
+  }
+  ::close(null);
+  step("print the document (to /dev/null)");
   const std::size_t sentenceCount = sentences.size();
   const std::size_t statements = engine->Facts.size();
   const std::size_t questions = engine->Questions.size();
   const std::int32_t words = engine->Words.Count();
   engine.reset();
-  lines.Lines = {};
+  document = {};
   text = {};
   sentences = {};
   step("free the engine, the lines and the text");

@@ -48,7 +48,9 @@ std::size_t CountBreakBytes(std::string_view text) {
 TextLineList TextLineList::FromFileText(std::string text) {
   TextLineList list;
   if (text.empty()) return list;
-  list.starts_.reserve(CountBreakBytes(text) + 1);
+  // Every line starts after a CR or an LF but the first, and one more is the answers marker
+  // that the run command appends.
+  list.starts_.reserve(CountBreakBytes(text) + 2);
 
   // Where each line starts once every break is CR LF, and how many bytes the lone breaks add.
   const std::size_t size = text.size();
