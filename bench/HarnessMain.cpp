@@ -46,6 +46,7 @@
 #include "bench/Documents.h"
 #include "bench/TextTable.h"
 #include "document/Document.h"
+#include "document/HugePageHeap.h"
 #include "document/RunCommand.h"
 #include "document/TextLineList.h"
 #include "engine/Mirvak2.h"
@@ -678,6 +679,8 @@ int Usage() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Measure with the heap the programs themselves run with; the children inherit it.
+  RestartWithHugePageHeap(argv);
   std::vector<std::string> arguments(argv + 1, argv + argc);
   if (arguments.size() >= 3 && arguments[0] == "--child") {
     const std::string& mode = arguments[1];
