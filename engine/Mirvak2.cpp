@@ -23,6 +23,35 @@ std::string_view Trim(std::string_view text) {
   return text.substr(begin, end - begin);
 }
 
+struct WordLetters {
+  bool upper = false;        // holds a letter A to Z
+  bool beyondAscii = false;  // holds a byte of 0x80 or above
+};
+
+// Looks at eight bytes at a time: words are short and there are millions of them.
+WordLetters LettersOf(std::string_view word) {
+  constexpr std::uint64_t kHigh = 0x8080808080808080ull;
+  constexpr std::uint64_t kFromA = 0x3F3F3F3F3F3F3F3Full;    // 0x80 - 'A'
+  constexpr std::uint64_t kBeyondZ = 0x2525252525252525ull;  // 0x80 - ('Z' + 1)
+  WordLetters letters;
+  std::uint64_t upper = 0;
+  for (std::size_t at = 0; at < word.size(); at += 8) {
+    std::uint64_t block = 0;
+    std::memcpy(&block, word.data() + at, std::min<std::size_t>(8, word.size() - at));
+    if ((block & kHigh) != 0) {
+      letters.beyondAscii = true;
+      letters.upper =
+          std::any_of(word.begin(), word.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
+      return letters;
+    }
+    // With every byte below 0x80 no sum carries into the next byte: a byte's top bit is set in
+    // the first sum when it is at least 'A', in the second when it is beyond 'Z'.
+    upper |= (block + kFromA) & ~(block + kBeyondZ) & kHigh;
+  }
+  letters.upper = upper != 0;
+  return letters;
+}
+
 template <typename List>
 std::unique_ptr<TmRule> JudgeList(const List& list) {
   enum class State { Maybe, Sometimes, Yes } state = State::Maybe;
@@ -108,6 +137,7 @@ void TMirvak2::Compile(const std::vector<std::string_view>& sentences, std::stri
 
   Words.Add("?");
   std::string lowered;
+  std::string spaced;
   std::vector<TmWord> items;
   for (std::size_t s = 0; s < sentences.size(); ++s) {
     const std::string_view sentence = sentences[s];
@@ -115,26 +145,31 @@ void TMirvak2::Compile(const std::vector<std::string_view>& sentences, std::stri
     if (trimmed.empty() || trimmed == kMarkerLine) continue;
 
     // The words of the normal form (the sentence lowered, trimmed, one space appended) are the
-    // trimmed runs between spaces, "." and "?". Lowering touches only A to Z, which are neither
-    // delimiters nor trimmed, so each word of the trimmed sentence is lowered on its own, and
-    // only when it holds such a letter. A word of ASCII alone is then its own folded key.
+    // trimmed runs between spaces, "." and "?". A sentence from SplitSentences holds "." or "?"
+    // only as its delimiter, at its end, so its words are the runs between the spaces of the
+    // sentence without that delimiter; any other sentence has its inner "." and "?" turned into
+    // spaces first. Lowering touches only A to Z, which are neither delimiters nor trimmed, so
+    // each word is lowered on its own, and only when it holds such a letter; a word of ASCII
+    // alone is then its own folded key.
     items.clear();
-    bool question = false;
-    bool upper = false;
-    bool beyondAscii = false;
-    std::size_t wordStart = 0;
-    for (std::size_t i = 0; i <= trimmed.size(); ++i) {
-      const char c = i < trimmed.size() ? trimmed[i] : ' ';
-      if (c != ' ' && c != '.' && c != '?') {
-        upper |= static_cast<unsigned char>(c - 'A') < 26;
-        beyondAscii |= static_cast<unsigned char>(c) >= 0x80;
-        continue;
+    std::string_view body = trimmed;
+    bool question = body.back() == '?';
+    if (question || body.back() == '.') body.remove_suffix(1);
+    if (std::memchr(body.data(), '.', body.size()) != nullptr ||
+        std::memchr(body.data(), '?', body.size()) != nullptr) {
+      spaced.assign(body);
+      for (char& c : spaced) {
+        if (c == '?') question = true;
+        if (c == '.' || c == '?') c = ' ';
       }
-      std::string_view word = Trim(trimmed.substr(wordStart, i - wordStart));
-      wordStart = i + 1;
-      if (c == '?') question = true;
+      body = spaced;
+    }
+    while (true) {
+      const std::size_t space = body.find(' ');
+      std::string_view word = Trim(body.substr(0, space));
       if (!word.empty()) {
-        if (upper) {
+        const WordLetters letters = LettersOf(word);
+        if (letters.upper) {
           lowered.assign(word);
           for (char& l : lowered) {
             if (l >= 'A' && l <= 'Z') l = static_cast<char>(l - 'A' + 'a');
@@ -142,11 +177,11 @@ void TMirvak2::Compile(const std::vector<std::string_view>& sentences, std::stri
           word = lowered;
         }
         const std::int32_t index =
-            beyondAscii ? Words.FindOrAdd(word) : Words.FindOrAddFolded(word);
+            letters.beyondAscii ? Words.FindOrAdd(word) : Words.FindOrAddFolded(word);
         if (IsContentWord(word)) items.push_back(index);
       }
-      upper = false;
-      beyondAscii = false;
+      if (space == std::string_view::npos) break;
+      body.remove_prefix(space + 1);
     }
 
     auto rule = std::make_unique<TmRule>(items);
@@ -244,8 +279,8 @@ TmRuleList TMirvak2::Expand(const TmRule& rule, TmExpandBounds* bounds,
     if (p == 0 || p == n - 1) {
       TmRule remainder;
       if (p == 0) remainder.Items.assign(frame.rule.begin() + 1, frame.rule.end());
-      if (p == n - 1) remainder.Items.insert(remainder.Items.end(), frame.rule.begin(),
-                                             frame.rule.end() - 1);
+      if (p == n - 1)
+        remainder.Items.insert(remainder.Items.end(), frame.rule.begin(), frame.rule.end() - 1);
       if (RuleMatches(remainder, tail)) {
         if (p == 0) output.push_back(std::make_unique<TmTrue>());
         if (p == n - 1) output.push_back(std::make_unique<TmSometimes>());

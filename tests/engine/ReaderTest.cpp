@@ -221,4 +221,30 @@ TEST(SentenceReader, CompileAppendsAndEmptiesNothing) {
   EXPECT_EQ(RenderQuestionTexts(engine), "[\\nare cats animals?][\\nare cats animals?]");
 }
 
+TEST(SentenceReader, CompileSplitsWordsAtInnerFullStopsAndQuestionMarks) {
+  // A list made by hand may hold sentences that the split would have cut: every "." and "?" in a
+  // sentence is a word delimiter, and a "?" anywhere makes it a question.
+  struct Case {
+    const char* name;
+    const char* sentence;
+    const char* rule;
+    bool question;
+  };
+  const Case kCases[] = {
+      {"inner full stop", "Cats.dogs are pets.", "(cats dogs pets)", false},
+      {"inner question mark", "cats?dogs are pets.", "(cats dogs pets)", true},
+      {"question mark not at the end", "are cats? pets", "(cats pets)", true},
+      {"tab joins, full stop splits", "cats\tare.animals", "(cats\\tare animals)", false},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    TMirvak2 engine;
+    engine.Compile({c.sentence});
+    const TmRuleList& filed = c.question ? engine.Questions : engine.Facts;
+    ASSERT_EQ(filed.size(), 1u);
+    EXPECT_EQ(RenderList(engine, filed), c.rule);
+    EXPECT_EQ((c.question ? engine.Facts : engine.Questions).size(), 0u);
+  }
+}
+
 }  // namespace
