@@ -1,4 +1,4 @@
-// Finding the next delimiter in a long text without looking at each byte in a loop of our own.
+// Reading text faster than byte by byte: the next delimiter in a long text, and short words.
 //
 // Each byte of the set is searched with memchr, and its last position found is kept until the
 // walk passes it, so every byte of the text is scanned at most once per value of the set however
@@ -7,8 +7,28 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <string_view>
+
+// Up to eight bytes of `data` (1 <= size <= 8) in one number, with fixed-size loads only: a
+// memcpy of a variable size costs more than the rest of a short word's hashing. Every byte of the
+// range is in the result and no byte outside it is read; for sizes that are not 1, 2, 4 or 8
+// some bytes are read twice, which does not matter to a hash or to a test of every byte.
+inline std::uint64_t LoadUpTo8(const char* data, std::size_t size) {
+  if (size >= 4) {
+    std::uint32_t low;
+    std::uint32_t high;
+    std::memcpy(&low, data, 4);
+    std::memcpy(&high, data + size - 4, 4);
+    return (static_cast<std::uint64_t>(high) << 32) | low;
+  }
+  const auto first = static_cast<unsigned char>(data[0]);
+  const auto middle = static_cast<unsigned char>(data[size / 2]);
+  const auto last = static_cast<unsigned char>(data[size - 1]);
+  return (static_cast<std::uint64_t>(first) << 16) | (static_cast<std::uint64_t>(middle) << 8) |
+         last;
+}
 
 template <std::size_t N>
 class NextByteOf {
@@ -26,9 +46,9 @@ class NextByteOf {
         const void* hit = from < text_.size()
                               ? std::memchr(text_.data() + from, bytes_[k], text_.size() - from)
                               : nullptr;
-        found_[k] = hit == nullptr ? text_.size()
-                                   : static_cast<std::size_t>(static_cast<const char*>(hit) -
-                                                              text_.data());
+        found_[k] = hit == nullptr
+                        ? text_.size()
+                        : static_cast<std::size_t>(static_cast<const char*>(hit) - text_.data());
         valid_[k] = true;
       }
       if (found_[k] < nearest) nearest = found_[k];

@@ -36,8 +36,8 @@ WordLetters LettersOf(std::string_view word) {
   WordLetters letters;
   std::uint64_t upper = 0;
   for (std::size_t at = 0; at < word.size(); at += 8) {
-    std::uint64_t block = 0;
-    std::memcpy(&block, word.data() + at, std::min<std::size_t>(8, word.size() - at));
+    const std::uint64_t block =
+        LoadUpTo8(word.data() + at, std::min<std::size_t>(8, word.size() - at));
     if ((block & kHigh) != 0) {
       letters.beyondAscii = true;
       letters.upper =

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "engine/ByteScan.h"
 #include "engine/FoldCase.h"
 
 namespace {
@@ -20,11 +21,7 @@ std::uint64_t HashKey(std::string_view key) {
     data += 8;
     left -= 8;
   }
-  if (left > 0) {
-    std::uint64_t block = 0;
-    std::memcpy(&block, data, left);
-    hash = (hash ^ block) * kMultiplier;
-  }
+  if (left > 0) hash = (hash ^ LoadUpTo8(data, left)) * kMultiplier;
   hash ^= hash >> 29;
   hash *= 0xBF58476D1CE4E5B9ull;
   hash ^= hash >> 32;
