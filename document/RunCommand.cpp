@@ -2,8 +2,6 @@
 
 namespace {
 
-bool IsBlank(char c) { return static_cast<unsigned char>(c) <= 32; }
-
 // 1-based line of each question: the line on which its first character above a space stands.
 // The questions come in text order, so one sweep over the text counts the breaks for all.
 void NumberLines(std::string_view text, const std::vector<std::size_t>& offsets,
@@ -11,11 +9,9 @@ void NumberLines(std::string_view text, const std::vector<std::size_t>& offsets,
   std::size_t position = 0;
   int line = 1;
   for (std::size_t q = 0; q < offsets.size(); ++q) {
-    std::size_t target = offsets[q];
     const std::string& sentence = texts[q].Text;
-    std::size_t skip = 0;
-    while (skip + 1 < sentence.size() && IsBlank(sentence[skip])) ++skip;
-    target += skip;
+    const std::size_t target =
+        offsets[q] + static_cast<std::size_t>(TrimSentence(sentence).data() - sentence.data());
     while (position < target) {
       const char c = text[position];
       if (c == '\r') {
@@ -31,14 +27,6 @@ void NumberLines(std::string_view text, const std::vector<std::size_t>& offsets,
 }
 
 }  // namespace
-
-std::string_view TrimSentence(std::string_view text) {
-  std::size_t begin = 0;
-  std::size_t end = text.size();
-  while (begin < end && IsBlank(text[begin])) ++begin;
-  while (end > begin && IsBlank(text[end - 1])) --end;
-  return text.substr(begin, end - begin);
-}
 
 RunSummary RunCommand(TMirvak2& engine, LineList& lines) {
   const auto started = std::chrono::steady_clock::now();

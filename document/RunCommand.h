@@ -16,12 +16,10 @@
 #include "document/LineList.h"
 #include "engine/Mirvak2.h"
 
-inline constexpr std::string_view kAnswersMarker = "--------answers---------";
-
 struct QuestionOutcome {
-  int Number = 0;       // 1-based, in the order of the text
-  int Line = 0;         // 1-based line on which the question's words start
-  std::string Text;     // the question's sentence, trimmed
+  int Number = 0;    // 1-based, in the order of the text
+  int Line = 0;      // 1-based line on which the question's words start
+  std::string Text;  // the question's sentence, trimmed
   TmAnswer Answer;
 };
 
@@ -33,6 +31,3 @@ struct RunSummary {
 };
 
 RunSummary RunCommand(TMirvak2& engine, LineList& lines);
-
-// `text` without the characters of code 32 or below at both ends.
-std::string_view TrimSentence(std::string_view text);

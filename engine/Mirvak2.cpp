@@ -11,17 +11,7 @@
 
 namespace {
 
-constexpr std::string_view kMarkerLine = "--------answers---------";
-
 bool IsBlank(char c) { return static_cast<unsigned char>(c) <= 32; }
-
-std::string_view Trim(std::string_view text) {
-  std::size_t begin = 0;
-  std::size_t end = text.size();
-  while (begin < end && IsBlank(text[begin])) ++begin;
-  while (end > begin && IsBlank(text[end - 1])) --end;
-  return text.substr(begin, end - begin);
-}
 
 struct WordLetters {
   bool upper = false;        // holds a letter A to Z
@@ -102,6 +92,14 @@ void SplitSentences(std::string_view text, std::vector<std::string_view>& senten
   }
 }
 
+std::string_view TrimSentence(std::string_view text) {
+  std::size_t begin = 0;
+  std::size_t end = text.size();
+  while (begin < end && IsBlank(text[begin])) ++begin;
+  while (end > begin && IsBlank(text[end - 1])) --end;
+  return text.substr(begin, end - begin);
+}
+
 std::string_view VerdictWord(TmVerdict verdict) {
   switch (verdict) {
     case TmVerdict::Yes:
@@ -141,8 +139,8 @@ void TMirvak2::Compile(const std::vector<std::string_view>& sentences, std::stri
   std::vector<TmWord> items;
   for (std::size_t s = 0; s < sentences.size(); ++s) {
     const std::string_view sentence = sentences[s];
-    const std::string_view trimmed = Trim(sentence);
-    if (trimmed.empty() || trimmed == kMarkerLine) continue;
+    const std::string_view trimmed = TrimSentence(sentence);
+    if (trimmed.empty() || trimmed == kAnswersMarker) continue;
 
     // The words of the normal form (the sentence lowered, trimmed, one space appended) are the
     // trimmed runs between spaces, "." and "?". A sentence from SplitSentences holds "." or "?"
@@ -166,7 +164,7 @@ void TMirvak2::Compile(const std::vector<std::string_view>& sentences, std::stri
     }
     while (true) {
       const std::size_t space = body.find(' ');
-      std::string_view word = Trim(body.substr(0, space));
+      std::string_view word = TrimSentence(body.substr(0, space));
       if (!word.empty()) {
         const WordLetters letters = LettersOf(word);
         if (letters.upper) {

@@ -25,6 +25,9 @@
 
 using TmWord = std::int32_t;
 
+// The line below which the answers stand. The reader skips a sentence that is exactly this line.
+inline constexpr std::string_view kAnswersMarker = "--------answers---------";
+
 // The wildcard entry of a pattern; no word has this index.
 inline constexpr TmWord kWildcard = -1;
 
@@ -80,14 +83,17 @@ struct TmAnswer {
 
 // What a bounded expansion met on its way.
 struct TmExpandBounds {
-  bool RuleTooLong = false;     // some rewritten rule was longer than kMaxExpandedRuleLength
-  bool RecordLimit = false;     // the expansion stopped at its record limit
+  bool RuleTooLong = false;  // some rewritten rule was longer than kMaxExpandedRuleLength
+  bool RecordLimit = false;  // the expansion stopped at its record limit
 };
 
 // Splits `text` into sentences: each runs up to and including the next carriage return, "." or
 // "?". What follows the last delimiter forms no sentence. The views point into `text` and are
 // appended to `sentences`.
 void SplitSentences(std::string_view text, std::vector<std::string_view>& sentences);
+
+// `text` without the characters of code 32 or below at both ends, as the reader trims.
+std::string_view TrimSentence(std::string_view text);
 
 // The word that a verdict is written as in the report.
 std::string_view VerdictWord(TmVerdict verdict);
