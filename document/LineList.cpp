@@ -64,9 +64,7 @@ int VectorLineList::FindLine(std::string_view line) const {
   return -1;
 }
 
-void VectorLineList::DeleteLine(int index) {
-  Lines.erase(Lines.begin() + index);
-}
+void VectorLineList::DeleteLine(int index) { Lines.erase(Lines.begin() + index); }
 
 void VectorLineList::AppendLine(std::string_view line) { Lines.emplace_back(line); }
 

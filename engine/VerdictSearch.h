@@ -51,7 +51,7 @@ class TmVerdictSearch {
     std::uint32_t nextStarting;  // cursor into the statements that begin with the word
     std::uint32_t nextEmpty;     // cursor into the empty statements
     TmWord replacedWord;
-    std::uint16_t madeAt;      // rules that are expanded are at most kMaxExpandedRuleLength long
+    std::uint16_t madeAt;  // rules that are expanded are at most kMaxExpandedRuleLength long
     std::uint16_t madeLength;
   };
   static_assert(kMaxExpandedRuleLength < 0xFFFF);

@@ -38,7 +38,7 @@ class TmVocabulary {
 
   struct Slot {
     std::uint64_t hash = 0;
-    std::int32_t position = -1;  // -1: empty
+    std::int32_t position = -1;             // -1: empty
     std::uint32_t keyOffset = kKeyIsEntry;  // into foldedKeys_, or kKeyIsEntry
     std::uint32_t keyLength = 0;
   };

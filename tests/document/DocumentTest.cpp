@@ -1,6 +1,7 @@
 // Documents as files hold them: the load rule, the file's line break, the encoding on the way in
 // and out, loading from and writing to real files, and the messages of failures.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -10,8 +11,6 @@
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "document/Document.h"
 #include "tests/document/DocumentTestSupport.h"
@@ -62,8 +61,11 @@ TEST(LoadRule, CutsLinesAtEveryBreakAndAddsOneAfterAFinalBreak) {
       {"final lone CR", "a\r"sv, "[a][]"},
       {"final LF CR", "a\n\r"sv, "[a][][]"},
       {"NUL is an ordinary byte", "a\0b\r\n\0"sv, "[a\\x00b][\\x00]"},
-      {"byte-order mark stays at the start", "\xEF\xBB\xBF" "cats.\r\n"sv,
-       "[\xEF\xBB\xBF" "cats.][]"},
+      {"byte-order mark stays at the start",
+       "\xEF\xBB\xBF"
+       "cats.\r\n"sv,
+       "[\xEF\xBB\xBF"
+       "cats.][]"},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
@@ -101,13 +103,17 @@ TEST(ParseDocument, DecodesSplitsAndKeepsTheLineBreak) {
     const char* lineBreak;
   };
   const Case kCases[] = {
-      {"UTF-8 with CR LF", "caf\xC3\xA9.\r\nx?\r\n"sv, "[caf\xC3\xA9.][x?][]",
-       TextEncoding::Utf8, "\r\n"},
-      {"Windows-1252 with LF", "caf\xE9.\nx?"sv, "[caf\xC3\xA9.][x?]",
-       TextEncoding::Windows1252, "\n"},
+      {"UTF-8 with CR LF", "caf\xC3\xA9.\r\nx?\r\n"sv, "[caf\xC3\xA9.][x?][]", TextEncoding::Utf8,
+       "\r\n"},
+      {"Windows-1252 with LF", "caf\xE9.\nx?"sv, "[caf\xC3\xA9.][x?]", TextEncoding::Windows1252,
+       "\n"},
       {"Windows-1252 euro sign", "\x80 5\r"sv, "[\xE2\x82\xAC 5][]", TextEncoding::Windows1252,
        "\r"},
-      {"byte-order mark stays", "\xEF\xBB\xBF" "a\r\nb"sv, "[\xEF\xBB\xBF" "a][b]",
+      {"byte-order mark stays",
+       "\xEF\xBB\xBF"
+       "a\r\nb"sv,
+       "[\xEF\xBB\xBF"
+       "a][b]",
        TextEncoding::Utf8, "\r\n"},
       {"ASCII", "a"sv, "[a]", TextEncoding::Utf8, "\n"},
       {"empty", ""sv, "", TextEncoding::Utf8, "\n"},
@@ -135,14 +141,17 @@ TEST(EncodeDocument, ParsedFilesComeBackByteForByte) {
       {"empty lines", "\n\n\n"},
       {"empty file", ""},
       {"Windows-1252", "Caf\xE9 \x80\x81\x8D\x8F\x90\x9D\xFF\r\nna\xEFve\r\n"},
-      {"every byte except the breaks as Windows-1252", [] {
+      {"every byte except the breaks as Windows-1252",
+       [] {
          std::string bytes;
          for (char byte : AllBytes()) {
            if (byte != '\r' && byte != '\n') bytes.push_back(byte);
          }
          return bytes + "\n" + bytes;
        }()},
-      {"byte-order mark", "\xEF\xBB\xBF" "x\r\n"},
+      {"byte-order mark",
+       "\xEF\xBB\xBF"
+       "x\r\n"},
       {"NUL bytes", std::string("a\0b\n\0", 5)},
   };
   for (const Case& c : kCases) {

@@ -1,10 +1,10 @@
 // The line-list rules that the run command relies on: reading the text, writing it back, and
 // finding the marker line.
+#include <gtest/gtest.h>
+
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "document/LineList.h"
 #include "tests/document/DocumentTestSupport.h"

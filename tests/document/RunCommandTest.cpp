@@ -1,9 +1,9 @@
 // The run command over a list of lines: the old answers go, one marker line and the new answers
 // come below the user's lines, and the vocabulary grows.
+#include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "document/LineList.h"
 #include "document/RunCommand.h"
@@ -54,8 +54,8 @@ TEST(RunCommand, DocumentAfterARun) {
       {"no questions", {"cats are animals."}, {"cats are animals.", kMarkerLine}},
       {"three answers",
        {"cats are animals.", "are cats animals? are animals cats? are dogs animals?"},
-       {"cats are animals.", "are cats animals? are animals cats? are dogs animals?",
-        kMarkerLine, "", "are cats animals? - yes", " are animals cats? - sometimes",
+       {"cats are animals.", "are cats animals? are animals cats? are dogs animals?", kMarkerLine,
+        "", "are cats animals? - yes", " are animals cats? - sometimes",
         " are dogs animals? - maybe"}},
       {"bytes after a NUL survive the run",
        {std::string("ca\0ts.", 6), std::string("ca\0ts? x", 8)},
@@ -93,8 +93,9 @@ TEST(RunCommand, EachRunAddsOneQuestionMarkToTheVocabulary) {
 
 TEST(RunCommand, SummaryNamesEachQuestionAndItsLine) {
   TMirvak2 engine;
-  VectorLineList lines({"cats are animals. dogs are animals.", "", "  are cats animals? are dogs cats?",
-                        "are animals cats?", "old", kMarkerLine, "are cats animals? - yes"});
+  VectorLineList lines({"cats are animals. dogs are animals.", "",
+                        "  are cats animals? are dogs cats?", "are animals cats?", "old",
+                        kMarkerLine, "are cats animals? - yes"});
   const RunSummary summary = RunCommand(engine, lines);
   EXPECT_EQ(summary.Statements, 3u) << "two statements and the line \"old\"";
   EXPECT_EQ(summary.Questions, 3u);
@@ -134,7 +135,8 @@ TEST(RunCommand, CutShortQuestionIsReportedInTheSummary) {
   TMirvak2 engine;
   VectorLineList lines({"w are x w.", "w?"});
   const RunSummary summary = RunCommand(engine, lines);
-  EXPECT_EQ(RenderLines(lines.Lines), RenderLines({"w are x w.", "w?", kMarkerLine, "", "w? - maybe"}));
+  EXPECT_EQ(RenderLines(lines.Lines),
+            RenderLines({"w are x w.", "w?", kMarkerLine, "", "w? - maybe"}));
   ASSERT_EQ(summary.Outcomes.size(), 1u);
   EXPECT_TRUE(summary.Outcomes[0].Answer.CutShort);
   EXPECT_EQ(summary.Outcomes[0].Line, 2);

@@ -1,9 +1,9 @@
 // The text codec: valid UTF-8 is taken as it is, anything else as Windows-1252, and every byte
 // comes back as it went in.
+#include <gtest/gtest.h>
+
 #include <string>
 #include <string_view>
-
-#include <gtest/gtest.h>
 
 #include "document/TextCodec.h"
 #include "tests/document/DocumentTestSupport.h"
@@ -25,15 +25,18 @@ TEST(TextCodec, ValidUtf8StaysAndAnythingElseIsWindows1252) {
       {"ASCII with NUL", "cats\0."sv, TextEncoding::Utf8, "cats\0."sv},
       {"UTF-8 letters", "caf\xC3\xA9 \xE2\x82\xAC"sv, TextEncoding::Utf8,
        "caf\xC3\xA9 \xE2\x82\xAC"sv},
-      {"UTF-8 with byte-order mark", "\xEF\xBB\xBF" "a"sv, TextEncoding::Utf8,
-       "\xEF\xBB\xBF" "a"sv},
+      {"UTF-8 with byte-order mark",
+       "\xEF\xBB\xBF"
+       "a"sv,
+       TextEncoding::Utf8,
+       "\xEF\xBB\xBF"
+       "a"sv},
       {"Windows-1252 letter", "caf\xE9"sv, TextEncoding::Windows1252, "caf\xC3\xA9"sv},
       {"Windows-1252 euro sign and quotes", "\x80\x93\x94"sv, TextEncoding::Windows1252,
        "\xE2\x82\xAC\xE2\x80\x9C\xE2\x80\x9D"sv},
       {"one bad byte makes the whole text Windows-1252", "\xC3\xA9 \xE9"sv,
        TextEncoding::Windows1252, "\xC3\x83\xC2\xA9 \xC3\xA9"sv},
-      {"overlong form is not UTF-8", "\xC0\xAF"sv, TextEncoding::Windows1252,
-       "\xC3\x80\xC2\xAF"sv},
+      {"overlong form is not UTF-8", "\xC0\xAF"sv, TextEncoding::Windows1252, "\xC3\x80\xC2\xAF"sv},
       {"encoded surrogate is not UTF-8", "\xED\xA0\x80"sv, TextEncoding::Windows1252,
        "\xC3\xAD\xC2\xA0\xE2\x82\xAC"sv},
       {"truncated sequence at the end", "ab\xE2\x82"sv, TextEncoding::Windows1252,
@@ -55,12 +58,18 @@ TEST(TextCodec, Windows1252MapsEveryByteAndBack) {
     std::string_view utf8;
   };
   const Case kCases[] = {
-      {"NUL", 0x00, "\0"sv},          {"letter", 'A', "A"sv},
-      {"euro sign", 0x80, "\xE2\x82\xAC"sv}, {"undefined 81", 0x81, "\xC2\x81"sv},
-      {"undefined 8D", 0x8D, "\xC2\x8D"sv},  {"undefined 8F", 0x8F, "\xC2\x8F"sv},
-      {"undefined 90", 0x90, "\xC2\x90"sv},  {"undefined 9D", 0x9D, "\xC2\x9D"sv},
-      {"Y with diaeresis", 0x9F, "\xC5\xB8"sv}, {"no-break space", 0xA0, "\xC2\xA0"sv},
-      {"e acute", 0xE9, "\xC3\xA9"sv},       {"y with diaeresis", 0xFF, "\xC3\xBF"sv},
+      {"NUL", 0x00, "\0"sv},
+      {"letter", 'A', "A"sv},
+      {"euro sign", 0x80, "\xE2\x82\xAC"sv},
+      {"undefined 81", 0x81, "\xC2\x81"sv},
+      {"undefined 8D", 0x8D, "\xC2\x8D"sv},
+      {"undefined 8F", 0x8F, "\xC2\x8F"sv},
+      {"undefined 90", 0x90, "\xC2\x90"sv},
+      {"undefined 9D", 0x9D, "\xC2\x9D"sv},
+      {"Y with diaeresis", 0x9F, "\xC5\xB8"sv},
+      {"no-break space", 0xA0, "\xC2\xA0"sv},
+      {"e acute", 0xE9, "\xC3\xA9"sv},
+      {"y with diaeresis", 0xFF, "\xC3\xBF"sv},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);

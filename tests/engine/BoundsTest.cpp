@@ -55,8 +55,7 @@ std::string ChoicesText(int words) {
 
 TEST(Bounds, SearchPastTheRecordBoundAnswersMaybe) {
   const RunResult result = RunText(ChoicesText(20));
-  EXPECT_EQ(Visible(result.report),
-            "\\n\\nare p p p p p p p p p p p p p p p p p p p p z? - maybe");
+  EXPECT_EQ(Visible(result.report), "\\n\\nare p p p p p p p p p p p p p p p p p p p p z? - maybe");
   ASSERT_EQ(result.answers.size(), 1u);
   EXPECT_EQ(result.answers[0].Verdict, TmVerdict::Maybe);
   EXPECT_TRUE(result.answers[0].CutShort);
@@ -67,8 +66,7 @@ TEST(Bounds, ExpandStopsAtTheRecordLimit) {
   mirvak_test::AddStatements(engine, {"p q", "p r"});
   TmExpandBounds bounds;
   const TmRuleList expansion = engine.Expand(
-      mirvak_test::MakeRule(engine, "p p p p p p p p p p p p p p p p p p p p z"), &bounds,
-      100'000);
+      mirvak_test::MakeRule(engine, "p p p p p p p p p p p p p p p p p p p p z"), &bounds, 100'000);
   EXPECT_TRUE(bounds.RecordLimit);
   EXPECT_FALSE(bounds.RuleTooLong);
   std::size_t steps = 0;

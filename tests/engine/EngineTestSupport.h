@@ -25,10 +25,18 @@ inline std::string Visible(std::string_view text) {
   for (char ch : text) {
     const unsigned char byte = static_cast<unsigned char>(ch);
     switch (byte) {
-      case '\r': out += "\\r"; break;
-      case '\n': out += "\\n"; break;
-      case '\t': out += "\\t"; break;
-      case '\\': out += "\\\\"; break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
       default:
         if (byte < 0x20 || byte == 0x7F) {
           out += "\\x";
@@ -44,7 +52,8 @@ inline std::string Visible(std::string_view text) {
 
 inline std::string WordName(const TMirvak2& engine, TmWord word) {
   if (word == kWildcard) return "*";
-  if (word < 0 || word >= engine.Words.Count()) return std::string("#").append(std::to_string(word));
+  if (word < 0 || word >= engine.Words.Count())
+    return std::string("#").append(std::to_string(word));
   return Visible(engine.Words[word]);
 }
 

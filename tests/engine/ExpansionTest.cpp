@@ -43,22 +43,36 @@ TEST(Expand, GivesEveryRecordDepthFirst) {
   CheckExpansions({
       {"forwards", {"cats animals"}, "cats animals", "(animals animals) T H"},
       {"backwards", {"cats animals"}, "animals cats", "(animals animals) S H"},
-      {"two levels", {"cats mammals", "mammals animals"}, "cats animals",
+      {"two levels",
+       {"cats mammals", "mammals animals"},
+       "cats animals",
        "(mammals animals) H (animals animals) T H"},
-      {"one record per statement, in statement order", {"cats pets", "cats animals"},
-       "cats animals", "(pets animals) H (animals animals) T H"},
-      {"both positions", {"cats animals", "dogs animals"}, "cats dogs",
+      {"one record per statement, in statement order",
+       {"cats pets", "cats animals"},
+       "cats animals",
+       "(pets animals) H (animals animals) T H"},
+      {"both positions",
+       {"cats animals", "dogs animals"},
+       "cats dogs",
        "(animals dogs) H (animals animals) S H (cats animals) H (animals animals) T H"},
-      {"three words forwards", {"cats small animals"}, "cats small animals",
+      {"three words forwards",
+       {"cats small animals"},
+       "cats small animals",
        "(small animals small animals) T H"},
-      {"three words backwards", {"cats small animals"}, "small animals cats",
+      {"three words backwards",
+       {"cats small animals"},
+       "small animals cats",
        "(small animals small animals) S H"},
-      {"rewrite at a middle position has no marker", {"cats small pets"}, "big cats animals",
+      {"rewrite at a middle position has no marker",
+       {"cats small pets"},
+       "big cats animals",
        "(big small pets animals) H"},
       {"one-word statement, two-word rule", {"cats"}, "cats dogs", "(dogs) T H"},
       {"one-word statement, one-word rule", {"cats"}, "cats", "() T S H"},
       {"tail does not equal the empty remainder", {"cats animals"}, "cats", "(animals) H"},
-      {"empty statement matches at every position", {""}, "cats dogs",
+      {"empty statement matches at every position",
+       {""},
+       "cats dogs",
        "(dogs) T H () T S H (cats) S H () T S H"},
       {"empty rule", {"cats animals", "", "cats"}, "", ""},
       {"empty rule, no statements", {}, "", ""},
@@ -70,18 +84,27 @@ TEST(Expand, GivesEveryRecordDepthFirst) {
 TEST(Expand, FurtherOrderCases) {
   CheckExpansions({
       // A TmSometimes deep in the first record comes before the TmTrue of a later one.
-      {"depth first before the next statement", {"cats pets", "animals pets", "cats animals"},
+      {"depth first before the next statement",
+       {"cats pets", "animals pets", "cats animals"},
        "cats animals",
        "(pets animals) H (pets pets) S H (animals animals) T H (pets animals) H (pets pets) S H "
        "(animals pets) H (pets pets) T H (cats pets) H (pets pets) T H (animals pets) H "
        "(pets pets) T H"},
-      {"one-word rule, two statements", {"cats pets", "cats animals"}, "cats",
+      {"one-word rule, two statements",
+       {"cats pets", "cats animals"},
+       "cats",
        "(pets) H (animals) H"},
-      {"same word twice in the rule", {"cats animals"}, "cats cats",
+      {"same word twice in the rule",
+       {"cats animals"},
+       "cats cats",
        "(animals cats) H (animals animals) S H (cats animals) H (animals animals) T H"},
-      {"statement used at several levels", {"a b", "b c"}, "a b c",
+      {"statement used at several levels",
+       {"a b", "b c"},
+       "a b c",
        "(b b c) H (c b c) H (c c c) H (b c c) H (c c c) H (a c c) H (b c c) H (c c c) H"},
-      {"four words, rewrite at each inner position", {"x y"}, "w x x z",
+      {"four words, rewrite at each inner position",
+       {"x y"},
+       "w x x z",
        "(w y x z) H (w y y z) H (w x y z) H (w y y z) H"},
   });
 }
@@ -111,19 +134,28 @@ TEST(Expand, OutputOwnsNewObjectsOfExactlyTheirClass) {
 // is recorded with its markers and step, but not expanded again.
 TEST(Expand, RuleMetBeforeOnThePathIsRecordedNotExpanded) {
   CheckExpansions({
-      {"statement rewrites a word into itself", {"cats cats", "cats animals"}, "cats animals",
+      {"statement rewrites a word into itself",
+       {"cats cats", "cats animals"},
+       "cats animals",
        "(cats animals) H (animals animals) T H"},
       {"one-word rule into itself", {"cats cats"}, "cats", "(cats) H"},
-      {"two statements form a cycle", {"cats animals", "animals cats"}, "cats dogs",
+      {"two statements form a cycle",
+       {"cats animals", "animals cats"},
+       "cats dogs",
        "(animals dogs) H (cats dogs) H"},
-      {"cycle through three statements", {"a b", "b c", "c a"}, "a x",
-       "(b x) H (c x) H (a x) H"},
-      {"cycle returns to a rule that is not the question", {"a b", "b c", "c b"}, "a x",
+      {"cycle through three statements", {"a b", "b c", "c a"}, "a x", "(b x) H (c x) H (a x) H"},
+      {"cycle returns to a rule that is not the question",
+       {"a b", "b c", "c b"},
+       "a x",
        "(b x) H (c x) H (b x) H"},
-      {"marker of a repeated rule is kept", {"cats cats"}, "cats cats",
+      {"marker of a repeated rule is kept",
+       {"cats cats"},
+       "cats cats",
        "(cats cats) T H (cats cats) S H"},
       // (b c) and (c c) stand on several paths; no path holds either twice, so each is expanded.
-      {"equal rules on different paths are each expanded", {"a b", "b c"}, "a b",
+      {"equal rules on different paths are each expanded",
+       {"a b", "b c"},
+       "a b",
        "(b b) T H (c b) H (c c) S H (b c) H (c c) T H (a c) H (b c) H (c c) T H"},
   });
 }
@@ -208,16 +240,16 @@ TEST(Expand, RecordLimitCutsTheDepthFirstOrder) {
       {"one record", 1, "(animals dogs) H", true},
       {"two records", 2, "(animals dogs) H (animals animals) S H", true},
       {"three records", 3, "(animals dogs) H (animals animals) S H (cats animals) H", true},
-      {"limit above the full count",
-       5, "(animals dogs) H (animals animals) S H (cats animals) H (animals animals) T H", false},
+      {"limit above the full count", 5,
+       "(animals dogs) H (animals animals) S H (cats animals) H (animals animals) T H", false},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
     TMirvak2 engine;
     AddStatements(engine, {"cats animals", "dogs animals"});
     TmExpandBounds bounds;
-    const TmRuleList expansion = engine.Expand(MakeRule(engine, "cats dogs"), &bounds,
-                                               c.maxRecords);
+    const TmRuleList expansion =
+        engine.Expand(MakeRule(engine, "cats dogs"), &bounds, c.maxRecords);
     EXPECT_EQ(RenderList(engine, expansion), c.expansion);
     EXPECT_EQ(bounds.RecordLimit, c.cut);
     EXPECT_FALSE(bounds.RuleTooLong);

@@ -74,7 +74,8 @@ std::string RenderModel(const TMirvak2& engine, const std::vector<ModelRecord>& 
 
 TmVerdict ModelVerdict(const std::vector<ModelRecord>& records) {
   for (const ModelRecord& record : records) {
-    if (!record.markers.empty()) return record.markers[0] == 'T' ? TmVerdict::Yes : TmVerdict::Sometimes;
+    if (!record.markers.empty())
+      return record.markers[0] == 'T' ? TmVerdict::Yes : TmVerdict::Sometimes;
   }
   return TmVerdict::Maybe;
 }
@@ -88,7 +89,8 @@ TmVerdict VerdictOf(const TmRule& verdict) {
 // A small deterministic generator, so a failing case can be named by its seed.
 class Generator {
  public:
-  explicit Generator(std::uint64_t seed) : state_(seed * 6364136223846793005ULL + 1442695040888963407ULL) {}
+  explicit Generator(std::uint64_t seed)
+      : state_(seed * 6364136223846793005ULL + 1442695040888963407ULL) {}
   int Below(int bound) {
     state_ = state_ * 6364136223846793005ULL + 1442695040888963407ULL;
     return static_cast<int>((state_ >> 33) % static_cast<std::uint64_t>(bound));

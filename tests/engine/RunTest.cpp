@@ -149,12 +149,13 @@ TEST(RunCycle, LinesAndTheirTextGiveTheSameResult) {
       {"no lines", {}},
       {"one empty line", {""}},
       {"question without a line break after it", {"cats.", "cats?"}},
-      {"statement and question with marker", {"cats are animals.", "are cats animals?",
-                                              std::string(kMarker)}},
+      {"statement and question with marker",
+       {"cats are animals.", "are cats animals?", std::string(kMarker)}},
       {"last line without delimiter", {"cats are animals.", "are cats animals"}},
       {"empty last line", {"cats are animals.", "are animals cats?", ""}},
-      {"several answers", {"cats are pets.", "animals are pets.", "cats are animals.",
-                           "are cats animals? are dogs animals?", std::string(kMarker)}},
+      {"several answers",
+       {"cats are pets.", "animals are pets.", "cats are animals.",
+        "are cats animals? are dogs animals?", std::string(kMarker)}},
       {"line with a NUL", {std::string("ca\0ts.", 6), std::string("ca\0ts?", 6)}},
   };
   for (const Case& c : kCases) {

@@ -42,9 +42,8 @@ TEST(FoldCase, EqualKeysExactlyForWordsEqualWithoutRegardToCase) {
     SCOPED_TRACE(c.name);
     const std::string keyA = FoldCase(c.a);
     const std::string keyB = FoldCase(c.b);
-    EXPECT_EQ(keyA == keyB, c.sameKey)
-        << Visible(c.a) << " -> " << Visible(keyA) << ", " << Visible(c.b) << " -> "
-        << Visible(keyB);
+    EXPECT_EQ(keyA == keyB, c.sameKey) << Visible(c.a) << " -> " << Visible(keyA) << ", "
+                                       << Visible(c.b) << " -> " << Visible(keyB);
   }
 }
 
@@ -74,7 +73,10 @@ TEST(IsValidUtf8, AcceptsWellFormedUtf8Only) {
       {"three-byte", "\xE2\x82\xAC"sv, true},
       {"four-byte", "\xF0\x9F\x98\x80"sv, true},
       {"highest code point", "\xF4\x8F\xBF\xBF"sv, true},
-      {"byte-order mark", "\xEF\xBB\xBF" "abc"sv, true},
+      {"byte-order mark",
+       "\xEF\xBB\xBF"
+       "abc"sv,
+       true},
       {"lone continuation byte", "\x80"sv, false},
       {"Windows-1252 letter", "caf\xE9"sv, false},
       {"truncated sequence", "\xE2\x82"sv, false},
@@ -107,12 +109,9 @@ TEST(Vocabulary, LookupFindsTheLowestEntryWithoutRegardToCase) {
     std::int32_t index;
   };
   const Case kCases[] = {
-      {"lowest of two equal entries", "cats", 2},
-      {"other case", "CATS", 2},
-      {"question mark appended twice", "?", 0},
-      {"missing word", "dogs", -1},
-      {"a prefix is not the word", "cat", -1},
-      {"empty word", "", -1},
+      {"lowest of two equal entries", "cats", 2}, {"other case", "CATS", 2},
+      {"question mark appended twice", "?", 0},   {"missing word", "dogs", -1},
+      {"a prefix is not the word", "cat", -1},    {"empty word", "", -1},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
