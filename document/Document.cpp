@@ -43,7 +43,7 @@ std::string FirstLineBreak(std::string_view bytes) {
 }
 
 Document ParseDocument(std::string_view bytes) {
-  DecodedText decoded = DecodeFileBytes(bytes);
+  DecodedText decoded = DecodeFileBytes(std::string(bytes));
   Document document;
   document.Lines = SplitFileLines(decoded.Utf8);
   document.Encoding = decoded.Encoding;
@@ -54,14 +54,9 @@ Document ParseDocument(std::string_view bytes) {
 DocumentText ParseDocumentText(std::string bytes) {
   DocumentText document;
   document.LineBreak = FirstLineBreak(bytes);
-  // DecodeFileBytes' rule, without its copy of text that is already UTF-8.
-  if (IsValidUtf8(bytes)) {
-    document.Encoding = TextEncoding::Utf8;
-    document.Lines = TextLineList::FromFileText(std::move(bytes));
-  } else {
-    document.Encoding = TextEncoding::Windows1252;
-    document.Lines = TextLineList::FromFileText(Windows1252ToUtf8(bytes));
-  }
+  DecodedText decoded = DecodeFileBytes(std::move(bytes));
+  document.Encoding = decoded.Encoding;
+  document.Lines = TextLineList::FromFileText(std::move(decoded.Utf8));
   return document;
 }
 

@@ -49,8 +49,8 @@ int Windows1252Byte(char32_t cp) {
 
 }  // namespace
 
-DecodedText DecodeFileBytes(std::string_view bytes) {
-  if (IsValidUtf8(bytes)) return DecodedText{std::string(bytes), TextEncoding::Utf8};
+DecodedText DecodeFileBytes(std::string bytes) {
+  if (IsValidUtf8(bytes)) return DecodedText{std::move(bytes), TextEncoding::Utf8};
   return DecodedText{Windows1252ToUtf8(bytes), TextEncoding::Windows1252};
 }
 

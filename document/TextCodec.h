@@ -18,7 +18,8 @@ struct DecodedText {
   TextEncoding Encoding = TextEncoding::Utf8;
 };
 
-DecodedText DecodeFileBytes(std::string_view bytes);
+// Takes the bytes by value: text that is already UTF-8 is moved, not copied.
+DecodedText DecodeFileBytes(std::string bytes);
 
 std::string Windows1252ToUtf8(std::string_view bytes);
 

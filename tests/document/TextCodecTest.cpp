@@ -44,7 +44,7 @@ TEST(TextCodec, ValidUtf8StaysAndAnythingElseIsWindows1252) {
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
-    const DecodedText decoded = DecodeFileBytes(c.bytes);
+    const DecodedText decoded = DecodeFileBytes(std::string(c.bytes));
     EXPECT_EQ(decoded.Encoding, c.encoding);
     EXPECT_EQ(Visible(decoded.Utf8), Visible(c.utf8));
   }
