@@ -28,7 +28,7 @@ void NumberLines(std::string_view text, const std::vector<std::size_t>& offsets,
 
 }  // namespace
 
-RunSummary RunCommand(TMirvak2& engine, LineList& lines) {
+RunSummary RunCommand(TMirvak2& engine, LineList& lines, const TmRunControl* control) {
   const auto started = std::chrono::steady_clock::now();
   const int marker = lines.FindLine(kAnswersMarker);
   if (marker >= 0) {
@@ -40,9 +40,13 @@ RunSummary RunCommand(TMirvak2& engine, LineList& lines) {
   std::string text = lines.ReadText();
   std::string report;
   std::vector<TmAnswer> answers;
-  engine.Run(text, report, &answers);
-
   RunSummary summary;
+  if (!engine.Run(text, report, &answers, control)) {
+    summary.Cancelled = true;
+    summary.Elapsed = std::chrono::steady_clock::now() - started;
+    return summary;
+  }
+
   summary.Statements = engine.Facts.size();
   summary.Questions = engine.Questions.size();
   summary.Outcomes.resize(answers.size());

@@ -28,6 +28,9 @@ struct RunSummary {
   std::size_t Questions = 0;
   std::vector<QuestionOutcome> Outcomes;
   std::chrono::nanoseconds Elapsed{0};
+  // The run was stopped through its control. The lines then hold the user's lines and one marker
+  // line, without answers; a caller that ran on a copy of the document simply drops the copy.
+  bool Cancelled = false;
 };
 
-RunSummary RunCommand(TMirvak2& engine, LineList& lines);
+RunSummary RunCommand(TMirvak2& engine, LineList& lines, const TmRunControl* control = nullptr);

@@ -303,16 +303,30 @@ std::unique_ptr<TmRule> TMirvak2::Judge(const std::vector<const TmRule*>& list) 
   return JudgeList(list);
 }
 
-void TMirvak2::Answer(std::string& report, std::vector<TmAnswer>* answers) const {
-  if (Questions.empty()) return;
+bool TMirvak2::Answer(std::string& report, std::vector<TmAnswer>* answers,
+                      const TmRunControl* control) const {
+  if (Questions.empty()) {
+    if (control != nullptr && control->Progress) control->Progress(0, 0);
+    return true;
+  }
   TmVerdictSearch search(Facts, Words.Count());
+  search.SetCancel(control != nullptr ? control->Cancel : nullptr);
   // The same rule over the same statements always gets the same answer; asking it again costs
   // nothing, which matters when a search runs into its bounds.
   std::map<std::vector<TmWord>, TmAnswer> answered;
   for (std::size_t i = 0; i < Questions.size(); ++i) {
+    if (control != nullptr) {
+      if (control->Cancelled()) return false;
+      if (control->Progress) control->Progress(i, Questions.size());
+    }
     const std::vector<TmWord>& rule = Questions[i]->Items;
     auto known = answered.find(rule);
-    if (known == answered.end()) known = answered.emplace(rule, search.Search(*Questions[i])).first;
+    if (known == answered.end()) {
+      const TmAnswer answer = search.Search(*Questions[i]);
+      // A search that was stopped has no verdict to remember or report.
+      if (control != nullptr && control->Cancelled()) return false;
+      known = answered.emplace(rule, answer).first;
+    }
     const TmAnswer& answer = known->second;
     report.push_back('\n');
     report.append(QuestionTexts[i].Text);
@@ -320,22 +334,25 @@ void TMirvak2::Answer(std::string& report, std::vector<TmAnswer>* answers) const
     report.append(VerdictWord(answer.Verdict));
     if (answers != nullptr) answers->push_back(answer);
   }
+  if (control != nullptr && control->Progress) control->Progress(Questions.size(), Questions.size());
+  return true;
 }
 
-void TMirvak2::Run(std::string_view text, std::string& report, std::vector<TmAnswer>* answers) {
+bool TMirvak2::Run(std::string_view text, std::string& report, std::vector<TmAnswer>* answers,
+                   const TmRunControl* control) {
   Clear();
   std::vector<std::string_view> sentences;
   SplitSentences(text, sentences);
   Compile(sentences, text);
-  Answer(report, answers);
+  return Answer(report, answers, control);
 }
 
-void TMirvak2::Run(const std::vector<std::string>& lines, std::string& report,
-                   std::vector<TmAnswer>* answers) {
+bool TMirvak2::Run(const std::vector<std::string>& lines, std::string& report,
+                   std::vector<TmAnswer>* answers, const TmRunControl* control) {
   std::string text;
   for (std::size_t i = 0; i < lines.size(); ++i) {
     if (i != 0) text.append("\r\n");
     text.append(lines[i]);
   }
-  Run(text, report, answers);
+  return Run(text, report, answers, control);
 }

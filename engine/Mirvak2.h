@@ -14,8 +14,10 @@
 // The engine raises nothing of its own: every text is valid input.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -81,6 +83,19 @@ struct TmAnswer {
   bool CutShort = false;
 };
 
+// What a caller may ask of a run while it goes on: to stop it, and to hear how far it got. The
+// engine itself runs on one thread; only `Cancel` may be set from another.
+struct TmRunControl {
+  // Once set, the run stops soon: it is looked at between questions and every few thousand
+  // records inside one question's search. A stopped run's answers are incomplete.
+  const std::atomic<bool>* Cancel = nullptr;
+  // Called on the run's thread before question `index` (0-based) of `total` is answered, and
+  // once more with index == total when all are answered.
+  std::function<void(std::size_t index, std::size_t total)> Progress;
+
+  bool Cancelled() const { return Cancel != nullptr && Cancel->load(std::memory_order_relaxed); }
+};
+
 // What a bounded expansion met on its way.
 struct TmExpandBounds {
   bool RuleTooLong = false;  // some rewritten rule was longer than kMaxExpandedRuleLength
@@ -134,13 +149,18 @@ class TMirvak2 {
 
   // Appends one answer line per question to `report`: "\n", the question's text, " - " and the
   // verdict's word. Changes no field. `answers`, when given, receives one entry per question.
-  void Answer(std::string& report, std::vector<TmAnswer>* answers = nullptr) const;
+  // Returns false when `control` stopped it; the report and answers then hold only the questions
+  // answered before the stop.
+  bool Answer(std::string& report, std::vector<TmAnswer>* answers = nullptr,
+              const TmRunControl* control = nullptr) const;
 
-  // One whole run over `text` (the lines joined by CR LF): Clear, split, Compile, Answer.
-  void Run(std::string_view text, std::string& report, std::vector<TmAnswer>* answers = nullptr);
+  // One whole run over `text` (the lines joined by CR LF): Clear, split, Compile, Answer. Returns
+  // false when `control` stopped it.
+  bool Run(std::string_view text, std::string& report, std::vector<TmAnswer>* answers = nullptr,
+           const TmRunControl* control = nullptr);
   // The same over lines, joined by CR LF with no break after the last one, as an editor holds them.
-  void Run(const std::vector<std::string>& lines, std::string& report,
-           std::vector<TmAnswer>* answers = nullptr);
+  bool Run(const std::vector<std::string>& lines, std::string& report,
+           std::vector<TmAnswer>* answers = nullptr, const TmRunControl* control = nullptr);
 
   TmRuleList Facts;
   TmRuleList Questions;

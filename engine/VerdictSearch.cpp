@@ -183,6 +183,11 @@ TmAnswer TmVerdictSearch::Search(const TmRule& question) {
       break;
     }
     ++records_;
+    // Often enough that a stop takes effect within milliseconds, seldom enough to cost nothing.
+    if ((records_ & 0xFFF) == 0 && cancel_ != nullptr &&
+        cancel_->load(std::memory_order_relaxed)) {
+      break;
+    }
 
     const TmWord* tail = tails_.data() + match->tailOffset;
     const std::size_t tailLength = match->tailLength;

@@ -19,6 +19,7 @@
 // records are looked at before the question is answered maybe.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -31,6 +32,10 @@ class TmVerdictSearch {
   // statements, laid out for the walk.
   TmVerdictSearch(const TmRuleList& facts, std::int32_t wordCount,
                   std::size_t maxRecords = kMaxRecordsPerQuestion);
+
+  // Once `*cancel` is set, a search under way ends soon with an answer that means nothing; the
+  // caller looks at the flag and drops it.
+  void SetCancel(const std::atomic<bool>* cancel) { cancel_ = cancel; }
 
   TmAnswer Search(const TmRule& question);
 
@@ -75,6 +80,7 @@ class TmVerdictSearch {
   void ClearTable();
 
   std::size_t maxRecords_;
+  const std::atomic<bool>* cancel_ = nullptr;
   // Statements by first word: those beginning with word w are
   // starting_[firstOffsets_[w] .. firstOffsets_[w + 1]), in statement order. Their tails lie in
   // tails_ in the same order, so the statements of one word and their tails are read together.

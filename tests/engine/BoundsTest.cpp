@@ -3,7 +3,9 @@
 // overflow the stack.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/Mirvak2.h"
@@ -119,3 +121,34 @@ TEST(Bounds, LongRulesDownADeepChainStayWithinTheBounds) {
 }
 
 }  // namespace
+
+TEST(RunControl, ProgressCountsEveryQuestionAndTheEnd) {
+  TMirvak2 engine;
+  std::vector<std::pair<std::size_t, std::size_t>> calls;
+  TmRunControl control;
+  control.Progress = [&](std::size_t index, std::size_t total) { calls.emplace_back(index, total); };
+  std::string report;
+  EXPECT_TRUE(engine.Run(std::string_view("cats are animals. are cats animals? dogs?"), report,
+                         nullptr, &control));
+  const std::vector<std::pair<std::size_t, std::size_t>> expected = {{0, 2}, {1, 2}, {2, 2}};
+  EXPECT_EQ(calls, expected);
+  EXPECT_EQ(Visible(report), "\\n are cats animals? - yes\\n dogs? - maybe");
+}
+
+TEST(RunControl, CancelStopsARunawaySearchFromWithin) {
+  // "x are x x" lets x grow without end; the flag is set once the first question is under way,
+  // so only a check inside the search can end it before its bounds do.
+  TMirvak2 engine;
+  std::atomic<bool> cancel{false};
+  TmRunControl control;
+  control.Cancel = &cancel;
+  control.Progress = [&](std::size_t index, std::size_t) {
+    if (index == 0) cancel = true;
+  };
+  std::string report;
+  std::vector<TmAnswer> answers;
+  EXPECT_FALSE(engine.Run(std::string_view("x are x x. are x z? are x y?"), report, &answers,
+                          &control));
+  EXPECT_TRUE(answers.empty());
+  EXPECT_EQ(report, "");
+}
