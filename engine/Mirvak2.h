@@ -33,8 +33,9 @@ inline constexpr std::string_view kAnswersMarker = "--------answers---------";
 // The wildcard entry of a pattern; no word has this index.
 inline constexpr TmWord kWildcard = -1;
 
-// A rewritten rule longer than this is recorded but not expanded, so that a statement that
-// rewrites a word into several copies of itself cannot grow rules without end.
+// A rewritten rule longer than this is not expanded, so that a statement that rewrites a word
+// into several copies of itself cannot grow rules without end. Expand records such a rule and goes
+// on; the verdict search stops there and answers the question "maybe", cut short.
 inline constexpr std::size_t kMaxExpandedRuleLength = 1024;
 
 // One question's search looks at no more expansion records than this; past it the question is
@@ -79,7 +80,8 @@ enum class TmVerdict { Yes, Sometimes, Maybe };
 
 struct TmAnswer {
   TmVerdict Verdict = TmVerdict::Maybe;
-  // The search met a bound (rule length or record count) and ended without a verdict.
+  // The search met a bound (rule length, record count or work) before any marker and stopped
+  // there; the verdict is then Maybe.
   bool CutShort = false;
 };
 
