@@ -123,77 +123,105 @@ void TMirvak2::Clear() {
   QuestionOffsets.clear();
 }
 
+namespace {
+
+// Link words join content words and never enter a rule. The comparison is exact: the normal form
+// has already lowered A to Z, so "Is" and "IS" are link words too.
+bool IsContentWord(std::string_view word) {
+  static constexpr std::array<std::string_view, 11> kLinkWords = {
+      "?", "is", "are", "be", "mean", "means", "a", "the", "to", "does", "do"};
+  if (word.size() > 5) return true;
+  return std::find(kLinkWords.begin(), kLinkWords.end(), word) == kLinkWords.end();
+}
+
+}  // namespace
+
 void TMirvak2::Compile(const std::vector<std::string_view>& sentences, std::string_view text) {
-  // Link words join content words and never enter a rule. The comparison is exact: the normal
-  // form has already lowered A to Z, so "Is" and "IS" are link words too.
-  const auto IsContentWord = [](std::string_view word) {
-    static constexpr std::array<std::string_view, 11> kLinkWords = {
-        "?", "is", "are", "be", "mean", "means", "a", "the", "to", "does", "do"};
-    if (word.size() > 5) return true;
-    return std::find(kLinkWords.begin(), kLinkWords.end(), word) == kLinkWords.end();
-  };
-
   Words.Add("?");
-  std::string lowered;
-  std::string spaced;
-  std::vector<TmWord> items;
-  for (std::size_t s = 0; s < sentences.size(); ++s) {
-    const std::string_view sentence = sentences[s];
-    const std::string_view trimmed = TrimSentence(sentence);
-    if (trimmed.empty() || trimmed == kAnswersMarker) continue;
+  TmReaderScratch scratch;
+  for (const std::string_view sentence : sentences) CompileSentence(sentence, text, scratch);
+}
 
-    // The words of the normal form (the sentence lowered, trimmed, one space appended) are the
-    // trimmed runs between spaces, "." and "?". A sentence from SplitSentences holds "." or "?"
-    // only as its delimiter, at its end, so its words are the runs between the spaces of the
-    // sentence without that delimiter; any other sentence has its inner "." and "?" turned into
-    // spaces first. Lowering touches only A to Z, which are neither delimiters nor trimmed, so
-    // each word is lowered on its own, and only when it holds such a letter; a word of ASCII
-    // alone is then its own folded key.
-    items.clear();
-    std::string_view body = trimmed;
-    bool question = body.back() == '?';
-    if (question || body.back() == '.') body.remove_suffix(1);
-    if (std::memchr(body.data(), '.', body.size()) != nullptr ||
-        std::memchr(body.data(), '?', body.size()) != nullptr) {
-      spaced.assign(body);
-      for (char& c : spaced) {
-        if (c == '?') question = true;
-        if (c == '.' || c == '?') c = ' ';
-      }
-      body = spaced;
+void TMirvak2::CompileText(std::string_view text) {
+  Words.Add("?");
+  // Every "?" ends a sentence that holds a question, so the question lists can be made at their
+  // final size at once.
+  std::size_t questions = 0;
+  for (const char* at = text.data(), *end = text.data() + text.size(); at != end; ++at) {
+    at = static_cast<const char*>(std::memchr(at, '?', static_cast<std::size_t>(end - at)));
+    if (at == nullptr) break;
+    ++questions;
+  }
+  Questions.reserve(Questions.size() + questions);
+  QuestionTexts.reserve(QuestionTexts.size() + questions);
+  QuestionOffsets.reserve(QuestionOffsets.size() + questions);
+
+  TmReaderScratch scratch;
+  NextByteOf<3> delimiters(text, {'\r', '.', '?'});
+  std::size_t start = 0;
+  for (std::size_t at = delimiters.From(0); at < text.size(); at = delimiters.From(at + 1)) {
+    CompileSentence(text.substr(start, at + 1 - start), text, scratch);
+    start = at + 1;
+  }
+}
+
+void TMirvak2::CompileSentence(std::string_view sentence, std::string_view text,
+                               TmReaderScratch& scratch) {
+  const std::string_view trimmed = TrimSentence(sentence);
+  if (trimmed.empty() || trimmed == kAnswersMarker) return;
+
+  // The words of the normal form (the sentence lowered, trimmed, one space appended) are the
+  // trimmed runs between spaces, "." and "?". A sentence from SplitSentences holds "." or "?"
+  // only as its delimiter, at its end, so its words are the runs between the spaces of the
+  // sentence without that delimiter; any other sentence has its inner "." and "?" turned into
+  // spaces first. Lowering touches only A to Z, which are neither delimiters nor trimmed, so
+  // each word is lowered on its own, and only when it holds such a letter; a word of ASCII
+  // alone is then its own folded key.
+  std::vector<TmWord>& items = scratch.Items;
+  items.clear();
+  std::string_view body = trimmed;
+  bool question = body.back() == '?';
+  if (question || body.back() == '.') body.remove_suffix(1);
+  if (std::memchr(body.data(), '.', body.size()) != nullptr ||
+      std::memchr(body.data(), '?', body.size()) != nullptr) {
+    scratch.Spaced.assign(body);
+    for (char& c : scratch.Spaced) {
+      if (c == '?') question = true;
+      if (c == '.' || c == '?') c = ' ';
     }
-    while (true) {
-      const std::size_t space = body.find(' ');
-      std::string_view word = TrimSentence(body.substr(0, space));
-      if (!word.empty()) {
-        const WordLetters letters = LettersOf(word);
-        if (letters.upper) {
-          lowered.assign(word);
-          for (char& l : lowered) {
-            if (l >= 'A' && l <= 'Z') l = static_cast<char>(l - 'A' + 'a');
-          }
-          word = lowered;
+    body = scratch.Spaced;
+  }
+  while (true) {
+    const std::size_t space = body.find(' ');
+    std::string_view word = TrimSentence(body.substr(0, space));
+    if (!word.empty()) {
+      const WordLetters letters = LettersOf(word);
+      if (letters.upper) {
+        scratch.Lowered.assign(word);
+        for (char& l : scratch.Lowered) {
+          if (l >= 'A' && l <= 'Z') l = static_cast<char>(l - 'A' + 'a');
         }
-        const std::int32_t index =
-            letters.beyondAscii ? Words.FindOrAdd(word) : Words.FindOrAddFolded(word);
-        if (IsContentWord(word)) items.push_back(index);
+        word = scratch.Lowered;
       }
-      if (space == std::string_view::npos) break;
-      body.remove_prefix(space + 1);
+      const std::int32_t index =
+          letters.beyondAscii ? Words.FindOrAdd(word) : Words.FindOrAddFolded(word);
+      if (IsContentWord(word)) items.push_back(index);
     }
+    if (space == std::string_view::npos) break;
+    body.remove_prefix(space + 1);
+  }
 
-    auto rule = std::make_unique<TmRule>(items);
-    if (question) {
-      QuestionTexts.push_back(TmQuestionText{std::string(sentence), rule.get()});
-      // Addresses compared as numbers: the sentence need not lie in `text` at all.
-      const auto at = reinterpret_cast<std::uintptr_t>(sentence.data());
-      const auto begin = reinterpret_cast<std::uintptr_t>(text.data());
-      const bool inText = !text.empty() && at >= begin && at - begin <= text.size();
-      QuestionOffsets.push_back(inText ? static_cast<std::size_t>(at - begin) : 0);
-      Questions.push_back(std::move(rule));
-    } else {
-      Facts.push_back(std::move(rule));
-    }
+  auto rule = std::make_unique<TmRule>(items);
+  if (question) {
+    QuestionTexts.push_back(TmQuestionText{std::string(sentence), rule.get()});
+    // Addresses compared as numbers: the sentence need not lie in `text` at all.
+    const auto at = reinterpret_cast<std::uintptr_t>(sentence.data());
+    const auto begin = reinterpret_cast<std::uintptr_t>(text.data());
+    const bool inText = !text.empty() && at >= begin && at - begin <= text.size();
+    QuestionOffsets.push_back(inText ? static_cast<std::size_t>(at - begin) : 0);
+    Questions.push_back(std::move(rule));
+  } else {
+    Facts.push_back(std::move(rule));
   }
 }
 
@@ -309,6 +337,14 @@ bool TMirvak2::Answer(std::string& report, std::vector<TmAnswer>* answers,
     if (control != nullptr && control->Progress) control->Progress(0, 0);
     return true;
   }
+  // Made once at a size that no verdict's word can pass, so a run of millions of questions does
+  // not copy its report while it grows.
+  std::size_t reportSize = report.size();
+  for (const TmQuestionText& question : QuestionTexts) {
+    reportSize += 1 + question.Text.size() + 3 + VerdictWord(TmVerdict::Sometimes).size();
+  }
+  report.reserve(reportSize);
+  if (answers != nullptr) answers->reserve(answers->size() + Questions.size());
   TmVerdictSearch search(Facts, Words.Count());
   search.SetCancel(control != nullptr ? control->Cancel : nullptr);
   // The same rule over the same statements always gets the same answer; asking it again costs
@@ -341,9 +377,9 @@ bool TMirvak2::Answer(std::string& report, std::vector<TmAnswer>* answers,
 bool TMirvak2::Run(std::string_view text, std::string& report, std::vector<TmAnswer>* answers,
                    const TmRunControl* control) {
   Clear();
-  std::vector<std::string_view> sentences;
-  SplitSentences(text, sentences);
-  Compile(sentences, text);
+  // The sentences are read as they are split, without a list of them: a text of millions of
+  // empty lines would need more memory for the list than for itself.
+  CompileText(text);
   return Answer(report, answers, control);
 }
 

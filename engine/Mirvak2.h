@@ -170,4 +170,18 @@ class TMirvak2 {
   TmVocabulary Words;
   // Byte offset of each question's sentence in the text of the last run, parallel to Questions.
   std::vector<std::size_t> QuestionOffsets;
+
+ private:
+  // Buffers the reader reuses from one sentence to the next.
+  struct TmReaderScratch {
+    std::vector<TmWord> Items;
+    std::string Lowered;
+    std::string Spaced;
+  };
+
+  // Splits `text` and compiles each sentence as it is split: Compile over SplitSentences without
+  // the list of sentences.
+  void CompileText(std::string_view text);
+  // Files one sentence as a statement or a question, unless it is blank or the answers marker.
+  void CompileSentence(std::string_view sentence, std::string_view text, TmReaderScratch& scratch);
 };
