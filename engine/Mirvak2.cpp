@@ -3,8 +3,14 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <chrono>
+#include <condition_variable>
+#include <exception>
 #include <map>
+#include <mutex>
+#include <optional>
 #include <set>
+#include <thread>
 
 #include "engine/ByteScan.h"
 #include "engine/VerdictSearch.h"
@@ -331,6 +337,94 @@ std::unique_ptr<TmRule> TMirvak2::Judge(const std::vector<const TmRule*>& list) 
   return JudgeList(list);
 }
 
+namespace {
+
+// Orders rules by their words, for finding a question's rule among those already met.
+struct WordsBefore {
+  bool operator()(const std::vector<TmWord>* a, const std::vector<TmWord>* b) const {
+    return *a < *b;
+  }
+};
+
+// The threads that search the questions of one Answer, taking the distinct rules in turn from a
+// shared counter, each with a search of its own over the one layout. The thread that called
+// Answer waits for the answers in question order; it never searches itself when there are
+// workers. Stops and joins its threads when it goes, on every way out.
+class TmAnswerWorkers {
+ public:
+  TmAnswerWorkers(const TmStatementLayout& layout, const std::vector<const TmRule*>& rules,
+                  const TmRunControl* control, unsigned jobs)
+      : rules_(rules), control_(control), found_(rules.size()), done_(rules.size(), 0) {
+    threads_.reserve(jobs);
+    for (unsigned j = 0; j < jobs; ++j) {
+      threads_.emplace_back([this, &layout] { Work(layout); });
+    }
+  }
+  ~TmAnswerWorkers() {
+    stop_ = true;
+    threads_.clear();  // joins
+  }
+  TmAnswerWorkers(const TmAnswerWorkers&) = delete;
+  TmAnswerWorkers& operator=(const TmAnswerWorkers&) = delete;
+
+  // The answer for rule `index`, once a worker has it; nothing when the run was stopped first.
+  // A failure of a worker (out of memory) is raised here, on the caller's thread.
+  std::optional<TmAnswer> Wait(std::size_t index) {
+    std::unique_lock lock(mutex_);
+    while (!done_[index] && !failure_) {
+      // Woken by every answer; looks at the cancel flag at least every 10 ms meanwhile.
+      changed_.wait_for(lock, std::chrono::milliseconds(10));
+      if (control_ != nullptr && control_->Cancelled()) return std::nullopt;
+    }
+    if (failure_) std::rethrow_exception(failure_);
+    return found_[index];
+  }
+
+ private:
+  void Work(const TmStatementLayout& layout) {
+    try {
+      TmVerdictSearch search(layout);
+      search.SetCancel(control_ != nullptr ? control_->Cancel : nullptr);
+      while (!stop_ && !(control_ != nullptr && control_->Cancelled())) {
+        const std::size_t index = next_.fetch_add(1);
+        if (index >= rules_.size()) return;
+        const TmAnswer answer = search.Search(*rules_[index]);
+        {
+          std::lock_guard lock(mutex_);
+          found_[index] = answer;
+          done_[index] = 1;
+        }
+        changed_.notify_all();
+      }
+    } catch (...) {
+      {
+        std::lock_guard lock(mutex_);
+        if (!failure_) failure_ = std::current_exception();
+      }
+      stop_ = true;
+      changed_.notify_all();
+    }
+  }
+
+  const std::vector<const TmRule*>& rules_;
+  const TmRunControl* control_;
+  std::atomic<std::size_t> next_{0};
+  std::atomic<bool> stop_{false};
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::vector<TmAnswer> found_;
+  std::vector<char> done_;
+  std::exception_ptr failure_;
+  std::vector<std::jthread> threads_;  // last, so the threads end before what they use goes
+};
+
+}  // namespace
+
+unsigned TmRunControl::ThreadCount() const {
+  if (Jobs != 0) return Jobs;
+  return std::max(1u, std::thread::hardware_concurrency());
+}
+
 bool TMirvak2::Answer(std::string& report, std::vector<TmAnswer>* answers,
                       const TmRunControl* control) const {
   if (Questions.empty()) {
@@ -345,25 +439,60 @@ bool TMirvak2::Answer(std::string& report, std::vector<TmAnswer>* answers,
   }
   report.reserve(reportSize);
   if (answers != nullptr) answers->reserve(answers->size() + Questions.size());
-  TmVerdictSearch search(Facts, Words.Count());
-  search.SetCancel(control != nullptr ? control->Cancel : nullptr);
-  // The same rule over the same statements always gets the same answer; asking it again costs
-  // nothing, which matters when a search runs into its bounds.
-  std::map<std::vector<TmWord>, TmAnswer> answered;
+
+  // The same rule over the same statements always gets the same answer, so each distinct rule is
+  // searched once; that matters when a search runs into its bounds.
+  std::vector<std::uint32_t> ruleOf(Questions.size());
+  std::vector<const TmRule*> rules;
+  {
+    std::map<const std::vector<TmWord>*, std::uint32_t, WordsBefore> seen;
+    for (std::size_t i = 0; i < Questions.size(); ++i) {
+      const auto [at, added] =
+          seen.emplace(&Questions[i]->Items, static_cast<std::uint32_t>(rules.size()));
+      if (added) rules.push_back(Questions[i].get());
+      ruleOf[i] = at->second;
+    }
+  }
+
+  const TmStatementLayout layout(Facts, Words.Count());
+  const unsigned jobs = control == nullptr
+                            ? 1u
+                            : static_cast<unsigned>(std::min<std::size_t>(
+                                  control->ThreadCount(), rules.size()));
+  // One thread: the searches run here, one after the other, each as its question comes.
+  std::optional<TmVerdictSearch> search;
+  std::vector<TmAnswer> found;
+  std::vector<char> searched;
+  std::optional<TmAnswerWorkers> workers;
+  if (jobs <= 1) {
+    search.emplace(layout);
+    search->SetCancel(control != nullptr ? control->Cancel : nullptr);
+    found.resize(rules.size());
+    searched.assign(rules.size(), 0);
+  } else {
+    workers.emplace(layout, rules, control, jobs);
+  }
+
   for (std::size_t i = 0; i < Questions.size(); ++i) {
     if (control != nullptr) {
       if (control->Cancelled()) return false;
       if (control->Progress) control->Progress(i, Questions.size());
     }
-    const std::vector<TmWord>& rule = Questions[i]->Items;
-    auto known = answered.find(rule);
-    if (known == answered.end()) {
-      const TmAnswer answer = search.Search(*Questions[i]);
-      // A search that was stopped has no verdict to remember or report.
-      if (control != nullptr && control->Cancelled()) return false;
-      known = answered.emplace(rule, answer).first;
+    const std::uint32_t r = ruleOf[i];
+    TmAnswer answer;
+    if (workers) {
+      const std::optional<TmAnswer> got = workers->Wait(r);
+      if (!got) return false;
+      answer = *got;
+    } else {
+      if (!searched[r]) {
+        found[r] = search->Search(*rules[r]);
+        searched[r] = 1;
+      }
+      answer = found[r];
     }
-    const TmAnswer& answer = known->second;
+    // A search that was stopped has no verdict to report.
+    if (control != nullptr && control->Cancelled()) return false;
     report.push_back('\n');
     report.append(QuestionTexts[i].Text);
     report.append(" - ");

@@ -85,8 +85,8 @@ struct TmAnswer {
   bool CutShort = false;
 };
 
-// What a caller may ask of a run while it goes on: to stop it, and to hear how far it got. The
-// engine itself runs on one thread; only `Cancel` may be set from another.
+// What a caller may ask of a run while it goes on: to stop it, to hear how far it got, and on
+// how many threads to answer. Only `Cancel` may be set from another thread.
 struct TmRunControl {
   // Once set, the run stops soon: it is looked at between questions and every few thousand
   // records inside one question's search. A stopped run's answers are incomplete.
@@ -95,7 +95,15 @@ struct TmRunControl {
   // once more with index == total when all are answered.
   std::function<void(std::size_t index, std::size_t total)> Progress;
 
+  // Threads that answer the questions at once; 0 for one per core. The questions are searched
+  // in parallel over the same statements, each thread with its own search; the report, the
+  // answers and their order are the same for every count. Progress is still called on the run's
+  // thread, in question order. A run without a control answers on one thread.
+  unsigned Jobs = 0;
+
   bool Cancelled() const { return Cancel != nullptr && Cancel->load(std::memory_order_relaxed); }
+  // Jobs, with 0 turned into the number of cores.
+  unsigned ThreadCount() const;
 };
 
 // What a bounded expansion met on its way.

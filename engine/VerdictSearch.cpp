@@ -49,49 +49,64 @@ std::uint64_t Coefficient(TmWord word) { return static_cast<std::uint64_t>(word)
 
 }  // namespace
 
-TmVerdictSearch::TmVerdictSearch(const TmRuleList& facts, std::int32_t wordCount,
-                                 std::size_t maxRecords, std::size_t maxWork)
-    : maxRecords_(maxRecords), maxWork_(maxWork) {
+TmStatementLayout::TmStatementLayout(const TmRuleList& facts, std::int32_t wordCount) {
   const auto words = static_cast<std::size_t>(std::max<std::int32_t>(wordCount, 0));
-  firstOffsets_.assign(words + 1, 0);
+  FirstOffsets.assign(words + 1, 0);
   std::size_t tailWords = 0;
   std::size_t empties = 0;
   for (const auto& fact : facts) {
     if (fact->Items.empty()) {
       ++empties;
     } else {
-      ++firstOffsets_[static_cast<std::size_t>(fact->Items[0]) + 1];
+      ++FirstOffsets[static_cast<std::size_t>(fact->Items[0]) + 1];
       tailWords += fact->Items.size() - 1;
     }
   }
-  for (std::size_t w = 0; w < words; ++w) firstOffsets_[w + 1] += firstOffsets_[w];
-  starting_.resize(firstOffsets_[words]);
-  empty_.reserve(empties);
+  for (std::size_t w = 0; w < words; ++w) FirstOffsets[w + 1] += FirstOffsets[w];
+  Starting.resize(FirstOffsets[words]);
+  Empty.reserve(empties);
   for (std::size_t f = 0; f < facts.size(); ++f) {
-    if (facts[f]->Items.empty()) empty_.push_back(Match{static_cast<std::int32_t>(f), 0, 0});
+    if (facts[f]->Items.empty()) Empty.push_back(Match{static_cast<std::int32_t>(f), 0, 0});
   }
-  // Place every statement first, then lay out the tails in the order of starting_.
-  std::vector<std::uint32_t> fill(firstOffsets_.begin(), firstOffsets_.end() - 1);
+  // Place every statement first, then lay out the tails in the order of Starting.
+  std::vector<std::uint32_t> fill(FirstOffsets.begin(), FirstOffsets.end() - 1);
   for (std::size_t f = 0; f < facts.size(); ++f) {
     const auto& items = facts[f]->Items;
     if (items.empty()) continue;
-    Match& match = starting_[fill[static_cast<std::size_t>(items[0])]++];
+    Match& match = Starting[fill[static_cast<std::size_t>(items[0])]++];
     match.statement = static_cast<std::int32_t>(f);
     match.tailLength = static_cast<std::uint32_t>(items.size() - 1);
   }
-  tails_.reserve(tailWords);
-  for (Match& match : starting_) {
+  Tails.reserve(tailWords);
+  for (Match& match : Starting) {
     const auto& items = facts[static_cast<std::size_t>(match.statement)]->Items;
-    match.tailOffset = static_cast<std::uint32_t>(tails_.size());
-    tails_.insert(tails_.end(), items.begin() + 1, items.end());
+    match.tailOffset = static_cast<std::uint32_t>(Tails.size());
+    Tails.insert(Tails.end(), items.begin() + 1, items.end());
   }
+  for (const Match& match : Starting) LongestTail = std::max<std::size_t>(LongestTail, match.tailLength);
+}
 
+TmVerdictSearch::TmVerdictSearch(const TmRuleList& facts, std::int32_t wordCount,
+                                 std::size_t maxRecords, std::size_t maxWork)
+    : maxRecords_(maxRecords),
+      maxWork_(maxWork),
+      ownLayout_(std::make_unique<TmStatementLayout>(facts, wordCount)),
+      layout_(ownLayout_.get()) {
+  Prepare();
+}
+
+TmVerdictSearch::TmVerdictSearch(const TmStatementLayout& layout, std::size_t maxRecords,
+                                 std::size_t maxWork)
+    : maxRecords_(maxRecords), maxWork_(maxWork), layout_(&layout) {
+  Prepare();
+}
+
+void TmVerdictSearch::Prepare() {
   // Most questions touch a few rules; the table grows for the one that reaches many.
   slots_.assign(1024, Fingerprint{0, 0});
 
   base_ = HashPair{DrawBase("verdict search base a"), DrawBase("verdict search base b")};
-  std::size_t longestTail = 0;
-  for (const Match& match : starting_) longestTail = std::max<std::size_t>(longestTail, match.tailLength);
+  const std::size_t longestTail = layout_->LongestTail;
   EnsurePowers(std::max(kMaxExpandedRuleLength, longestTail) + 1);
   // B^-(m-1) for every tail length m, which is B^1 for the empty tail.
   const HashPair inverse{PowMod(base_.a, kModulus - 2), PowMod(base_.b, kModulus - 2)};
@@ -152,10 +167,10 @@ bool TmVerdictSearch::Spend(std::size_t units) {
 
 const TmVerdictSearch::Match* TmVerdictSearch::NextMatch(Frame& frame, TmWord word) const {
   const auto w = static_cast<std::size_t>(word);
-  const Match* starting = frame.nextStarting < firstOffsets_[w + 1] - firstOffsets_[w]
-                              ? &starting_[firstOffsets_[w] + frame.nextStarting]
+  const Match* starting = frame.nextStarting < layout_->FirstOffsets[w + 1] - layout_->FirstOffsets[w]
+                              ? &layout_->Starting[layout_->FirstOffsets[w] + frame.nextStarting]
                               : nullptr;
-  const Match* empty = frame.nextEmpty < empty_.size() ? &empty_[frame.nextEmpty] : nullptr;
+  const Match* empty = frame.nextEmpty < layout_->Empty.size() ? &layout_->Empty[frame.nextEmpty] : nullptr;
   if (starting != nullptr && (empty == nullptr || starting->statement < empty->statement)) {
     ++frame.nextStarting;
     return starting;
@@ -271,7 +286,7 @@ TmAnswer TmVerdictSearch::Search(const TmRule& question) {
     }
     ++records_;
 
-    const TmWord* tail = tails_.data() + match->tailOffset;
+    const TmWord* tail = layout_->Tails.data() + match->tailOffset;
     const std::size_t tailLength = match->tailLength;
 
     // Markers: at the first position the statement must go on as the rule goes on after its

@@ -42,6 +42,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "engine/Mirvak2.h"
@@ -50,13 +51,39 @@
 // hashed, a word of the rule moved or hashed on the way down or up.
 inline constexpr std::size_t kMaxWorkPerQuestion = 256'000'000;
 
+// The statements laid out for the walk, read-only once made, so that searches on several threads
+// share one. Statements by first word: those beginning with word w are
+// Starting[FirstOffsets[w] .. FirstOffsets[w + 1]), in statement order. Their tails lie in Tails in
+// the same order, so the statements of one word and their tails are read together.
+struct TmStatementLayout {
+  // `wordCount` bounds every word index.
+  TmStatementLayout(const TmRuleList& facts, std::int32_t wordCount);
+
+  // A statement as the walk needs it: its place in statement order and its tail (the words
+  // after the first).
+  struct Match {
+    std::int32_t statement;
+    std::uint32_t tailOffset;  // into Tails
+    std::uint32_t tailLength;
+  };
+
+  std::vector<std::uint32_t> FirstOffsets;
+  std::vector<Match> Starting;
+  std::vector<Match> Empty;
+  std::vector<TmWord> Tails;
+  std::size_t LongestTail = 0;
+};
+
 class TmVerdictSearch {
  public:
-  // `wordCount` bounds every word index. The search keeps its own copy of what it needs of the
-  // statements, laid out for the walk.
+  // A search with its own layout of `facts`.
   TmVerdictSearch(const TmRuleList& facts, std::int32_t wordCount,
                   std::size_t maxRecords = kMaxRecordsPerQuestion,
                   std::size_t maxWork = kMaxWorkPerQuestion);
+  // A search over a layout that outlives it and that other searches may read at the same time.
+  explicit TmVerdictSearch(const TmStatementLayout& layout,
+                           std::size_t maxRecords = kMaxRecordsPerQuestion,
+                           std::size_t maxWork = kMaxWorkPerQuestion);
 
   // Once `*cancel` is set, a search under way ends soon with an answer that means nothing; the
   // caller looks at the flag and drops it.
@@ -96,14 +123,10 @@ class TmVerdictSearch {
   // are not expanded again, so it need not tell the two apart. An all-zero slot is empty; no rule's
   // fingerprint is all zero.
 
-  // A statement as the walk needs it: its place in statement order and its tail (the words
-  // after the first).
-  struct Match {
-    std::int32_t statement;
-    std::uint32_t tailOffset;  // into tails_
-    std::uint32_t tailLength;
-  };
+  using Match = TmStatementLayout::Match;
 
+  // The table and the powers of the bases, as every new search starts.
+  void Prepare();
   // The next statement that matches at the frame's position, or nullptr.
   const Match* NextMatch(Frame& frame, TmWord word) const;
   bool Contains(const Fingerprint& fingerprint) const;
@@ -125,13 +148,8 @@ class TmVerdictSearch {
   std::size_t maxRecords_;
   std::size_t maxWork_;
   const std::atomic<bool>* cancel_ = nullptr;
-  // Statements by first word: those beginning with word w are
-  // starting_[firstOffsets_[w] .. firstOffsets_[w + 1]), in statement order. Their tails lie in
-  // tails_ in the same order, so the statements of one word and their tails are read together.
-  std::vector<std::uint32_t> firstOffsets_;
-  std::vector<Match> starting_;
-  std::vector<Match> empty_;
-  std::vector<TmWord> tails_;
+  std::unique_ptr<TmStatementLayout> ownLayout_;  // when the search made its own
+  const TmStatementLayout* layout_;
 
   // The two bases and their powers; inversePowers_ only as far as the longest tail needs.
   HashPair base_;
