@@ -151,6 +151,19 @@ TmVerdictSearch::HashPair TmVerdictSearch::RewrittenHash(std::size_t position, c
   return hash;
 }
 
+// A polynomial hash is far from uniform in its low bits: the rules (c0 w), (c1 w), (c2 w), ... of
+// consecutive word indices have consecutive hashes and would fill one run of the table, which
+// linear probing then walks end to end. Mixing both halves spreads them.
+std::uint64_t TmVerdictSearch::SlotOf(const Fingerprint& fingerprint) {
+  std::uint64_t h = fingerprint.low ^ (fingerprint.high * 0x9E3779B97F4A7C15ull);
+  h ^= h >> 33;
+  h *= 0xFF51AFD7ED558CCDull;
+  h ^= h >> 33;
+  h *= 0xC4CEB9FE1A85EC53ull;
+  h ^= h >> 33;
+  return h;
+}
+
 TmVerdictSearch::Fingerprint TmVerdictSearch::FingerprintOf(const HashPair& hash) {
   return Fingerprint{hash.a | (std::uint64_t{1} << 63), hash.b};  // never all zero
 }
@@ -181,7 +194,7 @@ const TmVerdictSearch::Match* TmVerdictSearch::NextMatch(Frame& frame, TmWord wo
 
 bool TmVerdictSearch::Contains(const Fingerprint& fingerprint) const {
   const std::size_t mask = slots_.size() - 1;
-  for (std::size_t i = fingerprint.low & mask;; i = (i + 1) & mask) {
+  for (std::size_t i = SlotOf(fingerprint) & mask;; i = (i + 1) & mask) {
     const Fingerprint& slot = slots_[i];
     if (slot == fingerprint) return true;
     if (slot.low == 0 && slot.high == 0) return false;
@@ -192,7 +205,7 @@ void TmVerdictSearch::Insert(const Fingerprint& fingerprint) {
   // Linear probing stays short up to four fifths full, with fingerprints that are random.
   if ((usedSlots_.size() + 1) * 5 > slots_.size() * 4) Grow();
   const std::size_t mask = slots_.size() - 1;
-  std::size_t i = fingerprint.low & mask;
+  std::size_t i = SlotOf(fingerprint) & mask;
   while (slots_[i].low != 0 || slots_[i].high != 0) i = (i + 1) & mask;
   slots_[i] = fingerprint;
   usedSlots_.push_back(static_cast<std::uint32_t>(i));

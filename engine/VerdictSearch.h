@@ -141,6 +141,8 @@ class TmVerdictSearch {
   // The hashes of the rule made by rewriting the word at `position` of the top rule into `tail`.
   HashPair RewrittenHash(std::size_t position, const TmWord* tail, std::size_t tailLength) const;
   static Fingerprint FingerprintOf(const HashPair& hash);
+  // Where a fingerprint's probe starts in the table, before masking.
+  static std::uint64_t SlotOf(const Fingerprint& fingerprint);
   // Spends `units` of work; false once the work bound is passed. Looks at the cancel flag now
   // and then, so that a stop takes effect within milliseconds.
   bool Spend(std::size_t units);
