@@ -421,7 +421,6 @@ void WriteCycles(std::uint64_t seed, TextSink& sink) {
   }
 }
 
-
 // ---- Vocabulary flood and its floor -------------------------------------------------------------
 
 constexpr std::size_t kFloodWords = 200'000;

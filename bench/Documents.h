@@ -27,7 +27,8 @@ enum class BenchDocument {
   Growing,   // G: one 1,000-word statement holding its own first word, 1,000 questions
 };
 
-// "T", "L", "C", "P", "Y", "H", "W", "X" or "G" (either case) to the document; nothing for any other text.
+// "T", "L", "C", "P", "Y", "H", "W", "X" or "G" (either case) to the document; nothing for any
+// other text.
 std::optional<BenchDocument> ParseBenchDocument(std::string_view letter);
 char BenchDocumentLetter(BenchDocument document);
 

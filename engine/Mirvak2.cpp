@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <array>
-#include <cstring>
 #include <chrono>
 #include <condition_variable>
+#include <cstring>
 #include <exception>
 #include <map>
 #include <mutex>
@@ -153,7 +153,7 @@ void TMirvak2::CompileText(std::string_view text) {
   // Every "?" ends a sentence that holds a question, so the question lists can be made at their
   // final size at once.
   std::size_t questions = 0;
-  for (const char* at = text.data(), *end = text.data() + text.size(); at != end; ++at) {
+  for (const char *at = text.data(), *end = text.data() + text.size(); at != end; ++at) {
     at = static_cast<const char*>(std::memchr(at, '?', static_cast<std::size_t>(end - at)));
     if (at == nullptr) break;
     ++questions;
@@ -455,10 +455,10 @@ bool TMirvak2::Answer(std::string& report, std::vector<TmAnswer>* answers,
   }
 
   const TmStatementLayout layout(Facts, Words.Count());
-  const unsigned jobs = control == nullptr
-                            ? 1u
-                            : static_cast<unsigned>(std::min<std::size_t>(
-                                  control->ThreadCount(), rules.size()));
+  const unsigned jobs =
+      control == nullptr
+          ? 1u
+          : static_cast<unsigned>(std::min<std::size_t>(control->ThreadCount(), rules.size()));
   // One thread: the searches run here, one after the other, each as its question comes.
   std::optional<TmVerdictSearch> search;
   std::vector<TmAnswer> found;
@@ -499,7 +499,8 @@ bool TMirvak2::Answer(std::string& report, std::vector<TmAnswer>* answers,
     report.append(VerdictWord(answer.Verdict));
     if (answers != nullptr) answers->push_back(answer);
   }
-  if (control != nullptr && control->Progress) control->Progress(Questions.size(), Questions.size());
+  if (control != nullptr && control->Progress)
+    control->Progress(Questions.size(), Questions.size());
   return true;
 }
 

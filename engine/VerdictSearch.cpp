@@ -83,7 +83,8 @@ TmStatementLayout::TmStatementLayout(const TmRuleList& facts, std::int32_t wordC
     match.tailOffset = static_cast<std::uint32_t>(Tails.size());
     Tails.insert(Tails.end(), items.begin() + 1, items.end());
   }
-  for (const Match& match : Starting) LongestTail = std::max<std::size_t>(LongestTail, match.tailLength);
+  for (const Match& match : Starting)
+    LongestTail = std::max<std::size_t>(LongestTail, match.tailLength);
 }
 
 TmVerdictSearch::TmVerdictSearch(const TmRuleList& facts, std::int32_t wordCount,
@@ -180,10 +181,12 @@ bool TmVerdictSearch::Spend(std::size_t units) {
 
 const TmVerdictSearch::Match* TmVerdictSearch::NextMatch(Frame& frame, TmWord word) const {
   const auto w = static_cast<std::size_t>(word);
-  const Match* starting = frame.nextStarting < layout_->FirstOffsets[w + 1] - layout_->FirstOffsets[w]
-                              ? &layout_->Starting[layout_->FirstOffsets[w] + frame.nextStarting]
-                              : nullptr;
-  const Match* empty = frame.nextEmpty < layout_->Empty.size() ? &layout_->Empty[frame.nextEmpty] : nullptr;
+  const Match* starting =
+      frame.nextStarting < layout_->FirstOffsets[w + 1] - layout_->FirstOffsets[w]
+          ? &layout_->Starting[layout_->FirstOffsets[w] + frame.nextStarting]
+          : nullptr;
+  const Match* empty =
+      frame.nextEmpty < layout_->Empty.size() ? &layout_->Empty[frame.nextEmpty] : nullptr;
   if (starting != nullptr && (empty == nullptr || starting->statement < empty->statement)) {
     ++frame.nextStarting;
     return starting;

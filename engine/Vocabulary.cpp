@@ -5,9 +5,7 @@
 #include "engine/FoldCase.h"
 #include "engine/KeyedHash.h"
 
-std::uint64_t TmVocabulary::HashKey(std::string_view key) const {
-  return SipHash13(hashKey_, key);
-}
+std::uint64_t TmVocabulary::HashKey(std::string_view key) const { return SipHash13(hashKey_, key); }
 
 std::string_view TmVocabulary::KeyOf(const Slot& slot) const {
   if (slot.keyOffset == kKeyIsEntry) return entries_[static_cast<std::size_t>(slot.position)];

@@ -7,9 +7,9 @@
 //
 // The index is an open-addressing table of positions. Most words fold to themselves (lower-case
 // ASCII), and for those the entry is the key; only the keys of other words are kept, once each,
-// in one string, so a new word costs no allocation of its own beyond its entry. Keys are hashed with
-// SipHash under the process's random key, so no crafted set of words can pile up in one place of
-// the table whatever it was made against.
+// in one string, so a new word costs no allocation of its own beyond its entry. Keys are hashed
+// with SipHash under the process's random key, so no crafted set of words can pile up in one place
+// of the table whatever it was made against.
 #pragma once
 
 #include <cstdint>

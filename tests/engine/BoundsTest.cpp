@@ -126,7 +126,9 @@ TEST(RunControl, ProgressCountsEveryQuestionAndTheEnd) {
   TMirvak2 engine;
   std::vector<std::pair<std::size_t, std::size_t>> calls;
   TmRunControl control;
-  control.Progress = [&](std::size_t index, std::size_t total) { calls.emplace_back(index, total); };
+  control.Progress = [&](std::size_t index, std::size_t total) {
+    calls.emplace_back(index, total);
+  };
   std::string report;
   EXPECT_TRUE(engine.Run(std::string_view("cats are animals. are cats animals? dogs?"), report,
                          nullptr, &control));
@@ -147,8 +149,8 @@ TEST(RunControl, CancelStopsARunawaySearchFromWithin) {
   };
   std::string report;
   std::vector<TmAnswer> answers;
-  EXPECT_FALSE(engine.Run(std::string_view("x are x x. are x z? are x y?"), report, &answers,
-                          &control));
+  EXPECT_FALSE(
+      engine.Run(std::string_view("x are x x. are x z? are x y?"), report, &answers, &control));
   EXPECT_TRUE(answers.empty());
   EXPECT_EQ(report, "");
 }

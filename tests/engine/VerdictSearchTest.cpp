@@ -89,7 +89,9 @@ TEST(VerdictSearchTest, AgreesWithTheFullExpansionOnRandomDocuments) {
         engine.Facts.insert(engine.Facts.begin() + static_cast<std::ptrdiff_t>(at),
                             std::make_unique<TmRule>(std::move(rule)));
       };
-      const auto word = [&] { return std::uniform_int_distribution<int>(0, shape.words - 1)(random); };
+      const auto word = [&] {
+        return std::uniform_int_distribution<int>(0, shape.words - 1)(random);
+      };
       if (shape.cycle) {
         const int a = word();
         const int b = word();
@@ -100,7 +102,8 @@ TEST(VerdictSearchTest, AgreesWithTheFullExpansionOnRandomDocuments) {
         // w rewrites into a sequence that holds w again: every rule that reaches w grows for ever.
         const int w = word();
         TmRule grows{w, word(), w};
-        if (std::uniform_int_distribution<int>(0, 1)(random) == 1) std::swap(grows.Items[1], grows.Items[2]);
+        if (std::uniform_int_distribution<int>(0, 1)(random) == 1)
+          std::swap(grows.Items[1], grows.Items[2]);
         insertAnywhere(grows);
       }
       TmVerdictSearch search(engine.Facts, shape.words, shape.recordBudget);
