@@ -159,7 +159,7 @@ void TextLineList::WriteText(std::string_view text) {
 }
 
 bool TextLineList::CheckEncodable(TextEncoding encoding, std::string& error) const {
-  if (encoding == TextEncoding::Utf8) return true;
+  if (encoding == TextEncoding::Utf8 || encoding == TextEncoding::Utf8WithMark) return true;
   std::string_view rest = text_;
   while (!rest.empty()) {
     const std::size_t length = WholeCharacters(rest, kChunkBytes);
@@ -172,28 +172,30 @@ bool TextLineList::CheckEncodable(TextEncoding encoding, std::string& error) con
   return true;
 }
 
-bool TextLineList::WriteLinesToFd(int fd, std::string_view lineBreak, TextEncoding encoding,
-                                  std::string& error) const {
+bool TextLineList::WriteLines(const ByteWriter& write, std::string_view lineBreak,
+                              TextEncoding encoding, std::string& error) const {
   if (!CheckEncodable(encoding, error)) return false;
-  return WriteEncodableLinesToFd(fd, lineBreak, encoding);
+  return WriteEncodableLines(write, lineBreak, encoding);
 }
 
-bool TextLineList::WriteEncodableLinesToFd(int fd, std::string_view lineBreak,
-                                           TextEncoding encoding) const {
+bool TextLineList::WriteEncodableLines(const ByteWriter& write, std::string_view lineBreak,
+                                       TextEncoding encoding) const {
+  const std::string_view mark = ByteOrderMark(encoding);
+  if (!mark.empty() && !write(mark)) return false;
   if (starts_.empty()) return true;
-  if (encoding == TextEncoding::Utf8 && lineBreak == "\r\n") {
-    return WriteAllToFd(fd, text_) && WriteAllToFd(fd, lineBreak);
-  }
+  // UTF-8 text goes out as it is held: it may be cut anywhere.
+  const bool asHeld = encoding == TextEncoding::Utf8 || encoding == TextEncoding::Utf8WithMark;
+  if (asHeld && lineBreak == "\r\n") return write(text_) && write(lineBreak);
   std::string chunk;
   chunk.reserve(kChunkBytes + lineBreak.size());
   const auto flush = [&]() {
     bool written;
-    if (encoding == TextEncoding::Utf8) {
-      written = WriteAllToFd(fd, chunk);
+    if (asHeld) {
+      written = write(chunk);
     } else {
       // The text was checked, and a piece of whole characters encodes as the whole does.
       const std::optional<std::string> encoded = EncodeText(chunk, encoding);
-      written = encoded && WriteAllToFd(fd, *encoded);
+      written = encoded && write(*encoded);
     }
     chunk.clear();
     return written;
@@ -206,7 +208,7 @@ bool TextLineList::WriteEncodableLinesToFd(int fd, std::string_view lineBreak,
     while (line.size() > kChunkBytes - chunk.size()) {
       // A UTF-8 output may be cut anywhere; an encoded one between characters only.
       const std::size_t room = kChunkBytes - chunk.size();
-      std::size_t length = encoding == TextEncoding::Utf8 ? room : WholeCharacters(line, room);
+      std::size_t length = asHeld ? room : WholeCharacters(line, room);
       if (length == 0 && chunk.empty()) length = room;  // not UTF-8 there: nothing to keep whole
       chunk.append(line.substr(0, length));
       line.remove_prefix(length);

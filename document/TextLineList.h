@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "document/LineList.h"
+#include "document/Platform.h"
 #include "document/TextCodec.h"
 
 class TextLineList : public LineList {
@@ -42,14 +43,15 @@ class TextLineList : public LineList {
   // a character of the lines.
   bool CheckEncodable(TextEncoding encoding, std::string& error) const;
 
-  // Writes every line followed by `lineBreak`, in `encoding`, to `fd`: the bytes EncodeDocument
-  // gives with a break after the last line. Checks the encoding first, so a text that `encoding`
-  // cannot hold writes nothing and sets `error`; when the stream refuses, returns false with
-  // errno set and `error` left empty.
-  bool WriteLinesToFd(int fd, std::string_view lineBreak, TextEncoding encoding,
-                      std::string& error) const;
-  // The same once CheckEncodable has passed; false with errno set when the stream refuses.
-  bool WriteEncodableLinesToFd(int fd, std::string_view lineBreak, TextEncoding encoding) const;
+  // Hands `write` the encoding's byte-order mark and every line followed by `lineBreak`, in
+  // `encoding`: the bytes EncodeDocument gives with a break after the last line. Checks the
+  // encoding first, so a text that `encoding` cannot hold writes nothing and sets `error`; when
+  // `write` refuses, returns false with `error` left empty.
+  bool WriteLines(const ByteWriter& write, std::string_view lineBreak, TextEncoding encoding,
+                  std::string& error) const;
+  // The same once CheckEncodable has passed; false when `write` refuses.
+  bool WriteEncodableLines(const ByteWriter& write, std::string_view lineBreak,
+                           TextEncoding encoding) const;
 
  private:
   std::size_t LineEnd(std::size_t index) const;
