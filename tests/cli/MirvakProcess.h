@@ -21,6 +21,9 @@ struct ProcessResult {
 
 inline constexpr int kCannotDropRoot = 126;
 inline constexpr std::string_view kCannotDropRootMessage = "cannot run as nobody\n";
+// The program could not be started at all (after the message, the system's error number).
+inline constexpr int kCannotStart = 127;
+inline constexpr std::string_view kCannotStartMessage = "cannot start the program: error ";
 
 struct ProcessOptions {
   std::filesystem::path WorkingDirectory;
