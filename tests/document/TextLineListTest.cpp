@@ -2,6 +2,7 @@
 // and write the very bytes that EncodeDocument gives.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -137,6 +138,21 @@ TEST(TextLineList, EditsMatchTheVectorOfLines) {
     });
     step("append to no lines", [](LineList& l) { l.AppendLine("first"); });
   }
+}
+
+TEST(TextLineList, AStoppedRunLeavesTheLinesAndTheMarker) {
+  // The run command takes the list's text out for the run; it must come back when the run stops.
+  const std::string text = "cats are animals.\r\nare cats animals?\n";
+  TextLineList list = TextLineList::FromFileText(text);
+  VectorLineList expected(SplitFileLines(text));
+  expected.AppendLine(kAnswersMarker);
+  const std::atomic<bool> cancel{true};
+  TmRunControl control;
+  control.Cancel = &cancel;
+  TMirvak2 engine;
+  const RunSummary summary = RunCommand(engine, list, &control);
+  EXPECT_TRUE(summary.Cancelled);
+  ExpectSameLines(list, expected);
 }
 
 TEST(TextLineList, RunCommandGivesTheSameDocument) {
