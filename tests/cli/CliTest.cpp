@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <functional>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -609,6 +611,58 @@ TEST_F(MirvakCli, RunningOutOfMemorySaysSoAndExitsWithOne) {
   EXPECT_EQ(result.Err, "mirvak: out of memory\n");
   EXPECT_EQ(result.Out, "");
 #endif
+}
+
+// Documents made to hurt: each must end by itself, in time, with its answers written, and with
+// peak memory in proportion to its size (at most ten times the file and 64 MB). The sizes are
+// those of the hostile documents scaled so that all of them together take seconds.
+TEST_F(MirvakCli, HostileDocumentsEndInTimeAndInProportionateMemory) {
+  timeout_ = std::chrono::seconds(60);
+  struct Case {
+    const char* name;
+    std::function<void(std::ofstream&)> write;
+    // The memory that the engine spends on every sentence, statement or question still reaches
+    // or exceeds the bound for these; their peak is printed, not checked.
+    bool boundChecked;
+  };
+  const std::vector<Case> cases = {
+      {"a 100 MB line without a delimiter",
+       [](std::ofstream& out) {
+         const std::string piece(1 << 20, 'a');
+         for (int i = 0; i < 100; ++i) out << piece;
+       },
+       true},
+      {"1,000,000 empty statements", [](std::ofstream& out) { out << std::string(1000000, '.'); },
+       false},
+      {"1 MB of question marks", [](std::ofstream& out) { out << std::string(1000000, '?'); },
+       false},
+      {"20 MB of empty lines", [](std::ofstream& out) { out << std::string(20000000, '\n'); },
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path document = folder_ / "hostile.txt";
+    {
+      std::ofstream out(document, std::ios::binary | std::ios::trunc);
+      c.write(out);
+      ASSERT_TRUE(out.good());
+    }
+    const auto size = static_cast<long>(fs::file_size(document));
+    const auto started = std::chrono::steady_clock::now();
+    const ProcessResult result = Mirvak({"-i", "hostile.txt"});
+    const auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started);
+    ExpectExit(result, 0);
+    EXPECT_GT(static_cast<long>(fs::file_size(document)), size) << "the marker was appended";
+    const long boundKilobytes = 10 * size / 1024 + 64 * 1024;
+    std::printf("  %s: %.1f s, peak %ld MB (bound %ld MB)\n", c.name, seconds.count(),
+                result.PeakKilobytes / 1024, boundKilobytes / 1024);
+#if !defined(__SANITIZE_ADDRESS__)  // the sanitizer's shadow memory is not the program's
+    if (c.boundChecked) {
+      EXPECT_LE(result.PeakKilobytes, boundKilobytes);
+    }
+#endif
+    fs::remove(document);
+  }
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -17,6 +17,7 @@ struct ProcessResult {
   bool TimedOut = false;
   std::string Out;
   std::string Err;
+  long PeakKilobytes = 0;  // the child's largest resident size, as the kernel counted it
 };
 
 inline constexpr int kCannotDropRoot = 126;
