@@ -6,11 +6,10 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <optional>
 
 #include "document/Platform.h"
 #include "document/TextCodec.h"

@@ -7,14 +7,14 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <iterator>
-#include <memory>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <iterator>
+#include <memory>
 
 #include "document/Platform.h"
 
@@ -121,7 +121,7 @@ class TemporaryNameGuard {
 
  private:
   bool installed_ = false;
-  struct sigaction previous_[std::size(kCleanupSignals)] {};
+  struct sigaction previous_[std::size(kCleanupSignals)]{};
 };
 
 // Holds back the signals that end a process while a name is given to or taken from a temporary
@@ -187,7 +187,9 @@ PlatformResult ReadRegularFile(const std::string& path, std::string& bytes, File
 
 PlatformResult ReadStandardInput(std::string& bytes) { return ReadToEnd(STDIN_FILENO, bytes); }
 
-PlatformResult WriteStandardOutput(std::string_view bytes) { return WriteAll(STDOUT_FILENO, bytes); }
+PlatformResult WriteStandardOutput(std::string_view bytes) {
+  return WriteAll(STDOUT_FILENO, bytes);
+}
 
 PlatformResult WriteStandardError(std::string_view bytes) { return WriteAll(STDERR_FILENO, bytes); }
 

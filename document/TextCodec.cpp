@@ -79,8 +79,8 @@ std::optional<DecodedText> DecodeFileBytes(std::string bytes) {
   for (const TextEncoding utf16 : {TextEncoding::Utf16Le, TextEncoding::Utf16Be}) {
     const std::string_view mark = ByteOrderMark(utf16);
     if (!std::string_view(bytes).starts_with(mark)) continue;
-    std::optional<std::string> utf8 = Utf16ToUtf8(std::string_view(bytes).substr(mark.size()),
-                                                  utf16 == TextEncoding::Utf16Be);
+    std::optional<std::string> utf8 =
+        Utf16ToUtf8(std::string_view(bytes).substr(mark.size()), utf16 == TextEncoding::Utf16Be);
     if (!utf8) return std::nullopt;
     return DecodedText{std::move(*utf8), utf16};
   }

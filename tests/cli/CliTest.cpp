@@ -6,9 +6,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <functional>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <random>
 #include <string>
@@ -96,7 +96,8 @@ class MirvakCli : public ::testing::Test {
     options.WorkingDirectory = folder_;
     options.WithoutRoot = withoutRoot;
     options.Timeout = timeout_;
-    const std::string program = withoutRoot && ::geteuid() == 0 ? ReachableProgram() : MIRVAK_BINARY;
+    const std::string program =
+        withoutRoot && ::geteuid() == 0 ? ReachableProgram() : MIRVAK_BINARY;
     return RunProcess(program, arguments, input, options);
   }
 
@@ -542,7 +543,8 @@ TEST_F(MirvakCli, WhatIsNotARegularFileIsRefusedAtOnce) {
     SCOPED_TRACE(c.name);
     const ProcessResult result = Mirvak(c.arguments);
     ExpectExit(result, 1);
-    EXPECT_EQ(result.Err, "mirvak: Cannot open file \"" + c.path + "\". It is not a regular file.\n");
+    EXPECT_EQ(result.Err,
+              "mirvak: Cannot open file \"" + c.path + "\". It is not a regular file.\n");
     EXPECT_EQ(result.Out, "");
   }
   EXPECT_TRUE(fs::is_fifo(fifo));
@@ -576,7 +578,10 @@ TEST_F(MirvakCli, InPlaceWorksOnAFileNameOf255Bytes) {
 }
 
 TEST_F(MirvakCli, InvalidUtf16IsRefusedAndTheFileKept) {
-  const std::string before("\xFF\xFE" "a\0\x00\xD8.\0", 8);  // a lone high surrogate
+  const std::string before(
+      "\xFF\xFE"
+      "a\0\x00\xD8.\0",
+      8);  // a lone high surrogate
   const fs::path document = WriteFile("doc.txt", before);
   ProcessResult result = Mirvak({"-i", "doc.txt"});
   ExpectExit(result, 1);

@@ -63,7 +63,8 @@ ProcessResult RunProcess(const std::string& program, const std::vector<std::stri
     const int failure = errno;
     char digits[16];
     int length = 0;
-    for (int rest = failure; length == 0 || rest > 0; rest /= 10) digits[length++] = '0' + rest % 10;
+    for (int rest = failure; length == 0 || rest > 0; rest /= 10)
+      digits[length++] = '0' + rest % 10;
     [[maybe_unused]] ssize_t written =
         ::write(STDERR_FILENO, kCannotStartMessage.data(), kCannotStartMessage.size());
     while (length > 0) written = ::write(STDERR_FILENO, &digits[--length], 1);

@@ -5,11 +5,11 @@
 
 #include <cerrno>
 #include <chrono>
-#include <functional>
-#include <optional>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -119,8 +119,10 @@ TEST(ParseDocument, DecodesSplitsAndKeepsTheLineBreak) {
        "\xEF\xBB\xBF"
        "\xE9\n"sv,
        "[\xC3\xAF\xC2\xBB\xC2\xBF\xC3\xA9][]", TextEncoding::Windows1252, "\n"},
-      {"UTF-16 LE with its own CR LF", "\xFF\xFE" "a\0\r\0\n\0\xE9\0?\0"sv, "[a][\xC3\xA9?]",
-       TextEncoding::Utf16Le, "\r\n"},
+      {"UTF-16 LE with its own CR LF",
+       "\xFF\xFE"
+       "a\0\r\0\n\0\xE9\0?\0"sv,
+       "[a][\xC3\xA9?]", TextEncoding::Utf16Le, "\r\n"},
       {"UTF-16 BE with a lone CR and a pair of surrogates", "\xFE\xFF\0a\0\r\xD8\x3D\xDE\x00"sv,
        "[a][\xF0\x9F\x98\x80]", TextEncoding::Utf16Be, "\r"},
       {"UTF-16 mark alone", "\xFF\xFE"sv, "", TextEncoding::Utf16Le, "\n"},
@@ -466,8 +468,8 @@ TEST(WriteFileChecked, ReplacesOnlyRegularFiles) {
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   std::filesystem::create_symlink(fifo, folder.File("link"));
   std::filesystem::create_directory(folder.File("folder"));
-  for (const std::string& path : {fifo, folder.File("link"), folder.File("folder"),
-                                  std::string("/dev/null")}) {
+  for (const std::string& path :
+       {fifo, folder.File("link"), folder.File("folder"), std::string("/dev/null")}) {
     SCOPED_TRACE(path);
     std::string error;
     EXPECT_EQ(WriteFileChecked(path, "x", nullptr, error), WriteResult::Failed);

@@ -29,7 +29,9 @@ TEST(TextCodec, ValidUtf8StaysAndAnythingElseIsWindows1252) {
        "\xEF\xBB\xBF"
        "a"sv,
        TextEncoding::Utf8WithMark, "a"sv},
-      {"UTF-16 LE with a pair of surrogates", "\xFF\xFE" "a\0\x3D\xD8\x00\xDE"sv,
+      {"UTF-16 LE with a pair of surrogates",
+       "\xFF\xFE"
+       "a\0\x3D\xD8\x00\xDE"sv,
        TextEncoding::Utf16Le, "a\xF0\x9F\x98\x80"sv},
       {"UTF-16 BE with NUL", "\xFE\xFF\0\0\0\xE9"sv, TextEncoding::Utf16Be, "\0\xC3\xA9"sv},
       {"Windows-1252 letter", "caf\xE9"sv, TextEncoding::Windows1252, "caf\xC3\xA9"sv},
@@ -129,7 +131,10 @@ TEST(TextCodec, Utf16ComesBackAndLoneSurrogatesAreRefused) {
   }
   EXPECT_EQ(Utf8ToUtf16("\xF0\x9F\x98\x80"sv, false), "\x3D\xD8\x00\xDE"sv);
   EXPECT_EQ(Utf8ToUtf16("\xF0\x9F\x98\x80"sv, true), "\xD8\x3D\xDE\x00"sv);
-  const std::string_view kBad[] = {"\x00\xD8"sv, "\x00\xDC"sv, "\x00\xD8" "a\0"sv, "a"sv};
+  const std::string_view kBad[] = {"\x00\xD8"sv, "\x00\xDC"sv,
+                                   "\x00\xD8"
+                                   "a\0"sv,
+                                   "a"sv};
   for (const std::string_view bad : kBad) {
     SCOPED_TRACE(Visible(bad));
     EXPECT_FALSE(Utf16ToUtf8(bad, false).has_value());

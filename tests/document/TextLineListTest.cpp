@@ -180,8 +180,8 @@ std::string ReadFile(const std::string& path) {
 }
 
 // What WriteLines hands out, collected.
-bool WriteLinesToString(const TextLineList& list, std::string_view lineBreak,
-                        TextEncoding encoding, std::string& bytes, std::string& error) {
+bool WriteLinesToString(const TextLineList& list, std::string_view lineBreak, TextEncoding encoding,
+                        std::string& bytes, std::string& error) {
   bytes.clear();
   return list.WriteLines(
       [&bytes](std::string_view piece) {
