@@ -107,7 +107,9 @@ int Run(const CommandLine& commandLine) {
 }
 
 int Main(int argc, char** argv) {
-  const std::vector<std::string_view> arguments(argv + 1, argv + argc);
+  const std::vector<std::string> given = ProgramArguments(argc, argv);
+  const std::vector<std::string_view> arguments(given.begin() + (given.empty() ? 0 : 1),
+                                                given.end());
   const CommandLine commandLine = ParseCommandLine(arguments);
   switch (commandLine.Action) {
     case CommandAction::ShowHelp:

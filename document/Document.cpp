@@ -130,7 +130,7 @@ std::string CannotEncodeMessage(TextEncoding encoding) {
 WriteResult WriteFileChecked(const std::string& path, const FileStamp* readStamp,
                              const std::function<bool(const ByteWriter& write)>& produce,
                              std::string& error) {
-  const PlatformResult written = ReplaceFile(path, readStamp, produce);
+  const PlatformResult written = ReplaceRegularFile(path, readStamp, produce);
   switch (written.Status) {
     case PlatformStatus::Ok:
       return WriteResult::Written;
@@ -170,9 +170,14 @@ WriteResult WriteDocumentTextFile(const std::string& path, const DocumentText& d
 }
 
 std::string FullPath(const std::string& path) {
+  // Names are UTF-8 throughout; the path type is told so, or Windows would read them in its
+  // code page.
   std::error_code ignored;
-  const std::filesystem::path full = std::filesystem::absolute(path, ignored);
-  return full.empty() ? path : full.lexically_normal().string();
+  const std::filesystem::path full =
+      std::filesystem::absolute(std::u8string(path.begin(), path.end()), ignored);
+  if (full.empty()) return path;
+  const std::u8string text = full.lexically_normal().u8string();
+  return std::string(text.begin(), text.end());
 }
 
 std::string CannotOpenMessage(const std::string& path, std::string_view reason) {

@@ -72,7 +72,7 @@ std::string CannotEncodeMessage(TextEncoding encoding);
 enum class WriteResult { Written, Failed, ChangedSinceRead };
 
 // Writes `bytes` to `path` through a temporary file in the same folder and a rename (see
-// ReplaceFile), so a failure never leaves a half-written file. With `readStamp`, a file that is
+// ReplaceRegularFile), so a failure never leaves a half-written file. With `readStamp`, a file that is
 // no longer the one read at that stamp is left alone (ChangedSinceRead). On failure sets `error`
 // ("Cannot write file "<full path>". <reason>").
 WriteResult WriteFileChecked(const std::string& path, std::string_view bytes,

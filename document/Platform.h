@@ -17,6 +17,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 enum class PlatformStatus {
   Ok,
@@ -70,8 +71,13 @@ using ByteWriter = std::function<bool(std::string_view bytes)>;
 // `readStamp` given, when the file is not the one read at that stamp just before it is replaced
 // (ChangedSinceRead; a vanished file counts as changed). The new file keeps the old one's mode
 // and, where the process may set them, its owner and group; a new file gets the usual mode.
-PlatformResult ReplaceFile(const std::string& path, const FileStamp* readStamp,
+PlatformResult ReplaceRegularFile(const std::string& path, const FileStamp* readStamp,
                            const std::function<bool(const ByteWriter& write)>& produce);
 
 // The system's text for an error number, as the system gives it.
 std::string SystemErrorText(int errorCode);
+
+// The program's arguments, its own name first. Where the system hands programs a wider form of
+// the command line than `argv` (Windows), they come from that, in UTF-8, like every file name the
+// program passes to this interface.
+std::vector<std::string> ProgramArguments(int argc, char** argv);

@@ -193,7 +193,7 @@ PlatformResult WriteStandardOutput(std::string_view bytes) {
 
 PlatformResult WriteStandardError(std::string_view bytes) { return WriteAll(STDERR_FILENO, bytes); }
 
-PlatformResult ReplaceFile(const std::string& path, const FileStamp* readStamp,
+PlatformResult ReplaceRegularFile(const std::string& path, const FileStamp* readStamp,
                            const std::function<bool(const ByteWriter& write)>& produce) {
   namespace fs = std::filesystem;
   // Writing through a link replaces what it points at, not the link itself.
@@ -328,3 +328,7 @@ PlatformResult ReplaceFile(const std::string& path, const FileStamp* readStamp,
 }
 
 std::string SystemErrorText(int errorCode) { return std::strerror(errorCode); }
+
+std::vector<std::string> ProgramArguments(int argc, char** argv) {
+  return std::vector<std::string>(argv, argv + argc);
+}
