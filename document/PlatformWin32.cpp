@@ -5,11 +5,11 @@
 
 #include <algorithm>
 #include <atomic>
-#include <iterator>
-#include <string>
 #include <cstdio>
 #include <filesystem>
+#include <iterator>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "document/Platform.h"
@@ -18,8 +18,8 @@ namespace {
 
 std::wstring Wide(std::string_view utf8) {
   if (utf8.empty()) return {};
-  const int length = ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()),
-                                           nullptr, 0);
+  const int length =
+      ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
   std::wstring wide(static_cast<std::size_t>(length), L'\0');
   ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(),
                         length);
@@ -31,8 +31,8 @@ std::string Utf8(std::wstring_view wide) {
   const int length = ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()),
                                            nullptr, 0, nullptr, nullptr);
   std::string utf8(static_cast<std::size_t>(length), '\0');
-  ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), utf8.data(),
-                        length, nullptr, nullptr);
+  ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), utf8.data(), length,
+                        nullptr, nullptr);
   return utf8;
 }
 
@@ -170,7 +170,7 @@ PlatformResult WriteStandardError(std::string_view bytes) {
 }
 
 PlatformResult ReplaceRegularFile(const std::string& path, const FileStamp* readStamp,
-                           const std::function<bool(const ByteWriter& write)>& produce) {
+                                  const std::function<bool(const ByteWriter& write)>& produce) {
   // A full path: ReplaceFileW does not take every relative one.
   std::error_code ignored;
   std::wstring target = std::filesystem::absolute(Wide(path), ignored).wstring();
@@ -229,8 +229,8 @@ PlatformResult ReplaceRegularFile(const std::string& path, const FileStamp* read
     throw;
   }
   if (!produced) {
-    result = PlatformResult::System(static_cast<int>(writeError != 0 ? writeError
-                                                                     : ERROR_WRITE_FAULT));
+    result =
+        PlatformResult::System(static_cast<int>(writeError != 0 ? writeError : ERROR_WRITE_FAULT));
   } else if (!::FlushFileBuffers(file.Get())) {
     result = LastError();
   }

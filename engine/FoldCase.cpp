@@ -50,8 +50,8 @@ bool LowerWithSystem(std::string_view word, std::string& key) {
                                       nullptr, 0, nullptr, nullptr, 0);
   if (lowered <= 0) return false;
   std::wstring lower(static_cast<std::size_t>(lowered), L'\0');
-  ::LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_LOWERCASE, wide.data(), units, lower.data(),
-                  lowered, nullptr, nullptr, 0);
+  ::LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_LOWERCASE, wide.data(), units, lower.data(), lowered,
+                  nullptr, nullptr, 0);
   const int bytes =
       ::WideCharToMultiByte(CP_UTF8, 0, lower.data(), lowered, nullptr, 0, nullptr, nullptr);
   if (bytes <= 0) return false;

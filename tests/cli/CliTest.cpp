@@ -610,11 +610,28 @@ TEST_F(MirvakCli, RunningOutOfMemorySaysSoAndExitsWithOne) {
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit allows";
 #else
-  // An endless input under a limit of 256 MB of address space.
-  const ProcessResult result = Shell("ulimit -v 262144 && exec \"$0\" < /dev/zero");
-  ExpectExit(result, 1);
-  EXPECT_EQ(result.Err, "mirvak: out of memory\n");
-  EXPECT_EQ(result.Out, "");
+  // A file that claims 100 GB without holding them: nothing may be reserved from its size.
+  const fs::path sparse = folder_ / "sparse.txt";
+  std::error_code error;
+  { std::ofstream create(sparse); }
+  fs::resize_file(sparse, std::uintmax_t{100} << 30, error);
+  struct Case {
+    const char* name;
+    std::string commandLine;
+  };
+  std::vector<Case> cases = {
+      {"endless standard input", "exec \"$0\" < /dev/zero"},
+  };
+  if (!error) cases.push_back({"a sparse file of 100 GB", "exec \"$0\" --answers sparse.txt"});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // Under a limit of 256 MB of address space.
+    const ProcessResult result = Shell("ulimit -v 262144 && " + c.commandLine);
+    ExpectExit(result, 1);
+    EXPECT_EQ(result.Err, "mirvak: out of memory\n");
+    EXPECT_EQ(result.Out, "");
+  }
+  if (error) std::printf("  no sparse file of 100 GB here: %s\n", error.message().c_str());
 #endif
 }
 
