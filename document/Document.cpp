@@ -129,8 +129,8 @@ std::string CannotEncodeMessage(TextEncoding encoding) {
 
 WriteResult WriteFileChecked(const std::string& path, const FileStamp* readStamp,
                              const std::function<bool(const ByteWriter& write)>& produce,
-                             std::string& error) {
-  const PlatformResult written = ReplaceRegularFile(path, readStamp, produce);
+                             std::string& error, FileStamp* writtenStamp) {
+  const PlatformResult written = ReplaceRegularFile(path, readStamp, produce, writtenStamp);
   switch (written.Status) {
     case PlatformStatus::Ok:
       return WriteResult::Written;
@@ -148,9 +148,11 @@ WriteResult WriteFileChecked(const std::string& path, const FileStamp* readStamp
 }
 
 WriteResult WriteFileChecked(const std::string& path, std::string_view bytes,
-                             const FileStamp* readStamp, std::string& error) {
+                             const FileStamp* readStamp, std::string& error,
+                             FileStamp* writtenStamp) {
   return WriteFileChecked(
-      path, readStamp, [bytes](const ByteWriter& write) { return write(bytes); }, error);
+      path, readStamp, [bytes](const ByteWriter& write) { return write(bytes); }, error,
+      writtenStamp);
 }
 
 bool WriteFileAtomically(const std::string& path, std::string_view bytes, std::string& error) {

@@ -72,15 +72,18 @@ std::string CannotEncodeMessage(TextEncoding encoding);
 enum class WriteResult { Written, Failed, ChangedSinceRead };
 
 // Writes `bytes` to `path` through a temporary file in the same folder and a rename (see
-// ReplaceRegularFile), so a failure never leaves a half-written file. With `readStamp`, a file that is
-// no longer the one read at that stamp is left alone (ChangedSinceRead). On failure sets `error`
+// ReplaceRegularFile), so a failure never leaves a half-written file. With `readStamp`, a file that
+// is no longer the one read at that stamp is left alone (ChangedSinceRead). On failure sets `error`
 // ("Cannot write file "<full path>". <reason>").
+// With `writtenStamp`, a written file's new stamp is stored there: the stamp that the next write
+// of the same document checks against.
 WriteResult WriteFileChecked(const std::string& path, std::string_view bytes,
-                             const FileStamp* readStamp, std::string& error);
+                             const FileStamp* readStamp, std::string& error,
+                             FileStamp* writtenStamp = nullptr);
 // The same with the bytes handed out by `produce`.
 WriteResult WriteFileChecked(const std::string& path, const FileStamp* readStamp,
                              const std::function<bool(const ByteWriter& write)>& produce,
-                             std::string& error);
+                             std::string& error, FileStamp* writtenStamp = nullptr);
 // WriteFileChecked without a stamp (a new file, or one the user chose to overwrite).
 bool WriteFileAtomically(const std::string& path, std::string_view bytes, std::string& error);
 

@@ -71,8 +71,11 @@ using ByteWriter = std::function<bool(std::string_view bytes)>;
 // `readStamp` given, when the file is not the one read at that stamp just before it is replaced
 // (ChangedSinceRead; a vanished file counts as changed). The new file keeps the old one's mode
 // and, where the process may set them, its owner and group; a new file gets the usual mode.
+// With `writtenStamp`, a successful write stores the stamp of the new file there, which is what
+// the next write of the same document must find.
 PlatformResult ReplaceRegularFile(const std::string& path, const FileStamp* readStamp,
-                           const std::function<bool(const ByteWriter& write)>& produce);
+                                  const std::function<bool(const ByteWriter& write)>& produce,
+                                  FileStamp* writtenStamp = nullptr);
 
 // The system's text for an error number, as the system gives it.
 std::string SystemErrorText(int errorCode);

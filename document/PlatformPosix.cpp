@@ -194,7 +194,8 @@ PlatformResult WriteStandardOutput(std::string_view bytes) {
 PlatformResult WriteStandardError(std::string_view bytes) { return WriteAll(STDERR_FILENO, bytes); }
 
 PlatformResult ReplaceRegularFile(const std::string& path, const FileStamp* readStamp,
-                           const std::function<bool(const ByteWriter& write)>& produce) {
+                                  const std::function<bool(const ByteWriter& write)>& produce,
+                                  FileStamp* writtenStamp) {
   namespace fs = std::filesystem;
   // Writing through a link replaces what it points at, not the link itself.
   std::string target = path;
@@ -281,6 +282,10 @@ PlatformResult ReplaceRegularFile(const std::string& path, const FileStamp* read
   } else if (::fsync(fd) != 0) {
     result = PlatformResult::System(errno);
   }
+  // The new file's stamp: neither the link nor the rename below changes it.
+  FileStamp newStamp;
+  struct stat written {};
+  if (result.Ok() && ::fstat(fd, &written) == 0) newStamp = StampOf(written);
 
   {
     SignalBlock quiet;
@@ -317,6 +322,7 @@ PlatformResult ReplaceRegularFile(const std::string& path, const FileStamp* read
     cleanup.reset();
   }
   if (!result.Ok()) return result;
+  if (writtenStamp != nullptr) *writtenStamp = newStamp;
 
   // The rename itself lasts only once the folder's entry is on the disk.
   const int folderFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);

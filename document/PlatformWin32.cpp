@@ -170,7 +170,8 @@ PlatformResult WriteStandardError(std::string_view bytes) {
 }
 
 PlatformResult ReplaceRegularFile(const std::string& path, const FileStamp* readStamp,
-                                  const std::function<bool(const ByteWriter& write)>& produce) {
+                                  const std::function<bool(const ByteWriter& write)>& produce,
+                                  FileStamp* writtenStamp) {
   // A full path: ReplaceFileW does not take every relative one.
   std::error_code ignored;
   std::wstring target = std::filesystem::absolute(Wide(path), ignored).wstring();
@@ -248,6 +249,7 @@ PlatformResult ReplaceRegularFile(const std::string& path, const FileStamp* read
     if (!replaced) result = LastError();
   }
   if (!result.Ok()) ::DeleteFileW(temporary.c_str());
+  if (result.Ok() && writtenStamp != nullptr) *writtenStamp = StampOfPath(target);
   return result;
 }
 

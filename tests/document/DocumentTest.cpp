@@ -458,8 +458,18 @@ TEST(WriteFileChecked, LeavesAFileChangedSinceItWasReadAlone) {
   // Unchanged: written, and the new stamp is what a following write must match.
   WriteFileBytes(path, "as read");
   ASSERT_TRUE(LoadDocument(path, document, error)) << error;
-  EXPECT_EQ(WriteFileChecked(path, "ours", &document.Stamp, error), WriteResult::Written) << error;
+  FileStamp written;
+  EXPECT_EQ(WriteFileChecked(path, "ours", &document.Stamp, error, &written), WriteResult::Written)
+      << error;
   EXPECT_EQ(ReadFileBytes(path), "ours");
+  ASSERT_TRUE(written.Exists);
+  EXPECT_NE(written, document.Stamp) << "a new file was written";
+  EXPECT_EQ(WriteFileChecked(path, "ours again", &written, error, &written), WriteResult::Written)
+      << error;
+  EXPECT_EQ(ReadFileBytes(path), "ours again");
+  EXPECT_EQ(WriteFileChecked(path, "stale", &document.Stamp, error), WriteResult::ChangedSinceRead)
+      << "the stamp of the first read no longer matches";
+  EXPECT_EQ(ReadFileBytes(path), "ours again");
 }
 
 TEST(WriteFileChecked, ReplacesOnlyRegularFiles) {
