@@ -17,6 +17,16 @@
 
 #include "tests/cli/MirvakProcess.h"
 
+// Whether this build runs under AddressSanitizer, whose shadow memory is counted in a process's
+// size and needs more address space than a small limit allows.
+#if defined(MIRVAK_UNDER_ASAN)
+#define MIRVAK_UNDER_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define MIRVAK_UNDER_ASAN 1
+#endif
+#endif
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -607,7 +617,7 @@ TEST_F(MirvakCli, HelpAndVersionExitWithOneWhenTheyCannotBeWritten) {
 }
 
 TEST_F(MirvakCli, RunningOutOfMemorySaysSoAndExitsWithOne) {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(MIRVAK_UNDER_ASAN)
   GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit allows";
 #else
   // A file that claims 100 GB without holding them: nothing may be reserved from its size.
@@ -678,7 +688,7 @@ TEST_F(MirvakCli, HostileDocumentsEndInTimeAndInProportionateMemory) {
     const long boundKilobytes = 10 * size / 1024 + 64 * 1024;
     std::printf("  %s: %.1f s, peak %ld MB (bound %ld MB)\n", c.name, seconds.count(),
                 result.PeakKilobytes / 1024, boundKilobytes / 1024);
-#if !defined(__SANITIZE_ADDRESS__)  // the sanitizer's shadow memory is not the program's
+#if !defined(MIRVAK_UNDER_ASAN)  // the sanitizer's shadow memory is not the program's
     if (c.boundChecked) {
       EXPECT_LE(result.PeakKilobytes, boundKilobytes);
     }
