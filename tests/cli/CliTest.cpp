@@ -19,7 +19,7 @@
 
 // Whether this build runs under AddressSanitizer, whose shadow memory is counted in a process's
 // size and needs more address space than a small limit allows.
-#if defined(MIRVAK_UNDER_ASAN)
+#if defined(__SANITIZE_ADDRESS__)
 #define MIRVAK_UNDER_ASAN 1
 #elif defined(__has_feature)
 #if __has_feature(address_sanitizer)
