@@ -578,6 +578,31 @@ TEST_F(MirvakCli, InPlaceRefusesAFileTheUserMayNotWriteInAWritableFolder) {
   EXPECT_EQ(std::distance(fs::directory_iterator(folder_ / "open"), fs::directory_iterator()), 1);
 }
 
+TEST_F(MirvakCli, AnInterruptedInPlaceRunLeavesTheOldOrTheNewFileAndNothingElse) {
+  std::string before;
+  for (int i = 0; i < 300000; ++i) {
+    before += 'c';
+    before += std::to_string(i);
+    before += " are animals.\n";
+  }
+  before += "are c12345 animals?\n";
+  const std::string after = before + "\n" + kMarker + "\n\nare c12345 animals? - yes\n";
+  // Whenever the signal comes (while reading, running or writing), the file is whole.
+  for (const char* delay : {"0.01", "0.2", "0.5", "1"}) {
+    for (const char* signal : {"INT", "TERM", "HUP"}) {
+      SCOPED_TRACE(std::string("SIG") + signal + " after " + delay + " s");
+      const fs::path document = WriteFile("doc.txt", before);
+      const ProcessResult result = Shell(std::string("\"$0\" -i doc.txt & sleep ") + delay +
+                                         "; kill -" + signal + " $! 2>/dev/null; wait $!; true");
+      ExpectExit(result, 0);
+      const std::string now = ReadFile(document);
+      EXPECT_TRUE(now == before || now == after) << "a file of " << now.size() << " bytes";
+      EXPECT_EQ(std::distance(fs::directory_iterator(folder_), fs::directory_iterator()), 1)
+          << "a temporary file was left behind";
+    }
+  }
+}
+
 TEST_F(MirvakCli, InPlaceWorksOnAFileNameOf255Bytes) {
   const std::string name(255, 'd');
   const fs::path document = WriteFile(name, "cats.\nare cats dogs?");
