@@ -549,10 +549,7 @@ void TForm1::FinishRun(std::shared_ptr<RunState> run) {
   }
   Editor->setFocus();
   emit RunFinished();
-  if (fileCheckPending_) {
-    fileCheckPending_ = false;
-    CheckFile();
-  }
+  CheckFileLater();
 }
 
 void TForm1::ApplyRun(RunState& run) {
@@ -672,16 +669,24 @@ bool TForm1::Save() {
   if (!Editor->isModified()) return true;
   if (fileName_.empty()) return SaveAs();
   if (CurrentStamp() != stamp_) {
-    // Another program has changed the file since the window read or wrote it.
+    // Another program has changed the file since the window read or wrote it. While the
+    // question is open, the watcher's news of the same change waits.
+    checkingFile_ = true;
     const int choice = AskChoice(
         QStringLiteral("\"%1\" was changed by another program since it was read. Overwrite "
                        "those changes with your version, or reload the file?")
             .arg(PathText(fileName_)),
         {QStringLiteral("Overwrite"), QStringLiteral("Reload"), QStringLiteral("Cancel")}, this);
-    if (choice == 1) ReloadFile();
-    if (choice != 0) return false;
+    checkingFile_ = false;
+    if (choice == 1 && ReloadFile()) ShowReloaded();
+    if (choice != 0) {
+      CheckFileLater();
+      return false;
+    }
   }
-  return WriteTo(fileName_);
+  const bool saved = WriteTo(fileName_);
+  CheckFileLater();
+  return saved;
 }
 
 bool TForm1::SaveAs() {
@@ -740,10 +745,24 @@ bool TForm1::WriteTo(const std::string& fileName) {
   return true;
 }
 
+void TForm1::CheckFileLater() {
+  if (!fileCheckPending_) return;
+  fileCheckPending_ = false;
+  QTimer::singleShot(0, this, [this] { CheckFile(); });
+}
+
+void TForm1::ShowReloaded() {
+  status_->setText(
+      QStringLiteral("Reloaded \"%1\": another program changed it. Undo brings back the text "
+                     "before.")
+          .arg(QFileInfo(PathText(fileName_)).fileName()));
+}
+
 void TForm1::CheckFile() {
-  if (fileName_.empty() || checkingFile_) return;
-  if (IsRunning()) {
-    // The document is the run's until it ends; the file is looked at then.
+  if (fileName_.empty()) return;
+  if (IsRunning() || checkingFile_) {
+    // The document is the run's until it ends, or a question about the file is open; the file
+    // is looked at after.
     fileCheckPending_ = true;
     return;
   }
@@ -758,12 +777,7 @@ void TForm1::CheckFile() {
   if (!now.Exists) {
     status_->setText(QStringLiteral("\"%1\" was removed or renamed by another program.").arg(name));
   } else if (!Editor->isModified()) {
-    if (ReloadFile()) {
-      status_->setText(
-          QStringLiteral("Reloaded \"%1\": another program changed it. Undo brings back the "
-                         "text before.")
-              .arg(name));
-    }
+    if (ReloadFile()) ShowReloaded();
   } else {
     const int choice = AskChoice(
         QStringLiteral("\"%1\" was changed by another program, and your version has unsaved "
@@ -771,7 +785,7 @@ void TForm1::CheckFile() {
             .arg(name),
         {QStringLiteral("Reload"), QStringLiteral("Keep my version")}, this);
     if (choice == 0) {
-      ReloadFile();
+      if (ReloadFile()) ShowReloaded();
     } else {
       // The user has seen the change and chosen their own text; saving it is their call now.
       stamp_ = now;
@@ -780,6 +794,7 @@ void TForm1::CheckFile() {
   }
   checkingFile_ = false;
   emit FileChecked();
+  CheckFileLater();
 }
 
 bool TForm1::ReloadFile() {

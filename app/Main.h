@@ -114,6 +114,10 @@ class TForm1 : public QMainWindow {
   FileStamp CurrentStamp() const;
   void WatchFile();
   void CheckFile();
+  // Looks at the file again once control is back in the event loop, if a change came in while
+  // the window could not look at it.
+  void CheckFileLater();
+  void ShowReloaded();
   bool ReloadFile();
   bool WriteTo(const std::string& fileName);
   bool OfferSaveAs(const QString& message);
