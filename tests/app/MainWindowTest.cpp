@@ -34,8 +34,11 @@ const QByteArray kMarker = "--------answers---------";
 constexpr int kRunTimeout = 120000;
 
 // "x are x x" lets every rewriting of x grow by one word, so each question's search runs into
-// its bounds: a document that keeps a run busy long enough to be watched and stopped.
-QByteArray RunawayDocument(int questions) {
+// its bounds: a document that keeps a run busy long enough to be watched and stopped. So many
+// questions that even a search that gives up at once leaves the run going for a while.
+constexpr int kRunawayQuestions = 100000;
+
+QByteArray RunawayDocument(int questions = kRunawayQuestions) {
   QByteArray text = "x are x x.\r\ncats are animals.";
   for (int i = 0; i < questions; ++i) text += "\r\nare x z" + QByteArray::number(i) + "?";
   return text;
@@ -490,7 +493,7 @@ void TestMainWindow::TabNeverInsertsATabAndTheButtonTakesNoFocus() {
 }
 
 void TestMainWindow::WindowProcessesEventsDuringARun() {
-  WriteFile(QStringLiteral("codes.txt"), RunawayDocument(20000));
+  WriteFile(QStringLiteral("codes.txt"), RunawayDocument());
   Open();
   StartRun();
   QVERIFY(form_->IsRunning());
@@ -499,7 +502,7 @@ void TestMainWindow::WindowProcessesEventsDuringARun() {
   // The status bar follows the run, which only a window that handles its events can show.
   QTRY_VERIFY_WITH_TIMEOUT(form_->StatusText().startsWith(QStringLiteral("Answering question ")),
                            kRunTimeout);
-  QVERIFY2(form_->StatusText().endsWith(QStringLiteral(" of 20000\u2026")),
+  QVERIFY2(form_->StatusText().endsWith(QStringLiteral(" of %1\u2026").arg(kRunawayQuestions)),
            qPrintable(form_->StatusText()));
   bool timerFired = false;
   QTimer::singleShot(0, [&timerFired] { timerFired = true; });
@@ -524,7 +527,7 @@ void TestMainWindow::StopRestoresTheDocumentExactly() {
   QFETCH(bool, escape);
   // Old answers that the run would replace, and an unsaved edit.
   WriteFile(QStringLiteral("codes.txt"),
-            RunawayDocument(20000) + "\r\n--------answers---------\r\n\r\nold answer");
+            RunawayDocument() + "\r\n--------answers---------\r\n\r\nold answer");
   Open();
   // An edit that leaves the statements as they were.
   QTest::keyClicks(&Editor(), " ");
@@ -532,6 +535,7 @@ void TestMainWindow::StopRestoresTheDocumentExactly() {
   StartRun();
   QTRY_VERIFY_WITH_TIMEOUT(form_->StatusText().startsWith(QStringLiteral("Answering question ")),
                            kRunTimeout);
+  QVERIFY2(form_->IsRunning(), "the run must still be going to be stopped");
   if (escape) {
     QTest::keyClick(&Editor(), Qt::Key_Escape);
   } else {
@@ -548,10 +552,11 @@ void TestMainWindow::StopRestoresTheDocumentExactly() {
 }
 
 void TestMainWindow::TypingDuringARunChangesNothing() {
-  WriteFile(QStringLiteral("codes.txt"), RunawayDocument(20000));
+  WriteFile(QStringLiteral("codes.txt"), RunawayDocument());
   Open();
   const QByteArray before = Bytes();
   StartRun();
+  QVERIFY(form_->IsRunning());
   QTest::keyClicks(&Editor(), "typed");
   QTest::keyClick(&Editor(), Qt::Key_Return);
   QTest::keyClick(&Editor(), Qt::Key_Z, Qt::ControlModifier);
@@ -565,11 +570,12 @@ void TestMainWindow::TypingDuringARunChangesNothing() {
 }
 
 void TestMainWindow::ClosingDuringARunStopsItAndStillAsks() {
-  WriteFile(QStringLiteral("codes.txt"), RunawayDocument(20000));
+  WriteFile(QStringLiteral("codes.txt"), RunawayDocument());
   Open();
   QTest::keyClicks(&Editor(), " ");
   const QByteArray before = Bytes();
   StartRun();
+  QVERIFY(form_->IsRunning());
   saveAnswer_ = SaveChoice::Cancel;
   QVERIFY(!form_->close());
   QVERIFY(!form_->IsRunning());
