@@ -162,10 +162,12 @@ std::optional<QString> FirstCharacterNotIn1252(const std::vector<std::string>& l
       const qsizetype width = code > 0xFFFF ? 2 : 1;
       const QString character = text.mid(i, width);
       if (!Utf8ToWindows1252(character.toStdString())) {
-        const QString hex =
-            QString::number(static_cast<uint>(code), 16).toUpper().rightJustified(4, QLatin1Char('0'));
-        return QStringLiteral("Line %1 holds the character \u201C%2\u201D (U+%3), which "
-                              "Windows-1252 cannot store.")
+        const QString hex = QString::number(static_cast<uint>(code), 16)
+                                .toUpper()
+                                .rightJustified(4, QLatin1Char('0'));
+        return QStringLiteral(
+                   "Line %1 holds the character \u201C%2\u201D (U+%3), which "
+                   "Windows-1252 cannot store.")
             .arg(line + 1)
             .arg(character, hex);
       }
@@ -209,8 +211,8 @@ struct TForm1::RunState {
   std::atomic<std::size_t> Total{0};
 
   RunSummary Summary;
-  int MarkerLineBefore = 0;  // where the marker stood (or will be appended), 0-based
-  std::string EditorText;    // the document after the run, in the editor's line ends
+  int MarkerLineBefore = 0;      // where the marker stood (or will be appended), 0-based
+  std::string EditorText;        // the document after the run, in the editor's line ends
   std::vector<int> AnswerLines;  // 0-based editor line of each question's answer
   std::exception_ptr Failure;
 };
@@ -283,6 +285,9 @@ TForm1::TForm1(std::string fileName, QWidget* parent) : QMainWindow(parent) {
 
   watcher_ = new QFileSystemWatcher(this);
   connect(watcher_, &QFileSystemWatcher::fileChanged, this, [this] { CheckFile(); });
+  // The folder too: a program that deletes the file and writes a new one leaves no file to watch
+  // for a moment.
+  connect(watcher_, &QFileSystemWatcher::directoryChanged, this, [this] { CheckFile(); });
 
   client_->installEventFilter(this);
   client_->resize(Scaled(kClientWidth), Scaled(kClientHeight));
@@ -311,7 +316,9 @@ int TForm1::Scaled(int pixels) const { return static_cast<int>(std::lround(pixel
 
 QString TForm1::StatusText() const { return status_->text(); }
 
-QString TForm1::CutShortText() const { return cutShort_->isHidden() ? QString() : cutShort_->text(); }
+QString TForm1::CutShortText() const {
+  return cutShort_->isHidden() ? QString() : cutShort_->text();
+}
 
 void TForm1::PlaceWindow() {
   const QSize designed(Scaled(kClientWidth),
@@ -422,12 +429,13 @@ TForm1::FileStamp TForm1::CurrentStamp() const {
 }
 
 void TForm1::WatchFile() {
-  const QStringList watched = watcher_->files();
+  const QStringList watched = watcher_->files() + watcher_->directories();
   if (!watched.isEmpty()) watcher_->removePaths(watched);
+  if (fileName_.empty()) return;
   // A file replaced by a rename is a new file to the system, so it is watched anew each time.
-  if (!fileName_.empty() && QFileInfo::exists(PathText(fileName_))) {
-    watcher_->addPath(PathText(fileName_));
-  }
+  const QFileInfo file(PathText(fileName_));
+  if (file.exists()) watcher_->addPath(file.absoluteFilePath());
+  if (QFileInfo(file.absolutePath()).isDir()) watcher_->addPath(file.absolutePath());
 }
 
 void TForm1::LoadDocumentFile() {
@@ -506,7 +514,8 @@ void TForm1::StartRun() {
     } catch (...) {
       run->Failure = std::current_exception();
     }
-    QMetaObject::invokeMethod(this, [this, run] { FinishRun(run); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, run] { FinishRun(run); }, Qt::QueuedConnection);
   });
 }
 
@@ -536,7 +545,8 @@ void TForm1::FinishRun(std::shared_ptr<RunState> run) {
   Button1->setText(QStringLiteral("Run"));
   try {
     if (run->Failure) std::rethrow_exception(run->Failure);
-    if (run->Summary.Cancelled) {
+    // A stop asked for just as the run ended still leaves the document as it was.
+    if (run->Summary.Cancelled || run->Cancel.load()) {
       status_->setText(QStringLiteral("Run stopped."));
     } else {
       ApplyRun(*run);
@@ -573,7 +583,8 @@ void TForm1::ApplyRun(RunState& run) {
   const long lineStart = Editor->SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE, line);
   const long lineEnd = Editor->SendScintilla(QsciScintillaBase::SCI_GETLINEENDPOSITION, line);
   const long caret = std::min(lineStart + (caretLine == line ? caretIndex : 0), lineEnd);
-  Editor->SendScintilla(QsciScintillaBase::SCI_SETEMPTYSELECTION, static_cast<unsigned long>(caret));
+  Editor->SendScintilla(QsciScintillaBase::SCI_SETEMPTYSELECTION,
+                        static_cast<unsigned long>(caret));
   Editor->SendScintilla(QsciScintillaBase::SCI_SETFIRSTVISIBLELINE,
                         static_cast<unsigned long>(firstVisible));
   Editor->SendScintilla(QsciScintillaBase::SCI_SETXOFFSET, static_cast<unsigned long>(xOffset));
@@ -603,8 +614,7 @@ void TForm1::MarkCutShort(const RunState& run) {
                                          .arg(mark.Question, mark.Bound));
     // Takes the user to the answer's line, wherever edits have moved it since.
     connect(entry, &QAction::triggered, this, [this, handle] {
-      const long at =
-          Editor->SendScintilla(QsciScintillaBase::SCI_MARKERLINEFROMHANDLE, handle);
+      const long at = Editor->SendScintilla(QsciScintillaBase::SCI_MARKERLINEFROMHANDLE, handle);
       if (at < 0) return;
       Editor->setCursorPosition(static_cast<int>(at), 0);
       Editor->ensureLineVisible(static_cast<int>(at));
@@ -621,8 +631,7 @@ void TForm1::MarkCutShort(const RunState& run) {
                      .arg(first.Number)
                      .arg(first.Question);
   if (cutShortMarks_.size() > 1) {
-    text += QStringLiteral(" and %1")
-                .arg(CountOf(cutShortMarks_.size() - 1, "other", "others"));
+    text += QStringLiteral(" and %1").arg(CountOf(cutShortMarks_.size() - 1, "other", "others"));
   }
   cutShort_->setText(text);
   cutShort_->setToolTip(QStringLiteral("Answered maybe without knowing. Click for the list."));
@@ -631,9 +640,10 @@ void TForm1::MarkCutShort(const RunState& run) {
 
 bool TForm1::ShowCutShortTip(const QPoint& viewportPoint, const QPoint& globalPoint) {
   if (cutShortMarks_.empty()) return false;
-  const long position = Editor->SendScintilla(QsciScintillaBase::SCI_POSITIONFROMPOINT,
-                                              static_cast<unsigned long>(std::max(0, viewportPoint.x())),
-                                              static_cast<long>(viewportPoint.y()));
+  const long position =
+      Editor->SendScintilla(QsciScintillaBase::SCI_POSITIONFROMPOINT,
+                            static_cast<unsigned long>(std::max(0, viewportPoint.x())),
+                            static_cast<long>(viewportPoint.y()));
   const long line = Editor->SendScintilla(QsciScintillaBase::SCI_LINEFROMPOSITION,
                                           static_cast<unsigned long>(position));
   for (const CutShortMark& mark : cutShortMarks_) {
@@ -721,8 +731,7 @@ bool TForm1::WriteTo(const std::string& fileName) {
       return false;
     }
     const int choice = AskChoice(*where + QStringLiteral(" Save the file as UTF-8 instead?"),
-                                 {QStringLiteral("Save as UTF-8"), QStringLiteral("Cancel")},
-                                 this);
+                                 {QStringLiteral("Save as UTF-8"), QStringLiteral("Cancel")}, this);
     if (choice != 0) return false;
     document.Encoding = TextEncoding::Utf8;
     if (!EncodeDocument(document, false, bytes, error)) {
@@ -822,8 +831,8 @@ bool TForm1::ReloadFile() {
   }
   const int line = std::min(caretLine, std::max(0, Editor->lines() - 1));
   Editor->SendScintilla(QsciScintillaBase::SCI_SETEMPTYSELECTION,
-                        static_cast<unsigned long>(Editor->SendScintilla(
-                            QsciScintillaBase::SCI_POSITIONFROMLINE, line)));
+                        static_cast<unsigned long>(
+                            Editor->SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE, line)));
   Editor->SendScintilla(QsciScintillaBase::SCI_SETFIRSTVISIBLELINE,
                         static_cast<unsigned long>(firstVisible));
   Editor->setModified(false);
@@ -843,8 +852,8 @@ void TForm1::closeEvent(QCloseEvent* event) {
   bool close = Editor == nullptr || !Editor->isModified();
   if (!close) {
     try {
-      switch (AskToSave(fileName_.empty() ? QStringLiteral("Untitled") : PathText(fileName_),
-                        this)) {
+      switch (
+          AskToSave(fileName_.empty() ? QStringLiteral("Untitled") : PathText(fileName_), this)) {
         case SaveChoice::Save:
           close = Save();
           break;

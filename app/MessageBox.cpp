@@ -5,10 +5,10 @@
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QPushButton>
-#include <vector>
 #include <new>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "document/Document.h"
 

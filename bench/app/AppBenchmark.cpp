@@ -14,8 +14,8 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QPixmap>
 #include <QFile>
+#include <QPixmap>
 #include <QScreen>
 #include <QStandardPaths>
 #include <QTemporaryDir>

@@ -128,17 +128,17 @@ void TestEditorLineList::ReplaceChangedTextTouchesOnlyTheChangedBytes() {
     long start = -1;
     long deleted = 0;
     long inserted = 0;
-    QObject::connect(&editor, &QsciScintillaBase::SCN_MODIFIED,
-                     [&](int position, int type, const char*, int length, int, int, int, int, int,
-                         int) {
-                       if ((type & (QsciScintillaBase::SC_MOD_INSERTTEXT |
-                                    QsciScintillaBase::SC_MOD_DELETETEXT)) == 0) {
-                         return;
-                       }
-                       if (start < 0) start = position;
-                       if (type & QsciScintillaBase::SC_MOD_INSERTTEXT) inserted += length;
-                       if (type & QsciScintillaBase::SC_MOD_DELETETEXT) deleted += length;
-                     });
+    QObject::connect(
+        &editor, &QsciScintillaBase::SCN_MODIFIED,
+        [&](int position, int type, const char*, int length, int, int, int, int, int, int) {
+          if ((type & (QsciScintillaBase::SC_MOD_INSERTTEXT |
+                       QsciScintillaBase::SC_MOD_DELETETEXT)) == 0) {
+            return;
+          }
+          if (start < 0) start = position;
+          if (type & QsciScintillaBase::SC_MOD_INSERTTEXT) inserted += length;
+          if (type & QsciScintillaBase::SC_MOD_DELETETEXT) deleted += length;
+        });
     QVERIFY2(ReplaceChangedText(editor, c.After) == (c.Start >= 0), c.Name);
     QVERIFY2(EditorBytes(editor) == c.After, c.Name);
     QVERIFY2(start == c.Start, c.Name);

@@ -15,10 +15,10 @@
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-#include <QTimer>
-#include <QToolButton>
 #include <QTest>
 #include <QTestEventList>
+#include <QTimer>
+#include <QToolButton>
 #include <memory>
 #include <optional>
 
@@ -262,7 +262,8 @@ void TestMainWindow::WaitForRunEnd() const {
 // A test that changes the file itself and wants the window to meet the change only on saving.
 void TestMainWindow::StopWatchingTheFile() const {
   QFileSystemWatcher& watcher = *form_->watcher_;
-  if (!watcher.files().isEmpty()) watcher.removePaths(watcher.files());
+  const QStringList watched = watcher.files() + watcher.directories();
+  if (!watched.isEmpty()) watcher.removePaths(watched);
 }
 
 void TestMainWindow::StartUpLoadsTheFileLineByLine_data() {
@@ -348,8 +349,10 @@ void TestMainWindow::FormSettings() {
   QCOMPARE(highlighter->font(QsciLexerPascal::Identifier).pointSize(), 10);
   // What a fixed-width font is for: every character takes the same room.
   const QFontMetricsF metrics(highlighter->font(QsciLexerPascal::Identifier));
-  QCOMPARE(metrics.horizontalAdvance(QLatin1Char('i')), metrics.horizontalAdvance(QLatin1Char('W')));
-  QCOMPARE(metrics.horizontalAdvance(QLatin1Char('.')), metrics.horizontalAdvance(QLatin1Char('m')));
+  QCOMPARE(metrics.horizontalAdvance(QLatin1Char('i')),
+           metrics.horizontalAdvance(QLatin1Char('W')));
+  QCOMPARE(metrics.horizontalAdvance(QLatin1Char('.')),
+           metrics.horizontalAdvance(QLatin1Char('m')));
   const QColor buttonFace = form_->palette().color(QPalette::Button);
   QCOMPARE(highlighter->paper(QsciLexerPascal::Default), buttonFace);
   QCOMPARE(highlighter->paper(QsciLexerPascal::Keyword), buttonFace);
@@ -488,8 +491,8 @@ void TestMainWindow::TabNeverInsertsATabAndTheButtonTakesNoFocus() {
   QTest::keyClick(&Editor(), Qt::Key_Space);
   QTest::qWait(50);
   QVERIFY(!form_->IsRunning());
-  QCOMPARE(Lines(), (QByteArrayList{" tom is a cat.", "is tom a cat?", kMarker, "",
-                                    "is tom a cat? - yes"}));
+  QCOMPARE(Lines(),
+           (QByteArrayList{" tom is a cat.", "is tom a cat?", kMarker, "", "is tom a cat? - yes"}));
 }
 
 void TestMainWindow::WindowProcessesEventsDuringARun() {
@@ -654,7 +657,8 @@ void TestMainWindow::RunReplacesOnlyTheChangedPart() {
 
 void TestMainWindow::CutShortAnswersAreMarked() {
   // "w are x w" makes every rewriting one word longer, so the search for "w?" meets its bound.
-  WriteFile(QStringLiteral("codes.txt"), "w are x w.\r\ncats are animals.\r\nw?\r\nare cats animals?");
+  WriteFile(QStringLiteral("codes.txt"),
+            "w are x w.\r\ncats are animals.\r\nw?\r\nare cats animals?");
   Open();
   Run();
   QCOMPARE(Lines(), (QByteArrayList{"w are x w.", "cats are animals.", "w?", "are cats animals?",
@@ -667,9 +671,9 @@ void TestMainWindow::CutShortAnswersAreMarked() {
   QVERIFY2(form_->cutShort_->menu()->actions()[0]->text().contains(QStringLiteral("bound")),
            qPrintable(form_->cutShort_->menu()->actions()[0]->text()));
   // The tooltip over the answer line names the bound.
-  const long y = Editor().SendScintilla(
-      QsciScintillaBase::SCI_POINTYFROMPOSITION, 0UL,
-      Editor().SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE, 6L));
+  const long y =
+      Editor().SendScintilla(QsciScintillaBase::SCI_POINTYFROMPOSITION, 0UL,
+                             Editor().SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE, 6L));
   QHelpEvent help(QEvent::ToolTip, QPoint(5, static_cast<int>(y) + 2),
                   Editor().viewport()->mapToGlobal(QPoint(5, static_cast<int>(y) + 2)));
   QVERIFY(form_->eventFilter(Editor().viewport(), &help));
@@ -1027,7 +1031,8 @@ void TestMainWindow::SaveThatCannotEncodeKeepsTheFile() {
 
   choices_ = QStringList{QStringLiteral("Save as UTF-8")};
   QTest::keyClick(&Editor(), Qt::Key_S, Qt::ControlModifier);
-  QCOMPARE(ReadFile(QStringLiteral("codes.txt")), QByteArray("\n\xE2\x86\x92" "caf\xC3\xA9 is nice."));
+  QCOMPARE(ReadFile(QStringLiteral("codes.txt")), QByteArray("\n\xE2\x86\x92"
+                                                             "caf\xC3\xA9 is nice."));
   QVERIFY(!form_->isWindowModified());
 }
 
