@@ -477,15 +477,6 @@ void TForm1::StartRun() {
   run->Bytes = EditorBytes(*Editor);
   run->LineEnd = std::string(EditorLineEnd(*Editor));
 
-  // From here until FinishRun the document stays exactly as it is: keys are refused, not queued.
-  run_ = run;
-  Editor->setReadOnly(true);
-  Editor->SendScintilla(QsciScintillaBase::SCI_SETCURSOR,
-                        static_cast<unsigned long>(QsciScintillaBase::SC_CURSORWAIT));
-  Button1->setText(QStringLiteral("Stop"));
-  status_->setText(QStringLiteral("Reading the document\u2026"));
-  progressTimer_->start();
-
   TMirvak2* engine = Engine.get();
   worker_ = std::thread([this, engine, run] {
     try {
@@ -517,6 +508,16 @@ void TForm1::StartRun() {
     QMetaObject::invokeMethod(
         this, [this, run] { FinishRun(run); }, Qt::QueuedConnection);
   });
+
+  // From here until FinishRun (which the thread's end reaches through the event loop, so never
+  // before this) the document stays exactly as it is: keys are refused, not queued.
+  run_ = run;
+  Editor->setReadOnly(true);
+  Editor->SendScintilla(QsciScintillaBase::SCI_SETCURSOR,
+                        static_cast<unsigned long>(QsciScintillaBase::SC_CURSORWAIT));
+  Button1->setText(QStringLiteral("Stop"));
+  status_->setText(QStringLiteral("Reading the document\u2026"));
+  progressTimer_->start();
 }
 
 void TForm1::StopRun() {
