@@ -689,7 +689,14 @@ bool TForm1::Save() {
             .arg(PathText(fileName_)),
         {QStringLiteral("Overwrite"), QStringLiteral("Reload"), QStringLiteral("Cancel")}, this);
     checkingFile_ = false;
-    if (choice == 1 && ReloadFile()) ShowReloaded();
+    if (choice == 1) {
+      // During a run the document is the run's; the file is taken in once the run has ended.
+      if (IsRunning()) {
+        fileCheckPending_ = true;
+      } else if (ReloadFile()) {
+        ShowReloaded();
+      }
+    }
     if (choice != 0) {
       CheckFileLater();
       return false;
