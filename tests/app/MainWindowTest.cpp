@@ -677,6 +677,13 @@ void TestMainWindow::CutShortAnswersAreMarked() {
   QHelpEvent help(QEvent::ToolTip, QPoint(5, static_cast<int>(y) + 2),
                   Editor().viewport()->mapToGlobal(QPoint(5, static_cast<int>(y) + 2)));
   QVERIFY(form_->eventFilter(Editor().viewport(), &help));
+  // An entry of the list takes the caret to its answer.
+  Editor().setCursorPosition(0, 0);
+  form_->cutShort_->menu()->actions()[0]->trigger();
+  int line = -1;
+  int column = -1;
+  Editor().getCursorPosition(&line, &column);
+  QCOMPARE(line, 6);
 
   // A later message in the status bar leaves the note in its place.
   QTest::keyClick(&Editor(), Qt::Key_S, Qt::ControlModifier);
