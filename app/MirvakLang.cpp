@@ -6,7 +6,6 @@
 
 #include "app/Main.h"
 #include "app/MessageBox.h"
-#include "document/HugePageHeap.h"
 
 namespace {
 
@@ -29,8 +28,8 @@ class TApplication : public QApplication {
 }  // namespace
 
 int main(int argc, char* argv[]) {
-  RestartWithHugePageHeap(argv);
   TApplication application(argc, argv);
+  SetApplicationNames();
   // The application object has taken its own options out of argv by now; the file name is kept
   // as the bytes it was given in.
   const std::string fileName = argc > 1 ? std::string(argv[1]) : std::string("codes.txt");

@@ -78,11 +78,17 @@ struct TmQuestionText {
 // How one question came out, for callers that want more than the report line.
 enum class TmVerdict { Yes, Sometimes, Maybe };
 
+// The bound that cut a search short. RecordCount stands for every bound of steps: too many
+// records, or too much work on them.
+enum class TmBound { None, RuleLength, RecordCount };
+
 struct TmAnswer {
   TmVerdict Verdict = TmVerdict::Maybe;
   // The search met a bound (rule length, record count or work) before any marker and stopped
   // there; the verdict is then Maybe.
   bool CutShort = false;
+  // Which bound: the first one met, where the search stopped.
+  TmBound CutBy = TmBound::None;
 };
 
 // What a caller may ask of a run while it goes on: to stop it, to hear how far it got, and on

@@ -326,6 +326,7 @@ TmAnswer TmVerdictSearch::Search(const TmRule& question) {
     if (childLength == 0) continue;  // the empty rule expands to nothing
     if (childLength > kMaxExpandedRuleLength) {
       boundMet = true;
+      answer.CutBy = TmBound::RuleLength;
       break;
     }
     const HashPair childHash = RewrittenHash(p, tail, tailLength);
@@ -348,5 +349,7 @@ TmAnswer TmVerdictSearch::Search(const TmRule& question) {
   }
 
   answer.CutShort = boundMet;
+  // Every bound but the rule length is one of steps: records, or the work they took.
+  if (boundMet && answer.CutBy == TmBound::None) answer.CutBy = TmBound::RecordCount;
   return answer;
 }
