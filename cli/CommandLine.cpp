@@ -1,5 +1,7 @@
 #include "cli/CommandLine.h"
 
+#include <charconv>
+
 namespace {
 
 CommandLine BadUsage(std::string problem) {
@@ -9,6 +11,23 @@ CommandLine BadUsage(std::string problem) {
   return commandLine;
 }
 
+// The value of --jobs: a whole number from 0 to kMaxJobs, digits only (no sign, no spaces).
+bool ParseJobs(std::string_view value, unsigned& jobs) {
+  if (value.empty() || value.find_first_not_of("0123456789") != std::string_view::npos) {
+    return false;
+  }
+  unsigned parsed = 0;
+  const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), parsed);
+  if (error != std::errc() || end != value.data() + value.size() || parsed > kMaxJobs) return false;
+  jobs = parsed;
+  return true;
+}
+
+CommandLine BadJobs(std::string_view value) {
+  return BadUsage("--jobs takes a whole number from 0 to " + std::to_string(kMaxJobs) + ", not \"" +
+                  std::string(value) + "\"");
+}
+
 }  // namespace
 
 CommandLine ParseCommandLine(const std::vector<std::string_view>& arguments) {
@@ -16,9 +35,16 @@ CommandLine ParseCommandLine(const std::vector<std::string_view>& arguments) {
   bool answersGiven = false;
   bool jsonGiven = false;
   bool optionsEnded = false;
+  bool jobsValueNext = false;
   std::vector<std::string_view> files;
 
   for (std::string_view argument : arguments) {
+    // The argument after --jobs or -j is its value, whatever it looks like.
+    if (jobsValueNext) {
+      if (!ParseJobs(argument, commandLine.Jobs)) return BadJobs(argument);
+      jobsValueNext = false;
+      continue;
+    }
     // A lone "-" is the name of standard input, not an option.
     if (optionsEnded || argument.size() < 2 || argument[0] != '-') {
       files.push_back(argument);
@@ -32,6 +58,11 @@ CommandLine ParseCommandLine(const std::vector<std::string_view>& arguments) {
       return commandLine;
     } else if (argument == "-i" || argument == "--in-place") {
       commandLine.InPlace = true;
+    } else if (argument == "-j" || argument == "--jobs") {
+      jobsValueNext = true;
+    } else if (argument.starts_with("--jobs=") || argument.starts_with("-j")) {
+      const std::string_view value = argument.substr(argument[1] == 'j' ? 2 : 7);
+      if (!ParseJobs(value, commandLine.Jobs)) return BadJobs(value);
     } else if (argument == "--answers") {
       answersGiven = true;
     } else if (argument == "--json") {
@@ -41,6 +72,7 @@ CommandLine ParseCommandLine(const std::vector<std::string_view>& arguments) {
     }
   }
 
+  if (jobsValueNext) return BadUsage("--jobs needs a number");
   if (answersGiven && jsonGiven) return BadUsage("--answers and --json cannot be used together");
   if (answersGiven) commandLine.Output = OutputKind::AnswerLines;
   if (jsonGiven) commandLine.Output = OutputKind::Json;
@@ -70,10 +102,15 @@ std::string HelpText() {
       "      --answers   print only one line per question: the question, \" - \", the answer\n"
       "      --json      print the answers as a JSON array of objects with the fields\n"
       "                  \"line\", \"question\", \"answer\" and \"cut_short\"\n"
+      "  -j, --jobs N    answer the questions on N threads at once (N from 1 to 1024);\n"
+      "                  0, the default, means one per core. The answers are the same\n"
+      "                  for every N\n"
       "  -h, --help      print this help and exit\n"
       "      --version   print the version and exit\n"
       "  --              end of options: the next argument is FILE\n"
       "\n"
-      "Exit status: 0 on success, 1 when a file cannot be read or written, 2 on bad usage.\n";
+      "Exit status: 0 on success, 1 when a file cannot be read or written, 2 on bad usage,\n"
+      "128 plus the signal's number when an interrupt (Ctrl+C) or SIGTERM stopped the run\n"
+      "(nothing is written then).\n";
   return text;
 }

@@ -22,12 +22,17 @@ struct CommandLine {
   CommandAction Action = CommandAction::Run;
   bool InPlace = false;
   OutputKind Output = OutputKind::Document;
+  unsigned Jobs = 0;    // threads that answer the questions; 0 for one per core
   std::string File;     // empty when the document comes from standard input
   std::string Problem;  // what is wrong with the arguments, for BadUsage
 };
 
 // `arguments` are the program's arguments without the program name.
 CommandLine ParseCommandLine(const std::vector<std::string_view>& arguments);
+
+// The most threads --jobs may ask for: more than any machine this runs on has cores, and few
+// enough that starting them cannot exhaust the process.
+inline constexpr unsigned kMaxJobs = 1024;
 
 // The first line of the help, repeated under a usage problem.
 inline constexpr std::string_view kUsageLine = "Usage: mirvak [OPTIONS] [FILE]";

@@ -2,6 +2,7 @@
 // and prints the document after the run, its answers, or writes it back in place.
 //
 // Only I/O lives here; loading, the run command and the encodings are the shared document code.
+#include <atomic>
 #include <iostream>
 #include <new>
 #include <string>
@@ -21,6 +22,9 @@ namespace {
 constexpr int kExitSuccess = 0;
 constexpr int kExitFileFailure = 1;
 constexpr int kExitBadUsage = 2;
+// Like a shell reports a program a signal ended: 128 plus the signal's number.
+constexpr int kExitStoppedBySignal = 128;
+constexpr int kInterruptSignal = 2;
 
 int ReportFailure(const std::string& message) {
   std::cerr << "mirvak: " << FailureText(message) << '\n';
@@ -75,12 +79,45 @@ bool LoadInput(const CommandLine& commandLine, DocumentText& document) {
   return true;
 }
 
+// While it lives, SIGINT and SIGTERM ask the run to stop instead of ending the process.
+class StopOnSignal {
+ public:
+  StopOnSignal() { BeginStopOnSignal(&stop_); }
+  ~StopOnSignal() { EndStopOnSignal(); }
+  StopOnSignal(const StopOnSignal&) = delete;
+  StopOnSignal& operator=(const StopOnSignal&) = delete;
+
+  const std::atomic<bool>* Flag() const { return &stop_; }
+
+ private:
+  std::atomic<bool> stop_{false};
+};
+
+// A stopped run writes nothing; the exit status tells the shell which signal stopped it.
+int ReportStopped() {
+  WriteStandardError("mirvak: Run stopped; nothing was written.\n");
+  const int signalNumber = StopSignal();
+  return kExitStoppedBySignal + (signalNumber != 0 ? signalNumber : kInterruptSignal);
+}
+
 int Run(const CommandLine& commandLine) {
   DocumentText document;
   if (!LoadInput(commandLine, document)) return kExitFileFailure;
 
-  TMirvak2 engine;
-  const RunSummary summary = RunCommand(engine, document.Lines);
+  // Only around the run: while standard input is read, an interrupt ends the process at once
+  // (a read from a terminal would otherwise go on waiting), which writes nothing either.
+  RunSummary summary;
+  {
+    const StopOnSignal stop;
+    TMirvak2 engine;
+    TmRunControl control;
+    control.Cancel = stop.Flag();
+    control.Jobs = commandLine.Jobs;
+    summary = RunCommand(engine, document.Lines, &control);
+  }
+  // A signal after the last question still stops before anything is written; from here on a
+  // signal ends the process as usual (the in-place write removes its temporary file first).
+  if (summary.Cancelled || StopSignal() != 0) return ReportStopped();
 
   for (const QuestionOutcome& outcome : summary.Outcomes) {
     if (outcome.Answer.CutShort) std::cerr << FormatCutShortNotice(outcome, document.Encoding);

@@ -13,6 +13,7 @@
 //    is left behind, also when the write fails or the process is interrupted by a signal.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -76,6 +77,21 @@ using ByteWriter = std::function<bool(std::string_view bytes)>;
 PlatformResult ReplaceRegularFile(const std::string& path, const FileStamp* readStamp,
                                   const std::function<bool(const ByteWriter& write)>& produce,
                                   FileStamp* writtenStamp = nullptr);
+
+// From this call until EndStopOnSignal, an interrupt or a request to terminate (SIGINT and
+// SIGTERM; on Windows Ctrl+C and Ctrl+Break) no longer ends the process: it sets `*stop`, which
+// a long task looks at to stop cleanly, and StopSignal() tells which signal it was. The handler
+// does nothing else, so it is safe whenever it comes. A signal the process ignores stays
+// ignored. While a file is being replaced, the replacement's own handling takes over: the
+// signal removes the temporary file and ends the process as before, and this one is back once
+// the replacement is done. `stop` must be lock-free and outlive EndStopOnSignal.
+void BeginStopOnSignal(std::atomic<bool>* stop);
+// Puts back what the signals did before BeginStopOnSignal. A stop already requested stays
+// recorded.
+void EndStopOnSignal();
+// The number of the first signal that requested a stop (SIGINT is 2, SIGTERM 15, on every
+// system), or 0 when none did.
+int StopSignal();
 
 // The system's text for an error number, as the system gives it.
 std::string SystemErrorText(int errorCode);

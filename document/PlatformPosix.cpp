@@ -152,6 +152,23 @@ std::string TemporaryName(const std::filesystem::path& folder, unsigned attempt)
   return (folder / name).string();
 }
 
+// Where a signal asks a long task to stop. The handler only stores into lock-free atomics, which
+// is all a handler may safely do.
+constexpr int kStopSignals[] = {SIGINT, SIGTERM};
+std::atomic<std::atomic<bool>*> gStopTarget{nullptr};
+std::atomic<int> gStopSignal{0};
+struct sigaction gStopPrevious[std::size(kStopSignals)];
+bool gStopInstalled = false;
+static_assert(std::atomic<bool>::is_always_lock_free);
+static_assert(std::atomic<int>::is_always_lock_free);
+static_assert(std::atomic<std::atomic<bool>*>::is_always_lock_free);
+
+extern "C" void RequestStop(int signalNumber) {
+  int none = 0;
+  gStopSignal.compare_exchange_strong(none, signalNumber);
+  if (std::atomic<bool>* stop = gStopTarget.load()) stop->store(true);
+}
+
 bool SameFile(const std::string& path, const FileStamp& expected) {
   struct stat now {};
   if (::stat(path.c_str(), &now) != 0) return false;
@@ -332,6 +349,32 @@ PlatformResult ReplaceRegularFile(const std::string& path, const FileStamp* read
   }
   return result;
 }
+
+void BeginStopOnSignal(std::atomic<bool>* stop) {
+  if (gStopInstalled) EndStopOnSignal();
+  gStopTarget.store(stop);
+  struct sigaction action {};
+  action.sa_handler = RequestStop;
+  action.sa_flags = SA_RESTART;
+  sigemptyset(&action.sa_mask);
+  for (std::size_t i = 0; i < std::size(kStopSignals); ++i) {
+    ::sigaction(kStopSignals[i], nullptr, &gStopPrevious[i]);
+    // A signal the user had ignored (a background job of a shell ignores SIGINT) stays ignored.
+    if (gStopPrevious[i].sa_handler != SIG_IGN) ::sigaction(kStopSignals[i], &action, nullptr);
+  }
+  gStopInstalled = true;
+}
+
+void EndStopOnSignal() {
+  if (!gStopInstalled) return;
+  for (std::size_t i = 0; i < std::size(kStopSignals); ++i) {
+    ::sigaction(kStopSignals[i], &gStopPrevious[i], nullptr);
+  }
+  gStopTarget.store(nullptr);
+  gStopInstalled = false;
+}
+
+int StopSignal() { return gStopSignal.load(); }
 
 std::string SystemErrorText(int errorCode) { return std::strerror(errorCode); }
 

@@ -139,6 +139,26 @@ class TemporaryNameGuard {
   bool installed_ = false;
 };
 
+// Where Ctrl+C or Ctrl+Break asks a long task to stop. The system calls the handler on a thread of
+// its own; it only stores into lock-free atomics.
+std::atomic<std::atomic<bool>*> gStopTarget{nullptr};
+std::atomic<int> gStopSignal{0};
+bool gStopInstalled = false;
+constexpr int kInterruptSignal = 2;  // SIGINT's number, as StopSignal reports it
+constexpr int kTerminateSignal = 15;  // SIGTERM's
+
+BOOL WINAPI RequestStop(DWORD event) {
+  if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT) return FALSE;
+  // During a replacement the temporary file's handler (registered later, so called first) has
+  // asked for its removal; the process ends as it would without this handler.
+  if (gTemporaryNamed.load()) return FALSE;
+  int none = 0;
+  gStopSignal.compare_exchange_strong(
+      none, event == CTRL_C_EVENT ? kInterruptSignal : kTerminateSignal);
+  if (std::atomic<bool>* stop = gStopTarget.load()) stop->store(true);
+  return TRUE;
+}
+
 }  // namespace
 
 PlatformResult ReadRegularFile(const std::string& path, std::string& bytes, FileStamp& stamp) {
@@ -252,6 +272,19 @@ PlatformResult ReplaceRegularFile(const std::string& path, const FileStamp* read
   if (result.Ok() && writtenStamp != nullptr) *writtenStamp = StampOfPath(target);
   return result;
 }
+
+void BeginStopOnSignal(std::atomic<bool>* stop) {
+  gStopTarget.store(stop);
+  if (!gStopInstalled) gStopInstalled = ::SetConsoleCtrlHandler(RequestStop, TRUE) != 0;
+}
+
+void EndStopOnSignal() {
+  if (gStopInstalled) ::SetConsoleCtrlHandler(RequestStop, FALSE);
+  gStopInstalled = false;
+  gStopTarget.store(nullptr);
+}
+
+int StopSignal() { return gStopSignal.load(); }
 
 std::string SystemErrorText(int errorCode) {
   wchar_t* text = nullptr;

@@ -1,5 +1,6 @@
 // mirvak as a user runs it: the real binary, real files in a fresh folder, real pipes.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,8 +12,10 @@
 #include <functional>
 #include <iterator>
 #include <random>
+#include <sstream>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "tests/cli/MirvakProcess.h"
@@ -481,6 +484,108 @@ TEST_F(MirvakCli, SaysOnStandardErrorWhichQuestionWasCutShort) {
 }
 
 // ---------------------------------------------------------------------------------------------
+// Answering on several threads, and stopping a run.
+
+TEST_F(MirvakCli, EveryJobCountGivesTheSameOutput) {
+  // A taxonomy with questions of every answer and some cut short, so that the threads' answers
+  // and notices must come back in the document's order.
+  std::ostringstream text;
+  for (int i = 0; i < 300; ++i) text << 'k' << i + 1 << " are k" << i << ".\n";
+  text << "x are x x.\n";
+  for (int i = 0; i < 300; i += 7) {
+    text << "are k" << i + 20 << " k" << i << "? are k" << i << " k" << i + 20 << "? are k" << i
+         << " x?\n";
+    if (i % 70 == 0) text << "are x z" << i << "?\n";
+  }
+  const std::string document = text.str();
+  WriteFile("doc.txt", document);
+  const ProcessResult one = Mirvak({"--jobs", "1", "--json", "doc.txt"});
+  ExpectExit(one, 0);
+  ASSERT_NE(one.Err.find("cut short"), std::string::npos) << one.Err;
+  for (const std::vector<std::string>& jobs :
+       std::vector<std::vector<std::string>>{
+           {"--jobs", "4"}, {"-j", "2"}, {"--jobs=3"}, {"-j4"}, {"--jobs", "0"}, {}}) {
+    std::vector<std::string> arguments = jobs;
+    SCOPED_TRACE(arguments.empty() ? "no --jobs" : arguments[0] + " " + arguments.back());
+    arguments.push_back("--json");
+    arguments.push_back("doc.txt");
+    const ProcessResult result = Mirvak(arguments);
+    ExpectExit(result, 0);
+    EXPECT_EQ(result.Out, one.Out);
+    EXPECT_EQ(result.Err, one.Err);
+  }
+  const ProcessResult document1 = Mirvak({"-j", "1", "doc.txt"});
+  const ProcessResult document4 = Mirvak({"-j", "4", "doc.txt"});
+  EXPECT_EQ(document4.Out, document1.Out);
+}
+
+// The CPU time, in clock ticks, that process `pid` has used, or -1 once it has ended (a
+// zombie, or gone).
+long CpuTicks(int pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  // The fields after the command name, which stands in parentheses and may hold anything.
+  const std::size_t close = stat.rfind(')');
+  if (close == std::string::npos) return -1;
+  std::istringstream fields(stat.substr(close + 1));
+  std::string state;
+  fields >> state;
+  if (state == "Z" || state == "X") return -1;
+  std::string skipped;
+  for (int field = 4; field < 14; ++field) fields >> skipped;
+  long user = 0;
+  long system = 0;
+  fields >> user >> system;
+  return user + system;
+}
+
+TEST_F(MirvakCli, ASignalDuringTheRunStopsItAndWritesNothing) {
+  // Every question runs into the search's bounds, so the run lasts far longer than the wait for
+  // it to get going.
+  std::string before = "x are x x.\n";
+  for (int i = 0; i < 100000; ++i) before += "are x z" + std::to_string(i) + "?\n";
+  struct Case {
+    const char* name;
+    int signalNumber;
+    std::vector<std::string> arguments;
+    int exitCode;
+  };
+  const std::vector<Case> cases = {
+      {"SIGINT, in place", SIGINT, {"-i", "doc.txt"}, 130},
+      {"SIGINT, printing the document", SIGINT, {"doc.txt"}, 130},
+      {"SIGINT, printing the answers on two threads", SIGINT, {"-j", "2", "--json", "doc.txt"}, 130},
+      {"SIGTERM, in place", SIGTERM, {"--in-place", "doc.txt"}, 143},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path document = WriteFile("doc.txt", before);
+    ProcessOptions options;
+    options.WorkingDirectory = folder_;
+    options.Timeout = timeout_;
+    // Once the program has spent a fifth of a second of CPU time it is past its start and
+    // reading, and answering.
+    options.WhileRunning = [&c](int pid) {
+      for (;;) {
+        const long ticks = CpuTicks(pid);
+        if (ticks < 0) return;
+        if (ticks * 5 >= ::sysconf(_SC_CLK_TCK)) {
+          ::kill(pid, c.signalNumber);
+          return;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      }
+    };
+    const ProcessResult result = RunProcess(MIRVAK_BINARY, c.arguments, {}, options);
+    ExpectExit(result, c.exitCode);
+    EXPECT_EQ(result.Out, "");
+    EXPECT_EQ(result.Err, "mirvak: Run stopped; nothing was written.\n");
+    EXPECT_EQ(ReadFile(document), before);
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder_), fs::directory_iterator()), 1)
+        << "a temporary file was left behind";
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
 // Files that cannot be read or written.
 
 TEST_F(MirvakCli, AFileThatCannotBeOpenedExitsWithOneAndTheSystemsReason) {
@@ -741,6 +846,15 @@ TEST_F(MirvakCli, BadUsageExitsWithTwoAndTouchesNoFile) {
       {"in place on standard input", {"--in-place", "-"}},
       {"--answers with --json", {"--answers", "--json", "doc.txt"}},
       {"in place with both formats", {"-i", "doc.txt", "--json", "--answers"}},
+      {"--jobs without its number", {"doc.txt", "--jobs"}},
+      {"-j without its number", {"doc.txt", "-j"}},
+      {"--jobs= without its number", {"--jobs=", "doc.txt"}},
+      {"a negative job count", {"--jobs", "-1", "doc.txt"}},
+      {"a job count with a sign", {"-j", "+2", "doc.txt"}},
+      {"a job count that is not whole", {"--jobs", "1.5", "doc.txt"}},
+      {"a job count that is a word", {"--jobs=four", "doc.txt"}},
+      {"a job count with a space", {"-j", "2 ", "doc.txt"}},
+      {"a job count too large", {"-j", "99999999999999999999", "doc.txt"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -10,6 +10,7 @@
 
 #include <cerrno>
 #include <stdexcept>
+#include <thread>
 
 namespace {
 
@@ -81,6 +82,9 @@ ProcessResult RunProcess(const std::string& program, const std::vector<std::stri
   ::fcntl(toChild, F_SETFL, O_NONBLOCK);
   if (input.empty()) ClosePipeEnd(toChild);
 
+  std::thread watcher;
+  if (options.WhileRunning) watcher = std::thread(options.WhileRunning, static_cast<int>(pid));
+
   ProcessResult result;
   const auto deadline = std::chrono::steady_clock::now() + options.Timeout;
   char buffer[65536];
@@ -125,6 +129,9 @@ ProcessResult RunProcess(const std::string& program, const std::vector<std::stri
   ClosePipeEnd(toChild);
   ClosePipeEnd(fromOut);
   ClosePipeEnd(fromErr);
+
+  // The child may still run after a timeout's SIGKILL: the watcher ends once it is a zombie.
+  if (watcher.joinable()) watcher.join();
 
   int status = 0;
   struct rusage usage {};

@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,6 +34,10 @@ struct ProcessOptions {
   // with kCannotDropRoot and says so on standard error.
   bool WithoutRoot = false;
   std::chrono::seconds Timeout{120};
+  // Called on a thread of its own once the child is started, with the child's process id; the
+  // child is not reaped before it returns, so the id stays the child's meanwhile. It must return
+  // once the child has ended (a zombie then, its state "Z" in /proc).
+  std::function<void(int pid)> WhileRunning;
 };
 
 ProcessResult RunProcess(const std::string& program, const std::vector<std::string>& arguments,
