@@ -416,16 +416,8 @@ void TForm1::SetFile(const std::string& fileName) {
   WatchFile();
 }
 
-TForm1::FileStamp TForm1::CurrentStamp() const {
-  FileStamp stamp;
-  if (fileName_.empty()) return stamp;
-  const QFileInfo info(PathText(fileName_));
-  stamp.Exists = info.exists();
-  if (stamp.Exists) {
-    stamp.Size = info.size();
-    stamp.Modified = info.lastModified();
-  }
-  return stamp;
+FileStamp TForm1::CurrentStamp() const {
+  return fileName_.empty() ? FileStamp{} : StampOfFile(fileName_);
 }
 
 void TForm1::WatchFile() {
@@ -441,8 +433,6 @@ void TForm1::WatchFile() {
 void TForm1::LoadDocumentFile() {
   Document document;
   std::string error;
-  // The stamp is taken first: a change made while the file is read is then seen as a change.
-  const FileStamp stamp = CurrentStamp();
   if (!LoadDocument(fileName_, document, error)) {
     // The window never writes over a file it could not read.
     SetFile({});
@@ -454,7 +444,9 @@ void TForm1::LoadDocumentFile() {
   Editor->setModified(false);
   file_.Encoding = document.Encoding;
   file_.LineBreak = document.LineBreak;
-  stamp_ = stamp;
+  // Taken when the file was opened for reading: a change made while it was read counts as a
+  // change.
+  stamp_ = document.Stamp;
   WatchFile();
 }
 
@@ -679,30 +671,9 @@ void TForm1::ShowRunSummary(const RunState& run, std::chrono::nanoseconds elapse
 bool TForm1::Save() {
   if (!Editor->isModified()) return true;
   if (fileName_.empty()) return SaveAs();
-  if (CurrentStamp() != stamp_) {
-    // Another program has changed the file since the window read or wrote it. While the
-    // question is open, the watcher's news of the same change waits.
-    checkingFile_ = true;
-    const int choice = AskChoice(
-        QStringLiteral("\"%1\" was changed by another program since it was read. Overwrite "
-                       "those changes with your version, or reload the file?")
-            .arg(PathText(fileName_)),
-        {QStringLiteral("Overwrite"), QStringLiteral("Reload"), QStringLiteral("Cancel")}, this);
-    checkingFile_ = false;
-    if (choice == 1) {
-      // During a run the document is the run's; the file is taken in once the run has ended.
-      if (IsRunning()) {
-        fileCheckPending_ = true;
-      } else if (ReloadFile()) {
-        ShowReloaded();
-      }
-    }
-    if (choice != 0) {
-      CheckFileLater();
-      return false;
-    }
-  }
-  const bool saved = WriteTo(fileName_);
+  // A copy: answering "Reload" below changes the window's stamp.
+  const FileStamp read = stamp_;
+  const bool saved = WriteTo(fileName_, &read);
   CheckFileLater();
   return saved;
 }
@@ -713,7 +684,8 @@ bool TForm1::SaveAs() {
                                 : PathText(fileName_);
   const QString chosen = AskFileName(suggested, this);
   if (chosen.isEmpty()) return false;
-  return WriteTo(FullPath(PathBytes(chosen)));
+  // The dialog has asked before a file of that name is replaced.
+  return WriteTo(FullPath(PathBytes(chosen)), nullptr);
 }
 
 bool TForm1::OfferSaveAs(const QString& message) {
@@ -722,7 +694,7 @@ bool TForm1::OfferSaveAs(const QString& message) {
   return choice == 0 && SaveAs();
 }
 
-bool TForm1::WriteTo(const std::string& fileName) {
+bool TForm1::WriteTo(const std::string& fileName, const FileStamp* readStamp) {
   Document document;
   document.Lines = EditorLines(*Editor);
   document.Encoding = file_.Encoding;
@@ -747,16 +719,37 @@ bool TForm1::WriteTo(const std::string& fileName) {
       return false;
     }
   }
-  if (!WriteFileAtomically(fileName, bytes, error)) {
-    return OfferSaveAs(WriteFailureText(fileName, error));
+  FileStamp written;
+  WriteResult result = WriteFileChecked(fileName, bytes, readStamp, error, &written);
+  if (result == WriteResult::ChangedSinceRead) {
+    // Another program has changed the file since the window read or wrote it. While the
+    // question is open, the watcher's news of the same change waits.
+    checkingFile_ = true;
+    const int choice = AskChoice(
+        QStringLiteral("\"%1\" was changed by another program since it was read. Overwrite "
+                       "those changes with your version, or reload the file?")
+            .arg(PathText(fileName)),
+        {QStringLiteral("Overwrite"), QStringLiteral("Reload"), QStringLiteral("Cancel")}, this);
+    checkingFile_ = false;
+    if (choice == 1) {
+      // During a run the document is the run's; the file is taken in once the run has ended.
+      if (IsRunning()) {
+        fileCheckPending_ = true;
+      } else if (ReloadFile()) {
+        ShowReloaded();
+      }
+    }
+    if (choice != 0) return false;
+    result = WriteFileChecked(fileName, bytes, nullptr, error, &written);
   }
+  if (result != WriteResult::Written) return OfferSaveAs(WriteFailureText(fileName, error));
   file_.Encoding = document.Encoding;
   if (fileName != fileName_) {
     SetFile(fileName);
   } else {
     WatchFile();
   }
-  stamp_ = CurrentStamp();
+  stamp_ = written;
   Editor->setModified(false);
   status_->setText(QStringLiteral("Saved \"%1\".").arg(PathText(fileName_)));
   return true;
@@ -817,7 +810,6 @@ void TForm1::CheckFile() {
 bool TForm1::ReloadFile() {
   Document document;
   std::string error;
-  const FileStamp stamp = CurrentStamp();
   if (!LoadDocument(fileName_, document, error)) {
     ShowFailure(error, this);
     return false;
@@ -846,7 +838,7 @@ bool TForm1::ReloadFile() {
   Editor->setModified(false);
   file_.Encoding = document.Encoding;
   file_.LineBreak = document.LineBreak;
-  stamp_ = stamp;
+  stamp_ = document.Stamp;
   return true;
 }
 

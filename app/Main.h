@@ -17,7 +17,6 @@
 // and asks before it closes with unsaved changes.
 #pragma once
 
-#include <QDateTime>
 #include <QMainWindow>
 #include <chrono>
 #include <cstddef>
@@ -88,12 +87,6 @@ class TForm1 : public QMainWindow {
 
  private:
   struct RunState;
-  struct FileStamp {
-    bool Exists = false;
-    qint64 Size = 0;
-    QDateTime Modified;
-    bool operator==(const FileStamp&) const = default;
-  };
 
   void LayOut();
   void PlaceWindow();
@@ -119,7 +112,9 @@ class TForm1 : public QMainWindow {
   void CheckFileLater();
   void ShowReloaded();
   bool ReloadFile();
-  bool WriteTo(const std::string& fileName);
+  // Writes the editor's text to `fileName`. With `readStamp`, the file is replaced only while it
+  // still has that stamp; otherwise the user chooses to overwrite, reload or cancel.
+  bool WriteTo(const std::string& fileName, const FileStamp* readStamp);
   bool OfferSaveAs(const QString& message);
 
   int Scaled(int pixels) const;
@@ -132,7 +127,8 @@ class TForm1 : public QMainWindow {
   std::string fileName_;
   // The file's encoding and line break, kept for saving; its lines live in the editor.
   Document file_;
-  // The file as it was when the window last read or wrote it.
+  // The file as it was when the window last read or wrote it (its identity, size and
+  // modification time); a save replaces the file only while it still has this stamp.
   FileStamp stamp_;
   QFileSystemWatcher* watcher_ = nullptr;
   bool fileCheckPending_ = false;

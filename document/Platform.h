@@ -53,6 +53,11 @@ struct FileStamp {
 // for a writer or reader at its other end; a folder is refused with the system's own error.
 PlatformResult ReadRegularFile(const std::string& path, std::string& bytes, FileStamp& stamp);
 
+// The stamp of the file at `path` as it is now, after following links; Exists is false when
+// there is none or it cannot be looked at. Equal to the stamp ReadRegularFile gave while the file
+// is unchanged.
+FileStamp StampOfFile(const std::string& path);
+
 // Reads standard input to its end, whatever it is (a pipe, a terminal, a file).
 PlatformResult ReadStandardInput(std::string& bytes);
 

@@ -202,6 +202,12 @@ PlatformResult ReadRegularFile(const std::string& path, std::string& bytes, File
   return result;
 }
 
+FileStamp StampOfFile(const std::string& path) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) return {};
+  return StampOf(info);
+}
+
 PlatformResult ReadStandardInput(std::string& bytes) { return ReadToEnd(STDIN_FILENO, bytes); }
 
 PlatformResult WriteStandardOutput(std::string_view bytes) {

@@ -177,6 +177,8 @@ PlatformResult ReadRegularFile(const std::string& path, std::string& bytes, File
   return ReadToEnd(file.Get(), bytes);
 }
 
+FileStamp StampOfFile(const std::string& path) { return StampOfPath(Wide(path)); }
+
 PlatformResult ReadStandardInput(std::string& bytes) {
   return ReadToEnd(::GetStdHandle(STD_INPUT_HANDLE), bytes);
 }
