@@ -39,6 +39,13 @@ void AppendJsonString(std::string& out, std::string_view utf8) {
 
 std::string FormatAnswerLines(const std::vector<QuestionOutcome>& outcomes, TextEncoding encoding) {
   std::string lines;
+  // Made once at its size in UTF-8, which no encoding of a question's text passes: a document of
+  // millions of questions would otherwise hold its answers up to twice over while the text grows.
+  std::size_t size = 0;
+  for (const QuestionOutcome& outcome : outcomes) {
+    size += outcome.Text.size() + 3 + VerdictWord(outcome.Answer.Verdict).size() + 1;
+  }
+  lines.reserve(size);
   for (const QuestionOutcome& outcome : outcomes) {
     lines += InDocumentEncoding(outcome.Text, encoding);
     lines += " - ";

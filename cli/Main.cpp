@@ -131,6 +131,10 @@ int Run(const CommandLine& commandLine) {
     }
   }
 
+  // The answers alone are printed from the engine's copy of the questions; the document, by now
+  // the user's text and the report, need not stay alongside them.
+  if (commandLine.Output != OutputKind::Document) document.Lines = TextLineList();
+
   switch (commandLine.Output) {
     case OutputKind::Document:
       if (commandLine.InPlace) return kExitSuccess;

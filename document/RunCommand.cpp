@@ -9,7 +9,7 @@ void NumberLines(std::string_view text, const std::vector<std::size_t>& offsets,
   std::size_t position = 0;
   int line = 1;
   for (std::size_t q = 0; q < offsets.size(); ++q) {
-    const std::string& sentence = texts[q].Text;
+    const std::string_view sentence = texts[q].Text;
     const std::size_t target =
         offsets[q] + static_cast<std::size_t>(TrimSentence(sentence).data() - sentence.data());
     while (position < target) {
@@ -39,18 +39,21 @@ RunSummary RunCommand(TMirvak2& engine, LineList& lines, const TmRunControl* con
   // The text ends with the marker and no break, so the marker forms no sentence of its own. It is
   // taken out of the list rather than copied where the list allows, and goes back unchanged when
   // the run does not finish, so the lines then hold the user's lines and the marker.
+  // The engine appends its report to the text itself, so the answers are never held twice.
   std::string text = lines.TakeText();
-  std::string report;
+  const std::size_t userSize = text.size();
   std::vector<TmAnswer> answers;
   RunSummary summary;
   bool finished = false;
   try {
-    finished = engine.Run(text, report, &answers, control);
+    finished = engine.Run(text, text, &answers, control);
   } catch (...) {
+    text.resize(userSize);
     lines.ReturnText(std::move(text));
     throw;
   }
   if (!finished) {
+    text.resize(userSize);
     lines.ReturnText(std::move(text));
     summary.Cancelled = true;
     summary.Elapsed = std::chrono::steady_clock::now() - started;
@@ -63,12 +66,12 @@ RunSummary RunCommand(TMirvak2& engine, LineList& lines, const TmRunControl* con
   for (std::size_t q = 0; q < answers.size(); ++q) {
     QuestionOutcome& outcome = summary.Outcomes[q];
     outcome.Number = static_cast<int>(q + 1);
-    outcome.Text = std::string(TrimSentence(engine.QuestionTexts[q].Text));
+    outcome.Text = TrimSentence(engine.QuestionTexts[q].Text);
     outcome.Answer = answers[q];
   }
-  NumberLines(text, engine.QuestionOffsets, engine.QuestionTexts, summary.Outcomes);
+  NumberLines(std::string_view(text).substr(0, userSize), engine.QuestionOffsets,
+              engine.QuestionTexts, summary.Outcomes);
 
-  text.append(report);
   lines.GiveText(std::move(text));
   summary.Elapsed = std::chrono::steady_clock::now() - started;
   return summary;

@@ -16,10 +16,13 @@
 #include "document/LineList.h"
 #include "engine/Mirvak2.h"
 
+// The question's text is a view of the engine's copy of its questions (TMirvak2::QuestionTexts):
+// valid while the engine that ran is neither cleared nor run again. A run of millions of questions
+// thus keeps no string per question.
 struct QuestionOutcome {
-  int Number = 0;    // 1-based, in the order of the text
-  int Line = 0;      // 1-based line on which the question's words start
-  std::string Text;  // the question's sentence, trimmed
+  int Number = 0;         // 1-based, in the order of the text
+  int Line = 0;           // 1-based line on which the question's words start
+  std::string_view Text;  // the question's sentence, trimmed
   TmAnswer Answer;
 };
 

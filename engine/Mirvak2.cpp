@@ -127,6 +127,22 @@ void TMirvak2::Clear() {
   Questions.clear();
   QuestionTexts.clear();
   QuestionOffsets.clear();
+  heldQuestionTexts_.clear();
+}
+
+void TMirvak2::HoldQuestionTexts(std::size_t first) {
+  std::size_t size = 0;
+  for (std::size_t q = first; q < QuestionTexts.size(); ++q) size += QuestionTexts[q].Text.size();
+  if (size == 0) return;
+  auto held = std::make_unique_for_overwrite<char[]>(size);
+  char* at = held.get();
+  for (std::size_t q = first; q < QuestionTexts.size(); ++q) {
+    std::string_view& sentence = QuestionTexts[q].Text;
+    std::memcpy(at, sentence.data(), sentence.size());
+    sentence = std::string_view(at, sentence.size());
+    at += sentence.size();
+  }
+  heldQuestionTexts_.push_back(std::move(held));
 }
 
 namespace {
@@ -144,8 +160,10 @@ bool IsContentWord(std::string_view word) {
 
 void TMirvak2::Compile(const std::vector<std::string_view>& sentences, std::string_view text) {
   Words.Add("?");
+  const std::size_t first = QuestionTexts.size();
   TmReaderScratch scratch;
   for (const std::string_view sentence : sentences) CompileSentence(sentence, text, scratch);
+  HoldQuestionTexts(first);
 }
 
 void TMirvak2::CompileText(std::string_view text) {
@@ -158,6 +176,7 @@ void TMirvak2::CompileText(std::string_view text) {
     if (at == nullptr) break;
     ++questions;
   }
+  const std::size_t first = QuestionTexts.size();
   Questions.reserve(Questions.size() + questions);
   QuestionTexts.reserve(QuestionTexts.size() + questions);
   QuestionOffsets.reserve(QuestionOffsets.size() + questions);
@@ -169,6 +188,7 @@ void TMirvak2::CompileText(std::string_view text) {
     CompileSentence(text.substr(start, at + 1 - start), text, scratch);
     start = at + 1;
   }
+  HoldQuestionTexts(first);
 }
 
 void TMirvak2::CompileSentence(std::string_view sentence, std::string_view text,
@@ -219,7 +239,7 @@ void TMirvak2::CompileSentence(std::string_view sentence, std::string_view text,
 
   auto rule = std::make_unique<TmRule>(items);
   if (question) {
-    QuestionTexts.push_back(TmQuestionText{std::string(sentence), rule.get()});
+    QuestionTexts.push_back(TmQuestionText{sentence, rule.get()});
     // Addresses compared as numbers: the sentence need not lie in `text` at all.
     const auto at = reinterpret_cast<std::uintptr_t>(sentence.data());
     const auto begin = reinterpret_cast<std::uintptr_t>(text.data());

@@ -69,18 +69,21 @@ class TmHierarhyStep final : public TmRule {};
 // An expansion list, or any list that owns its rules.
 using TmRuleList = std::vector<std::unique_ptr<TmRule>>;
 
-// A question's sentence exactly as it was split from the text, and the question's rule.
+// A question's sentence exactly as it was split from the text, and the question's rule. The text
+// is a view of the engine's own copy of its questions' sentences (one buffer per Compile, not one
+// string per question), valid until the engine is cleared or run again.
 struct TmQuestionText {
-  std::string Text;
+  std::string_view Text;
   TmRule* Rule = nullptr;
 };
 
-// How one question came out, for callers that want more than the report line.
-enum class TmVerdict { Yes, Sometimes, Maybe };
+// How one question came out, for callers that want more than the report line. One byte each, as
+// a run keeps an answer for each of possibly millions of questions.
+enum class TmVerdict : std::uint8_t { Yes, Sometimes, Maybe };
 
 // The bound that cut a search short. RecordCount stands for every bound of steps: too many
 // records, or too much work on them.
-enum class TmBound { None, RuleLength, RecordCount };
+enum class TmBound : std::uint8_t { None, RuleLength, RecordCount };
 
 struct TmAnswer {
   TmVerdict Verdict = TmVerdict::Maybe;
@@ -171,7 +174,9 @@ class TMirvak2 {
               const TmRunControl* control = nullptr) const;
 
   // One whole run over `text` (the lines joined by CR LF): Clear, split, Compile, Answer. Returns
-  // false when `control` stopped it.
+  // false when `control` stopped it. `text` is read only before the first answer is appended, so
+  // `report` may be the very string that `text` views: the answers then follow the text in place
+  // of a separate report that would be copied after it.
   bool Run(std::string_view text, std::string& report, std::vector<TmAnswer>* answers = nullptr,
            const TmRunControl* control = nullptr);
   // The same over lines, joined by CR LF with no break after the last one, as an editor holds them.
@@ -197,5 +202,12 @@ class TMirvak2 {
   // the list of sentences.
   void CompileText(std::string_view text);
   // Files one sentence as a statement or a question, unless it is blank or the answers marker.
+  // A question's entry of QuestionTexts views `sentence` until HoldQuestionTexts.
   void CompileSentence(std::string_view sentence, std::string_view text, TmReaderScratch& scratch);
+  // Copies the sentences of QuestionTexts from entry `first` on into one buffer of the engine's
+  // and points the entries there, so they outlive the text they were split from.
+  void HoldQuestionTexts(std::size_t first);
+
+  // The buffers that QuestionTexts views; each is made once at its size and never changes.
+  std::vector<std::unique_ptr<char[]>> heldQuestionTexts_;
 };

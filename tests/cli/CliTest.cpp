@@ -783,8 +783,8 @@ TEST_F(MirvakCli, HostileDocumentsEndInTimeAndInProportionateMemory) {
   struct Case {
     const char* name;
     std::function<void(std::ofstream&)> write;
-    // The memory that the engine spends on every sentence, statement or question still reaches
-    // or exceeds the bound for these; their peak is printed, not checked.
+    // The engine still spends more than the bound allows on every question of a document of
+    // nothing but questions; that peak is printed, not checked.
     bool boundChecked;
   };
   const std::vector<Case> cases = {
@@ -795,11 +795,11 @@ TEST_F(MirvakCli, HostileDocumentsEndInTimeAndInProportionateMemory) {
        },
        true},
       {"1,000,000 empty statements", [](std::ofstream& out) { out << std::string(1000000, '.'); },
-       false},
+       true},
       {"1 MB of question marks", [](std::ofstream& out) { out << std::string(1000000, '?'); },
        false},
       {"20 MB of empty lines", [](std::ofstream& out) { out << std::string(20000000, '\n'); },
-       false},
+       true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
