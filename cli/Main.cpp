@@ -106,10 +106,11 @@ int Run(const CommandLine& commandLine) {
 
   // Only around the run: while standard input is read, an interrupt ends the process at once
   // (a read from a terminal would otherwise go on waiting), which writes nothing either.
+  // The outcomes view the engine's question texts, so it lives as long as they are printed.
+  TMirvak2 engine;
   RunSummary summary;
   {
     const StopOnSignal stop;
-    TMirvak2 engine;
     TmRunControl control;
     control.Cancel = stop.Flag();
     control.Jobs = commandLine.Jobs;
