@@ -144,7 +144,7 @@ class TemporaryNameGuard {
 std::atomic<std::atomic<bool>*> gStopTarget{nullptr};
 std::atomic<int> gStopSignal{0};
 bool gStopInstalled = false;
-constexpr int kInterruptSignal = 2;  // SIGINT's number, as StopSignal reports it
+constexpr int kInterruptSignal = 2;   // SIGINT's number, as StopSignal reports it
 constexpr int kTerminateSignal = 15;  // SIGTERM's
 
 BOOL WINAPI RequestStop(DWORD event) {
@@ -153,8 +153,8 @@ BOOL WINAPI RequestStop(DWORD event) {
   // asked for its removal; the process ends as it would without this handler.
   if (gTemporaryNamed.load()) return FALSE;
   int none = 0;
-  gStopSignal.compare_exchange_strong(
-      none, event == CTRL_C_EVENT ? kInterruptSignal : kTerminateSignal);
+  gStopSignal.compare_exchange_strong(none,
+                                      event == CTRL_C_EVENT ? kInterruptSignal : kTerminateSignal);
   if (std::atomic<bool>* stop = gStopTarget.load()) stop->store(true);
   return TRUE;
 }

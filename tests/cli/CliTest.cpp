@@ -502,8 +502,7 @@ TEST_F(MirvakCli, EveryJobCountGivesTheSameOutput) {
   const ProcessResult one = Mirvak({"--jobs", "1", "--json", "doc.txt"});
   ExpectExit(one, 0);
   ASSERT_NE(one.Err.find("cut short"), std::string::npos) << one.Err;
-  for (const std::vector<std::string>& jobs :
-       std::vector<std::vector<std::string>>{
+  for (const std::vector<std::string>& jobs : std::vector<std::vector<std::string>>{
            {"--jobs", "4"}, {"-j", "2"}, {"--jobs=3"}, {"-j4"}, {"--jobs", "0"}, {}}) {
     std::vector<std::string> arguments = jobs;
     SCOPED_TRACE(arguments.empty() ? "no --jobs" : arguments[0] + " " + arguments.back());
@@ -553,7 +552,10 @@ TEST_F(MirvakCli, ASignalDuringTheRunStopsItAndWritesNothing) {
   const std::vector<Case> cases = {
       {"SIGINT, in place", SIGINT, {"-i", "doc.txt"}, 130},
       {"SIGINT, printing the document", SIGINT, {"doc.txt"}, 130},
-      {"SIGINT, printing the answers on two threads", SIGINT, {"-j", "2", "--json", "doc.txt"}, 130},
+      {"SIGINT, printing the answers on two threads",
+       SIGINT,
+       {"-j", "2", "--json", "doc.txt"},
+       130},
       {"SIGTERM, in place", SIGTERM, {"--in-place", "doc.txt"}, 143},
   };
   for (const Case& c : cases) {
