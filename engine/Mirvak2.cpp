@@ -7,6 +7,7 @@
 #include <set>
 
 #include "engine/ByteScan.h"
+#include "engine/Explanation.h"
 #include "engine/VerdictSearch.h"
 
 namespace {
@@ -121,6 +122,7 @@ void TMirvak2::Clear() {
   Questions.clear();
   QuestionTexts.clear();
   QuestionOffsets.clear();
+  FactOffsets.clear();
 }
 
 void TMirvak2::Compile(const std::vector<std::string_view>& sentences, std::string_view text) {
@@ -183,15 +185,17 @@ void TMirvak2::Compile(const std::vector<std::string_view>& sentences, std::stri
     }
 
     auto rule = std::make_unique<TmRule>(items);
+    // Addresses compared as numbers: the sentence need not lie in `text` at all.
+    const auto at = reinterpret_cast<std::uintptr_t>(sentence.data());
+    const auto begin = reinterpret_cast<std::uintptr_t>(text.data());
+    const bool inText = !text.empty() && at >= begin && at - begin <= text.size();
+    const std::size_t offset = inText ? static_cast<std::size_t>(at - begin) : 0;
     if (question) {
       QuestionTexts.push_back(TmQuestionText{std::string(sentence), rule.get()});
-      // Addresses compared as numbers: the sentence need not lie in `text` at all.
-      const auto at = reinterpret_cast<std::uintptr_t>(sentence.data());
-      const auto begin = reinterpret_cast<std::uintptr_t>(text.data());
-      const bool inText = !text.empty() && at >= begin && at - begin <= text.size();
-      QuestionOffsets.push_back(inText ? static_cast<std::size_t>(at - begin) : 0);
+      QuestionOffsets.push_back(offset);
       Questions.push_back(std::move(rule));
     } else {
+      FactOffsets.push_back(offset);
       Facts.push_back(std::move(rule));
     }
   }
@@ -305,6 +309,12 @@ std::unique_ptr<TmRule> TMirvak2::Judge(const std::vector<const TmRule*>& list) 
 
 bool TMirvak2::Answer(std::string& report, std::vector<TmAnswer>* answers,
                       const TmRunControl* control) const {
+  std::vector<TmExplanation>* const explanations =
+      control != nullptr ? control->Explanations : nullptr;
+  if (explanations != nullptr) {
+    explanations->clear();
+    explanations->reserve(Questions.size());
+  }
   if (Questions.empty()) {
     if (control != nullptr && control->Progress) control->Progress(0, 0);
     return true;
@@ -312,8 +322,9 @@ bool TMirvak2::Answer(std::string& report, std::vector<TmAnswer>* answers,
   TmVerdictSearch search(Facts, Words.Count());
   search.SetCancel(control != nullptr ? control->Cancel : nullptr);
   // The same rule over the same statements always gets the same answer; asking it again costs
-  // nothing, which matters when a search runs into its bounds.
-  std::map<std::vector<TmWord>, TmAnswer> answered;
+  // nothing, which matters when a search runs into its bounds. The value also names the first
+  // question that asked it, whose explanation serves the later ones.
+  std::map<std::vector<TmWord>, std::pair<TmAnswer, std::size_t>> answered;
   for (std::size_t i = 0; i < Questions.size(); ++i) {
     if (control != nullptr) {
       if (control->Cancelled()) return false;
@@ -322,12 +333,18 @@ bool TMirvak2::Answer(std::string& report, std::vector<TmAnswer>* answers,
     const std::vector<TmWord>& rule = Questions[i]->Items;
     auto known = answered.find(rule);
     if (known == answered.end()) {
+      TmExplanation* explanation = nullptr;
+      if (explanations != nullptr) explanation = &explanations->emplace_back();
+      search.SetExplanation(explanation);
       const TmAnswer answer = search.Search(*Questions[i]);
       // A search that was stopped has no verdict to remember or report.
       if (control != nullptr && control->Cancelled()) return false;
-      known = answered.emplace(rule, answer).first;
+      if (explanation != nullptr) CompleteExplanation(Facts, *explanation);
+      known = answered.emplace(rule, std::make_pair(answer, i)).first;
+    } else if (explanations != nullptr) {
+      explanations->push_back((*explanations)[known->second.second]);
     }
-    const TmAnswer& answer = known->second;
+    const TmAnswer& answer = known->second.first;
     report.push_back('\n');
     report.append(QuestionTexts[i].Text);
     report.append(" - ");

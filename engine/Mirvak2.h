@@ -83,6 +83,8 @@ struct TmAnswer {
   bool CutShort = false;
 };
 
+struct TmExplanation;
+
 // What a caller may ask of a run while it goes on: to stop it, and to hear how far it got. The
 // engine itself runs on one thread; only `Cancel` may be set from another.
 struct TmRunControl {
@@ -92,6 +94,9 @@ struct TmRunControl {
   // Called on the run's thread before question `index` (0-based) of `total` is answered, and
   // once more with index == total when all are answered.
   std::function<void(std::size_t index, std::size_t total)> Progress;
+  // When set, receives one explanation per question, in the order of Questions (see
+  // engine/Explanation.h). Without it a run spends nothing on explanations.
+  std::vector<TmExplanation>* Explanations = nullptr;
 
   bool Cancelled() const { return Cancel != nullptr && Cancel->load(std::memory_order_relaxed); }
 };
@@ -168,4 +173,6 @@ class TMirvak2 {
   TmVocabulary Words;
   // Byte offset of each question's sentence in the text of the last run, parallel to Questions.
   std::vector<std::size_t> QuestionOffsets;
+  // The same for each statement, parallel to Facts, so that an explanation can quote it.
+  std::vector<std::size_t> FactOffsets;
 };

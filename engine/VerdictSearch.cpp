@@ -136,18 +136,33 @@ void TmVerdictSearch::ClearTable() {
   usedSlots_.clear();
 }
 
+void TmVerdictSearch::ReadPath(TmExplanation& explanation) const {
+  explanation.Steps.clear();
+  explanation.Steps.reserve(frames_.size());
+  for (std::size_t k = 1; k < frames_.size(); ++k) {
+    const Frame& made = frames_[k];
+    explanation.Steps.push_back(
+        TmExplanationStep{made.madeBy, made.madeAt, made.replacedWord, std::vector<TmWord>{}});
+  }
+}
+
 TmAnswer TmVerdictSearch::Search(const TmRule& question) {
   TmAnswer answer;
   records_ = 0;
   frames_.clear();
   ClearTable();
+  TmExplanation* const explanation = explanation_;
+  if (explanation != nullptr) {
+    *explanation = TmExplanation{};
+    explanation->Rule = question.Items;
+  }
   if (question.Items.empty()) return answer;
 
   rule_ = question.Items;
   FingerprintBuilder root(rule_.size());
   root.Add(rule_.data(), rule_.size());
   Insert(Fingerprint{root.Low(), root.High()});
-  frames_.push_back(Frame{0, 0, 0, 0, 0, 0});
+  frames_.push_back(Frame{0, 0, 0, 0, 0, 0, -1});
   bool boundMet = false;
 
   while (!frames_.empty()) {
@@ -180,6 +195,10 @@ TmAnswer TmVerdictSearch::Search(const TmRule& question) {
 
     if (records_ == maxRecords_) {
       boundMet = true;
+      if (explanation != nullptr) {
+        ReadPath(*explanation);
+        explanation->CutShortBy = TmBound::RecordCount;
+      }
       break;
     }
     ++records_;
@@ -197,12 +216,15 @@ TmAnswer TmVerdictSearch::Search(const TmRule& question) {
     if (p == 0 || p == n - 1) {
       const std::size_t remainderLength = n == 1 ? 0 : n - 1;
       if (tailLength == 0 || tailLength == remainderLength) {
-        if (p == 0 && std::equal(tail, tail + tailLength, rule + (n == 1 ? 0 : 1))) {
-          answer.Verdict = TmVerdict::Yes;
-          return answer;
-        }
-        if (p == n - 1 && std::equal(tail, tail + tailLength, rule)) {
-          answer.Verdict = TmVerdict::Sometimes;
+        const bool states = p == 0 && std::equal(tail, tail + tailLength, rule + (n == 1 ? 0 : 1));
+        if (states || (p == n - 1 && std::equal(tail, tail + tailLength, rule))) {
+          answer.Verdict = states ? TmVerdict::Yes : TmVerdict::Sometimes;
+          if (explanation != nullptr) {
+            ReadPath(*explanation);
+            explanation->DecidingStatement = match->statement;
+            explanation->DecidingPosition = static_cast<std::uint32_t>(p);
+            explanation->CutShortBy = TmBound::None;
+          }
           return answer;
         }
       }
@@ -212,6 +234,14 @@ TmAnswer TmVerdictSearch::Search(const TmRule& question) {
     const std::size_t childLength = n - 1 + tailLength;
     if (childLength == 0) continue;  // the empty rule expands to nothing
     if (childLength > kMaxExpandedRuleLength) {
+      // The first rule too long to expand is the one an explanation shows, unless the record
+      // count cuts the search later.
+      if (explanation != nullptr && !boundMet) {
+        ReadPath(*explanation);
+        explanation->Steps.push_back(TmExplanationStep{match->statement, static_cast<std::uint32_t>(p),
+                                                       rule[p], std::vector<TmWord>{}});
+        explanation->CutShortBy = TmBound::RuleLength;
+      }
       boundMet = true;
       continue;
     }
@@ -231,7 +261,8 @@ TmAnswer TmVerdictSearch::Search(const TmRule& question) {
       rule_.insert(rule_.begin() + static_cast<std::ptrdiff_t>(p), tail, tail + tailLength);
     }
     frames_.push_back(Frame{0, 0, 0, replaced, static_cast<std::uint16_t>(p),
-                            static_cast<std::uint16_t>(tailLength)});  // invalidates `frame`
+                            static_cast<std::uint16_t>(tailLength),
+                            match->statement});  // invalidates `frame`
   }
 
   answer.CutShort = boundMet;

@@ -24,6 +24,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/Explanation.h"
 #include "engine/Mirvak2.h"
 
 class TmVerdictSearch {
@@ -36,6 +37,11 @@ class TmVerdictSearch {
   // Once `*cancel` is set, a search under way ends soon with an answer that means nothing; the
   // caller looks at the flag and drops it.
   void SetCancel(const std::atomic<bool>* cancel) { cancel_ = cancel; }
+
+  // When set, each Search also fills `*explanation` with the path it followed to its verdict (or
+  // to where it was cut short); the steps' rules and How are left for CompleteExplanation. Looked at once per
+  // question and at the verdict, never per record.
+  void SetExplanation(TmExplanation* explanation) { explanation_ = explanation; }
 
   TmAnswer Search(const TmRule& question);
 
@@ -58,6 +64,7 @@ class TmVerdictSearch {
     TmWord replacedWord;
     std::uint16_t madeAt;  // rules that are expanded are at most kMaxExpandedRuleLength long
     std::uint16_t madeLength;
+    std::int32_t madeBy;  // the statement that made it
   };
   static_assert(kMaxExpandedRuleLength < 0xFFFF);
   // The table holds the rules that are on the path or were searched completely: either way they
@@ -78,9 +85,12 @@ class TmVerdictSearch {
   void Insert(const Fingerprint& fingerprint);
   void Grow();
   void ClearTable();
+  // The steps from the question down to the rule at the top of the path, into `explanation`.
+  void ReadPath(TmExplanation& explanation) const;
 
   std::size_t maxRecords_;
   const std::atomic<bool>* cancel_ = nullptr;
+  TmExplanation* explanation_ = nullptr;
   // Statements by first word: those beginning with word w are
   // starting_[firstOffsets_[w] .. firstOffsets_[w + 1]), in statement order. Their tails lie in
   // tails_ in the same order, so the statements of one word and their tails are read together.
