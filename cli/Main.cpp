@@ -15,8 +15,10 @@
 #include "cli/AnswerOutput.h"
 #include "cli/CommandLine.h"
 #include "document/Document.h"
+#include "document/DocumentCheck.h"
 #include "document/HugePageHeap.h"
 #include "document/RunCommand.h"
+#include "engine/Explanation.h"
 #include "engine/Mirvak2.h"
 
 namespace {
@@ -69,12 +71,29 @@ bool LoadInput(const CommandLine& commandLine, DocumentText& document) {
   return true;
 }
 
+// --check: the warnings of the document as it stands; nothing is run or written.
+int Check(const CommandLine& commandLine) {
+  DocumentText document;
+  if (!LoadInput(commandLine, document)) return kExitFileFailure;
+  const std::vector<DocumentWarning> warnings = CheckDocument(document.Lines.Text());
+  if (commandLine.Output == OutputKind::Json) return WriteStandardOutput(FormatWarningsJson(warnings));
+  const std::string file = commandLine.File.empty() ? "<stdin>" : commandLine.File;
+  return WriteStandardOutput(FormatWarnings(file, warnings, document.Encoding));
+}
+
 int Run(const CommandLine& commandLine) {
+  if (commandLine.Check) return Check(commandLine);
   DocumentText document;
   if (!LoadInput(commandLine, document)) return kExitFileFailure;
 
   TMirvak2 engine;
-  const RunSummary summary = RunCommand(engine, document.Lines);
+  std::vector<TmExplanation> explanations;
+  TmRunControl control;
+  control.Explanations = &explanations;
+  const RunSummary summary =
+      RunCommand(engine, document.Lines, commandLine.Explain ? &control : nullptr);
+  const std::vector<AnswerExplanation>* explained =
+      commandLine.Explain ? &summary.Explanations : nullptr;
 
   for (const QuestionOutcome& outcome : summary.Outcomes) {
     if (outcome.Answer.CutShort) std::cerr << FormatCutShortNotice(outcome, document.Encoding);
@@ -88,12 +107,17 @@ int Run(const CommandLine& commandLine) {
 
   switch (commandLine.Output) {
     case OutputKind::Document:
+      // The explanations go to standard output only, also with --in-place.
+      if (explained != nullptr) {
+        return WriteStandardOutput(FormatExplainedDocument(
+            document.Lines.Text(), summary.Outcomes, *explained, document.Encoding));
+      }
       if (commandLine.InPlace) return kExitSuccess;
       return WriteDocumentToStandardOutput(document);
     case OutputKind::AnswerLines:
-      return WriteStandardOutput(FormatAnswerLines(summary.Outcomes, document.Encoding));
+      return WriteStandardOutput(FormatAnswerLines(summary.Outcomes, document.Encoding, explained));
     case OutputKind::Json:
-      return WriteStandardOutput(FormatAnswersJson(summary.Outcomes));
+      return WriteStandardOutput(FormatAnswersJson(summary.Outcomes, explained));
   }
   return kExitSuccess;
 }

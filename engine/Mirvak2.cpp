@@ -93,6 +93,15 @@ void SplitSentences(std::string_view text, std::vector<std::string_view>& senten
   }
 }
 
+std::string_view SentenceAt(std::string_view text, std::size_t offset) {
+  // A plain walk: a sentence is short, while a scan for a delimiter that the rest of the text
+  // lacks would run to its end.
+  if (offset >= text.size()) return {};
+  std::size_t end = offset;
+  while (end < text.size() && text[end] != '\r' && text[end] != '.' && text[end] != '?') ++end;
+  return text.substr(offset, end + 1 - offset);  // substr stops at the text's end
+}
+
 std::string_view TrimSentence(std::string_view text) {
   std::size_t begin = 0;
   std::size_t end = text.size();

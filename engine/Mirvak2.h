@@ -112,6 +112,10 @@ struct TmExpandBounds {
 // appended to `sentences`.
 void SplitSentences(std::string_view text, std::vector<std::string_view>& sentences);
 
+// The sentence of `text` that begins at `offset`: up to and including the next delimiter, as
+// SplitSentences cuts it (to the end of `text` when none follows).
+std::string_view SentenceAt(std::string_view text, std::size_t offset);
+
 // `text` without the characters of code 32 or below at both ends, as the reader trims.
 std::string_view TrimSentence(std::string_view text);
 

@@ -18,6 +18,13 @@ using mirvak_test::Visible;
 
 namespace {
 
+// "w17": the words of a generated chain.
+std::string ChainWord(int i) {
+  std::string word = "w";
+  word += std::to_string(i);
+  return word;
+}
+
 struct Explained {
   std::string report;
   std::vector<TmAnswer> answers;
@@ -172,9 +179,9 @@ TEST(Explanation, TenThousandStepChain) {
   constexpr int kSteps = 9999;
   std::string text;
   for (int i = 0; i < kSteps; ++i) {
-    text += "w" + std::to_string(i) + " are w" + std::to_string(i + 1) + ".\r\n";
+    text += ChainWord(i) + " are " + ChainWord(i + 1) + ".\r\n";
   }
-  text += "w" + std::to_string(kSteps) + " are z.\r\nare w0 z?";
+  text += ChainWord(kSteps) + " are z.\r\nare w0 z?";
   TMirvak2 engine;
   const Explained result = RunExplained(engine, text);
   ASSERT_EQ(result.explanations.size(), 1u);
@@ -183,7 +190,9 @@ TEST(Explanation, TenThousandStepChain) {
   for (int i = 0; i < kSteps; ++i) {
     const TmExplanationStep& step = explanation.Steps[static_cast<std::size_t>(i)];
     ASSERT_EQ(step.Statement, i);
-    ASSERT_EQ(Words(engine, step.Rule), "(w" + std::to_string(i + 1) + " z)");
+    const std::vector<TmWord> expected = {engine.Words.IndexOf(ChainWord(i + 1)),
+                                          engine.Words.IndexOf("z")};
+    ASSERT_EQ(step.Rule, expected);
   }
   EXPECT_EQ(explanation.DecidingStatement, kSteps);
   EXPECT_EQ(explanation.How, TmDecision::States);
