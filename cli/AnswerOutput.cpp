@@ -36,7 +36,7 @@ void AppendJsonString(std::string& out, std::string_view utf8) {
 }
 
 // "(cats, animals)"
-std::string RuleText(const std::vector<std::string>& rule) {
+std::string RuleText(const std::vector<std::string_view>& rule) {
   std::string text = "(";
   for (std::size_t i = 0; i < rule.size(); ++i) {
     if (i > 0) text += ", ";
@@ -56,7 +56,7 @@ std::string StatementText(const ExplainedStatement& statement) {
   return text;
 }
 
-void AppendJsonRule(std::string& out, const std::vector<std::string>& rule) {
+void AppendJsonRule(std::string& out, const std::vector<std::string_view>& rule) {
   out += '[';
   for (std::size_t i = 0; i < rule.size(); ++i) {
     if (i > 0) out += ", ";
@@ -65,7 +65,8 @@ void AppendJsonRule(std::string& out, const std::vector<std::string>& rule) {
   out += ']';
 }
 
-void AppendJsonExplanation(std::string& out, const AnswerExplanation& explanation) {
+void AppendJsonExplanation(std::string& out, const ExplainedRun& run,
+                           const AnswerExplanation& explanation) {
   out += "{\"rule\": ";
   AppendJsonRule(out, explanation.Rule);
   out += ", \"steps\": [";
@@ -73,9 +74,10 @@ void AppendJsonExplanation(std::string& out, const AnswerExplanation& explanatio
     const ExplainedStep& step = explanation.Steps[s];
     if (s > 0) out += ", ";
     out += "{\"line\": ";
-    out += std::to_string(step.Statement.Line);
+    const ExplainedStatement& statement = run.Statements[step.Statement];
+    out += std::to_string(statement.Line);
     out += ", \"statement\": ";
-    AppendJsonString(out, step.Statement.Sentence);
+    AppendJsonString(out, statement.Sentence);
     out += ", \"position\": ";
     out += std::to_string(step.Position);
     out += ", \"word\": ";
@@ -87,9 +89,10 @@ void AppendJsonExplanation(std::string& out, const AnswerExplanation& explanatio
   out += "], \"decided_by\": ";
   if (explanation.Decided) {
     out += "{\"line\": ";
-    out += std::to_string(explanation.DecidedBy.Line);
+    const ExplainedStatement& statement = run.Statements[explanation.DecidedBy];
+    out += std::to_string(statement.Line);
     out += ", \"statement\": ";
-    AppendJsonString(out, explanation.DecidedBy.Sentence);
+    AppendJsonString(out, statement.Sentence);
     out += ", \"how\": ";
     AppendJsonString(out, DecisionText(explanation.How));
     out += '}';
@@ -107,13 +110,13 @@ void AppendJsonExplanation(std::string& out, const AnswerExplanation& explanatio
 
 }  // namespace
 
-std::string FormatExplanation(const AnswerExplanation& explanation) {
+std::string FormatExplanation(const ExplainedRun& run, const AnswerExplanation& explanation) {
   std::string text = "    rule: ";
   text += RuleText(explanation.Rule);
   text += '\n';
   for (const ExplainedStep& step : explanation.Steps) {
     text += "    ";
-    text += StatementText(step.Statement);
+    text += StatementText(run.Statements[step.Statement]);
     text += " rewrites ";
     text += step.Word;
     text += " at position ";
@@ -124,7 +127,7 @@ std::string FormatExplanation(const AnswerExplanation& explanation) {
   }
   if (explanation.Decided) {
     text += "    ";
-    text += StatementText(explanation.DecidedBy);
+    text += StatementText(run.Statements[explanation.DecidedBy]);
     switch (explanation.How) {
       case TmDecision::States:
         text += " states it\n";
@@ -152,7 +155,7 @@ std::string FormatExplanation(const AnswerExplanation& explanation) {
 
 std::string FormatExplainedDocument(std::string_view text,
                                     const std::vector<QuestionOutcome>& outcomes,
-                                    const std::vector<AnswerExplanation>& explanations,
+                                    const ExplainedRun& explanations,
                                     TextEncoding encoding) {
   std::string out;
   out.reserve(text.size() + text.size() / 2);
@@ -163,12 +166,16 @@ std::string FormatExplainedDocument(std::string_view text,
     out += text.substr(start, end == std::string_view::npos ? end : end - start);
     out += '\n';
     if (next < outcomes.size() && outcomes[next].AnswerLine == line) {
-      if (next < explanations.size()) out += FormatExplanation(explanations[next]);
+      if (next < explanations.Answers.size()) {
+        out += FormatExplanation(explanations, explanations.Answers[next]);
+      }
       ++next;
     }
     if (end == std::string_view::npos) break;
     start = end + 2;
   }
+  // The text is UTF-8 already; only another encoding needs a copy.
+  if (encoding == TextEncoding::Utf8) return out;
   return InDocumentEncoding(out, encoding);
 }
 
@@ -205,7 +212,7 @@ std::string FormatWarningsJson(const std::vector<DocumentWarning>& warnings) {
 }
 
 std::string FormatAnswerLines(const std::vector<QuestionOutcome>& outcomes, TextEncoding encoding,
-                              const std::vector<AnswerExplanation>* explanations) {
+                              const ExplainedRun* explanations) {
   std::string lines;
   for (std::size_t q = 0; q < outcomes.size(); ++q) {
     const QuestionOutcome& outcome = outcomes[q];
@@ -213,15 +220,16 @@ std::string FormatAnswerLines(const std::vector<QuestionOutcome>& outcomes, Text
     lines += " - ";
     lines += VerdictWord(outcome.Answer.Verdict);
     lines += '\n';
-    if (explanations != nullptr && q < explanations->size()) {
-      lines += InDocumentEncoding(FormatExplanation((*explanations)[q]), encoding);
+    if (explanations != nullptr && q < explanations->Answers.size()) {
+      lines += InDocumentEncoding(FormatExplanation(*explanations, explanations->Answers[q]),
+                                  encoding);
     }
   }
   return lines;
 }
 
 std::string FormatAnswersJson(const std::vector<QuestionOutcome>& outcomes,
-                              const std::vector<AnswerExplanation>* explanations) {
+                              const ExplainedRun* explanations) {
   if (outcomes.empty()) return "[]\n";
   std::string json = "[\n";
   for (std::size_t i = 0; i < outcomes.size(); ++i) {
@@ -234,9 +242,9 @@ std::string FormatAnswersJson(const std::vector<QuestionOutcome>& outcomes,
     AppendJsonString(json, VerdictWord(outcome.Answer.Verdict));
     json += ", \"cut_short\": ";
     json += outcome.Answer.CutShort ? "true" : "false";
-    if (explanations != nullptr && i < explanations->size()) {
+    if (explanations != nullptr && i < explanations->Answers.size()) {
       json += ", \"explanation\": ";
-      AppendJsonExplanation(json, (*explanations)[i]);
+      AppendJsonExplanation(json, *explanations, explanations->Answers[i]);
     }
     json += i + 1 < outcomes.size() ? "},\n" : "}\n";
   }

@@ -16,7 +16,7 @@
 // One line per question, each ending with "\n": the trimmed question, " - ", the verdict's word.
 // With `explanations` (one per outcome), each line is followed by its explanation.
 std::string FormatAnswerLines(const std::vector<QuestionOutcome>& outcomes, TextEncoding encoding,
-                              const std::vector<AnswerExplanation>* explanations = nullptr);
+                              const ExplainedRun* explanations = nullptr);
 
 // A JSON array, one object per question in the order of the text, ending with "\n":
 // {"line": N, "question": "...", "answer": "yes", "cut_short": false}
@@ -24,19 +24,19 @@ std::string FormatAnswerLines(const std::vector<QuestionOutcome>& outcomes, Text
 // "statement", "position", "word", "rule"}, ...], "decided_by": {"line", "statement", "how"} or
 // null, "cut_short_by": null, "rule length" or "record count"}.
 std::string FormatAnswersJson(const std::vector<QuestionOutcome>& outcomes,
-                              const std::vector<AnswerExplanation>* explanations = nullptr);
+                              const ExplainedRun* explanations = nullptr);
 
 // An explanation as lines indented by four spaces, each ending with "\n", in UTF-8:
 //     rule: (cats, animals)
 //     line 1 "cats are mammals." rewrites cats at position 0: (mammals, animals)
 //     line 2 "mammals are animals." states it
-std::string FormatExplanation(const AnswerExplanation& explanation);
+std::string FormatExplanation(const ExplainedRun& run, const AnswerExplanation& explanation);
 
 // The document's lines (CR LF joined in `text`), each followed by "\n", in `encoding`, with each
 // answer line followed by its explanation.
 std::string FormatExplainedDocument(std::string_view text,
                                     const std::vector<QuestionOutcome>& outcomes,
-                                    const std::vector<AnswerExplanation>& explanations,
+                                    const ExplainedRun& explanations,
                                     TextEncoding encoding);
 
 // FILE:LINE:COLUMN: warning: TEXT, one line per warning, in `encoding`.

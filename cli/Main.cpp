@@ -92,8 +92,8 @@ int Run(const CommandLine& commandLine) {
   control.Explanations = &explanations;
   const RunSummary summary =
       RunCommand(engine, document.Lines, commandLine.Explain ? &control : nullptr);
-  const std::vector<AnswerExplanation>* explained =
-      commandLine.Explain ? &summary.Explanations : nullptr;
+  std::vector<TmExplanation>().swap(explanations);  // described in the summary now
+  const ExplainedRun* explained = commandLine.Explain ? &summary.Explanations : nullptr;
 
   for (const QuestionOutcome& outcome : summary.Outcomes) {
     if (outcome.Answer.CutShort) std::cerr << FormatCutShortNotice(outcome, document.Encoding);

@@ -2,7 +2,10 @@
 // the vocabulary holds them (A to Z lowered).
 //
 // Built from the engine's explanations (engine/Explanation.h) after a run that asked for them,
-// over the text that run read, so that statement offsets point into it.
+// over the text that run read, so that statement offsets point into it. Each statement that some
+// explanation names is described once, in `ExplainedRun::Statements`; steps refer to it by
+// position. Words are views into the engine's vocabulary, which only grows, so they stay valid
+// for the life of the engine.
 #pragma once
 
 #include <cstddef>
@@ -19,22 +22,26 @@ struct ExplainedStatement {
 };
 
 struct ExplainedStep {
-  ExplainedStatement Statement;
-  std::size_t Position = 0;  // 0-based, in the rule before the step
-  std::string Word;          // the word rewritten there
-  std::vector<std::string> Rule;
+  std::size_t Statement = 0;  // into ExplainedRun::Statements
+  std::size_t Position = 0;   // 0-based, in the rule before the step
+  std::string_view Word;      // the word rewritten there
+  std::vector<std::string_view> Rule;
 };
 
 struct AnswerExplanation {
-  std::vector<std::string> Rule;  // the question's rule
+  std::vector<std::string_view> Rule;  // the question's rule
   std::vector<ExplainedStep> Steps;
   bool Decided = false;
-  ExplainedStatement DecidedBy;  // when Decided
+  std::size_t DecidedBy = 0;  // into ExplainedRun::Statements, when Decided
   TmDecision How = TmDecision::States;
   TmBound CutShortBy = TmBound::None;
 };
 
-// One AnswerExplanation per entry of `explanations`, for the engine's state after the run over
-// `text`.
-std::vector<AnswerExplanation> DescribeExplanations(const TMirvak2& engine, std::string_view text,
-                                                    const std::vector<TmExplanation>& explanations);
+struct ExplainedRun {
+  std::vector<ExplainedStatement> Statements;  // in the order of the text
+  std::vector<AnswerExplanation> Answers;      // one per question
+};
+
+// The explanations of `explanations`, for the engine's state after the run over `text`.
+ExplainedRun DescribeExplanations(const TMirvak2& engine, std::string_view text,
+                                  const std::vector<TmExplanation>& explanations);

@@ -67,7 +67,8 @@ std::vector<DocumentWarning> CheckDocument(std::string_view text) {
           "a run reads the old answers below it as sentences"});
     } else if (i > marker && !IsAnswerLine(lines[i])) {
       warnings.push_back(DocumentWarning{
-          line, 1, "this line below the answers marker is not an answer, so the next run deletes it"});
+          line, 1,
+          "this line below the answers marker is not an answer, so the next run deletes it"});
     }
   }
   // The text a run reads: the lines above the marker, then the marker (which forms no sentence).

@@ -29,8 +29,8 @@ struct RunSummary {
   std::size_t Statements = 0;
   std::size_t Questions = 0;
   std::vector<QuestionOutcome> Outcomes;
-  // One per question, in the same order, when the control asked for explanations.
-  std::vector<AnswerExplanation> Explanations;
+  // When the control asked for explanations: one per question, in the same order.
+  ExplainedRun Explanations;
   std::chrono::nanoseconds Elapsed{0};
   // The run was stopped through its control. The lines then hold the user's lines and one marker
   // line, without answers; a caller that ran on a copy of the document simply drops the copy.

@@ -9,7 +9,8 @@ void TextPositions::MoveTo(std::size_t offset) {
     const char c = text_[position_];
     if (c == '\r' || c == '\n') {
       ++line_;
-      position_ += (c == '\r' && position_ + 1 < text_.size() && text_[position_ + 1] == '\n') ? 2 : 1;
+      position_ +=
+          (c == '\r' && position_ + 1 < text_.size() && text_[position_ + 1] == '\n') ? 2 : 1;
       lineStart_ = position_;
     } else {
       ++position_;

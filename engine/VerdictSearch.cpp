@@ -203,8 +203,7 @@ TmAnswer TmVerdictSearch::Search(const TmRule& question) {
     }
     ++records_;
     // Often enough that a stop takes effect within milliseconds, seldom enough to cost nothing.
-    if ((records_ & 0xFFF) == 0 && cancel_ != nullptr &&
-        cancel_->load(std::memory_order_relaxed)) {
+    if ((records_ & 0xFFF) == 0 && cancel_ != nullptr && cancel_->load(std::memory_order_relaxed)) {
       break;
     }
 
@@ -238,8 +237,8 @@ TmAnswer TmVerdictSearch::Search(const TmRule& question) {
       // count cuts the search later.
       if (explanation != nullptr && !boundMet) {
         ReadPath(*explanation);
-        explanation->Steps.push_back(TmExplanationStep{match->statement, static_cast<std::uint32_t>(p),
-                                                       rule[p], std::vector<TmWord>{}});
+        explanation->Steps.push_back(TmExplanationStep{
+            match->statement, static_cast<std::uint32_t>(p), rule[p], std::vector<TmWord>{}});
         explanation->CutShortBy = TmBound::RuleLength;
       }
       boundMet = true;

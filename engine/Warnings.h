@@ -19,7 +19,7 @@ enum class TmWarningKind { EmptyStatement, OneWordStatement, GrowingStatement, E
 struct TmWarning {
   std::size_t Offset = 0;  // of the sentence's first character above a space, in the text
   TmWarningKind Kind = TmWarningKind::EmptyStatement;
-  std::string Message;     // UTF-8 when the text is
+  std::string Message;  // UTF-8 when the text is
 };
 
 // The warnings of the sentences of `text` (the text a run reads: the lines joined by CR LF), in

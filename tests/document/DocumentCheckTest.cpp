@@ -40,11 +40,13 @@ TEST(DocumentCheck, EachWarningAtItsLineAndColumn) {
       {"question without content words", {"cats are animals.", "  is a?"}, "2:3"},
       // A line that looks like the marker is read as a statement of one word, unless it is the
       // marker once trimmed, which the reader skips.
-      {"marker with one hyphen too few", {"cats are animals.", "-------answers---------"},
+      {"marker with one hyphen too few",
+       {"cats are animals.", "-------answers---------"},
        "2:1 2:1"},
       {"marker with a blank after it", {"cats are animals.", kMarker + " "}, "2:1"},
       {"marker indented", {"cats are animals.", "  " + kMarker}, "2:3"},
-      {"the marker in capitals is the marker", {"cats are animals.", "--------ANSWERS---------"},
+      {"the marker in capitals is the marker",
+       {"cats are animals.", "--------ANSWERS---------"},
        ""},
       {"a lookalike below the marker is only deleted",
        {"cats are animals.", kMarker, "---answers---"},
