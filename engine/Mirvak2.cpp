@@ -360,8 +360,7 @@ bool TMirvak2::Answer(std::string& report, std::vector<TmAnswer>* answers,
     report.append(VerdictWord(answer.Verdict));
     if (answers != nullptr) answers->push_back(answer);
   }
-  if (control != nullptr && control->Progress)
-    control->Progress(Questions.size(), Questions.size());
+  if (control != nullptr && control->Progress) control->Progress(Questions.size(), Questions.size());
   return true;
 }
 

@@ -203,7 +203,8 @@ TmAnswer TmVerdictSearch::Search(const TmRule& question) {
     }
     ++records_;
     // Often enough that a stop takes effect within milliseconds, seldom enough to cost nothing.
-    if ((records_ & 0xFFF) == 0 && cancel_ != nullptr && cancel_->load(std::memory_order_relaxed)) {
+    if ((records_ & 0xFFF) == 0 && cancel_ != nullptr &&
+        cancel_->load(std::memory_order_relaxed)) {
       break;
     }
 
