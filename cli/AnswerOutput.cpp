@@ -153,12 +153,19 @@ std::string FormatExplanation(const ExplainedRun& run, const AnswerExplanation& 
   return text;
 }
 
-std::string FormatExplainedDocument(std::string_view text,
-                                    const std::vector<QuestionOutcome>& outcomes,
-                                    const ExplainedRun& explanations,
-                                    TextEncoding encoding) {
+bool WriteExplainedDocument(std::string_view text, const std::vector<QuestionOutcome>& outcomes,
+                            const ExplainedRun& explanations, TextEncoding encoding,
+                            const std::function<bool(std::string_view)>& write) {
+  constexpr std::size_t kPiece = std::size_t{1} << 20;
   std::string out;
-  out.reserve(text.size() + text.size() / 2);
+  out.reserve(kPiece + kPiece / 4);
+  const auto flush = [&]() {
+    // The text is UTF-8 already; only another encoding needs a copy.
+    const bool written = encoding == TextEncoding::Utf8 ? write(out)
+                                                        : write(InDocumentEncoding(out, encoding));
+    out.clear();
+    return written;
+  };
   std::size_t next = 0;  // the next outcome, in the order of their answer lines
   int line = 0;
   for (std::size_t start = 0;; ++line) {
@@ -171,12 +178,12 @@ std::string FormatExplainedDocument(std::string_view text,
       }
       ++next;
     }
+    // A piece ends at a line's end, so no character of a multi-byte encoding is cut.
+    if (out.size() >= kPiece && !flush()) return false;
     if (end == std::string_view::npos) break;
     start = end + 2;
   }
-  // The text is UTF-8 already; only another encoding needs a copy.
-  if (encoding == TextEncoding::Utf8) return out;
-  return InDocumentEncoding(out, encoding);
+  return out.empty() || flush();
 }
 
 std::string FormatWarnings(std::string_view file, const std::vector<DocumentWarning>& warnings,

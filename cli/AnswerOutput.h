@@ -5,7 +5,9 @@
 // question reads the same as in the file. JSON is UTF-8, as JSON must be.
 #pragma once
 
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "document/AnswerExplanation.h"
@@ -33,11 +35,11 @@ std::string FormatAnswersJson(const std::vector<QuestionOutcome>& outcomes,
 std::string FormatExplanation(const ExplainedRun& run, const AnswerExplanation& explanation);
 
 // The document's lines (CR LF joined in `text`), each followed by "\n", in `encoding`, with each
-// answer line followed by its explanation.
-std::string FormatExplainedDocument(std::string_view text,
-                                    const std::vector<QuestionOutcome>& outcomes,
-                                    const ExplainedRun& explanations,
-                                    TextEncoding encoding);
+// answer line followed by its explanation. Handed to `write` in pieces of about a megabyte, so a
+// large document is never held twice; false as soon as `write` fails.
+bool WriteExplainedDocument(std::string_view text, const std::vector<QuestionOutcome>& outcomes,
+                            const ExplainedRun& explanations, TextEncoding encoding,
+                            const std::function<bool(std::string_view)>& write);
 
 // FILE:LINE:COLUMN: warning: TEXT, one line per warning, in `encoding`.
 std::string FormatWarnings(std::string_view file, const std::vector<DocumentWarning>& warnings,

@@ -109,8 +109,11 @@ int Run(const CommandLine& commandLine) {
     case OutputKind::Document:
       // The explanations go to standard output only, also with --in-place.
       if (explained != nullptr) {
-        return WriteStandardOutput(FormatExplainedDocument(
-            document.Lines.Text(), summary.Outcomes, *explained, document.Encoding));
+        std::cout.flush();
+        const bool written = WriteExplainedDocument(
+            document.Lines.Text(), summary.Outcomes, *explained, document.Encoding,
+            [](std::string_view bytes) { return WriteAllToFd(STDOUT_FILENO, bytes); });
+        return written ? kExitSuccess : ReportWriteFailure();
       }
       if (commandLine.InPlace) return kExitSuccess;
       return WriteDocumentToStandardOutput(document);
