@@ -591,6 +591,23 @@ TEST_F(MirvakCli, ExplainFollowsEachAnswerLineWithItsChain) {
             "    no statement decides it\n");
 }
 
+TEST_F(MirvakCli, ExplainSpeaksTheFilesEncoding) {
+  // Windows-1252: the explanation quotes the statement in the file's bytes; JSON is UTF-8.
+  WriteFile("doc.txt", "caf\xE9 are drinks.\nare caf\xE9 drinks?\n");
+  ProcessResult result = Mirvak({"--answers", "--explain", "doc.txt"});
+  ExpectSuccess(result);
+  EXPECT_EQ(result.Out,
+            "are caf\xE9 drinks? - yes\n"
+            "    rule: (caf\xE9, drinks)\n"
+            "    line 1 \"caf\xE9 are drinks.\" states it\n");
+  result = Mirvak({"--json", "--explain", "doc.txt"});
+  ExpectSuccess(result);
+  EXPECT_NE(result.Out.find("\"decided_by\": {\"line\": 1, \"statement\": \"caf\xC3\xA9 are "
+                            "drinks.\", \"how\": \"states\"}"),
+            std::string::npos)
+      << result.Out;
+}
+
 TEST_F(MirvakCli, ExplainSaysWhereASearchWasCutShort) {
   const ProcessResult result = Mirvak({"--answers", "--explain", "-"}, "x are x x.\nare x z?\n");
   ExpectExit(result, 0);
