@@ -26,9 +26,6 @@ enum class TmDecision {
   SettlesEvery,     // no content words
 };
 
-// What cut a search short.
-enum class TmBound { None, RuleLength, RecordCount };
-
 struct TmExplanationStep {
   std::int32_t Statement = 0;  // index into Facts
   std::uint32_t Position = 0;  // 0-based, in the rule before the step

@@ -195,6 +195,7 @@ TmAnswer TmVerdictSearch::Search(const TmRule& question) {
 
     if (records_ == maxRecords_) {
       boundMet = true;
+      answer.CutBy = TmBound::RecordCount;
       if (explanation != nullptr) {
         ReadPath(*explanation);
         explanation->CutShortBy = TmBound::RecordCount;
@@ -243,6 +244,7 @@ TmAnswer TmVerdictSearch::Search(const TmRule& question) {
         explanation->CutShortBy = TmBound::RuleLength;
       }
       boundMet = true;
+      if (answer.CutBy == TmBound::None) answer.CutBy = TmBound::RuleLength;
       continue;
     }
     FingerprintBuilder print(childLength);
