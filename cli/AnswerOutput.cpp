@@ -7,8 +7,10 @@
 namespace {
 
 // The engine's text is UTF-8; the document's encoding can hold every character of it, since the
-// text was decoded from that encoding.
+// text was decoded from that encoding. Lines among ASCII text cannot be UTF-16, so a UTF-16
+// document's questions are given in UTF-8.
 std::string InDocumentEncoding(std::string_view utf8, TextEncoding encoding) {
+  if (!ExtendsAscii(encoding)) return std::string(utf8);
   std::optional<std::string> encoded = EncodeText(utf8, encoding);
   return encoded ? *encoded : std::string(utf8);
 }
@@ -110,10 +112,11 @@ void AppendJsonExplanation(std::string& out, const ExplainedRun& run,
 
 }  // namespace
 
-std::string FormatExplanation(const ExplainedRun& run, const AnswerExplanation& explanation) {
+std::string FormatExplanation(const ExplainedRun& run, const AnswerExplanation& explanation,
+                              std::string_view lineBreak) {
   std::string text = "    rule: ";
   text += RuleText(explanation.Rule);
-  text += '\n';
+  text += lineBreak;
   for (const ExplainedStep& step : explanation.Steps) {
     text += "    ";
     text += StatementText(run.Statements[step.Statement]);
@@ -123,22 +126,24 @@ std::string FormatExplanation(const ExplainedRun& run, const AnswerExplanation& 
     text += std::to_string(step.Position);
     text += ": ";
     text += RuleText(step.Rule);
-    text += '\n';
+    text += lineBreak;
   }
   if (explanation.Decided) {
     text += "    ";
     text += StatementText(run.Statements[explanation.DecidedBy]);
     switch (explanation.How) {
       case TmDecision::States:
-        text += " states it\n";
+        text += " states it";
+        text += lineBreak;
         break;
       case TmDecision::StatesBackwards:
-        text += " states it backwards\n";
+        text += " states it backwards";
+        text += lineBreak;
         break;
       default:
         text += ' ';
         text += DecisionText(explanation.How);
-        text += '\n';
+        text += lineBreak;
     }
     return text;
   }
@@ -149,14 +154,16 @@ std::string FormatExplanation(const ExplainedRun& run, const AnswerExplanation& 
     text += " bound at ";
     text += RuleText(explanation.Steps.empty() ? explanation.Rule : explanation.Steps.back().Rule);
   }
-  text += '\n';
+  text += lineBreak;
   return text;
 }
 
 bool WriteExplainedDocument(std::string_view text, const std::vector<QuestionOutcome>& outcomes,
                             const ExplainedRun& explanations, TextEncoding encoding,
+                            std::string_view lineBreak,
                             const std::function<bool(std::string_view)>& write) {
   constexpr std::size_t kPiece = std::size_t{1} << 20;
+  if (!ByteOrderMark(encoding).empty() && !write(ByteOrderMark(encoding))) return false;
   std::string out;
   out.reserve(kPiece + kPiece / 4);
   const auto flush = [&]() {
@@ -171,10 +178,10 @@ bool WriteExplainedDocument(std::string_view text, const std::vector<QuestionOut
   for (std::size_t start = 0;; ++line) {
     const std::size_t end = text.find("\r\n", start);
     out += text.substr(start, end == std::string_view::npos ? end : end - start);
-    out += '\n';
+    out += lineBreak;
     if (next < outcomes.size() && outcomes[next].AnswerLine == line) {
       if (next < explanations.Answers.size()) {
-        out += FormatExplanation(explanations, explanations.Answers[next]);
+        out += FormatExplanation(explanations, explanations.Answers[next], lineBreak);
       }
       ++next;
     }

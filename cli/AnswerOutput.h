@@ -2,7 +2,8 @@
 // for a question whose search was cut short.
 //
 // Answer lines and notices are in the document's own encoding, like the document itself, so a
-// question reads the same as in the file. JSON is UTF-8, as JSON must be.
+// question reads the same as in the file; a UTF-16 document's in UTF-8, since they are lines of
+// ASCII text. JSON is UTF-8, as JSON must be.
 #pragma once
 
 #include <functional>
@@ -32,13 +33,16 @@ std::string FormatAnswersJson(const std::vector<QuestionOutcome>& outcomes,
 //     rule: (cats, animals)
 //     line 1 "cats are mammals." rewrites cats at position 0: (mammals, animals)
 //     line 2 "mammals are animals." states it
-std::string FormatExplanation(const ExplainedRun& run, const AnswerExplanation& explanation);
+std::string FormatExplanation(const ExplainedRun& run, const AnswerExplanation& explanation,
+                              std::string_view lineBreak = "\n");
 
-// The document's lines (CR LF joined in `text`), each followed by "\n", in `encoding`, with each
-// answer line followed by its explanation. Handed to `write` in pieces of about a megabyte, so a
-// large document is never held twice; false as soon as `write` fails.
+// The encoding's byte-order mark, then the document's lines (CR LF joined in `text`), each
+// followed by `lineBreak`, in `encoding`, with each answer line followed by its explanation (its
+// lines also ended by `lineBreak`). Handed to `write` in pieces of about a megabyte, so a large
+// document is never held twice; false as soon as `write` fails.
 bool WriteExplainedDocument(std::string_view text, const std::vector<QuestionOutcome>& outcomes,
                             const ExplainedRun& explanations, TextEncoding encoding,
+                            std::string_view lineBreak,
                             const std::function<bool(std::string_view)>& write);
 
 // FILE:LINE:COLUMN: warning: TEXT, one line per warning, in `encoding`.
