@@ -606,8 +606,8 @@ void MeasureDocument(const Options& options, BenchDocument document, const std::
                   Duration(explained.BestSeconds) + ", peak " +
                   Megabytes(static_cast<double>(explained.PeakKilobytes) * 1024) +
                   "; mirvak FILE > /dev/null: best of " + std::to_string(kRepeats) + " " +
-                  Duration(plain.BestSeconds) + "; ratio " + Ratio(ratio) + " (target <= 1.5x: " +
-                  (ratio <= 1.5 ? "pass" : "FAIL") + ")");
+                  Duration(plain.BestSeconds) + "; ratio " + Ratio(ratio) +
+                  " (target <= 1.5x: " + (ratio <= 1.5 ? "pass" : "FAIL") + ")");
       if (ratio > 1.5) report.AllPassed = false;
     }
   }

@@ -168,8 +168,8 @@ bool WriteExplainedDocument(std::string_view text, const std::vector<QuestionOut
   out.reserve(kPiece + kPiece / 4);
   const auto flush = [&]() {
     // The text is UTF-8 already; only another encoding needs a copy.
-    const bool written = encoding == TextEncoding::Utf8 ? write(out)
-                                                        : write(InDocumentEncoding(out, encoding));
+    const bool written =
+        encoding == TextEncoding::Utf8 ? write(out) : write(InDocumentEncoding(out, encoding));
     out.clear();
     return written;
   };
@@ -235,8 +235,8 @@ std::string FormatAnswerLines(const std::vector<QuestionOutcome>& outcomes, Text
     lines += VerdictWord(outcome.Answer.Verdict);
     lines += '\n';
     if (explanations != nullptr && q < explanations->Answers.size()) {
-      lines += InDocumentEncoding(FormatExplanation(*explanations, explanations->Answers[q]),
-                                  encoding);
+      lines +=
+          InDocumentEncoding(FormatExplanation(*explanations, explanations->Answers[q]), encoding);
     }
   }
   return lines;

@@ -134,7 +134,8 @@ int Run(const CommandLine& commandLine) {
       if (commandLine.InPlace) return kExitSuccess;
       return WriteDocumentToStandardOutput(document);
     case OutputKind::AnswerLines:
-      return PrintToStandardOutput(FormatAnswerLines(summary.Outcomes, document.Encoding, explained));
+      return PrintToStandardOutput(
+          FormatAnswerLines(summary.Outcomes, document.Encoding, explained));
     case OutputKind::Json:
       return PrintToStandardOutput(FormatAnswersJson(summary.Outcomes, explained));
   }

@@ -905,9 +905,9 @@ TEST_F(MirvakCli, ExplainSaysWhereASearchWasCutShort) {
 }
 
 TEST_F(MirvakCli, JsonExplainAddsTheExplanationObject) {
-  const ProcessResult result = Mirvak(
-      {"--json", "--explain", "-"},
-      "Cats are mammals.\nmammals are animals.\nare cats animals? are dogs fish?\n");
+  const ProcessResult result =
+      Mirvak({"--json", "--explain", "-"},
+             "Cats are mammals.\nmammals are animals.\nare cats animals? are dogs fish?\n");
   ExpectSuccess(result);
   EXPECT_EQ(result.Out,
             "[\n"
