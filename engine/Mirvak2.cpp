@@ -365,9 +365,17 @@ struct WordsBefore {
 // workers. Stops and joins its threads when it goes, on every way out.
 class TmAnswerWorkers {
  public:
+  // With `explained` (one slot per rule), each worker also fills the explanation of each rule it
+  // searches; a slot is written by one worker and read only after Wait has seen it done.
   TmAnswerWorkers(const TmStatementLayout& layout, const std::vector<const TmRule*>& rules,
-                  const TmRunControl* control, unsigned jobs)
-      : rules_(rules), control_(control), found_(rules.size()), done_(rules.size(), 0) {
+                  const TmRunControl* control, unsigned jobs, const TmRuleList& facts,
+                  TmExplanation* explained)
+      : rules_(rules),
+        control_(control),
+        facts_(facts),
+        explained_(explained),
+        found_(rules.size()),
+        done_(rules.size(), 0) {
     threads_.reserve(jobs);
     for (unsigned j = 0; j < jobs; ++j) {
       threads_.emplace_back([this, &layout] { Work(layout); });
@@ -401,7 +409,11 @@ class TmAnswerWorkers {
       while (!stop_ && !(control_ != nullptr && control_->Cancelled())) {
         const std::size_t index = next_.fetch_add(1);
         if (index >= rules_.size()) return;
+        search.SetExplanation(explained_ != nullptr ? &explained_[index] : nullptr);
         const TmAnswer answer = search.Search(*rules_[index]);
+        if (explained_ != nullptr && !(control_ != nullptr && control_->Cancelled())) {
+          CompleteExplanation(facts_, explained_[index]);
+        }
         {
           std::lock_guard lock(mutex_);
           found_[index] = answer;
@@ -421,6 +433,8 @@ class TmAnswerWorkers {
 
   const std::vector<const TmRule*>& rules_;
   const TmRunControl* control_;
+  const TmRuleList& facts_;
+  TmExplanation* explained_;
   std::atomic<std::size_t> next_{0};
   std::atomic<bool> stop_{false};
   std::mutex mutex_;
@@ -474,10 +488,8 @@ bool TMirvak2::Answer(std::string& report, std::vector<TmAnswer>* answers,
   }
 
   const TmStatementLayout layout(Facts, Words.Count());
-  // Explanations are read off the one search of this thread, so a run that asks for them answers
-  // on one.
   const unsigned jobs =
-      control == nullptr || explanations != nullptr
+      control == nullptr
           ? 1u
           : static_cast<unsigned>(std::min<std::size_t>(control->ThreadCount(), rules.size()));
   // One thread: the searches run here, one after the other, each as its question comes.
@@ -486,14 +498,16 @@ bool TMirvak2::Answer(std::string& report, std::vector<TmAnswer>* answers,
   std::vector<char> searched;
   std::vector<TmExplanation> explained;  // by distinct rule, when asked for
   std::optional<TmAnswerWorkers> workers;
+  if (explanations != nullptr) explained.resize(rules.size());
   if (jobs <= 1) {
     search.emplace(layout);
     search->SetCancel(control != nullptr ? control->Cancel : nullptr);
     found.resize(rules.size());
     searched.assign(rules.size(), 0);
-    if (explanations != nullptr) explained.resize(rules.size());
+
   } else {
-    workers.emplace(layout, rules, control, jobs);
+    workers.emplace(layout, rules, control, jobs, Facts,
+                    explanations != nullptr ? explained.data() : nullptr);
   }
 
   for (std::size_t i = 0; i < Questions.size(); ++i) {
