@@ -22,8 +22,10 @@ struct CommandLine {
   CommandAction Action = CommandAction::Run;
   bool InPlace = false;
   OutputKind Output = OutputKind::Document;
-  std::string File;     // empty when the document comes from standard input
-  std::string Problem;  // what is wrong with the arguments, for BadUsage
+  bool Explain = false;  // each answer printed is followed by its explanation
+  bool Check = false;    // print the document's warnings instead of running it
+  std::string File;      // empty when the document comes from standard input
+  std::string Problem;   // what is wrong with the arguments, for BadUsage
 };
 
 // `arguments` are the program's arguments without the program name.

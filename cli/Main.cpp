@@ -12,8 +12,10 @@
 #include "cli/AnswerOutput.h"
 #include "cli/CommandLine.h"
 #include "document/Document.h"
+#include "document/DocumentCheck.h"
 #include "document/Platform.h"
 #include "document/RunCommand.h"
+#include "engine/Explanation.h"
 #include "engine/Mirvak2.h"
 
 namespace {
@@ -75,12 +77,31 @@ bool LoadInput(const CommandLine& commandLine, DocumentText& document) {
   return true;
 }
 
+// --check: the warnings of the document as it stands; nothing is run or written.
+int Check(const CommandLine& commandLine) {
+  DocumentText document;
+  if (!LoadInput(commandLine, document)) return kExitFileFailure;
+  const std::vector<DocumentWarning> warnings = CheckDocument(document.Lines.Text());
+  if (commandLine.Output == OutputKind::Json) {
+    return PrintToStandardOutput(FormatWarningsJson(warnings));
+  }
+  const std::string file = commandLine.File.empty() ? "<stdin>" : commandLine.File;
+  return PrintToStandardOutput(FormatWarnings(file, warnings, document.Encoding));
+}
+
 int Run(const CommandLine& commandLine) {
+  if (commandLine.Check) return Check(commandLine);
   DocumentText document;
   if (!LoadInput(commandLine, document)) return kExitFileFailure;
 
   TMirvak2 engine;
-  const RunSummary summary = RunCommand(engine, document.Lines);
+  std::vector<TmExplanation> explanations;
+  TmRunControl control;
+  control.Explanations = &explanations;
+  const RunSummary summary =
+      RunCommand(engine, document.Lines, commandLine.Explain ? &control : nullptr);
+  std::vector<TmExplanation>().swap(explanations);  // described in the summary now
+  const ExplainedRun* explained = commandLine.Explain ? &summary.Explanations : nullptr;
 
   for (const QuestionOutcome& outcome : summary.Outcomes) {
     if (outcome.Answer.CutShort) std::cerr << FormatCutShortNotice(outcome, document.Encoding);
@@ -100,12 +121,27 @@ int Run(const CommandLine& commandLine) {
 
   switch (commandLine.Output) {
     case OutputKind::Document:
+      // The explanations go to standard output only, also with --in-place.
+      if (explained != nullptr) {
+        int writeError = 0;
+        const ByteWriter write = [&writeError](std::string_view bytes) {
+          const PlatformResult written = WriteStandardOutput(bytes);
+          writeError = written.ErrorCode;
+          return written.Ok();
+        };
+        if (WriteExplainedDocument(document.Lines.Text(), summary.Outcomes, *explained,
+                                   document.Encoding, document.LineBreak, write)) {
+          return kExitSuccess;
+        }
+        return ReportWriteFailure(writeError);
+      }
       if (commandLine.InPlace) return kExitSuccess;
       return WriteDocumentToStandardOutput(document);
     case OutputKind::AnswerLines:
-      return PrintToStandardOutput(FormatAnswerLines(summary.Outcomes, document.Encoding));
+      return PrintToStandardOutput(
+          FormatAnswerLines(summary.Outcomes, document.Encoding, explained));
     case OutputKind::Json:
-      return PrintToStandardOutput(FormatAnswersJson(summary.Outcomes));
+      return PrintToStandardOutput(FormatAnswersJson(summary.Outcomes, explained));
   }
   return kExitSuccess;
 }
