@@ -1,6 +1,5 @@
 #include "app/Main.h"
 
-#include <Qsci/qscilexerpascal.h>
 #include <Qsci/qsciscintilla.h>
 
 #include <QAction>
@@ -18,6 +17,7 @@
 
 #include "app/CompletionList.h"
 #include "app/EditorLineList.h"
+#include "app/Highlighting.h"
 #include "app/MessageBox.h"
 
 TForm1* Form1 = nullptr;
@@ -50,19 +50,6 @@ class UndoAction {
  private:
   QsciScintilla& editor_;
 };
-
-bool IsCommentOrDirective(int style) {
-  switch (style) {
-    case QsciLexerPascal::Comment:
-    case QsciLexerPascal::CommentParenthesis:
-    case QsciLexerPascal::CommentLine:
-    case QsciLexerPascal::PreProcessor:
-    case QsciLexerPascal::PreProcessorParenthesis:
-      return true;
-    default:
-      return false;
-  }
-}
 
 QString FromUtf8(const std::string& text) {
   return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
@@ -185,21 +172,7 @@ void TForm1::SetUpEditor() {
   font.setFixedPitch(true);
   const QColor background = palette().color(QPalette::Button);
 
-  // The Pascal highlighter keeps its own colours and weights; only the font family and size are
-  // the editor's, and its background is the button colour like the rest of the editor.
-  auto* highlighter = new QsciLexerPascal(this);
-  highlighter->setDefaultFont(font);
-  highlighter->setDefaultPaper(background);
-  for (int style = 0; style <= QsciScintillaBase::STYLE_MAX; ++style) {
-    if (highlighter->description(style).isEmpty()) continue;
-    QFont styleFont = font;
-    styleFont.setBold(highlighter->defaultFont(style).bold());
-    styleFont.setItalic(IsCommentOrDirective(style) || highlighter->defaultFont(style).italic());
-    highlighter->setFont(styleFont, style);
-    highlighter->setPaper(background, style);
-  }
-  Editor->setLexer(highlighter);
-  Editor->setPaper(background);
+  ApplyHighlighting(*Editor, StoredHighlighting(), font, background);
 
   Editor->SendScintilla(QsciScintillaBase::SCI_SETHSCROLLBAR, 1UL);
   Editor->SendScintilla(QsciScintillaBase::SCI_SETVSCROLLBAR, 1UL);
@@ -245,6 +218,7 @@ void TForm1::Button1Click() {
       }
     }
     OfferVocabulary();
+    ShowCutShortAnswers(*Editor, summary);
     ShowRunSummary(summary, std::chrono::steady_clock::now() - start);
   } catch (...) {
     ShowCurrentFailure(this);

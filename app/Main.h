@@ -76,6 +76,8 @@ class TForm1 : public QMainWindow {
   QAction* saveAction_ = nullptr;
 
   friend class TestMainWindow;
+  friend class TestEditor;
+  friend class MenuBar;
   friend class AppBenchmark;
 };
 

@@ -1,6 +1,6 @@
 // The main window as a user drives it: real files in a temporary working directory, real key
 // presses and clicks, the failure box and the save question answered through their hooks.
-#include <Qsci/qscilexerpascal.h>
+#include <Qsci/qscilexer.h>
 #include <Qsci/qsciscintilla.h>
 
 #include <QDir>
@@ -8,6 +8,7 @@
 #include <QListView>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTestEventList>
@@ -34,6 +35,7 @@ class TestMainWindow : public QObject {
   Q_OBJECT
 
  private slots:
+  void initTestCase();
   void init();
   void cleanup();
 
@@ -85,6 +87,8 @@ class TestMainWindow : public QObject {
   int saveQuestions_ = 0;
   SaveChoice saveAnswer_ = SaveChoice::Cancel;
 };
+
+void TestMainWindow::initTestCase() { QStandardPaths::setTestModeEnabled(true); }
 
 void TestMainWindow::init() {
   dir_ = std::make_unique<QTemporaryDir>();
@@ -237,17 +241,13 @@ void TestMainWindow::FormSettings() {
   QCOMPARE(form_->Action1->shortcut(), QKeySequence(Qt::Key_F9));
   QCOMPARE(Editor().parentWidget(), form_->Panel1);
 
-  auto* highlighter = qobject_cast<QsciLexerPascal*>(Editor().lexer());
+  // The highlighter draws in the editor's fixed-width font on the button colour.
+  QsciLexer* highlighter = Editor().lexer();
   QVERIFY(highlighter != nullptr);
-  QVERIFY(highlighter->font(QsciLexerPascal::Keyword).bold());
-  QVERIFY(highlighter->font(QsciLexerPascal::Comment).italic());
-  QVERIFY(highlighter->font(QsciLexerPascal::PreProcessor).italic());
-  QVERIFY(!highlighter->font(QsciLexerPascal::Identifier).bold());
-  QCOMPARE(highlighter->font(QsciLexerPascal::Identifier).pointSize(), 10);
-  QVERIFY(QFontInfo(highlighter->font(QsciLexerPascal::Identifier)).fixedPitch());
+  QCOMPARE(highlighter->font(0).pointSize(), 10);
+  QVERIFY(QFontInfo(highlighter->font(0)).fixedPitch());
   const QColor buttonFace = form_->palette().color(QPalette::Button);
-  QCOMPARE(highlighter->paper(QsciLexerPascal::Default), buttonFace);
-  QCOMPARE(highlighter->paper(QsciLexerPascal::Keyword), buttonFace);
+  QCOMPARE(highlighter->paper(0), buttonFace);
 
   QCOMPARE(Editor().edgeMode(), QsciScintilla::EdgeLine);
   QCOMPARE(Editor().edgeColumn(), 80);
