@@ -6,7 +6,9 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QListView>
+#include <QMainWindow>
 #include <QScreen>
+#include <QStatusBar>
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -16,6 +18,9 @@ namespace {
 // The characters that bound the word being completed, besides space and tab.
 constexpr std::string_view kEndOfTokenChars = "()[]. ";
 constexpr int kRowsInWindow = 8;
+constexpr const char* kEmptyVocabularyNote =
+    "Run (F9) first: the list offers the words the last run read.";
+constexpr int kNoteMilliseconds = 10000;
 
 bool BoundsWord(char c) { return c == '\t' || kEndOfTokenChars.find(c) != std::string_view::npos; }
 
@@ -147,10 +152,23 @@ bool CompletionList::Filter(std::string_view word) {
 }
 
 void CompletionList::Activate() {
+  reopened_ = false;
+  if (items_.empty()) {
+    // Before the first run there is nothing to offer; say where the words come from.
+    if (auto* window = qobject_cast<QMainWindow*>(parent())) {
+      window->statusBar()->showMessage(QString::fromUtf8(kEmptyVocabularyNote), kNoteMilliseconds);
+    }
+    return;
+  }
   const CurrentWord word = ReadCurrentWord();
   if (!Filter(word.Text)) {
     Close();
     return;
+  }
+  if (auto* window = qobject_cast<QMainWindow*>(parent())) {
+    if (window->statusBar()->currentMessage() == QString::fromUtf8(kEmptyVocabularyNote)) {
+      window->statusBar()->clearMessage();
+    }
   }
   openStart_ = word.Start;
   openLine_ = word.Line;
@@ -159,6 +177,7 @@ void CompletionList::Activate() {
 }
 
 void CompletionList::Close() {
+  reopened_ = false;
   if (popup_->isVisible()) popup_->hide();
 }
 
@@ -192,6 +211,7 @@ void CompletionList::Refresh() {
 }
 
 void CompletionList::MoveSelection(int rows) {
+  reopened_ = false;
   const int last = static_cast<int>(shown_.size()) - 1;
   const int row = std::clamp(popup_->currentIndex().row() + rows, 0, last);
   popup_->setCurrentIndex(model_->index(row));
@@ -243,6 +263,12 @@ bool CompletionList::HandleKey(QKeyEvent& key) {
     case Qt::Key_Enter:
     case Qt::Key_Tab:
       if (!plain) break;
+      if (reopened_) {
+        // The user has not chosen anything in a list that opened by itself: the key keeps its
+        // ordinary meaning (a new line, the next control).
+        Close();
+        return false;
+      }
       Accept();
       return true;
     default:
@@ -254,7 +280,13 @@ bool CompletionList::HandleKey(QKeyEvent& key) {
       (modifiers & ~Qt::ShiftModifier) == Qt::NoModifier && text.size() == 1 &&
       text[0].unicode() < 128 &&
       kEndOfTokenChars.find(static_cast<char>(text[0].unicode())) != std::string_view::npos;
-  if (typesEndOfToken) Accept();
+  if (typesEndOfToken) {
+    if (reopened_) {
+      Close();
+      return false;
+    }
+    Accept();
+  }
 
   // The key goes on to the editor now rather than after this filter returns, so the list can
   // follow the editor's new text and caret at once.
@@ -263,8 +295,13 @@ bool CompletionList::HandleKey(QKeyEvent& key) {
   forwarding_ = false;
 
   if (typesEndOfToken) {
-    if (text == QStringLiteral(".")) Activate();
+    if (text == QStringLiteral(".")) {
+      Activate();
+      reopened_ = IsOpen();
+    }
   } else {
+    // A letter or digit typed is the user's own choice of what the list shows.
+    if (!text.isEmpty() && text[0].isLetterOrNumber()) reopened_ = false;
     Refresh();
   }
   return true;

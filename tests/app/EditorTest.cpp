@@ -15,6 +15,7 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QSettings>
+#include <QStatusBar>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -65,6 +66,9 @@ class TestEditor : public QObject {
   void HighlighterColoursEachVerdictOfARun();
   void HighlighterStylesOnlyWhatIsShown();
   void HighlighterIsTheDefaultAndDrawsNoComment();
+
+  void CompletionReopenedAfterAFullStopTakesNothingUntouched();
+  void CompletionBeforeAnyRunSaysWhy();
 
  private:
   void WriteFile(const QString& name, const QByteArray& bytes) const;
@@ -267,6 +271,73 @@ void TestEditor::HighlighterIsTheDefaultAndDrawsNoComment() {
   QVERIFY(!lexer->font(MirvakLexer::Default).bold());
   QVERIFY(!lexer->font(MirvakLexer::LinkWord).italic());
   QCOMPARE(Styles(0), QByteArray("FF.........LLL..........E"));
+}
+
+void TestEditor::CompletionReopenedAfterAFullStopTakesNothingUntouched() {
+  // Each case types "owls are bi" on a new line, Ctrl+Space, ".", then its keys. The run read the
+  // words ?, owls, are, birds, cats.
+  struct Case {
+    const char* name;
+    QTestEventList keys;
+    QByteArrayList lines;  // the lines from the typed one on
+    bool open;
+  };
+  // Typed text, then keys.
+  const auto events = [](const char* text, std::initializer_list<Qt::Key> keys) {
+    QTestEventList list;
+    list.addKeyClicks(QString::fromLatin1(text));
+    for (Qt::Key key : keys) list.addKeyClick(key);
+    return list;
+  };
+  const Case kCases[] = {
+      {"Enter closes the list and starts a new line", events("", {Qt::Key_Return}),
+       {"owls are birds.", ""}, false},
+      {"a space closes the list and is typed", events(" ", {}), {"owls are birds. "}, false},
+      {"a full stop closes the list and is typed", events(".", {}), {"owls are birds.."}, false},
+      {"Escape closes the list", events("", {Qt::Key_Escape}), {"owls are birds."}, false},
+      {"after a letter Enter takes the word", events("c", {Qt::Key_Return}),
+       {"owls are birds.cats"}, false},
+      {"after moving the selection Enter takes the word",
+       events("", {Qt::Key_Down, Qt::Key_Return}), {"owls are birds.owls"}, false},
+      {"a letter narrows the reopened list", events("o", {}), {"owls are birds.o"}, true},
+  };
+  for (const Case& c : kCases) {
+    const QString name = QString::fromLatin1(c.name);
+    WriteFile(QStringLiteral("codes.txt"), "owls are birds. cats are owls.");
+    Open();
+    Run();
+    QTest::keyClick(&Editor(), Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClick(&Editor(), Qt::Key_Home, Qt::ControlModifier);
+    QTest::keyClick(&Editor(), Qt::Key_End);
+    QTest::keyClick(&Editor(), Qt::Key_Return);
+    QTest::keyClicks(&Editor(), "owls are bi");
+    QTest::keyClick(&Editor(), Qt::Key_Space, Qt::ControlModifier);
+    QVERIFY2(Proposal().IsOpen(), qPrintable(name));
+    QTest::keyClicks(&Editor(), ".");
+    QVERIFY2(Proposal().IsOpen(), qPrintable(name + ": the list opens again after the full stop"));
+    QTestEventList keys = c.keys;
+    keys.simulate(&Editor());
+    const QByteArrayList lines = Lines().mid(1, c.lines.size());
+    QVERIFY2(lines == c.lines, qPrintable(name + ": " + QString::fromUtf8(lines.join('|'))));
+    QVERIFY2(Proposal().IsOpen() == c.open, qPrintable(name));
+    form_->Editor->setModified(false);
+    form_.reset();
+  }
+}
+
+void TestEditor::CompletionBeforeAnyRunSaysWhy() {
+  WriteFile(QStringLiteral("codes.txt"), "owls are birds.");
+  Open();
+  QTest::keyClick(&Editor(), Qt::Key_Space, Qt::ControlModifier);
+  QVERIFY(!Proposal().IsOpen());
+  QCOMPARE(form_->statusBar()->currentMessage(),
+           QStringLiteral("Run (F9) first: the list offers the words the last run read."));
+  QCOMPARE(Lines(), QByteArrayList{"owls are birds."});
+  // Once a run has read words, the list opens and the note is gone.
+  Run();
+  QTest::keyClick(&Editor(), Qt::Key_Space, Qt::ControlModifier);
+  QVERIFY(Proposal().IsOpen());
+  QCOMPARE(form_->statusBar()->currentMessage(), QString());
 }
 
 QTEST_MAIN(TestEditor)
