@@ -105,6 +105,7 @@ void CompletionList::AddItems(const std::vector<std::string>& words, std::size_t
     const std::string& word = words[i];
     if (offered_.count(word) != 0) continue;
     offered_.insert(items_.emplace_back(word));
+    filterValid_ = false;
   }
 }
 
@@ -138,12 +139,24 @@ CompletionList::CurrentWord CompletionList::ReadCurrentWord() const {
   return word;
 }
 
-bool CompletionList::Filter(std::string_view word) {
+bool CompletionList::Filter(std::string_view word, bool keepSelection) {
+  const bool same = filterValid_ && word.size() == filtered_.size() && BeginsWith(word, filtered_);
+  if (same && keepSelection) return !shown_.empty();
   model_->BeginChange();
-  shown_.clear();
-  for (std::size_t i = 0; i < items_.size(); ++i) {
-    if (BeginsWith(items_[i], word)) shown_.push_back(static_cast<int>(i));
+  if (filterValid_ && BeginsWith(word, filtered_)) {
+    // A longer word keeps a part of the items on show: only those are looked at again.
+    const auto kept = std::remove_if(shown_.begin(), shown_.end(), [&](int position) {
+      return !BeginsWith(items_[static_cast<std::size_t>(position)], word);
+    });
+    shown_.erase(kept, shown_.end());
+  } else {
+    shown_.clear();
+    for (std::size_t i = 0; i < items_.size(); ++i) {
+      if (BeginsWith(items_[i], word)) shown_.push_back(static_cast<int>(i));
+    }
   }
+  filtered_.assign(word);
+  filterValid_ = true;
   model_->EndChange();
   if (shown_.empty()) return false;
   popup_->setCurrentIndex(model_->index(0));
@@ -207,7 +220,7 @@ void CompletionList::Place(const CurrentWord& word) {
 void CompletionList::Refresh() {
   if (!IsOpen()) return;
   const CurrentWord word = ReadCurrentWord();
-  if (word.Line != openLine_ || word.Caret < openStart_ || !Filter(word.Text)) Close();
+  if (word.Line != openLine_ || word.Caret < openStart_ || !Filter(word.Text, true)) Close();
 }
 
 void CompletionList::MoveSelection(int rows) {

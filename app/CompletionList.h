@@ -20,7 +20,8 @@
 // to the items that begin with the word. QCompleter's popup takes the keyboard and hands each key
 // to its widget through QWidget::event, past event filters, so the editor would have to become a
 // subclass that knows the list's state to tell a key that takes a word from one that does not.
-// Filtering here is one pass over the words without copies, fast with 100,000 of them.
+// Filtering is one pass over the words without copies, and a longer word looks only at the items
+// already on show, so the list stays fast with 100,000 words.
 #pragma once
 
 #include <QObject>
@@ -76,7 +77,9 @@ class CompletionList : public QObject {
   };
 
   CurrentWord ReadCurrentWord() const;
-  bool Filter(std::string_view word);
+  // Shows the items that begin with `word`; false when none does. With `keepSelection`, the same
+  // word as before leaves the list and its selection as they are.
+  bool Filter(std::string_view word, bool keepSelection = false);
   void Refresh();
   void Place(const CurrentWord& word);
   void MoveSelection(int rows);
@@ -89,6 +92,8 @@ class CompletionList : public QObject {
   std::deque<std::string> items_;
   std::unordered_set<std::string_view> offered_;
   std::vector<int> shown_;  // positions in items_ of the items on show
+  std::string filtered_;    // the word shown_ was chosen by, valid while filterValid_
+  bool filterValid_ = false;
   long openStart_ = 0;      // where the current word began when the list opened
   int openLine_ = 0;
   bool forwarding_ = false;  // a key is being passed on to the editor by this list

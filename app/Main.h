@@ -79,6 +79,7 @@ class TForm1 : public QMainWindow {
   friend class TestEditor;
   friend class MenuBar;
   friend class AppBenchmark;
+  friend class EditorBenchmark;
 };
 
 // The main form once it exists.
