@@ -18,6 +18,7 @@
 #include "app/CompletionList.h"
 #include "app/EditorLineList.h"
 #include "app/Highlighting.h"
+#include "app/MenuBar.h"
 #include "app/MessageBox.h"
 
 TForm1* Form1 = nullptr;
@@ -103,18 +104,6 @@ TForm1::TForm1(std::string fileName, QWidget* parent)
   addAction(Action1);
   connect(Action1, &QAction::triggered, this, [this] { Button1Click(); });
 
-  saveAction_ = new QAction(QStringLiteral("Save"), ActionManager1);
-  saveAction_->setShortcut(QKeySequence::Save);
-  saveAction_->setShortcutContext(Qt::WindowShortcut);
-  addAction(saveAction_);
-  connect(saveAction_, &QAction::triggered, this, [this] {
-    try {
-      Save();
-    } catch (...) {
-      ShowCurrentFailure(this);
-    }
-  });
-
   status_ = new QLabel(this);
   status_->setObjectName(QStringLiteral("StatusText"));
   statusBar()->addWidget(status_, 1);
@@ -130,6 +119,7 @@ TForm1::TForm1(std::string fileName, QWidget* parent)
   } catch (...) {
     ShowCurrentFailure();
   }
+  if (Editor != nullptr) Menus = new MenuBar(*this);
 }
 
 TForm1::~TForm1() {

@@ -19,6 +19,7 @@
 #include "engine/Mirvak2.h"
 
 class CompletionList;
+class MenuBar;
 class QAction;
 class QFrame;
 class QLabel;
@@ -48,6 +49,8 @@ class TForm1 : public QMainWindow {
   QPushButton* Button1 = nullptr;
   QObject* ActionManager1 = nullptr;
   QAction* Action1 = nullptr;
+  // The menus, the find bar and the other editor actions.
+  MenuBar* Menus = nullptr;
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -73,7 +76,6 @@ class TForm1 : public QMainWindow {
   double scale_ = 1.0;
   QWidget* client_ = nullptr;
   QLabel* status_ = nullptr;
-  QAction* saveAction_ = nullptr;
 
   friend class TestMainWindow;
   friend class TestEditor;
