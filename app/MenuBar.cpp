@@ -311,7 +311,9 @@ void MenuBar::BuildHelpMenu() {
   connect(AboutAction, &QAction::triggered, this, &MenuBar::ShowAbout);
 }
 
-QString MenuBar::CurrentPath() const { return PathText(form_.fileName_); }
+QString MenuBar::CurrentPath() const {
+  return form_.fileName_.empty() ? QString() : PathText(FullPath(form_.fileName_));
+}
 
 bool MenuBar::MayDropChanges() {
   if (!form_.Editor->isModified()) return true;
@@ -344,8 +346,10 @@ bool MenuBar::LoadInto(const QString& path) {
   return true;
 }
 
-bool MenuBar::OpenFile(const QString& path) {
-  if (!MayDropChanges() || !LoadInto(path)) return false;
+bool MenuBar::OpenFile(const QString& path) { return MayDropChanges() && OpenChecked(path); }
+
+bool MenuBar::OpenChecked(const QString& path) {
+  if (!LoadInto(path)) return false;
   // A new document has nothing to undo.
   form_.Editor->SendScintilla(QsciScintillaBase::SCI_EMPTYUNDOBUFFER);
   RememberRecent(CurrentPath());
@@ -373,7 +377,7 @@ void MenuBar::Open() {
       ChooseFileToOpenHook
           ? ChooseFileToOpenHook()
           : QFileDialog::getOpenFileName(&form_, QStringLiteral("Open"), folder, kTextFiles);
-  if (!path.isEmpty()) OpenFile(path);
+  if (!path.isEmpty()) OpenChecked(path);
 }
 
 bool MenuBar::SaveDocument() {

@@ -90,6 +90,8 @@ class MenuBar : public QObject {
 
   // True when there are no unsaved changes, or the user saved or dropped them.
   bool MayDropChanges();
+  // Opens `path` without asking.
+  bool OpenChecked(const QString& path);
   bool LoadInto(const QString& path);
   void New();
   void Open();

@@ -5,6 +5,9 @@
 #include <Qsci/qsciscintilla.h>
 
 #include <QAction>
+#include <QDropEvent>
+#include <QInputDialog>
+#include <QTextBrowser>
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
@@ -14,7 +17,9 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QPushButton>
 #include <QSettings>
+#include <optional>
 #include <QStatusBar>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -24,6 +29,8 @@
 #include <memory>
 
 #include "app/CompletionList.h"
+#include "app/FindBar.h"
+#include "app/MenuBar.h"
 #include "app/Main.h"
 #include "app/MessageBox.h"
 #include "app/MirvakLexer.h"
@@ -70,6 +77,21 @@ class TestEditor : public QObject {
   void CompletionReopenedAfterAFullStopTakesNothingUntouched();
   void CompletionBeforeAnyRunSaysWhy();
 
+  void EveryActionSaysItsKey();
+  void OpenAsksAboutUnsavedChangesFirst();
+  void SaveAsWritesTheEncodingAndLineBreakChosen();
+  void NewDocumentSavesThroughSaveAs();
+  void ReloadReadsTheFileAgainAsOneUndoStep();
+  void RecentFilesKeepTheLastEight();
+  void FindBarFindsNextAndPrevious();
+  void ReplaceAllIsOneUndoStep();
+  void GoToLineMovesTheCaret();
+  void ZoomKeys();
+  void DroppedFileOpens();
+  void PascalHighlightingIsRemembered();
+  void LineNumbersAndWordWrap();
+  void HelpShowsTheLanguageGuide();
+
  private:
   void WriteFile(const QString& name, const QByteArray& bytes) const;
   QByteArray ReadFile(const QString& name) const;
@@ -79,6 +101,9 @@ class TestEditor : public QObject {
   QByteArrayList Lines() const;
   QByteArray Styles(int line) const;
   void Run() const { QTest::keyClick(&Editor(), Qt::Key_F9); }
+  MenuBar& Menus() const { return *form_->Menus; }
+  QString PathOf(const QString& name) const { return dir_->filePath(name); }
+  QString FileName() const { return QString::fromStdString(form_->FileName()); }
 
   std::unique_ptr<QTemporaryDir> dir_;
   QString previousDir_;
@@ -113,6 +138,8 @@ void TestEditor::cleanup() {
   }
   ShowFailureHook = nullptr;
   AskToSaveHook = nullptr;
+  ChooseFileToOpenHook = nullptr;
+  ChooseSaveAsHook = nullptr;
   QDir::setCurrent(previousDir_);
   dir_.reset();
   QSettings().clear();
@@ -338,6 +365,356 @@ void TestEditor::CompletionBeforeAnyRunSaysWhy() {
   QTest::keyClick(&Editor(), Qt::Key_Space, Qt::ControlModifier);
   QVERIFY(Proposal().IsOpen());
   QCOMPARE(form_->statusBar()->currentMessage(), QString());
+}
+
+void TestEditor::EveryActionSaysItsKey() {
+  WriteFile(QStringLiteral("codes.txt"), "owls are birds.");
+  Open();
+  const QStringList menus{"File", "Edit", "Run", "View", "Help"};
+  QStringList titles;
+  for (QAction* menu : form_->menuBar()->actions()) titles.append(menu->text().remove('&'));
+  QCOMPARE(titles, menus);
+  int withKeys = 0;
+  for (QAction* menu : form_->menuBar()->actions()) {
+    for (QAction* action : menu->menu()->actions()) {
+      if (action->shortcut().isEmpty()) continue;
+      ++withKeys;
+      const QString key = action->shortcut().toString(QKeySequence::NativeText);
+      QVERIFY2(action->toolTip().endsWith(QStringLiteral(" (%1)").arg(key)),
+               qPrintable(action->text() + ": " + action->toolTip()));
+    }
+  }
+  QVERIFY(withKeys >= 15);
+  QCOMPARE(form_->Button1->toolTip(), QStringLiteral("Run (F9)"));
+  QCOMPARE(form_->Action1->toolTip(), QStringLiteral("Run (F9)"));
+  QCOMPARE(Menus().SaveAsAction->shortcut(), QKeySequence(QStringLiteral("Ctrl+Shift+S")));
+  QCOMPARE(Menus().GoToLineAction->shortcut(), QKeySequence(QStringLiteral("Ctrl+G")));
+  QCOMPARE(Menus().ReplaceAction->shortcut(), QKeySequence(QStringLiteral("Ctrl+H")));
+  QCOMPARE(Menus().LanguageGuideAction->shortcut(), QKeySequence(Qt::Key_F1));
+  QVERIFY(!Menus().WhyPanelAction->isVisible());
+}
+
+void TestEditor::OpenAsksAboutUnsavedChangesFirst() {
+  WriteFile(QStringLiteral("codes.txt"), "owls are birds.");
+  WriteFile(QStringLiteral("other.txt"), "cats are mammals.\r\nare cats mammals?");
+  Open();
+  ChooseFileToOpenHook = [this] { return PathOf(QStringLiteral("other.txt")); };
+  QTest::keyClicks(&Editor(), "x");
+
+  saveAnswer_ = SaveChoice::Cancel;
+  QTest::keyClick(&Editor(), Qt::Key_O, Qt::ControlModifier);
+  QCOMPARE(saveQuestions_, 1);
+  QCOMPARE(Lines(), QByteArrayList{"xowls are birds."});
+
+  saveAnswer_ = SaveChoice::Discard;
+  QTest::keyClick(&Editor(), Qt::Key_O, Qt::ControlModifier);
+  QCOMPARE(saveQuestions_, 2);
+  QCOMPARE(Lines(), (QByteArrayList{"cats are mammals.", "are cats mammals?"}));
+  QCOMPARE(FileName(), PathOf(QStringLiteral("other.txt")));
+  QVERIFY(!Editor().isModified());
+  QVERIFY(!Editor().isUndoAvailable());
+  QCOMPARE(ReadFile(QStringLiteral("codes.txt")), QByteArray("owls are birds."));
+
+  // An unchanged document opens another without a question; a file that cannot be read says why.
+  ChooseFileToOpenHook = [this] { return PathOf(QStringLiteral("missing.txt")); };
+  QTest::keyClick(&Editor(), Qt::Key_O, Qt::ControlModifier);
+  QCOMPARE(saveQuestions_, 2);
+  QCOMPARE(failures_.size(), 1);
+  QVERIFY2(failures_[0].startsWith(QStringLiteral("Cannot open file")), qPrintable(failures_[0]));
+  QCOMPARE(FileName(), PathOf(QStringLiteral("other.txt")));
+}
+
+void TestEditor::SaveAsWritesTheEncodingAndLineBreakChosen() {
+  struct Case {
+    const char* name;
+    TextEncoding encoding;
+    const char* lineBreak;
+    QByteArray bytes;
+  };
+  const Case kCases[] = {
+      {"UTF-8, LF", TextEncoding::Utf8, "\n", "caf\xC3\xA9 is nice.\nowls are birds."},
+      {"UTF-8, CR LF", TextEncoding::Utf8, "\r\n", "caf\xC3\xA9 is nice.\r\nowls are birds."},
+      {"Windows-1252, LF", TextEncoding::Windows1252, "\n", "caf\xE9 is nice.\nowls are birds."},
+      {"Windows-1252, CR LF", TextEncoding::Windows1252, "\r\n",
+       "caf\xE9 is nice.\r\nowls are birds."},
+  };
+  for (const Case& c : kCases) {
+    const QString name = QString::fromLatin1(c.name);
+    WriteFile(QStringLiteral("codes.txt"), "caf\xC3\xA9 is nice.\nowls are birds.");
+    Open();
+    std::optional<SaveAsChoice> offered;
+    ChooseSaveAsHook = [&](const SaveAsChoice& what) {
+      offered = what;
+      return SaveAsChoice{PathOf(QStringLiteral("saved.txt")), c.encoding, c.lineBreak};
+    };
+    QTest::keyClick(&Editor(), Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+    QVERIFY2(offered.has_value(), qPrintable(name));
+    // The dialog offers the document's own file, encoding and line break.
+    QCOMPARE(offered->Path, PathOf(QStringLiteral("codes.txt")));
+    QVERIFY(offered->Encoding == TextEncoding::Utf8);
+    QCOMPARE(offered->LineBreak, std::string("\n"));
+    QVERIFY2(ReadFile(QStringLiteral("saved.txt")) == c.bytes, qPrintable(name));
+    QCOMPARE(FileName(), PathOf(QStringLiteral("saved.txt")));
+    QVERIFY(!Editor().isModified());
+    QCOMPARE(Menus().RecentFiles().value(0), PathOf(QStringLiteral("saved.txt")));
+
+    // The window now belongs to the new file, in its encoding and line break.
+    QTest::keyClicks(&Editor(), "x");
+    QTest::keyClick(&Editor(), Qt::Key_S, Qt::ControlModifier);
+    QVERIFY2(ReadFile(QStringLiteral("saved.txt")) == "x" + c.bytes, qPrintable(name));
+    QCOMPARE(ReadFile(QStringLiteral("codes.txt")),
+             QByteArray("caf\xC3\xA9 is nice.\nowls are birds."));
+    form_.reset();
+  }
+}
+
+void TestEditor::NewDocumentSavesThroughSaveAs() {
+  WriteFile(QStringLiteral("codes.txt"), "owls are birds.");
+  Open();
+  QTest::keyClicks(&Editor(), "x");
+  saveAnswer_ = SaveChoice::Discard;
+  QTest::keyClick(&Editor(), Qt::Key_N, Qt::ControlModifier);
+  QCOMPARE(saveQuestions_, 1);
+  QCOMPARE(Lines(), QByteArrayList{""});
+  QCOMPARE(FileName(), QString());
+  QVERIFY(!Editor().isModified());
+
+  QTest::keyClicks(&Editor(), "cats are mammals.");
+  int asked = 0;
+  ChooseSaveAsHook = [&](const SaveAsChoice& offered) {
+    ++asked;
+    SaveAsChoice choice = offered;
+    choice.Path = PathOf(QStringLiteral("new.txt"));
+    return std::optional<SaveAsChoice>(choice);
+  };
+  QTest::keyClick(&Editor(), Qt::Key_S, Qt::ControlModifier);
+  QCOMPARE(asked, 1);
+  QCOMPARE(ReadFile(QStringLiteral("new.txt")), QByteArray("cats are mammals."));
+  QCOMPARE(ReadFile(QStringLiteral("codes.txt")), QByteArray("owls are birds."));
+}
+
+void TestEditor::ReloadReadsTheFileAgainAsOneUndoStep() {
+  WriteFile(QStringLiteral("codes.txt"), "owls are birds.");
+  Open();
+  WriteFile(QStringLiteral("codes.txt"), "owls are birds.\r\nowls are fast.");
+  Menus().ReloadAction->trigger();
+  QCOMPARE(Lines(), (QByteArrayList{"owls are birds.", "owls are fast."}));
+  QVERIFY(!Editor().isModified());
+  QCOMPARE(saveQuestions_, 0);
+
+  // With unsaved changes it asks first; Cancel keeps them.
+  QTest::keyClicks(&Editor(), "x");
+  saveAnswer_ = SaveChoice::Cancel;
+  Menus().ReloadAction->trigger();
+  QCOMPARE(saveQuestions_, 1);
+  QCOMPARE(Lines().first(), QByteArray("xowls are birds."));
+  saveAnswer_ = SaveChoice::Discard;
+  Menus().ReloadAction->trigger();
+  QCOMPARE(Lines().first(), QByteArray("owls are birds."));
+  QTest::keyClick(&Editor(), Qt::Key_Z, Qt::ControlModifier);
+  QCOMPARE(Lines().first(), QByteArray("xowls are birds."));
+}
+
+void TestEditor::RecentFilesKeepTheLastEight() {
+  for (int i = 1; i <= 9; ++i) WriteFile(QStringLiteral("%1.txt").arg(i), QByteArray::number(i));
+  WriteFile(QStringLiteral("codes.txt"), "owls are birds.");
+  Open();
+  for (int i = 1; i <= 9; ++i) QVERIFY(Menus().OpenFile(PathOf(QStringLiteral("%1.txt").arg(i))));
+  QStringList expected;
+  for (int i = 9; i >= 2; --i) expected.append(PathOf(QStringLiteral("%1.txt").arg(i)));
+  QCOMPARE(Menus().RecentFiles(), expected);
+
+  // The menu lists them newest first; choosing one opens it and moves it to the top.
+  emit Menus().RecentMenu()->aboutToShow();
+  const QList<QAction*> items = Menus().RecentMenu()->actions();
+  QVERIFY(items.size() >= 8);
+  QCOMPARE(items[0]->text(), QStringLiteral("&1 9.txt"));
+  QCOMPARE(items[7]->text(), QStringLiteral("&8 2.txt"));
+  items[3]->trigger();
+  QCOMPARE(Lines(), QByteArrayList{"6"});
+  QCOMPARE(Menus().RecentFiles().first(), PathOf(QStringLiteral("6.txt")));
+
+  // Kept across windows.
+  form_.reset();
+  Open();
+  QCOMPARE(Menus().RecentFiles().size(), 8);
+}
+
+void TestEditor::FindBarFindsNextAndPrevious() {
+  WriteFile(QStringLiteral("codes.txt"), "Owls are birds.\r\nowlish owls.\r\nare owls fast?");
+  Open();
+  QTest::keyClick(&Editor(), Qt::Key_F, Qt::ControlModifier);
+  FindBar& bar = *Menus().Find();
+  QVERIFY(bar.isVisible());
+  QVERIFY(bar.FindText()->hasFocus());
+  QTest::keyClicks(bar.FindText(), "owls");
+  const auto selection = [this] {
+    int fromLine = 0, fromIndex = 0, toLine = 0, toIndex = 0;
+    Editor().getSelection(&fromLine, &fromIndex, &toLine, &toIndex);
+    return QPoint(fromLine, fromIndex);
+  };
+  QTest::keyClick(bar.FindText(), Qt::Key_Return);  // any case
+  QCOMPARE(selection(), QPoint(0, 0));
+  QTest::keyClick(bar.FindText(), Qt::Key_Return);
+  QCOMPARE(selection(), QPoint(1, 7));
+  QTest::keyClick(bar.FindText(), Qt::Key_Return);
+  QCOMPARE(selection(), QPoint(2, 4));
+  QTest::keyClick(bar.FindText(), Qt::Key_Return);  // wraps around
+  QCOMPARE(selection(), QPoint(0, 0));
+  QTest::keyClick(bar.FindText(), Qt::Key_Return, Qt::ShiftModifier);
+  QCOMPARE(selection(), QPoint(2, 4));
+  QTest::keyClick(bar.FindText(), Qt::Key_Return, Qt::ShiftModifier);
+  QCOMPARE(selection(), QPoint(1, 7));
+
+  bar.MatchCase()->setChecked(true);
+  Editor().setCursorPosition(0, 0);
+  QTest::keyClick(bar.FindText(), Qt::Key_F3);
+  QCOMPARE(selection(), QPoint(1, 7));
+  bar.MatchCase()->setChecked(false);
+  bar.WholeWord()->setChecked(true);
+  bar.FindText()->setText(QStringLiteral("owl"));
+  QVERIFY(!bar.FindNext());
+  QCOMPARE(bar.Note(), QStringLiteral("Not found"));
+
+  QTest::keyClick(bar.FindText(), Qt::Key_Escape);
+  QVERIFY(!bar.isVisible());
+  QVERIFY(Editor().hasFocus());
+  QCOMPARE(Lines(), (QByteArrayList{"Owls are birds.", "owlish owls.", "are owls fast?"}));
+}
+
+void TestEditor::ReplaceAllIsOneUndoStep() {
+  WriteFile(QStringLiteral("codes.txt"), "owls are birds.\r\nare owls birds?");
+  Open();
+  QTest::keyClick(&Editor(), Qt::Key_H, Qt::ControlModifier);
+  FindBar& bar = *Menus().Find();
+  QVERIFY(bar.ReplacementText()->isVisible());
+  QTest::keyClicks(bar.FindText(), "owls");
+  QTest::keyClicks(bar.ReplacementText(), "hawks");
+  QCOMPARE(bar.ReplaceAll(), 2);
+  QCOMPARE(Lines(), (QByteArrayList{"hawks are birds.", "are hawks birds?"}));
+  QTest::keyClick(&Editor(), Qt::Key_Z, Qt::ControlModifier);
+  QCOMPARE(Lines(), (QByteArrayList{"owls are birds.", "are owls birds?"}));
+
+  // Replace, one at a time: the first press finds, the next replaces and moves on.
+  Editor().setCursorPosition(0, 0);
+  QTest::keyClick(bar.ReplacementText(), Qt::Key_Return);
+  QCOMPARE(Lines().first(), QByteArray("owls are birds."));
+  QTest::keyClick(bar.ReplacementText(), Qt::Key_Return);
+  QCOMPARE(Lines(), (QByteArrayList{"hawks are birds.", "are owls birds?"}));
+}
+
+void TestEditor::GoToLineMovesTheCaret() {
+  WriteFile(QStringLiteral("codes.txt"), "a.\r\nb.\r\nc.\r\nd.");
+  Open();
+  bool answered = false;
+  QTimer::singleShot(0, this, [&] {
+    auto* dialog = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
+    if (dialog == nullptr) return;
+    QCOMPARE(dialog->intMaximum(), 4);
+    QWidget* field = dialog->focusWidget();
+    QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(field, "3");
+    QTest::keyClick(field, Qt::Key_Return);
+    answered = true;
+  });
+  QTest::keyClick(&Editor(), Qt::Key_G, Qt::ControlModifier);
+  QVERIFY(answered);
+  int line = 0, index = 0;
+  Editor().getCursorPosition(&line, &index);
+  QCOMPARE(line, 2);
+  QCOMPARE(index, 0);
+}
+
+void TestEditor::ZoomKeys() {
+  WriteFile(QStringLiteral("codes.txt"), "owls are birds.");
+  Open();
+  const auto zoom = [this] { return Editor().SendScintilla(QsciScintillaBase::SCI_GETZOOM); };
+  QCOMPARE(zoom(), 0L);
+  QTest::keyClick(&Editor(), Qt::Key_Equal, Qt::ControlModifier);
+  QCOMPARE(zoom(), 1L);
+  QTest::keyClick(&Editor(), Qt::Key_Equal, Qt::ControlModifier);
+  QCOMPARE(zoom(), 2L);
+  QTest::keyClick(&Editor(), Qt::Key_Minus, Qt::ControlModifier);
+  QCOMPARE(zoom(), 1L);
+  QTest::keyClick(&Editor(), Qt::Key_0, Qt::ControlModifier);
+  QCOMPARE(zoom(), 0L);
+  // None of the keys typed anything.
+  QCOMPARE(Lines(), QByteArrayList{"owls are birds."});
+}
+
+void TestEditor::DroppedFileOpens() {
+  WriteFile(QStringLiteral("codes.txt"), "owls are birds.");
+  WriteFile(QStringLiteral("dropped.txt"), "cats are mammals.");
+  Open();
+  QMimeData mime;
+  mime.setUrls({QUrl::fromLocalFile(PathOf(QStringLiteral("dropped.txt")))});
+  const QPoint point(20, 20);
+  QDragEnterEvent enter(point, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(Editor().viewport(), &enter);
+  QVERIFY(enter.isAccepted());
+  QDropEvent drop(QPointF(point), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(Editor().viewport(), &drop);
+  QCOMPARE(Lines(), QByteArrayList{"cats are mammals."});
+  QCOMPARE(FileName(), PathOf(QStringLiteral("dropped.txt")));
+}
+
+void TestEditor::PascalHighlightingIsRemembered() {
+  WriteFile(QStringLiteral("codes.txt"), "owls are birds.");
+  Open();
+  QVERIFY(Menus().MirvakHighlightingAction->isChecked());
+  Menus().PascalHighlightingAction->trigger();
+  auto* pascal = qobject_cast<QsciLexerPascal*>(Editor().lexer());
+  QVERIFY(pascal != nullptr);
+  QVERIFY(pascal->font(QsciLexerPascal::Keyword).bold());
+  QVERIFY(pascal->font(QsciLexerPascal::Comment).italic());
+  const QColor buttonFace = form_->palette().color(QPalette::Button);
+  QCOMPARE(pascal->paper(QsciLexerPascal::Keyword), buttonFace);
+
+  form_.reset();
+  Open();
+  QVERIFY(qobject_cast<QsciLexerPascal*>(Editor().lexer()) != nullptr);
+  QVERIFY(Menus().PascalHighlightingAction->isChecked());
+  Menus().MirvakHighlightingAction->trigger();
+  QVERIFY(qobject_cast<MirvakLexer*>(Editor().lexer()) != nullptr);
+  QCOMPARE(Styles(0), QByteArray("FFFF.LLL......E"));
+}
+
+void TestEditor::LineNumbersAndWordWrap() {
+  WriteFile(QStringLiteral("codes.txt"), "owls are birds.");
+  Open();
+  QVERIFY(Menus().LineNumbersAction->isChecked());
+  QVERIFY(Editor().marginLineNumbers(0));
+  QVERIFY(Editor().marginWidth(0) > 0);
+  Menus().LineNumbersAction->trigger();
+  QCOMPARE(Editor().marginWidth(0), 0);
+  QCOMPARE(Editor().wrapMode(), QsciScintilla::WrapNone);
+  Menus().WordWrapAction->trigger();
+  QCOMPARE(Editor().wrapMode(), QsciScintilla::WrapWord);
+
+  form_.reset();
+  Open();
+  QCOMPARE(Editor().marginWidth(0), 0);
+  QCOMPARE(Editor().wrapMode(), QsciScintilla::WrapWord);
+}
+
+void TestEditor::HelpShowsTheLanguageGuide() {
+  WriteFile(QStringLiteral("codes.txt"), "owls are birds.");
+  Open();
+  QTest::keyClick(&Editor(), Qt::Key_F1);
+  auto* guide = form_->findChild<QDialog*>(QStringLiteral("LanguageGuide"));
+  QVERIFY(guide != nullptr);
+  QVERIFY(guide->isVisible());
+  auto* browser = guide->findChild<QTextBrowser*>();
+  QVERIFY(browser->toPlainText().contains(QStringLiteral("link words")));
+  QVERIFY(browser->toMarkdown().startsWith(QStringLiteral("# Writing a knowledge base")));
+
+  Menus().ShortcutsAction->trigger();
+  auto* keys = form_->findChild<QDialog*>(QStringLiteral("KeyboardShortcuts"));
+  QVERIFY(keys != nullptr);
+  const QString text = keys->findChild<QTextBrowser*>()->toPlainText();
+  QVERIFY2(text.contains(QStringLiteral("Go to Line")) && text.contains(QStringLiteral("Ctrl+G")),
+           qPrintable(text));
+  QVERIFY(text.contains(QStringLiteral("F9")));
 }
 
 QTEST_MAIN(TestEditor)
