@@ -94,7 +94,7 @@ class CompletionList : public QObject {
   std::vector<int> shown_;  // positions in items_ of the items on show
   std::string filtered_;    // the word shown_ was chosen by, valid while filterValid_
   bool filterValid_ = false;
-  long openStart_ = 0;      // where the current word began when the list opened
+  long openStart_ = 0;  // where the current word began when the list opened
   int openLine_ = 0;
   bool forwarding_ = false;  // a key is being passed on to the editor by this list
   bool reopened_ = false;    // opened by itself after a "." and not touched since

@@ -147,8 +147,7 @@ int FindBar::ReplaceAll() {
     found = editor_.findNext();
   }
   editor_.endUndoAction();
-  SetNote(count == 0 ? QStringLiteral("Not found")
-                     : QStringLiteral("Replaced %1").arg(count));
+  SetNote(count == 0 ? QStringLiteral("Not found") : QStringLiteral("Replaced %1").arg(count));
   return count;
 }
 

@@ -3,8 +3,8 @@
 //
 // A search goes from the selection (forwards from its end, backwards from its start) and wraps
 // around the document; the match found is selected and scrolled into view. Enter in the text looks
-// for the next match, Shift+Enter for the previous one, Escape closes the bar and gives the keyboard
-// back to the editor. Replace All is one undoable step.
+// for the next match, Shift+Enter for the previous one, Escape closes the bar and gives the
+// keyboard back to the editor. Replace All is one undoable step.
 #pragma once
 
 #include <QWidget>

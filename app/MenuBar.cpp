@@ -177,7 +177,7 @@ void MenuBar::BuildFileMenu() {
                            {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)});
   ReloadAction = AddAction(menu, QStringLiteral("Re&load"), {});
   menu->addSeparator();
-  QuitAction = AddAction(menu, QStringLiteral("&Quit"), {QKeySequence::Quit});
+  QuitAction = AddAction(menu, QStringLiteral("&Quit"), {QKeySequence(Qt::CTRL | Qt::Key_Q)});
 
   connect(NewAction, &QAction::triggered, this, &MenuBar::New);
   connect(OpenAction, &QAction::triggered, this, &MenuBar::Open);
@@ -192,7 +192,9 @@ void MenuBar::BuildEditMenu() {
   QMenu* menu = form_.menuBar()->addMenu(QStringLiteral("&Edit"));
   menu->setToolTipsVisible(true);
   QAction* undo = AddAction(menu, QStringLiteral("&Undo"), {QKeySequence::Undo});
-  QAction* redo = AddAction(menu, QStringLiteral("&Redo"), QKeySequence::keyBindings(QKeySequence::Redo));
+  QAction* redo = AddAction(
+      menu, QStringLiteral("&Redo"),
+      {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
   menu->addSeparator();
   QAction* cut = AddAction(menu, QStringLiteral("Cu&t"), {QKeySequence::Cut});
   QAction* copy = AddAction(menu, QStringLiteral("&Copy"), {QKeySequence::Copy});
@@ -200,16 +202,16 @@ void MenuBar::BuildEditMenu() {
   QAction* selectAll = AddAction(menu, QStringLiteral("Select &All"), {QKeySequence::SelectAll});
   menu->addSeparator();
   FindAction = AddAction(menu, QStringLiteral("&Find\u2026"), {QKeySequence::Find});
-  FindNextAction = AddAction(menu, QStringLiteral("Find &Next"), {QKeySequence::FindNext});
+  FindNextAction = AddAction(menu, QStringLiteral("Find &Next"), {QKeySequence(Qt::Key_F3)});
   FindPreviousAction =
-      AddAction(menu, QStringLiteral("Find Pre&vious"), {QKeySequence::FindPrevious});
-  ReplaceAction = AddAction(menu, QStringLiteral("R&eplace\u2026"),
-                            {QKeySequence(Qt::CTRL | Qt::Key_H)});
-  GoToLineAction = AddAction(menu, QStringLiteral("&Go to Line\u2026"),
-                             {QKeySequence(Qt::CTRL | Qt::Key_G)});
+      AddAction(menu, QStringLiteral("Find Pre&vious"), {QKeySequence(Qt::SHIFT | Qt::Key_F3)});
+  ReplaceAction =
+      AddAction(menu, QStringLiteral("R&eplace\u2026"), {QKeySequence(Qt::CTRL | Qt::Key_H)});
+  GoToLineAction =
+      AddAction(menu, QStringLiteral("&Go to Line\u2026"), {QKeySequence(Qt::CTRL | Qt::Key_G)});
   menu->addSeparator();
-  CompleteWordAction = AddAction(menu, QStringLiteral("Complete &Word"),
-                                 {QKeySequence(Qt::CTRL | Qt::Key_Space)});
+  CompleteWordAction =
+      AddAction(menu, QStringLiteral("Complete &Word"), {QKeySequence(Qt::CTRL | Qt::Key_Space)});
 
   connect(undo, &QAction::triggered, editor, &QsciScintilla::undo);
   connect(redo, &QAction::triggered, editor, &QsciScintilla::redo);
@@ -259,8 +261,8 @@ void MenuBar::BuildViewMenu() {
   menu->addSeparator();
   ZoomInAction = AddAction(menu, QStringLiteral("Zoom &In"),
                            {QKeySequence(Qt::CTRL | Qt::Key_Equal), QKeySequence::ZoomIn});
-  ZoomOutAction = AddAction(menu, QStringLiteral("Zoom &Out"),
-                            {QKeySequence(Qt::CTRL | Qt::Key_Minus)});
+  ZoomOutAction =
+      AddAction(menu, QStringLiteral("Zoom &Out"), {QKeySequence(Qt::CTRL | Qt::Key_Minus)});
   ZoomResetAction =
       AddAction(menu, QStringLiteral("&Reset Zoom"), {QKeySequence(Qt::CTRL | Qt::Key_0)});
   menu->addSeparator();
@@ -371,8 +373,8 @@ void MenuBar::New() {
 
 void MenuBar::Open() {
   if (!MayDropChanges()) return;
-  const QString folder = form_.fileName_.empty() ? QDir::currentPath()
-                                                 : QFileInfo(CurrentPath()).absolutePath();
+  const QString folder =
+      form_.fileName_.empty() ? QDir::currentPath() : QFileInfo(CurrentPath()).absolutePath();
   const QString path =
       ChooseFileToOpenHook
           ? ChooseFileToOpenHook()
@@ -432,9 +434,7 @@ void MenuBar::Reload() {
   }
 }
 
-QStringList MenuBar::RecentFiles() const {
-  return QSettings().value(kRecentKey).toStringList();
-}
+QStringList MenuBar::RecentFiles() const { return QSettings().value(kRecentKey).toStringList(); }
 
 void MenuBar::RememberRecent(const QString& path) {
   QStringList recent = RecentFiles();
@@ -449,8 +449,8 @@ void MenuBar::FillRecentMenu() {
   const QStringList recent = RecentFiles();
   for (int i = 0; i < recent.size(); ++i) {
     const QString path = recent[i];
-    QAction* action = recentMenu_->addAction(
-        QStringLiteral("&%1 %2").arg(i + 1).arg(QFileInfo(path).fileName()));
+    QAction* action =
+        recentMenu_->addAction(QStringLiteral("&%1 %2").arg(i + 1).arg(QFileInfo(path).fileName()));
     action->setToolTip(path);
     action->setData(path);
     connect(action, &QAction::triggered, this, [this, path] { OpenFile(path); });

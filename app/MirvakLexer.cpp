@@ -70,7 +70,8 @@ void StyleSentence(std::string_view line, std::size_t begin, std::size_t end, bo
 MirvakLexer::Style VerdictStyle(std::string_view verdict, bool cutShort) {
   if (verdict == "yes") return MirvakLexer::VerdictYes;
   if (verdict == "sometimes") return MirvakLexer::VerdictSometimes;
-  if (verdict == "maybe") return cutShort ? MirvakLexer::VerdictCutShort : MirvakLexer::VerdictMaybe;
+  if (verdict == "maybe")
+    return cutShort ? MirvakLexer::VerdictCutShort : MirvakLexer::VerdictMaybe;
   return MirvakLexer::Answer;
 }
 
@@ -82,35 +83,59 @@ const char* MirvakLexer::language() const { return "Mirvak"; }
 
 QString MirvakLexer::description(int style) const {
   switch (style) {
-    case Default: return QStringLiteral("Content word");
-    case LinkWord: return QStringLiteral("Link word");
-    case FirstWord: return QStringLiteral("First word of a statement");
-    case Question: return QStringLiteral("Question");
-    case QuestionLinkWord: return QStringLiteral("Link word of a question");
-    case SentenceEnd: return QStringLiteral("End of a sentence");
-    case Marker: return QStringLiteral("Answers marker");
-    case Answer: return QStringLiteral("Answer");
-    case VerdictYes: return QStringLiteral("Answer yes");
-    case VerdictSometimes: return QStringLiteral("Answer sometimes");
-    case VerdictMaybe: return QStringLiteral("Answer maybe");
-    case VerdictCutShort: return QStringLiteral("Answer maybe, search cut short");
-    default: return {};
+    case Default:
+      return QStringLiteral("Content word");
+    case LinkWord:
+      return QStringLiteral("Link word");
+    case FirstWord:
+      return QStringLiteral("First word of a statement");
+    case Question:
+      return QStringLiteral("Question");
+    case QuestionLinkWord:
+      return QStringLiteral("Link word of a question");
+    case SentenceEnd:
+      return QStringLiteral("End of a sentence");
+    case Marker:
+      return QStringLiteral("Answers marker");
+    case Answer:
+      return QStringLiteral("Answer");
+    case VerdictYes:
+      return QStringLiteral("Answer yes");
+    case VerdictSometimes:
+      return QStringLiteral("Answer sometimes");
+    case VerdictMaybe:
+      return QStringLiteral("Answer maybe");
+    case VerdictCutShort:
+      return QStringLiteral("Answer maybe, search cut short");
+    default:
+      return {};
   }
 }
 
 QColor MirvakLexer::defaultColor(int style) const {
   switch (style) {
-    case LinkWord: return QColor(0x8c, 0x8c, 0x8c);
-    case Question: return QColor(0x1f, 0x4f, 0xa8);
-    case QuestionLinkWord: return QColor(0x86, 0x9e, 0xcc);
-    case SentenceEnd: return QColor(0xb3, 0x40, 0x00);
-    case Marker: return QColor(0x3d, 0x4f, 0x66);
-    case Answer: return QColor(0x33, 0x3d, 0x4a);
-    case VerdictYes: return QColor(0x1a, 0x7f, 0x37);
-    case VerdictSometimes: return QColor(0x9a, 0x5c, 0x00);
-    case VerdictMaybe: return QColor(0x5e, 0x5e, 0x7a);
-    case VerdictCutShort: return QColor(0xc4, 0x1e, 0x2a);
-    default: return QColor(0x1a, 0x1a, 0x1a);
+    case LinkWord:
+      return QColor(0x8c, 0x8c, 0x8c);
+    case Question:
+      return QColor(0x1f, 0x4f, 0xa8);
+    case QuestionLinkWord:
+      return QColor(0x86, 0x9e, 0xcc);
+    case SentenceEnd:
+      return QColor(0xb3, 0x40, 0x00);
+    case Marker:
+      return QColor(0x3d, 0x4f, 0x66);
+    case Answer:
+      return QColor(0x33, 0x3d, 0x4a);
+    case VerdictYes:
+      return QColor(0x1a, 0x7f, 0x37);
+    case VerdictSometimes:
+      return QColor(0x9a, 0x5c, 0x00);
+    case VerdictMaybe:
+      return QColor(0x5e, 0x5e, 0x7a);
+    case VerdictCutShort:
+      return QColor(0xc4, 0x1e, 0x2a);
+    default:
+      return QColor(0x1a, 0x1a, 0x1a);
   }
 }
 
@@ -188,10 +213,9 @@ void MirvakLexer::styleText(int start, int end) {
   const long lineCount = scintilla->SendScintilla(QsciScintillaBase::SCI_GETLINECOUNT);
   const long textLength = scintilla->SendScintilla(QsciScintillaBase::SCI_GETLENGTH);
 
-  int state = firstLine > 0
-                  ? static_cast<int>(scintilla->SendScintilla(
-                        QsciScintillaBase::SCI_GETLINESTATE, firstLine - 1))
-                  : kAboveMarker;
+  int state = firstLine > 0 ? static_cast<int>(scintilla->SendScintilla(
+                                  QsciScintillaBase::SCI_GETLINESTATE, firstLine - 1))
+                            : kAboveMarker;
   const long rangeStart =
       scintilla->SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE, firstLine);
   const long rangeEnd =
@@ -235,9 +259,8 @@ void MirvakLexer::SetCutShortAnswers(std::vector<int> numbers) {
   // Everything from the first line in the answers region is styled again when it is next shown.
   const long lineCount = scintilla->SendScintilla(QsciScintillaBase::SCI_GETLINECOUNT);
   const long endStyled = scintilla->SendScintilla(QsciScintillaBase::SCI_GETENDSTYLED);
-  const long styledLines =
-      std::min(lineCount, scintilla->SendScintilla(QsciScintillaBase::SCI_LINEFROMPOSITION,
-                                                   endStyled) + 1);
+  const long styledLines = std::min(
+      lineCount, scintilla->SendScintilla(QsciScintillaBase::SCI_LINEFROMPOSITION, endStyled) + 1);
   for (long line = 0; line < styledLines; ++line) {
     if (scintilla->SendScintilla(QsciScintillaBase::SCI_GETLINESTATE, line) != kAboveMarker) {
       startStyling(static_cast<int>(

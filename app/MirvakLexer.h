@@ -3,11 +3,11 @@
 // Above the answers marker every line is cut into sentences at "." and "?" (and the line's end),
 // and each sentence into words exactly as the reader cuts it: link words are dimmed, the first
 // content word of a statement (the word the statement rewrites) is bold, a question is drawn in its
-// own colour up to its "?", and the "." or "?" that ends a sentence is marked. Nothing is a comment:
-// apostrophes, parentheses and braces are ordinary characters of a word. From the first line that
-// is the marker (compared without regard to case) on, everything stands on a tinted background,
-// because a run replaces it; an answer line's verdict is coloured by its word, and a "maybe" whose
-// search was cut short has a colour of its own.
+// own colour up to its "?", and the "." or "?" that ends a sentence is marked. Nothing is a
+// comment: apostrophes, parentheses and braces are ordinary characters of a word. From the first
+// line that is the marker (compared without regard to case) on, everything stands on a tinted
+// background, because a run replaces it; an answer line's verdict is coloured by its word, and a
+// "maybe" whose search was cut short has a colour of its own.
 //
 // Styling is asked for by the editor one range of whole lines at a time, as they come into view or
 // change. Each line's state at its end (above the marker, or how many answers stand above it) is
@@ -24,14 +24,14 @@ class MirvakLexer : public QsciLexerCustom {
 
  public:
   enum Style {
-    Default = 0,      // content words and blanks
-    LinkWord,         // a link word of a statement
-    FirstWord,        // a statement's first content word
-    Question,         // a content word of a question
-    QuestionLinkWord, // a link word of a question
-    SentenceEnd,      // the "." or "?" that ends a sentence
-    Marker,           // the answers marker line
-    Answer,           // the text of the answers region
+    Default = 0,       // content words and blanks
+    LinkWord,          // a link word of a statement
+    FirstWord,         // a statement's first content word
+    Question,          // a content word of a question
+    QuestionLinkWord,  // a link word of a question
+    SentenceEnd,       // the "." or "?" that ends a sentence
+    Marker,            // the answers marker line
+    Answer,            // the text of the answers region
     VerdictYes,
     VerdictSometimes,
     VerdictMaybe,

@@ -32,9 +32,10 @@ using TmWord = std::int32_t;
 // The line below which the answers stand. The reader skips a sentence that is exactly this line.
 inline constexpr std::string_view kAnswersMarker = "--------answers---------";
 
-// True for the link words, which join content words and never enter a rule: "?", "is", "are",
-// "be", "mean", "means", "a", "the", "to", "does", "do". The comparison is exact, byte for byte; a
-// caller lowers A to Z first, as the reader's normal form does.
+// True for a link word, which joins content words and never enters a rule. This is the one list
+// of them, for the reader and for anything that shows the document as the reader sees it. The
+// comparison is exact, byte for byte; a caller lowers A to Z first, as the reader's normal form
+// does.
 inline bool IsLinkWord(std::string_view word) {
   static constexpr std::array<std::string_view, 11> kLinkWords = {
       "?", "is", "are", "be", "mean", "means", "a", "the", "to", "does", "do"};

@@ -70,7 +70,8 @@ int main(int argc, char* argv[]) {
     if (arguments[i] == "--lines") lineCount = arguments[i + 1].toInt();
     if (arguments[i] == "--words") wordCount = arguments[i + 1].toInt();
     if (arguments[i] == "--keys") keys = std::max(1, arguments[i + 1].toInt());
-    if (arguments[i] == "--highlighting") StoreHighlighting(arguments[i + 1] == "Pascal" ? Highlighting::Pascal : Highlighting::Mirvak);
+    if (arguments[i] == "--highlighting")
+      StoreHighlighting(arguments[i + 1] == "Pascal" ? Highlighting::Pascal : Highlighting::Mirvak);
   }
   ShowFailureHook = [](const QString&, const QString& text) {
     std::fprintf(stderr, "failure box: %s\n", qPrintable(text));
@@ -118,8 +119,8 @@ int main(int argc, char* argv[]) {
         const long first = editor.SendScintilla(QsciScintillaBase::SCI_GETFIRSTVISIBLELINE);
         const long shown = editor.SendScintilla(QsciScintillaBase::SCI_LINESONSCREEN);
         const long from = editor.SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE, line);
-        const long to = editor.SendScintilla(QsciScintillaBase::SCI_GETLINEENDPOSITION,
-                                             first + shown);
+        const long to =
+            editor.SendScintilla(QsciScintillaBase::SCI_GETLINEENDPOSITION, first + shown);
         const Clock::time_point styleStart = Clock::now();
         lexer->styleText(static_cast<int>(from), static_cast<int>(std::max(from + 1, to)));
         styling.push_back(Milliseconds(Clock::now() - styleStart));
@@ -128,9 +129,8 @@ int main(int argc, char* argv[]) {
   };
   // The same presses with no highlighter give the floor: what the editor widget itself costs.
   QsciLexer* highlighter = editor.lexer();
-  for (const auto& [where, line] : {std::pair<const char*, int>{"top", 0},
-                                    {"middle", lineCount / 2},
-                                    {"end", lineCount - 1}}) {
+  for (const auto& [where, line] :
+       {std::pair<const char*, int>{"top", 0}, {"middle", lineCount / 2}, {"end", lineCount - 1}}) {
     std::vector<double> withHighlighter;
     std::vector<double> styling;
     std::vector<double> floor;

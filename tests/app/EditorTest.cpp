@@ -5,13 +5,12 @@
 #include <Qsci/qsciscintilla.h>
 
 #include <QAction>
-#include <QDropEvent>
-#include <QInputDialog>
-#include <QTextBrowser>
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
+#include <QDropEvent>
 #include <QFile>
+#include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -19,19 +18,20 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QSettings>
-#include <optional>
-#include <QStatusBar>
 #include <QStandardPaths>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBrowser>
 #include <QTimer>
 #include <QUrl>
 #include <memory>
+#include <optional>
 
 #include "app/CompletionList.h"
 #include "app/FindBar.h"
-#include "app/MenuBar.h"
 #include "app/Main.h"
+#include "app/MenuBar.h"
 #include "app/MessageBox.h"
 #include "app/MirvakLexer.h"
 
@@ -43,19 +43,32 @@ const QByteArray kMarker = "--------answers---------";
 // and its styles read side by side.
 char StyleLetter(int style) {
   switch (style) {
-    case MirvakLexer::Default: return '.';
-    case MirvakLexer::LinkWord: return 'L';
-    case MirvakLexer::FirstWord: return 'F';
-    case MirvakLexer::Question: return 'Q';
-    case MirvakLexer::QuestionLinkWord: return 'q';
-    case MirvakLexer::SentenceEnd: return 'E';
-    case MirvakLexer::Marker: return 'M';
-    case MirvakLexer::Answer: return 'A';
-    case MirvakLexer::VerdictYes: return 'Y';
-    case MirvakLexer::VerdictSometimes: return 'S';
-    case MirvakLexer::VerdictMaybe: return 'm';
-    case MirvakLexer::VerdictCutShort: return 'C';
-    default: return '#';
+    case MirvakLexer::Default:
+      return '.';
+    case MirvakLexer::LinkWord:
+      return 'L';
+    case MirvakLexer::FirstWord:
+      return 'F';
+    case MirvakLexer::Question:
+      return 'Q';
+    case MirvakLexer::QuestionLinkWord:
+      return 'q';
+    case MirvakLexer::SentenceEnd:
+      return 'E';
+    case MirvakLexer::Marker:
+      return 'M';
+    case MirvakLexer::Answer:
+      return 'A';
+    case MirvakLexer::VerdictYes:
+      return 'Y';
+    case MirvakLexer::VerdictSometimes:
+      return 'S';
+    case MirvakLexer::VerdictMaybe:
+      return 'm';
+    case MirvakLexer::VerdictCutShort:
+      return 'C';
+    default:
+      return '#';
   }
 }
 
@@ -81,6 +94,7 @@ class TestEditor : public QObject {
   void OpenAsksAboutUnsavedChangesFirst();
   void SaveAsWritesTheEncodingAndLineBreakChosen();
   void NewDocumentSavesThroughSaveAs();
+  void QuitAsksAboutUnsavedChanges();
   void ReloadReadsTheFileAgainAsOneUndoStep();
   void RecentFilesKeepTheLastEight();
   void FindBarFindsNextAndPrevious();
@@ -202,10 +216,9 @@ void TestEditor::HighlighterStylesWhatARunReads() {
   const Case kCases[] = {
       {"statement", "owls are birds.", "FFFF.LLL......E"},
       {"question up to its mark", "are owls birds?", "qqq.QQQQ.QQQQQE"},
-      {"apostrophe is part of a word, then a question",
-       "Owls don't fly. is the owl (big)?", "FFFF..........E.qq.qqq.QQQ.QQQQQE"},
-      {"braces and parentheses are words, not comments", "{x} is (y z).",
-       "FFF.LL......E"},
+      {"apostrophe is part of a word, then a question", "Owls don't fly. is the owl (big)?",
+       "FFFF..........E.qq.qqq.QQQ.QQQQQE"},
+      {"braces and parentheses are words, not comments", "{x} is (y z).", "FFF.LL......E"},
       {"a tab joins two words", "cats\tare animals.", "FFFFFFFF........E"},
       {"link words in capitals, no full stop", "IS A Cat", "LL.L.FFF"},
       {"a full stop ends a sentence anywhere", "pi is 3.14", "FF.LL..EFF"},
@@ -241,9 +254,9 @@ void TestEditor::HighlighterColoursEachVerdictOfARun() {
   Open();
   Run();
   const QByteArrayList lines = Lines();
-  QCOMPARE(lines.mid(5), (QByteArrayList{kMarker, "", "are cats animals? - yes",
-                                         " are animals cats? - sometimes", "",
-                                         "are cats fish? - maybe", " w? - maybe"}));
+  QCOMPARE(lines.mid(5),
+           (QByteArrayList{kMarker, "", "are cats animals? - yes", " are animals cats? - sometimes",
+                           "", "are cats fish? - maybe", " w? - maybe"}));
   QCOMPARE(Styles(5), QByteArray(24, 'M'));
   QVERIFY(Styles(7).endsWith("AAYYY"));
   QVERIFY(Styles(8).endsWith("AASSSSSSSSS"));
@@ -261,10 +274,9 @@ void TestEditor::HighlighterColoursEachVerdictOfARun() {
   const auto colour = [this](int style) {
     return Editor().SendScintilla(QsciScintillaBase::SCI_STYLEGETFORE, style);
   };
-  const QList<long> verdictColours{colour(MirvakLexer::VerdictYes),
-                                   colour(MirvakLexer::VerdictSometimes),
-                                   colour(MirvakLexer::VerdictMaybe),
-                                   colour(MirvakLexer::VerdictCutShort)};
+  const QList<long> verdictColours{
+      colour(MirvakLexer::VerdictYes), colour(MirvakLexer::VerdictSometimes),
+      colour(MirvakLexer::VerdictMaybe), colour(MirvakLexer::VerdictCutShort)};
   for (int i = 0; i < verdictColours.size(); ++i) {
     QCOMPARE(verdictColours.count(verdictColours[i]), 1);
   }
@@ -317,15 +329,21 @@ void TestEditor::CompletionReopenedAfterAFullStopTakesNothingUntouched() {
     return list;
   };
   const Case kCases[] = {
-      {"Enter closes the list and starts a new line", events("", {Qt::Key_Return}),
-       {"owls are birds.", ""}, false},
+      {"Enter closes the list and starts a new line",
+       events("", {Qt::Key_Return}),
+       {"owls are birds.", ""},
+       false},
       {"a space closes the list and is typed", events(" ", {}), {"owls are birds. "}, false},
       {"a full stop closes the list and is typed", events(".", {}), {"owls are birds.."}, false},
       {"Escape closes the list", events("", {Qt::Key_Escape}), {"owls are birds."}, false},
-      {"after a letter Enter takes the word", events("c", {Qt::Key_Return}),
-       {"owls are birds.cats"}, false},
+      {"after a letter Enter takes the word",
+       events("c", {Qt::Key_Return}),
+       {"owls are birds.cats"},
+       false},
       {"after moving the selection Enter takes the word",
-       events("", {Qt::Key_Down, Qt::Key_Return}), {"owls are birds.owls"}, false},
+       events("", {Qt::Key_Down, Qt::Key_Return}),
+       {"owls are birds.owls"},
+       false},
       {"a letter narrows the reopened list", events("o", {}), {"owls are birds.o"}, true},
   };
   for (const Case& c : kCases) {
@@ -491,6 +509,21 @@ void TestEditor::NewDocumentSavesThroughSaveAs() {
   QCOMPARE(asked, 1);
   QCOMPARE(ReadFile(QStringLiteral("new.txt")), QByteArray("cats are mammals."));
   QCOMPARE(ReadFile(QStringLiteral("codes.txt")), QByteArray("owls are birds."));
+}
+
+void TestEditor::QuitAsksAboutUnsavedChanges() {
+  WriteFile(QStringLiteral("codes.txt"), "owls are birds.");
+  Open();
+  QTest::keyClicks(&Editor(), "x");
+  saveAnswer_ = SaveChoice::Cancel;
+  QTest::keyClick(&Editor(), Qt::Key_Q, Qt::ControlModifier);
+  QCOMPARE(saveQuestions_, 1);
+  QVERIFY(form_->isVisible());
+  saveAnswer_ = SaveChoice::Save;
+  QTest::keyClick(&Editor(), Qt::Key_Q, Qt::ControlModifier);
+  QCOMPARE(saveQuestions_, 2);
+  QVERIFY(!form_->isVisible());
+  QCOMPARE(ReadFile(QStringLiteral("codes.txt")), QByteArray("xowls are birds."));
 }
 
 void TestEditor::ReloadReadsTheFileAgainAsOneUndoStep() {
