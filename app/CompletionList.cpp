@@ -78,6 +78,9 @@ CompletionList::CompletionList(QsciScintilla& editor, QWidget* owner, int width)
   popup_->setObjectName(QStringLiteral("CompletionPopup"));
   popup_->setModel(model_.get());
   popup_->setUniformItemSizes(true);
+  // A long list is laid out a batch at a time, so the first rows show at once.
+  popup_->setLayoutMode(QListView::Batched);
+  popup_->setBatchSize(256);
   popup_->setEditTriggers(QAbstractItemView::NoEditTriggers);
   popup_->setSelectionMode(QAbstractItemView::SingleSelection);
   popup_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
