@@ -135,9 +135,6 @@ MenuBar::MenuBar(TForm1& form) : QObject(&form), form_(form) {
   BuildViewMenu();
   BuildHelpMenu();
 
-  // The menu bar takes its height from the window, not from the client area.
-  form_.resize(form_.width(), form_.height() + form_.menuBar()->sizeHint().height());
-
   form_.Button1->setToolTip(QStringLiteral("Run (F9)"));
   form_.setAcceptDrops(true);
   form_.installEventFilter(this);
@@ -247,6 +244,17 @@ void MenuBar::BuildRunMenu() {
   actions_.append(form_.Action1);
   StopAction = AddAction(menu, QStringLiteral("&Stop"), {QKeySequence(Qt::Key_Escape)});
   StopAction->setEnabled(false);
+  connect(StopAction, &QAction::triggered, &form_, &TForm1::StopRun);
+  // Stop can be chosen while a run is going: the run starts on F9 or the button, and says when
+  // it has finished.
+  const auto followRun = [this] {
+    StopAction->setEnabled(form_.IsRunning());
+    form_.Button1->setToolTip(form_.IsRunning() ? QStringLiteral("Stop (Escape)")
+                                                : QStringLiteral("Run (F9)"));
+  };
+  connect(form_.Action1, &QAction::triggered, this, followRun);
+  connect(form_.Button1, &QPushButton::clicked, this, followRun);
+  connect(&form_, &TForm1::RunFinished, this, followRun);
 }
 
 void MenuBar::BuildViewMenu() {
@@ -334,6 +342,11 @@ bool MenuBar::LoadInto(const QString& path) {
   const std::string fileName = FullPath(PathBytes(path));
   Document document;
   std::string error;
+  // The stamp is taken first: a change made while the file is read is then seen as a change.
+  const std::string previous = form_.fileName_;
+  form_.fileName_ = fileName;
+  const TForm1::FileStamp stamp = form_.CurrentStamp();
+  form_.fileName_ = previous;
   if (!LoadDocument(fileName, document, error)) {
     ShowFailure(error, &form_);
     return false;
@@ -341,9 +354,10 @@ bool MenuBar::LoadInto(const QString& path) {
   form_.Proposal->Close();
   SetEditorLines(*form_.Editor, document.Lines);
   form_.Editor->setModified(false);
-  form_.fileName_ = fileName;
   form_.file_.Encoding = document.Encoding;
   form_.file_.LineBreak = document.LineBreak;
+  form_.SetFile(fileName);
+  form_.stamp_ = stamp;
   ShowCutShortAnswers(*form_.Editor, RunSummary{});
   return true;
 }
@@ -351,7 +365,8 @@ bool MenuBar::LoadInto(const QString& path) {
 bool MenuBar::OpenFile(const QString& path) { return MayDropChanges() && OpenChecked(path); }
 
 bool MenuBar::OpenChecked(const QString& path) {
-  if (!LoadInto(path)) return false;
+  // During a run the document is the run's.
+  if (form_.IsRunning() || !LoadInto(path)) return false;
   // A new document has nothing to undo.
   form_.Editor->SendScintilla(QsciScintillaBase::SCI_EMPTYUNDOBUFFER);
   RememberRecent(CurrentPath());
@@ -360,13 +375,14 @@ bool MenuBar::OpenChecked(const QString& path) {
 }
 
 void MenuBar::New() {
-  if (!MayDropChanges()) return;
+  if (form_.IsRunning() || !MayDropChanges()) return;
   form_.Proposal->Close();
   form_.Editor->clear();
   form_.Editor->SendScintilla(QsciScintillaBase::SCI_EMPTYUNDOBUFFER);
   form_.Editor->setModified(false);
-  form_.fileName_.clear();
   form_.file_ = Document{};
+  form_.SetFile({});
+  form_.stamp_ = {};
   ShowCutShortAnswers(*form_.Editor, RunSummary{});
   form_.status_->clear();
 }
@@ -382,10 +398,7 @@ void MenuBar::Open() {
   if (!path.isEmpty()) OpenChecked(path);
 }
 
-bool MenuBar::SaveDocument() {
-  if (form_.fileName_.empty()) return SaveAs();
-  return form_.Save();
-}
+bool MenuBar::SaveDocument() { return form_.Save(); }
 
 bool MenuBar::SaveAs() {
   SaveAsChoice offered;
@@ -400,36 +413,23 @@ bool MenuBar::SaveAs() {
 }
 
 bool MenuBar::SaveDocumentAs(const SaveAsChoice& choice) {
-  const std::string fileName = FullPath(PathBytes(choice.Path));
-  Document document;
-  document.Lines = EditorLines(*form_.Editor);
-  document.Encoding = choice.Encoding;
-  document.LineBreak = choice.LineBreak;
-  std::string bytes;
-  std::string error;
-  // The lines hold a final line break as an empty last line, so none is added.
-  if (!EncodeDocument(document, false, bytes, error) ||
-      !WriteFileAtomically(fileName, bytes, error)) {
-    ShowFailure(error, &form_);
-    return false;
-  }
-  form_.fileName_ = fileName;
+  // The window writes in its file's encoding and line break; a failed write keeps the old ones.
+  const Document previous = form_.file_;
   form_.file_.Encoding = choice.Encoding;
   form_.file_.LineBreak = choice.LineBreak;
-  form_.Editor->setModified(false);
+  if (!form_.WriteTo(FullPath(PathBytes(choice.Path)))) {
+    form_.file_.Encoding = previous.Encoding;
+    form_.file_.LineBreak = previous.LineBreak;
+    return false;
+  }
   RememberRecent(CurrentPath());
-  form_.status_->setText(QStringLiteral("Saved \"%1\".").arg(CurrentPath()));
   return true;
 }
 
 void MenuBar::Reload() {
-  if (form_.fileName_.empty() || !MayDropChanges()) return;
+  if (form_.fileName_.empty() || form_.IsRunning() || !MayDropChanges()) return;
   // One undoable step, so the text before the reload can be had back.
-  form_.Editor->beginUndoAction();
-  const bool loaded = LoadInto(CurrentPath());
-  form_.Editor->endUndoAction();
-  if (loaded) {
-    form_.Editor->setModified(false);
+  if (form_.ReloadFile()) {
     form_.status_->setText(QStringLiteral("Reloaded \"%1\".").arg(CurrentPath()));
   }
 }

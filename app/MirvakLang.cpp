@@ -31,6 +31,7 @@ class TApplication : public QApplication {
 int main(int argc, char* argv[]) {
   RestartWithHugePageHeap(argv);
   TApplication application(argc, argv);
+  SetApplicationNames();
   // The application object has taken its own options out of argv by now; the file name is kept
   // as the bytes it was given in.
   const std::string fileName = argc > 1 ? std::string(argv[1]) : std::string("codes.txt");

@@ -18,6 +18,7 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QSettings>
+#include <QSignalSpy>
 #include <QStandardPaths>
 #include <QStatusBar>
 #include <QTemporaryDir>
@@ -114,7 +115,12 @@ class TestEditor : public QObject {
   CompletionList& Proposal() const { return *form_->Proposal; }
   QByteArrayList Lines() const;
   QByteArray Styles(int line) const;
-  void Run() const { QTest::keyClick(&Editor(), Qt::Key_F9); }
+  // F9, then the wait for the run's end: a run goes on in the background.
+  void Run() const {
+    QSignalSpy finished(form_.get(), &TForm1::RunFinished);
+    QTest::keyClick(&Editor(), Qt::Key_F9);
+    if (finished.isEmpty()) QVERIFY(finished.wait(30000));
+  }
   MenuBar& Menus() const { return *form_->Menus; }
   QString PathOf(const QString& name) const { return dir_->filePath(name); }
   QString FileName() const { return QString::fromStdString(form_->FileName()); }
@@ -127,7 +133,10 @@ class TestEditor : public QObject {
   SaveChoice saveAnswer_ = SaveChoice::Cancel;
 };
 
-void TestEditor::initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+void TestEditor::initTestCase() {
+  SetApplicationNames();
+  QStandardPaths::setTestModeEnabled(true);
+}
 
 void TestEditor::init() {
   QSettings().clear();
@@ -154,6 +163,7 @@ void TestEditor::cleanup() {
   AskToSaveHook = nullptr;
   ChooseFileToOpenHook = nullptr;
   ChooseSaveAsHook = nullptr;
+  AskFileNameHook = nullptr;
   QDir::setCurrent(previousDir_);
   dir_.reset();
   QSettings().clear();
@@ -499,11 +509,9 @@ void TestEditor::NewDocumentSavesThroughSaveAs() {
 
   QTest::keyClicks(&Editor(), "cats are mammals.");
   int asked = 0;
-  ChooseSaveAsHook = [&](const SaveAsChoice& offered) {
+  AskFileNameHook = [&](const QString&) {
     ++asked;
-    SaveAsChoice choice = offered;
-    choice.Path = PathOf(QStringLiteral("new.txt"));
-    return std::optional<SaveAsChoice>(choice);
+    return PathOf(QStringLiteral("new.txt"));
   };
   QTest::keyClick(&Editor(), Qt::Key_S, Qt::ControlModifier);
   QCOMPARE(asked, 1);
