@@ -6,7 +6,6 @@
 
 #include "app/Main.h"
 #include "app/MessageBox.h"
-#include "document/HugePageHeap.h"
 
 namespace {
 
@@ -29,7 +28,6 @@ class TApplication : public QApplication {
 }  // namespace
 
 int main(int argc, char* argv[]) {
-  RestartWithHugePageHeap(argv);
   TApplication application(argc, argv);
   SetApplicationNames();
   // The application object has taken its own options out of argv by now; the file name is kept

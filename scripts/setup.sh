@@ -6,6 +6,7 @@ MIRVAK_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libicu-dev
   qt6-base-dev libqscintilla2-qt6-dev fonts-dejavu-core
+  mingw-w64 wine64
 )
 
 mirvak_install_missing() {

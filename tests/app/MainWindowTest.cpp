@@ -279,8 +279,8 @@ void TestMainWindow::StartUpLoadsTheFileLineByLine_data() {
       << QByteArray("a\n\rb\r\nc\rd") << QByteArrayList{"a", "", "b", "c", "d"};
   QTest::newRow("a lone LF") << QByteArray("\n") << QByteArrayList{"", ""};
   QTest::newRow("empty") << QByteArray() << QByteArrayList{""};
-  QTest::newRow("byte-order mark stays")
-      << QByteArray("\xEF\xBB\xBFtom is a cat.") << QByteArrayList{"\xEF\xBB\xBFtom is a cat."};
+  QTest::newRow("byte-order mark is not part of the text")
+      << QByteArray("\xEF\xBB\xBFtom is a cat.") << QByteArrayList{"tom is a cat."};
   QTest::newRow("Windows-1252 shown as its characters")
       << QByteArray("caf\xE9 is nice.") << QByteArrayList{"caf\xC3\xA9 is nice."};
   QTest::newRow("NUL byte kept") << QByteArray("a\0b\r\nc", 6)
@@ -956,7 +956,7 @@ void TestMainWindow::SaveKeepsEncodingAndLineBreaks_data() {
       << QByteArray(
              "caf\xE9 is nice.\r\nis caf\xE9 nice?\r\n--------answers---------\r\n\r\n"
              "is caf\xE9 nice? - yes");
-  // The mark's bytes belong to the first word, so the question's "café" is another word.
+  // The mark is no part of the first word, and it is written back in front of the text.
   QTest::newRow("UTF-8 with its byte-order mark")
       << QByteArray(
              "\xEF\xBB\xBF"
@@ -964,7 +964,7 @@ void TestMainWindow::SaveKeepsEncodingAndLineBreaks_data() {
       << QByteArray(
              "\xEF\xBB\xBF"
              "caf\xC3\xA9 is nice.\r\nis caf\xC3\xA9 nice?\r\n"
-             "--------answers---------\r\n\r\nis caf\xC3\xA9 nice? - maybe");
+             "--------answers---------\r\n\r\nis caf\xC3\xA9 nice? - yes");
 }
 
 void TestMainWindow::SaveKeepsEncodingAndLineBreaks() {
