@@ -312,7 +312,7 @@ void MenuBar::BuildHelpMenu() {
   QMenu* menu = form_.menuBar()->addMenu(QStringLiteral("&Help"));
   menu->setToolTipsVisible(true);
   LanguageGuideAction =
-      AddAction(menu, QStringLiteral("&Writing a Knowledge Base"), {QKeySequence::HelpContents});
+      AddAction(menu, QStringLiteral("&Writing a knowledge base"), {QKeySequence::HelpContents});
   ShortcutsAction = AddAction(menu, QStringLiteral("&Keyboard Shortcuts"), {});
   menu->addSeparator();
   AboutAction = AddAction(menu, QStringLiteral("&About Mirvak"), {});
@@ -494,7 +494,7 @@ void MenuBar::SetHighlighting(bool pascal) {
 
 void MenuBar::ShowLanguageGuide() {
   ShowTextWindow(&form_, QStringLiteral("LanguageGuide"),
-                 QStringLiteral("Writing a Knowledge Base"),
+                 QStringLiteral("Writing a knowledge base"),
                  ReadResource(QStringLiteral(":/docs/language.md")));
 }
 

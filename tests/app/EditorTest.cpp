@@ -745,6 +745,8 @@ void TestEditor::HelpShowsTheLanguageGuide() {
   auto* guide = form_->findChild<QDialog*>(QStringLiteral("LanguageGuide"));
   QVERIFY(guide != nullptr);
   QVERIFY(guide->isVisible());
+  QCOMPARE(guide->windowTitle(), QStringLiteral("Writing a knowledge base"));
+  QCOMPARE(Menus().LanguageGuideAction->text(), QStringLiteral("&Writing a knowledge base"));
   auto* browser = guide->findChild<QTextBrowser*>();
   QVERIFY(browser->toPlainText().contains(QStringLiteral("link words")));
   QVERIFY(browser->toMarkdown().startsWith(QStringLiteral("# Writing a knowledge base")));
