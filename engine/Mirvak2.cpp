@@ -160,12 +160,7 @@ namespace {
 
 // Link words join content words and never enter a rule. The comparison is exact: the normal form
 // has already lowered A to Z, so "Is" and "IS" are link words too.
-bool IsContentWord(std::string_view word) {
-  static constexpr std::array<std::string_view, 11> kLinkWords = {
-      "?", "is", "are", "be", "mean", "means", "a", "the", "to", "does", "do"};
-  if (word.size() > 5) return true;
-  return std::find(kLinkWords.begin(), kLinkWords.end(), word) == kLinkWords.end();
-}
+bool IsContentWord(std::string_view word) { return !IsLinkWord(word); }
 
 }  // namespace
 

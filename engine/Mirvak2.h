@@ -14,6 +14,8 @@
 // The engine raises nothing of its own: every text is valid input.
 #pragma once
 
+#include <algorithm>
+#include <array>
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -29,6 +31,17 @@ using TmWord = std::int32_t;
 
 // The line below which the answers stand. The reader skips a sentence that is exactly this line.
 inline constexpr std::string_view kAnswersMarker = "--------answers---------";
+
+// True for a link word, which joins content words and never enters a rule. This is the one list
+// of them, for the reader and for anything that shows the document as the reader sees it. The
+// comparison is exact, byte for byte; a caller lowers A to Z first, as the reader's normal form
+// does.
+inline bool IsLinkWord(std::string_view word) {
+  static constexpr std::array<std::string_view, 11> kLinkWords = {
+      "?", "is", "are", "be", "mean", "means", "a", "the", "to", "does", "do"};
+  if (word.size() > 5) return false;
+  return std::find(kLinkWords.begin(), kLinkWords.end(), word) != kLinkWords.end();
+}
 
 // The wildcard entry of a pattern; no word has this index.
 inline constexpr TmWord kWildcard = -1;
