@@ -2,11 +2,11 @@
 
 #include <Qsci/qsciscintilla.h>
 
+#include <algorithm>
+#include <cassert>
 #include <cstdint>
 
 #include "document/Document.h"
-
-namespace {
 
 std::string_view EditorLineEnd(QsciScintilla& editor) {
   switch (editor.SendScintilla(QsciScintillaBase::SCI_GETEOLMODE)) {
@@ -19,7 +19,67 @@ std::string_view EditorLineEnd(QsciScintilla& editor) {
   }
 }
 
+namespace {
+
+bool IsContinuationByte(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+
+// True when a range may start or end at `at` of `bytes`: not inside a UTF-8 sequence and not
+// between the CR and the LF of one line break.
+bool IsCharacterBoundary(std::string_view bytes, std::size_t at) {
+  if (at == 0 || at >= bytes.size()) return true;
+  if (IsContinuationByte(bytes[at])) return false;
+  return !(bytes[at - 1] == '\r' && bytes[at] == '\n');
+}
+
 }  // namespace
+
+std::string EditorTextOf(std::string_view text, std::string_view lineEnd) {
+  if (lineEnd == "\r\n") return std::string(text);
+  std::string result;
+  result.reserve(text.size());
+  std::size_t from = 0;
+  for (;;) {
+    const std::size_t at = text.find('\r', from);
+    if (at == std::string_view::npos) break;
+    assert(at + 1 < text.size() && text[at + 1] == '\n');
+    result.append(text.substr(from, at - from));
+    result.append(lineEnd);
+    from = at + 2;
+  }
+  result.append(text.substr(from));
+  return result;
+}
+
+bool ReplaceChangedText(QsciScintilla& editor, std::string_view text) {
+  const long length = editor.SendScintilla(QsciScintillaBase::SCI_GETLENGTH);
+  const std::string_view old =
+      length <= 0 ? std::string_view()
+                  : std::string_view(static_cast<const char*>(editor.SendScintillaPtrResult(
+                                         QsciScintillaBase::SCI_GETCHARACTERPOINTER)),
+                                     static_cast<std::size_t>(length));
+  const std::size_t common = std::min(old.size(), text.size());
+  std::size_t prefix = 0;
+  while (prefix < common && old[prefix] == text[prefix]) ++prefix;
+  if (prefix == old.size() && prefix == text.size()) return false;
+  std::size_t suffix = 0;
+  while (suffix < common - prefix &&
+         old[old.size() - 1 - suffix] == text[text.size() - 1 - suffix]) {
+    ++suffix;
+  }
+  // Both texts agree before `prefix` and after their last `suffix` bytes, so a boundary that is
+  // one of a character in the old text is one in the new text too.
+  while (!IsCharacterBoundary(old, prefix) || !IsCharacterBoundary(text, prefix)) --prefix;
+  while (suffix > 0 && (!IsCharacterBoundary(old, old.size() - suffix) ||
+                        !IsCharacterBoundary(text, text.size() - suffix))) {
+    --suffix;
+  }
+  const std::string_view inserted = text.substr(prefix, text.size() - prefix - suffix);
+  editor.SendScintilla(QsciScintillaBase::SCI_SETTARGETRANGE, static_cast<unsigned long>(prefix),
+                       static_cast<long>(old.size() - suffix));
+  editor.SendScintilla(QsciScintillaBase::SCI_REPLACETARGET,
+                       static_cast<uintptr_t>(inserted.size()), inserted.data());
+  return true;
+}
 
 std::string EditorBytes(QsciScintilla& editor) {
   const long length = editor.SendScintilla(QsciScintillaBase::SCI_GETLENGTH);

@@ -4,23 +4,45 @@
 #include <Qsci/qsciscintilla.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QFileSystemWatcher>
+#include <QFontDatabase>
 #include <QFrame>
-#include <QGuiApplication>
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
 #include <QScreen>
+#include <QSettings>
 #include <QStatusBar>
+#include <QTimer>
+#include <QToolButton>
+#include <QToolTip>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <exception>
+#include <optional>
 #include <vector>
 
 #include "app/CompletionList.h"
 #include "app/EditorLineList.h"
 #include "app/MessageBox.h"
+#include "document/TextLineList.h"
 
 TForm1* Form1 = nullptr;
+
+void SetApplicationNames() {
+  QCoreApplication::setOrganizationName(QStringLiteral("Mirvak"));
+  QCoreApplication::setApplicationName(QStringLiteral("Mirvak"));
+  QGuiApplication::setApplicationDisplayName(QStringLiteral("Mirvak"));
+}
 
 namespace {
 
@@ -38,6 +60,22 @@ constexpr int kCompletionWidth = 260;
 constexpr int kEditorFontPoints = 10;
 constexpr int kRightMarginColumn = 80;
 constexpr int kTabWidth = 8;
+// Room left around the window for the frame the window manager draws, so that a window of the
+// largest size still shows whole.
+constexpr int kFrameAllowanceWidth = 16;
+constexpr int kFrameAllowanceHeight = 48;
+
+// How often the status bar shows how far a run has got.
+constexpr int kProgressMilliseconds = 50;
+
+// The editor's markers of an answer whose search was cut short: a symbol in the margin and a
+// coloured line.
+constexpr int kCutShortSymbol = 1;
+constexpr int kCutShortLine = 2;
+constexpr int kSymbolMargin = 1;
+constexpr int kSymbolMarginWidth = 14;
+
+const char* const kGeometryKey = "window/geometry";
 
 // Keeps one undo action open for its lifetime, so everything done within it undoes in one step.
 class UndoAction {
@@ -64,9 +102,16 @@ bool IsCommentOrDirective(int style) {
   }
 }
 
-QString FromUtf8(const std::string& text) {
+QString FromUtf8(std::string_view text) {
   return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
+
+// A path as the user reads it, and back: file names are bytes to the system.
+QString PathText(const std::string& path) {
+  return QFile::decodeName(QByteArray(path.data(), static_cast<qsizetype>(path.size())));
+}
+
+std::string PathBytes(const QString& path) { return QFile::encodeName(path).toStdString(); }
 
 QString CountOf(std::size_t count, const char* singular, const char* plural) {
   return QStringLiteral("%1 %2").arg(count).arg(QLatin1String(count == 1 ? singular : plural));
@@ -77,17 +122,108 @@ QString Milliseconds(std::chrono::nanoseconds elapsed) {
   return ms < 10.0 ? QString::number(ms, 'f', 1) : QString::number(std::lround(ms));
 }
 
+// The line breaks in `text` by the rule the run command writes lines with: CR LF, lone CR and
+// lone LF each end a line.
+int LineBreaksIn(std::string_view text) {
+  int breaks = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r') {
+      ++breaks;
+      if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
+    } else if (text[i] == '\n') {
+      ++breaks;
+    }
+  }
+  return breaks;
+}
+
+QString BoundName(const TmAnswer& answer) {
+  switch (answer.CutBy) {
+    case TmBound::RuleLength:
+      return QStringLiteral("rule length");
+    case TmBound::RecordCount:
+      return QStringLiteral("record count");
+    case TmBound::None:
+      break;
+  }
+  return QStringLiteral("search");
+}
+
+// Where a Windows-1252 document holds a character that Windows-1252 cannot store: the sentence
+// that names the first such character and its line; nothing when every character fits.
+std::optional<QString> FirstCharacterNotIn1252(const std::vector<std::string>& lines) {
+  for (std::size_t line = 0; line < lines.size(); ++line) {
+    if (Utf8ToWindows1252(lines[line])) continue;
+    const QString text = FromUtf8(lines[line]);
+    for (qsizetype i = 0; i < text.size();) {
+      const char32_t code = text.at(i).isHighSurrogate() && i + 1 < text.size()
+                                ? QChar::surrogateToUcs4(text.at(i), text.at(i + 1))
+                                : text.at(i).unicode();
+      const qsizetype width = code > 0xFFFF ? 2 : 1;
+      const QString character = text.mid(i, width);
+      if (!Utf8ToWindows1252(character.toStdString())) {
+        const QString hex = QString::number(static_cast<uint>(code), 16)
+                                .toUpper()
+                                .rightJustified(4, QLatin1Char('0'));
+        return QStringLiteral(
+                   "Line %1 holds the character \u201C%2\u201D (U+%3), which "
+                   "Windows-1252 cannot store.")
+            .arg(line + 1)
+            .arg(character, hex);
+      }
+      i += width;
+    }
+  }
+  return std::nullopt;
+}
+
+// The one sentence that says why `path` could not be written: the folder's state where that is
+// the cause, else what the system said.
+QString WriteFailureText(const std::string& path, const std::string& systemMessage) {
+  const QFileInfo target(PathText(path));
+  const QFileInfo folder(target.absolutePath());
+  const QString start = QStringLiteral("Cannot write file \"%1\". ").arg(target.absoluteFilePath());
+  if (!folder.exists()) {
+    return start + QStringLiteral("The folder \"%1\" does not exist.").arg(folder.filePath());
+  }
+  if (!folder.isDir()) {
+    return start + QStringLiteral("\"%1\" is not a folder.").arg(folder.filePath());
+  }
+  if (target.isDir()) return start + QStringLiteral("A folder of that name stands there.");
+  if (!folder.isWritable()) {
+    return start +
+           QStringLiteral("The folder \"%1\" may not be written to.").arg(folder.filePath());
+  }
+  return FromUtf8(FailureText(systemMessage));
+}
+
 }  // namespace
 
-TForm1::TForm1(std::string fileName, QWidget* parent)
-    : QMainWindow(parent), fileName_(std::move(fileName)) {
+// One run, shared by the window and the run's thread. The thread owns every field but the
+// atomics until it has posted FinishRun; the window reads them only after joining it.
+struct TForm1::RunState {
+  std::string Bytes;  // the editor's buffer when the run started
+  std::string LineEnd;
+  std::chrono::steady_clock::time_point Started;
+
+  std::atomic<bool> Cancel{false};
+  std::atomic<std::size_t> Index{0};
+  std::atomic<std::size_t> Total{0};
+
+  RunSummary Summary;
+  int MarkerLineBefore = 0;      // where the marker stood (or will be appended), 0-based
+  std::string EditorText;        // the document after the run, in the editor's line ends
+  std::vector<int> AnswerLines;  // 0-based editor line of each question's answer
+  std::exception_ptr Failure;
+};
+
+TForm1::TForm1(std::string fileName, QWidget* parent) : QMainWindow(parent) {
   Form1 = this;
   if (const QScreen* screen = QGuiApplication::primaryScreen()) {
     scale_ = screen->logicalDotsPerInch() / kDesignDpi;
   }
 
   // The components of the form description.
-  setWindowTitle(QStringLiteral("Mirvak[*]"));
   QFont formFont(QStringLiteral("Tahoma"));
   formFont.setPixelSize(Scaled(kFontPixelHeight));
   setFont(formFont);
@@ -104,6 +240,8 @@ TForm1::TForm1(std::string fileName, QWidget* parent)
 
   Button1 = new QPushButton(QStringLiteral("Run"), client_);
   Button1->setObjectName(QStringLiteral("Button1"));
+  // A click leaves the keyboard with the editor, and a space typed there never runs.
+  Button1->setFocusPolicy(Qt::NoFocus);
   connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
 
   ActionManager1 = new QObject(this);
@@ -131,13 +269,33 @@ TForm1::TForm1(std::string fileName, QWidget* parent)
   status_ = new QLabel(this);
   status_->setObjectName(QStringLiteral("StatusText"));
   statusBar()->addWidget(status_, 1);
+  // The cut-short note has a place of its own, so other messages do not push it out.
+  cutShort_ = new QToolButton(this);
+  cutShort_->setObjectName(QStringLiteral("CutShort"));
+  cutShort_->setAutoRaise(true);
+  cutShort_->setFocusPolicy(Qt::NoFocus);
+  cutShort_->setPopupMode(QToolButton::InstantPopup);
+  cutShort_->setMenu(new QMenu(cutShort_));
+  cutShort_->hide();
+  statusBar()->addPermanentWidget(cutShort_);
+
+  progressTimer_ = new QTimer(this);
+  progressTimer_->setInterval(kProgressMilliseconds);
+  connect(progressTimer_, &QTimer::timeout, this, [this] { ShowProgress(); });
+
+  watcher_ = new QFileSystemWatcher(this);
+  connect(watcher_, &QFileSystemWatcher::fileChanged, this, [this] { CheckFile(); });
+  // The folder too: a program that deletes the file and writes a new one leaves no file to watch
+  // for a moment.
+  connect(watcher_, &QFileSystemWatcher::directoryChanged, this, [this] { CheckFile(); });
 
   client_->installEventFilter(this);
   client_->resize(Scaled(kClientWidth), Scaled(kClientHeight));
   LayOut();
-  resize(Scaled(kClientWidth), Scaled(kClientHeight) + statusBar()->sizeHint().height());
-  move(0, 0);
+  PlaceWindow();
 
+  fileName_ = FullPath(fileName);
+  UpdateTitle();
   try {
     FormCreate();
   } catch (...) {
@@ -146,6 +304,8 @@ TForm1::TForm1(std::string fileName, QWidget* parent)
 }
 
 TForm1::~TForm1() {
+  if (run_) run_->Cancel.store(true);
+  if (worker_.joinable()) worker_.join();
   // The completion list watches the editor, so it goes first.
   delete Proposal;
   Proposal = nullptr;
@@ -156,20 +316,39 @@ int TForm1::Scaled(int pixels) const { return static_cast<int>(std::lround(pixel
 
 QString TForm1::StatusText() const { return status_->text(); }
 
+QString TForm1::CutShortText() const {
+  return cutShort_->isHidden() ? QString() : cutShort_->text();
+}
+
+void TForm1::PlaceWindow() {
+  const QSize designed(Scaled(kClientWidth),
+                       Scaled(kClientHeight) + statusBar()->sizeHint().height());
+  const QSettings settings;
+  const QByteArray saved = settings.value(QLatin1String(kGeometryKey)).toByteArray();
+  if (saved.isEmpty() || !restoreGeometry(saved)) resize(designed);
+  // Never larger than the screen can show; where it goes is the window manager's choice, or
+  // where the user left it last time.
+  if (const QScreen* shown = screen()) {
+    const QSize available = shown->availableGeometry().size() -
+                            QSize(Scaled(kFrameAllowanceWidth), Scaled(kFrameAllowanceHeight));
+    resize(size().boundedTo(available.expandedTo(QSize(1, 1))));
+  }
+}
+
 void TForm1::FormCreate() {
   Engine = std::make_unique<TMirvak2>();
 
   Editor = new QsciScintilla(Panel1);
   Editor->setObjectName(QStringLiteral("Editor"));
   Panel1->layout()->addWidget(Editor);
-  // Tab moves the focus on from the editor; the form sees the key first.
+  // Tab moves the focus on from the editor, and Escape stops a run; the form sees the keys first.
   Editor->installEventFilter(this);
+  Editor->viewport()->installEventFilter(this);
 
   SetUpEditor();
 
   Proposal = new CompletionList(*Editor, this, Scaled(kCompletionWidth));
 
-  setTabOrder(Editor, Button1);
   Editor->setFocus();
 
   LoadDocumentFile();
@@ -179,10 +358,9 @@ void TForm1::SetUpEditor() {
   Editor->setUtf8(true);
   Editor->setEolMode(QsciScintilla::EolUnix);
 
-  QFont font(QStringLiteral("Courier New"));
+  // The system's own fixed-width font, at the editor's size.
+  QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
   font.setPointSize(kEditorFontPoints);
-  font.setStyleHint(QFont::TypeWriter);
-  font.setFixedPitch(true);
   const QColor background = palette().color(QPalette::Button);
 
   // The Pascal highlighter keeps its own colours and weights; only the font family and size are
@@ -210,13 +388,64 @@ void TForm1::SetUpEditor() {
   Editor->setTabWidth(kTabWidth);
   Editor->setOverwriteMode(false);
 
+  // A cut-short answer: an orange triangle in the margin and its line on a light orange ground.
+  Editor->setMarginType(kSymbolMargin, QsciScintilla::SymbolMargin);
+  Editor->setMarginWidth(kSymbolMargin, Scaled(kSymbolMarginWidth));
+  Editor->setMarginMarkerMask(kSymbolMargin, 1 << kCutShortSymbol);
+  Editor->markerDefine(QsciScintilla::RightTriangle, kCutShortSymbol);
+  Editor->setMarkerBackgroundColor(QColor(0xD9, 0x5F, 0x0E), kCutShortSymbol);
+  Editor->setMarkerForegroundColor(QColor(0x8C, 0x3B, 0x05), kCutShortSymbol);
+  Editor->markerDefine(QsciScintilla::Background, kCutShortLine);
+  Editor->setMarkerBackgroundColor(QColor(0xFF, 0xE2, 0xB8), kCutShortLine);
+
   connect(Editor, &QsciScintilla::modificationChanged, this, &QWidget::setWindowModified);
+}
+
+void TForm1::UpdateTitle() {
+  if (fileName_.empty()) {
+    setWindowTitle(QStringLiteral("Mirvak[*]"));
+  } else {
+    setWindowTitle(
+        QStringLiteral("%1[*] \u2014 Mirvak").arg(QFileInfo(PathText(fileName_)).fileName()));
+  }
+}
+
+void TForm1::SetFile(const std::string& fileName) {
+  fileName_ = fileName;
+  UpdateTitle();
+  WatchFile();
+}
+
+TForm1::FileStamp TForm1::CurrentStamp() const {
+  FileStamp stamp;
+  if (fileName_.empty()) return stamp;
+  const QFileInfo info(PathText(fileName_));
+  stamp.Exists = info.exists();
+  if (stamp.Exists) {
+    stamp.Size = info.size();
+    stamp.Modified = info.lastModified();
+  }
+  return stamp;
+}
+
+void TForm1::WatchFile() {
+  const QStringList watched = watcher_->files() + watcher_->directories();
+  if (!watched.isEmpty()) watcher_->removePaths(watched);
+  if (fileName_.empty()) return;
+  // A file replaced by a rename is a new file to the system, so it is watched anew each time.
+  const QFileInfo file(PathText(fileName_));
+  if (file.exists()) watcher_->addPath(file.absoluteFilePath());
+  if (QFileInfo(file.absolutePath()).isDir()) watcher_->addPath(file.absolutePath());
 }
 
 void TForm1::LoadDocumentFile() {
   Document document;
   std::string error;
+  // The stamp is taken first: a change made while the file is read is then seen as a change.
+  const FileStamp stamp = CurrentStamp();
   if (!LoadDocument(fileName_, document, error)) {
+    // The window never writes over a file it could not read.
+    SetFile({});
     ShowFailure(error);
     return;
   }
@@ -225,30 +454,212 @@ void TForm1::LoadDocumentFile() {
   Editor->setModified(false);
   file_.Encoding = document.Encoding;
   file_.LineBreak = document.LineBreak;
+  stamp_ = stamp;
+  WatchFile();
 }
 
 void TForm1::Button1Click() {
+  if (IsRunning()) {
+    StopRun();
+    return;
+  }
   try {
-    const auto start = std::chrono::steady_clock::now();
-    Proposal->Close();
-    EditorLineList lines(*Editor);
-    RunSummary summary;
-    {
-      UndoAction undo(*Editor);
-      try {
-        summary = RunCommand(*Engine, lines);
-      } catch (...) {
-        // The document keeps what the command did before the engine failed: the user's lines
-        // and one marker line.
-        lines.Flush();
-        throw;
-      }
-    }
-    OfferVocabulary();
-    ShowRunSummary(summary, std::chrono::steady_clock::now() - start);
+    StartRun();
   } catch (...) {
     ShowCurrentFailure(this);
   }
+}
+
+void TForm1::StartRun() {
+  Proposal->Close();
+  auto run = std::make_shared<RunState>();
+  run->Started = std::chrono::steady_clock::now();
+  run->Bytes = EditorBytes(*Editor);
+  run->LineEnd = std::string(EditorLineEnd(*Editor));
+
+  TMirvak2* engine = Engine.get();
+  worker_ = std::thread([this, engine, run] {
+    try {
+      TextLineList lines = TextLineList::FromFileText(std::move(run->Bytes));
+      const int marker = lines.FindLine(kAnswersMarker);
+      run->MarkerLineBefore = marker >= 0 ? marker : lines.Count();
+      TmRunControl control;
+      control.Cancel = &run->Cancel;
+      RunState* state = run.get();
+      control.Progress = [state](std::size_t index, std::size_t total) {
+        state->Total.store(total, std::memory_order_relaxed);
+        state->Index.store(index, std::memory_order_relaxed);
+      };
+      run->Summary = RunCommand(*engine, lines, &control);
+      if (!run->Summary.Cancelled) {
+        // Each answer line is "\n", the question's sentence, " - " and the verdict, after the
+        // marker line, which is the first line equal to the marker now.
+        int line = lines.FindLine(kAnswersMarker);
+        run->AnswerLines.reserve(engine->QuestionTexts.size());
+        for (const TmQuestionText& question : engine->QuestionTexts) {
+          line += 1 + LineBreaksIn(question.Text);
+          run->AnswerLines.push_back(line);
+        }
+        run->EditorText = EditorTextOf(lines.Text(), run->LineEnd);
+      }
+    } catch (...) {
+      run->Failure = std::current_exception();
+    }
+    QMetaObject::invokeMethod(
+        this, [this, run] { FinishRun(run); }, Qt::QueuedConnection);
+  });
+
+  // From here until FinishRun (which the thread's end reaches through the event loop, so never
+  // before this) the document stays exactly as it is: keys are refused, not queued.
+  run_ = run;
+  Editor->setReadOnly(true);
+  Editor->SendScintilla(QsciScintillaBase::SCI_SETCURSOR,
+                        static_cast<unsigned long>(QsciScintillaBase::SC_CURSORWAIT));
+  Button1->setText(QStringLiteral("Stop"));
+  status_->setText(QStringLiteral("Reading the document\u2026"));
+  progressTimer_->start();
+}
+
+void TForm1::StopRun() {
+  if (!run_) return;
+  run_->Cancel.store(true);
+  status_->setText(QStringLiteral("Stopping the run\u2026"));
+}
+
+void TForm1::ShowProgress() {
+  if (!run_ || run_->Cancel.load()) return;
+  const std::size_t total = run_->Total.load(std::memory_order_relaxed);
+  if (total == 0) return;
+  const std::size_t question = std::min(run_->Index.load(std::memory_order_relaxed) + 1, total);
+  status_->setText(QStringLiteral("Answering question %1 of %2\u2026").arg(question).arg(total));
+}
+
+void TForm1::FinishRun(std::shared_ptr<RunState> run) {
+  // A run that the window has finished already (on closing) posts its end once more.
+  if (run_ != run) return;
+  if (worker_.joinable()) worker_.join();
+  run_.reset();
+  progressTimer_->stop();
+  Editor->setReadOnly(false);
+  Editor->SendScintilla(QsciScintillaBase::SCI_SETCURSOR,
+                        static_cast<unsigned long>(QsciScintillaBase::SC_CURSORNORMAL));
+  Button1->setText(QStringLiteral("Run"));
+  try {
+    if (run->Failure) std::rethrow_exception(run->Failure);
+    // A stop asked for just as the run ended still leaves the document as it was.
+    if (run->Summary.Cancelled || run->Cancel.load()) {
+      status_->setText(QStringLiteral("Run stopped."));
+    } else {
+      ApplyRun(*run);
+      OfferVocabulary();
+      ShowRunSummary(*run, std::chrono::steady_clock::now() - run->Started);
+    }
+  } catch (...) {
+    status_->clear();
+    ShowCurrentFailure(this);
+  }
+  Editor->setFocus();
+  emit RunFinished();
+  CheckFileLater();
+}
+
+void TForm1::ApplyRun(RunState& run) {
+  int caretLine = 0;
+  int caretIndex = 0;
+  Editor->getCursorPosition(&caretLine, &caretIndex);
+  const long firstVisible = Editor->SendScintilla(QsciScintillaBase::SCI_GETFIRSTVISIBLELINE);
+  const long xOffset = Editor->SendScintilla(QsciScintillaBase::SCI_GETXOFFSET);
+
+  Editor->markerDeleteAll(kCutShortSymbol);
+  Editor->markerDeleteAll(kCutShortLine);
+  {
+    UndoAction undo(*Editor);
+    ReplaceChangedText(*Editor, run.EditorText);
+  }
+  run.EditorText = std::string();
+
+  // Above the marker the lines are the user's and stay as they were, so the caret goes back to
+  // its line and column; in the answers it keeps its line number, as far as there are lines.
+  const int line = std::min(caretLine, std::max(0, Editor->lines() - 1));
+  const long lineStart = Editor->SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE, line);
+  const long lineEnd = Editor->SendScintilla(QsciScintillaBase::SCI_GETLINEENDPOSITION, line);
+  const long caret = std::min(lineStart + (caretLine == line ? caretIndex : 0), lineEnd);
+  Editor->SendScintilla(QsciScintillaBase::SCI_SETEMPTYSELECTION,
+                        static_cast<unsigned long>(caret));
+  Editor->SendScintilla(QsciScintillaBase::SCI_SETFIRSTVISIBLELINE,
+                        static_cast<unsigned long>(firstVisible));
+  Editor->SendScintilla(QsciScintillaBase::SCI_SETXOFFSET, static_cast<unsigned long>(xOffset));
+
+  MarkCutShort(run);
+}
+
+void TForm1::MarkCutShort(const RunState& run) {
+  cutShortMarks_.clear();
+  QMenu* list = cutShort_->menu();
+  list->clear();
+  const std::vector<QuestionOutcome>& outcomes = run.Summary.Outcomes;
+  for (std::size_t q = 0; q < outcomes.size() && q < run.AnswerLines.size(); ++q) {
+    const QuestionOutcome& outcome = outcomes[q];
+    if (!outcome.Answer.CutShort) continue;
+    const int line = run.AnswerLines[q];
+    CutShortMark mark;
+    mark.Handle = Editor->markerAdd(line, kCutShortSymbol);
+    Editor->markerAdd(line, kCutShortLine);
+    mark.Number = outcome.Number;
+    mark.Question = FromUtf8(outcome.Text);
+    mark.Bound = BoundName(outcome.Answer);
+    const int handle = mark.Handle;
+    QAction* entry = list->addAction(QStringLiteral("Question %1 on line %2: \"%3\" (%4 bound)")
+                                         .arg(mark.Number)
+                                         .arg(outcome.Line)
+                                         .arg(mark.Question, mark.Bound));
+    // Takes the user to the answer's line, wherever edits have moved it since.
+    connect(entry, &QAction::triggered, this, [this, handle] {
+      const long at = Editor->SendScintilla(QsciScintillaBase::SCI_MARKERLINEFROMHANDLE, handle);
+      if (at < 0) return;
+      Editor->setCursorPosition(static_cast<int>(at), 0);
+      Editor->ensureLineVisible(static_cast<int>(at));
+      Editor->setFocus();
+    });
+    cutShortMarks_.push_back(std::move(mark));
+  }
+  if (cutShortMarks_.empty()) {
+    cutShort_->hide();
+    return;
+  }
+  const CutShortMark& first = cutShortMarks_.front();
+  QString text = QStringLiteral("Search cut short for question %1: \"%2\"")
+                     .arg(first.Number)
+                     .arg(first.Question);
+  if (cutShortMarks_.size() > 1) {
+    text += QStringLiteral(" and %1").arg(CountOf(cutShortMarks_.size() - 1, "other", "others"));
+  }
+  cutShort_->setText(text);
+  cutShort_->setToolTip(QStringLiteral("Answered maybe without knowing. Click for the list."));
+  cutShort_->show();
+}
+
+bool TForm1::ShowCutShortTip(const QPoint& viewportPoint, const QPoint& globalPoint) {
+  if (cutShortMarks_.empty()) return false;
+  const long position =
+      Editor->SendScintilla(QsciScintillaBase::SCI_POSITIONFROMPOINT,
+                            static_cast<unsigned long>(std::max(0, viewportPoint.x())),
+                            static_cast<long>(viewportPoint.y()));
+  const long line = Editor->SendScintilla(QsciScintillaBase::SCI_LINEFROMPOSITION,
+                                          static_cast<unsigned long>(position));
+  for (const CutShortMark& mark : cutShortMarks_) {
+    if (Editor->SendScintilla(QsciScintillaBase::SCI_MARKERLINEFROMHANDLE, mark.Handle) != line) {
+      continue;
+    }
+    QToolTip::showText(globalPoint,
+                       QStringLiteral("The search for question %1 (\"%2\") was cut short by its "
+                                      "%3 bound, so it is answered maybe.")
+                           .arg(mark.Number)
+                           .arg(mark.Question, mark.Bound),
+                       Editor->viewport());
+    return true;
+  }
+  return false;
 }
 
 void TForm1::OfferVocabulary() {
@@ -258,31 +669,60 @@ void TForm1::OfferVocabulary() {
   wordsOffered_ = words.size();
 }
 
-void TForm1::ShowRunSummary(const RunSummary& summary, std::chrono::nanoseconds elapsed) {
-  QString text =
-      QStringLiteral("Read %1 and %2 in %3 ms.")
-          .arg(CountOf(summary.Statements, "statement", "statements"),
-               CountOf(summary.Questions, "question", "questions"), Milliseconds(elapsed));
-  std::vector<const QuestionOutcome*> cutShort;
-  for (const QuestionOutcome& outcome : summary.Outcomes) {
-    if (outcome.Answer.CutShort) cutShort.push_back(&outcome);
-  }
-  // A search that met its bound answered "maybe" without knowing; the user should know which.
-  constexpr std::size_t kNamed = 3;
-  for (std::size_t i = 0; i < cutShort.size() && i < kNamed; ++i) {
-    const QuestionOutcome& outcome = *cutShort[i];
-    text += QStringLiteral(" Search cut short for question %1 on line %2: \"%3\".")
-                .arg(outcome.Number)
-                .arg(outcome.Line)
-                .arg(FromUtf8(outcome.Text));
-  }
-  if (cutShort.size() > kNamed) {
-    text += QStringLiteral(" %1 more cut short.").arg(cutShort.size() - kNamed);
-  }
-  status_->setText(text);
+void TForm1::ShowRunSummary(const RunState& run, std::chrono::nanoseconds elapsed) {
+  status_->setText(QStringLiteral("Read %1 and %2 in %3 ms.")
+                       .arg(CountOf(run.Summary.Statements, "statement", "statements"),
+                            CountOf(run.Summary.Questions, "question", "questions"),
+                            Milliseconds(elapsed)));
 }
 
 bool TForm1::Save() {
+  if (!Editor->isModified()) return true;
+  if (fileName_.empty()) return SaveAs();
+  if (CurrentStamp() != stamp_) {
+    // Another program has changed the file since the window read or wrote it. While the
+    // question is open, the watcher's news of the same change waits.
+    checkingFile_ = true;
+    const int choice = AskChoice(
+        QStringLiteral("\"%1\" was changed by another program since it was read. Overwrite "
+                       "those changes with your version, or reload the file?")
+            .arg(PathText(fileName_)),
+        {QStringLiteral("Overwrite"), QStringLiteral("Reload"), QStringLiteral("Cancel")}, this);
+    checkingFile_ = false;
+    if (choice == 1) {
+      // During a run the document is the run's; the file is taken in once the run has ended.
+      if (IsRunning()) {
+        fileCheckPending_ = true;
+      } else if (ReloadFile()) {
+        ShowReloaded();
+      }
+    }
+    if (choice != 0) {
+      CheckFileLater();
+      return false;
+    }
+  }
+  const bool saved = WriteTo(fileName_);
+  CheckFileLater();
+  return saved;
+}
+
+bool TForm1::SaveAs() {
+  const QString suggested = fileName_.empty()
+                                ? QDir::current().absoluteFilePath(QStringLiteral("untitled.txt"))
+                                : PathText(fileName_);
+  const QString chosen = AskFileName(suggested, this);
+  if (chosen.isEmpty()) return false;
+  return WriteTo(FullPath(PathBytes(chosen)));
+}
+
+bool TForm1::OfferSaveAs(const QString& message) {
+  const int choice =
+      AskChoice(message, {QStringLiteral("Save As\u2026"), QStringLiteral("Cancel")}, this);
+  return choice == 0 && SaveAs();
+}
+
+bool TForm1::WriteTo(const std::string& fileName) {
   Document document;
   document.Lines = EditorLines(*Editor);
   document.Encoding = file_.Encoding;
@@ -290,41 +730,158 @@ bool TForm1::Save() {
   std::string bytes;
   std::string error;
   // The lines hold the file's final line break as an empty last line, so none is added.
-  if (!EncodeDocument(document, false, bytes, error) ||
-      !WriteFileAtomically(fileName_, bytes, error)) {
+  if (!EncodeDocument(document, false, bytes, error)) {
+    const std::optional<QString> where = document.Encoding == TextEncoding::Windows1252
+                                             ? FirstCharacterNotIn1252(document.Lines)
+                                             : std::nullopt;
+    if (!where) {
+      ShowFailure(error, this);
+      return false;
+    }
+    const int choice = AskChoice(*where + QStringLiteral(" Save the file as UTF-8 instead?"),
+                                 {QStringLiteral("Save as UTF-8"), QStringLiteral("Cancel")}, this);
+    if (choice != 0) return false;
+    document.Encoding = TextEncoding::Utf8;
+    if (!EncodeDocument(document, false, bytes, error)) {
+      ShowFailure(error, this);
+      return false;
+    }
+  }
+  if (!WriteFileAtomically(fileName, bytes, error)) {
+    return OfferSaveAs(WriteFailureText(fileName, error));
+  }
+  file_.Encoding = document.Encoding;
+  if (fileName != fileName_) {
+    SetFile(fileName);
+  } else {
+    WatchFile();
+  }
+  stamp_ = CurrentStamp();
+  Editor->setModified(false);
+  status_->setText(QStringLiteral("Saved \"%1\".").arg(PathText(fileName_)));
+  return true;
+}
+
+void TForm1::CheckFileLater() {
+  if (!fileCheckPending_) return;
+  fileCheckPending_ = false;
+  QTimer::singleShot(0, this, [this] { CheckFile(); });
+}
+
+void TForm1::ShowReloaded() {
+  status_->setText(
+      QStringLiteral("Reloaded \"%1\": another program changed it. Undo brings back the text "
+                     "before.")
+          .arg(QFileInfo(PathText(fileName_)).fileName()));
+}
+
+void TForm1::CheckFile() {
+  if (fileName_.empty()) return;
+  if (IsRunning() || checkingFile_) {
+    // The document is the run's until it ends, or a question about the file is open; the file
+    // is looked at after.
+    fileCheckPending_ = true;
+    return;
+  }
+  WatchFile();
+  const FileStamp now = CurrentStamp();
+  if (now == stamp_) {
+    emit FileChecked();
+    return;
+  }
+  checkingFile_ = true;
+  const QString name = QFileInfo(PathText(fileName_)).fileName();
+  if (!now.Exists) {
+    status_->setText(QStringLiteral("\"%1\" was removed or renamed by another program.").arg(name));
+  } else if (!Editor->isModified()) {
+    if (ReloadFile()) ShowReloaded();
+  } else {
+    const int choice = AskChoice(
+        QStringLiteral("\"%1\" was changed by another program, and your version has unsaved "
+                       "changes. Reload the file, or keep your version?")
+            .arg(name),
+        {QStringLiteral("Reload"), QStringLiteral("Keep my version")}, this);
+    if (choice == 0) {
+      if (ReloadFile()) ShowReloaded();
+    } else {
+      // The user has seen the change and chosen their own text; saving it is their call now.
+      stamp_ = now;
+      status_->setText(QStringLiteral("Kept your version of \"%1\".").arg(name));
+    }
+  }
+  checkingFile_ = false;
+  emit FileChecked();
+  CheckFileLater();
+}
+
+bool TForm1::ReloadFile() {
+  Document document;
+  std::string error;
+  const FileStamp stamp = CurrentStamp();
+  if (!LoadDocument(fileName_, document, error)) {
     ShowFailure(error, this);
     return false;
   }
+  int caretLine = 0;
+  int caretIndex = 0;
+  Editor->getCursorPosition(&caretLine, &caretIndex);
+  const long firstVisible = Editor->SendScintilla(QsciScintillaBase::SCI_GETFIRSTVISIBLELINE);
+  std::string text;
+  const std::string_view lineEnd = EditorLineEnd(*Editor);
+  for (std::size_t i = 0; i < document.Lines.size(); ++i) {
+    if (i > 0) text += lineEnd;
+    text += document.Lines[i];
+  }
+  {
+    // One step, so an undo brings back the text as it was before the reload.
+    UndoAction undo(*Editor);
+    ReplaceChangedText(*Editor, text);
+  }
+  const int line = std::min(caretLine, std::max(0, Editor->lines() - 1));
+  Editor->SendScintilla(QsciScintillaBase::SCI_SETEMPTYSELECTION,
+                        static_cast<unsigned long>(
+                            Editor->SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE, line)));
+  Editor->SendScintilla(QsciScintillaBase::SCI_SETFIRSTVISIBLELINE,
+                        static_cast<unsigned long>(firstVisible));
   Editor->setModified(false);
-  status_->setText(QStringLiteral("Saved \"%1\".").arg(FromUtf8(FullPath(fileName_))));
+  file_.Encoding = document.Encoding;
+  file_.LineBreak = document.LineBreak;
+  stamp_ = stamp;
   return true;
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
-  if (Editor == nullptr || !Editor->isModified()) {
-    event->accept();
+  if (IsRunning()) {
+    // Closing stops the run first; the document is then as it was before the run.
+    run_->Cancel.store(true);
+    if (worker_.joinable()) worker_.join();
+    FinishRun(run_);
+  }
+  bool close = Editor == nullptr || !Editor->isModified();
+  if (!close) {
+    try {
+      switch (
+          AskToSave(fileName_.empty() ? QStringLiteral("Untitled") : PathText(fileName_), this)) {
+        case SaveChoice::Save:
+          close = Save();
+          break;
+        case SaveChoice::Discard:
+          close = true;
+          break;
+        case SaveChoice::Cancel:
+          break;
+      }
+    } catch (...) {
+      ShowCurrentFailure(this);
+    }
+  }
+  if (!close) {
+    event->ignore();
     return;
   }
-  try {
-    switch (AskToSave(FromUtf8(fileName_), this)) {
-      case SaveChoice::Save:
-        if (Save()) {
-          event->accept();
-        } else {
-          event->ignore();
-        }
-        return;
-      case SaveChoice::Discard:
-        event->accept();
-        return;
-      case SaveChoice::Cancel:
-        event->ignore();
-        return;
-    }
-  } catch (...) {
-    ShowCurrentFailure(this);
-  }
-  event->ignore();
+  QSettings settings;
+  settings.setValue(QLatin1String(kGeometryKey), saveGeometry());
+  event->accept();
 }
 
 void TForm1::LayOut() {
@@ -342,8 +899,24 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
   } else if (watched == Editor && event->type() == QEvent::KeyPress) {
     const auto& key = static_cast<const QKeyEvent&>(*event);
     const Qt::KeyboardModifiers modifiers = key.modifiers() & ~Qt::KeypadModifier;
-    if (key.key() == Qt::Key_Tab && modifiers == Qt::NoModifier) return focusNextPrevChild(true);
-    if (key.key() == Qt::Key_Backtab) return focusNextPrevChild(false);
+    if (key.key() == Qt::Key_Escape && modifiers == Qt::NoModifier && IsRunning()) {
+      StopRun();
+      return true;
+    }
+    // Tab moves the focus on and never inserts a tab, also where nothing else takes the focus.
+    if (key.key() == Qt::Key_Tab && modifiers == Qt::NoModifier) {
+      focusNextPrevChild(true);
+      return true;
+    }
+    if (key.key() == Qt::Key_Backtab) {
+      focusNextPrevChild(false);
+      return true;
+    }
+  } else if (Editor != nullptr && watched == Editor->viewport() &&
+             event->type() == QEvent::ToolTip) {
+    const auto& help = static_cast<const QHelpEvent&>(*event);
+    if (ShowCutShortTip(help.pos(), help.globalPos())) return true;
+    QToolTip::hideText();
   }
   return QMainWindow::eventFilter(watched, event);
 }

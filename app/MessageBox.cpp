@@ -1,16 +1,21 @@
 #include "app/MessageBox.h"
 
 #include <QApplication>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QPushButton>
 #include <new>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "document/Document.h"
 
 std::function<void(const QString& title, const QString& text)> ShowFailureHook;
 std::function<SaveChoice(const QString& fileName)> AskToSaveHook;
+std::function<int(const QString& text, const QStringList& answers)> AskChoiceHook;
+std::function<QString(const QString& suggested)> AskFileNameHook;
 
 void ShowFailure(std::string_view message, QWidget* parent) {
   const std::string text = FailureText(std::string(message));
@@ -39,6 +44,31 @@ SaveChoice AskToSave(const QString& fileName, QWidget* parent) {
     default:
       return SaveChoice::Cancel;
   }
+}
+
+int AskChoice(const QString& text, const QStringList& answers, QWidget* parent) {
+  if (AskChoiceHook) return AskChoiceHook(text, answers);
+  QMessageBox box(QMessageBox::Warning, QApplication::applicationDisplayName(), text,
+                  QMessageBox::NoButton, parent);
+  std::vector<QPushButton*> buttons;
+  for (const QString& answer : answers) {
+    buttons.push_back(box.addButton(answer, QMessageBox::AcceptRole));
+  }
+  if (!buttons.empty()) {
+    box.setDefaultButton(buttons.front());
+    // Escape takes the last answer, which is always the one that changes nothing.
+    box.setEscapeButton(buttons.back());
+  }
+  box.exec();
+  for (std::size_t i = 0; i < buttons.size(); ++i) {
+    if (box.clickedButton() == buttons[i]) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+QString AskFileName(const QString& suggested, QWidget* parent) {
+  if (AskFileNameHook) return AskFileNameHook(suggested);
+  return QFileDialog::getSaveFileName(parent, QApplication::applicationDisplayName(), suggested);
 }
 
 void ShowCurrentFailure(QWidget* parent) {

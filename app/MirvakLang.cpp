@@ -15,7 +15,6 @@
 
 #include "app/Main.h"
 #include "app/MessageBox.h"
-#include "document/HugePageHeap.h"
 
 namespace {
 
@@ -98,7 +97,6 @@ std::string FileArgument(int argc, char* argv[]) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
-  RestartWithHugePageHeap(argv);
   QCoreApplication::setApplicationVersion(MIRVAK_VERSION);
 
   // --help and --version are answered before any display is opened.
@@ -121,6 +119,7 @@ int main(int argc, char* argv[]) {
   previousHandler = qInstallMessageHandler(StartupMessageHandler);
   TApplication application(argc, argv);
   EndStartup();
+  SetApplicationNames();
 
   // The application object has taken its own options (-platform, -style, ...) out of argv by now.
   QCommandLineParser parser;

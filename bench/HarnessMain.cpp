@@ -46,7 +46,6 @@
 #include "bench/Documents.h"
 #include "bench/TextTable.h"
 #include "document/Document.h"
-#include "document/HugePageHeap.h"
 #include "document/RunCommand.h"
 #include "document/TextLineList.h"
 #include "engine/Mirvak2.h"
@@ -194,7 +193,10 @@ int ChildPhases(const std::string& path) {
   step("append report, WriteText (lines again)");
   const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
   std::string error;
-  if (null < 0 || !lines.WriteLinesToFd(null, "\n", document.Encoding, error)) {
+  const ByteWriter toNull = [null](std::string_view bytes) {
+    return ::write(null, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
+  };
+  if (null < 0 || !lines.WriteLines(toNull, "\n", document.Encoding, error)) {
     std::fprintf(stderr, "cannot write to /dev/null: %s\n", error.c_str());
     return 1;
   }
@@ -679,8 +681,6 @@ int Usage() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // Measure with the heap the programs themselves run with; the children inherit it.
-  RestartWithHugePageHeap(argv);
   std::vector<std::string> arguments(argv + 1, argv + argc);
   if (arguments.size() >= 3 && arguments[0] == "--child") {
     const std::string& mode = arguments[1];

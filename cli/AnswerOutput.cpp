@@ -5,8 +5,10 @@
 namespace {
 
 // The engine's text is UTF-8; the document's encoding can hold every character of it, since the
-// text was decoded from that encoding.
+// text was decoded from that encoding. Lines among ASCII text cannot be UTF-16, so a UTF-16
+// document's questions are given in UTF-8.
 std::string InDocumentEncoding(std::string_view utf8, TextEncoding encoding) {
+  if (!ExtendsAscii(encoding)) return std::string(utf8);
   std::optional<std::string> encoded = EncodeText(utf8, encoding);
   return encoded ? *encoded : std::string(utf8);
 }

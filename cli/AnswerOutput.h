@@ -2,7 +2,8 @@
 // for a question whose search was cut short.
 //
 // Answer lines and notices are in the document's own encoding, like the document itself, so a
-// question reads the same as in the file. JSON is UTF-8, as JSON must be.
+// question reads the same as in the file; a UTF-16 document's in UTF-8, since they are lines of
+// ASCII text. JSON is UTF-8, as JSON must be.
 #pragma once
 
 #include <string>

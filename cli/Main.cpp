@@ -2,11 +2,8 @@
 // and prints the document after the run, its answers, or writes it back in place.
 //
 // Only I/O lives here; loading, the run command and the encodings are the shared document code.
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
 #include <iostream>
+#include <new>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -15,7 +12,7 @@
 #include "cli/AnswerOutput.h"
 #include "cli/CommandLine.h"
 #include "document/Document.h"
-#include "document/HugePageHeap.h"
+#include "document/Platform.h"
 #include "document/RunCommand.h"
 #include "engine/Mirvak2.h"
 
@@ -30,24 +27,30 @@ int ReportFailure(const std::string& message) {
   return kExitFileFailure;
 }
 
-int ReportWriteFailure() {
-  return ReportFailure(std::string("Cannot write standard output. ") + std::strerror(errno));
+int ReportWriteFailure(int errorCode) {
+  return ReportFailure("Cannot write standard output. " + SystemErrorText(errorCode));
 }
 
-int WriteStandardOutput(std::string_view bytes) {
-  std::cout.flush();
-  if (!WriteAllToFd(STDOUT_FILENO, bytes)) return ReportWriteFailure();
+int PrintToStandardOutput(std::string_view bytes) {
+  const PlatformResult written = WriteStandardOutput(bytes);
+  if (!written.Ok()) return ReportWriteFailure(written.ErrorCode);
   return kExitSuccess;
 }
 
-// The document's lines, each followed by a line feed, in its own encoding.
+// The document as -i would write it to its file: its byte-order mark, each line followed by the
+// document's own line break, in its own encoding.
 int WriteDocumentToStandardOutput(const DocumentText& document) {
-  std::cout.flush();
+  int writeError = 0;
+  const ByteWriter write = [&writeError](std::string_view bytes) {
+    const PlatformResult written = WriteStandardOutput(bytes);
+    writeError = written.ErrorCode;
+    return written.Ok();
+  };
   std::string error;
-  if (document.Lines.WriteLinesToFd(STDOUT_FILENO, "\n", document.Encoding, error)) {
+  if (document.Lines.WriteLines(write, document.LineBreak, document.Encoding, error)) {
     return kExitSuccess;
   }
-  return error.empty() ? ReportWriteFailure() : ReportFailure(error);
+  return error.empty() ? ReportWriteFailure(writeError) : ReportFailure(error);
 }
 
 bool LoadInput(const CommandLine& commandLine, DocumentText& document) {
@@ -58,14 +61,17 @@ bool LoadInput(const CommandLine& commandLine, DocumentText& document) {
     return false;
   }
   std::string bytes;
-  errno = 0;
-  if (!ReadAllFromFd(STDIN_FILENO, bytes)) {
-    std::string message = "Cannot read standard input";
-    if (errno != 0) message += std::string(". ") + std::strerror(errno);
-    ReportFailure(message);
+  const PlatformResult read = ReadStandardInput(bytes);
+  if (!read.Ok()) {
+    ReportFailure("Cannot read standard input. " + SystemErrorText(read.ErrorCode));
     return false;
   }
-  document = ParseDocumentText(std::move(bytes));
+  std::optional<DocumentText> parsed = ParseDocumentText(std::move(bytes));
+  if (!parsed) {
+    ReportFailure("Cannot read standard input. " + std::string(kNotValidUtf16));
+    return false;
+  }
+  document = std::move(*parsed);
   return true;
 }
 
@@ -83,7 +89,9 @@ int Run(const CommandLine& commandLine) {
 
   if (commandLine.InPlace) {
     std::string error;
-    if (!WriteDocumentTextFile(commandLine.File, document, error)) return ReportFailure(error);
+    if (WriteDocumentTextFile(commandLine.File, document, error) != WriteResult::Written) {
+      return ReportFailure(error);
+    }
   }
 
   switch (commandLine.Output) {
@@ -91,26 +99,23 @@ int Run(const CommandLine& commandLine) {
       if (commandLine.InPlace) return kExitSuccess;
       return WriteDocumentToStandardOutput(document);
     case OutputKind::AnswerLines:
-      return WriteStandardOutput(FormatAnswerLines(summary.Outcomes, document.Encoding));
+      return PrintToStandardOutput(FormatAnswerLines(summary.Outcomes, document.Encoding));
     case OutputKind::Json:
-      return WriteStandardOutput(FormatAnswersJson(summary.Outcomes));
+      return PrintToStandardOutput(FormatAnswersJson(summary.Outcomes));
   }
   return kExitSuccess;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  RestartWithHugePageHeap(argv);
-  const std::vector<std::string_view> arguments(argv + 1, argv + argc);
+int Main(int argc, char** argv) {
+  const std::vector<std::string> given = ProgramArguments(argc, argv);
+  const std::vector<std::string_view> arguments(given.begin() + (given.empty() ? 0 : 1),
+                                                given.end());
   const CommandLine commandLine = ParseCommandLine(arguments);
   switch (commandLine.Action) {
     case CommandAction::ShowHelp:
-      std::cout << HelpText() << std::flush;
-      return kExitSuccess;
+      return PrintToStandardOutput(HelpText());
     case CommandAction::ShowVersion:
-      std::cout << "mirvak " << MIRVAK_VERSION << '\n' << std::flush;
-      return kExitSuccess;
+      return PrintToStandardOutput("mirvak " MIRVAK_VERSION "\n");
     case CommandAction::BadUsage:
       std::cerr << "mirvak: " << commandLine.Problem << '\n'
                 << kUsageLine << "\nTry \"mirvak --help\" for more information.\n";
@@ -119,4 +124,16 @@ int main(int argc, char** argv) {
       break;
   }
   return Run(commandLine);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  try {
+    return Main(argc, argv);
+  } catch (const std::bad_alloc&) {
+    // Said without allocating: there may be no memory left to build a message in.
+    WriteStandardError("mirvak: out of memory\n");
+    return kExitFileFailure;
+  }
 }

@@ -1,11 +1,6 @@
 #include "document/Document.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
-#include <cstring>
 #include <filesystem>
 #include <system_error>
 
@@ -17,7 +12,7 @@ namespace {
 // The system's text for an error, without the trailing spaces, control characters and full stops
 // that some systems end it with, so that the message reads as one sentence.
 std::string SystemReason(int errorCode) {
-  std::string reason = std::strerror(errorCode);
+  std::string reason = SystemErrorText(errorCode);
   while (!reason.empty()) {
     const auto last = static_cast<unsigned char>(reason.back());
     if (last > 32 && last != '.' && last != 127) break;
@@ -35,89 +30,75 @@ std::vector<std::string> SplitFileLines(std::string_view text) {
   return lines;
 }
 
-std::string FirstLineBreak(std::string_view bytes) {
-  const std::size_t at = bytes.find_first_of("\r\n");
+std::string FirstLineBreak(std::string_view text) {
+  const std::size_t at = text.find_first_of("\r\n");
   if (at == std::string_view::npos) return "\n";
-  if (bytes[at] == '\n') return "\n";
-  return at + 1 < bytes.size() && bytes[at + 1] == '\n' ? "\r\n" : "\r";
+  if (text[at] == '\n') return "\n";
+  return at + 1 < text.size() && text[at + 1] == '\n' ? "\r\n" : "\r";
 }
 
-Document ParseDocument(std::string_view bytes) {
-  DecodedText decoded = DecodeFileBytes(std::string(bytes));
+std::optional<Document> ParseDocument(std::string_view bytes) {
+  std::optional<DecodedText> decoded = DecodeFileBytes(std::string(bytes));
+  if (!decoded) return std::nullopt;
   Document document;
-  document.Lines = SplitFileLines(decoded.Utf8);
-  document.Encoding = decoded.Encoding;
-  document.LineBreak = FirstLineBreak(bytes);
+  document.Lines = SplitFileLines(decoded->Utf8);
+  document.Encoding = decoded->Encoding;
+  document.LineBreak = FirstLineBreak(decoded->Utf8);
   return document;
 }
 
-DocumentText ParseDocumentText(std::string bytes) {
-  DocumentText document;
-  document.LineBreak = FirstLineBreak(bytes);
-  DecodedText decoded = DecodeFileBytes(std::move(bytes));
-  document.Encoding = decoded.Encoding;
-  document.Lines = TextLineList::FromFileText(std::move(decoded.Utf8));
+std::optional<DocumentText> ParseDocumentText(std::string bytes) {
+  std::optional<DecodedText> decoded = DecodeFileBytes(std::move(bytes));
+  if (!decoded) return std::nullopt;
+  std::optional<DocumentText> document(std::in_place);
+  document->LineBreak = FirstLineBreak(decoded->Utf8);
+  document->Encoding = decoded->Encoding;
+  document->Lines = TextLineList::FromFileText(std::move(decoded->Utf8));
   return document;
 }
 
-bool WriteAllToFd(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t written = ::write(fd, bytes.data(), bytes.size());
-    if (written < 0) {
-      if (errno == EINTR) continue;
+bool ReadWholeFile(const std::string& path, std::string& bytes, FileStamp& stamp,
+                   std::string& error) {
+  const PlatformResult read = ReadRegularFile(path, bytes, stamp);
+  switch (read.Status) {
+    case PlatformStatus::Ok:
+      return true;
+    case PlatformStatus::NotRegularFile:
+      error = CannotOpenMessage(path, kNotRegularFile);
       return false;
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(written));
+    case PlatformStatus::SystemError:
+    case PlatformStatus::ChangedSinceRead:
+      break;
   }
-  return true;
-}
-
-bool ReadAllFromFd(int fd, std::string& bytes) {
-  bytes.clear();
-  struct stat info {};
-  if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0) {
-    const auto size = static_cast<std::size_t>(info.st_size);
-    bytes.reserve(size + size / 4 + (std::size_t{64} << 10));
-  }
-  char buffer[1 << 16];
-  for (;;) {
-    const ssize_t got = ::read(fd, buffer, sizeof buffer);
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    if (got == 0) return true;
-    bytes.append(buffer, static_cast<std::size_t>(got));
-  }
-}
-
-bool ReadWholeFile(const std::string& path, std::string& bytes, std::string& error) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    error = CannotOpenMessage(path, errno);
-    return false;
-  }
-  const bool read = ReadAllFromFd(fd, bytes);
-  const int readError = errno;
-  ::close(fd);
-  if (!read) {  // a folder opens but cannot be read
-    error = CannotOpenMessage(path, readError);
-    return false;
-  }
-  return true;
+  error = CannotOpenMessage(path, read.ErrorCode);
+  return false;
 }
 
 bool LoadDocument(const std::string& path, Document& document, std::string& error) {
   std::string bytes;
-  if (!ReadWholeFile(path, bytes, error)) return false;
-  document = ParseDocument(bytes);
+  FileStamp stamp;
+  if (!ReadWholeFile(path, bytes, stamp, error)) return false;
+  std::optional<Document> parsed = ParseDocument(bytes);
+  if (!parsed) {
+    error = CannotOpenMessage(path, kNotValidUtf16);
+    return false;
+  }
+  document = std::move(*parsed);
+  document.Stamp = stamp;
   return true;
 }
 
 bool LoadDocumentText(const std::string& path, DocumentText& document, std::string& error) {
   std::string bytes;
-  if (!ReadWholeFile(path, bytes, error)) return false;
-  document = ParseDocumentText(std::move(bytes));
+  FileStamp stamp;
+  if (!ReadWholeFile(path, bytes, stamp, error)) return false;
+  std::optional<DocumentText> parsed = ParseDocumentText(std::move(bytes));
+  if (!parsed) {
+    error = CannotOpenMessage(path, kNotValidUtf16);
+    return false;
+  }
+  document = std::move(*parsed);
+  document.Stamp = stamp;
   return true;
 }
 
@@ -137,7 +118,8 @@ bool EncodeDocument(const Document& document, bool breakAfterLast, std::string& 
     error = CannotEncodeMessage(document.Encoding);
     return false;
   }
-  bytes = std::move(*encoded);
+  bytes.assign(ByteOrderMark(document.Encoding));
+  bytes.append(*encoded);
   return true;
 }
 
@@ -145,76 +127,75 @@ std::string CannotEncodeMessage(TextEncoding encoding) {
   return "The text holds characters that " + std::string(EncodingName(encoding)) + " cannot store";
 }
 
+WriteResult WriteFileChecked(const std::string& path, const FileStamp* readStamp,
+                             const std::function<bool(const ByteWriter& write)>& produce,
+                             std::string& error, FileStamp* writtenStamp) {
+  const PlatformResult written = ReplaceRegularFile(path, readStamp, produce, writtenStamp);
+  switch (written.Status) {
+    case PlatformStatus::Ok:
+      return WriteResult::Written;
+    case PlatformStatus::NotRegularFile:
+      error = CannotWriteMessage(path, kNotRegularFile);
+      return WriteResult::Failed;
+    case PlatformStatus::ChangedSinceRead:
+      error = CannotWriteMessage(path, kChangedSinceRead);
+      return WriteResult::ChangedSinceRead;
+    case PlatformStatus::SystemError:
+      break;
+  }
+  error = CannotWriteMessage(path, written.ErrorCode);
+  return WriteResult::Failed;
+}
+
+WriteResult WriteFileChecked(const std::string& path, std::string_view bytes,
+                             const FileStamp* readStamp, std::string& error,
+                             FileStamp* writtenStamp) {
+  return WriteFileChecked(
+      path, readStamp, [bytes](const ByteWriter& write) { return write(bytes); }, error,
+      writtenStamp);
+}
+
 bool WriteFileAtomically(const std::string& path, std::string_view bytes, std::string& error) {
-  return WriteFileAtomically(
-      path, [bytes](int fd) { return WriteAllToFd(fd, bytes); }, error);
+  return WriteFileChecked(path, bytes, nullptr, error) == WriteResult::Written;
 }
 
-bool WriteFileAtomically(const std::string& path, const std::function<bool(int fd)>& writeBytes,
-                         std::string& error) {
-  namespace fs = std::filesystem;
-  std::error_code ignored;
-  // Writing through a link replaces what it points at, not the link itself.
-  fs::path target = fs::path(path);
-  if (fs::is_symlink(target, ignored)) target = fs::weakly_canonical(target, ignored);
-  const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
-  std::string hiddenName(".");
-  hiddenName.append(target.filename().string()).append(".XXXXXX");
-  std::string temporary = (folder / hiddenName).string();
-
-  const int fd = ::mkstemp(temporary.data());
-  if (fd < 0) {
-    error = CannotWriteMessage(path, errno);
-    return false;
-  }
-  struct stat existing {};
-  if (::stat(target.c_str(), &existing) == 0) {
-    ::fchmod(fd, existing.st_mode & 07777);
-  } else {
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    ::fchmod(fd, 0666 & ~mask);
-  }
-  bool ok = writeBytes(fd) && ::fsync(fd) == 0;
-  int failure = errno;
-  if (::close(fd) != 0 && ok) {
-    ok = false;
-    failure = errno;
-  }
-  if (ok && ::rename(temporary.c_str(), target.c_str()) != 0) {
-    ok = false;
-    failure = errno;
-  }
-  if (!ok) {
-    ::unlink(temporary.c_str());
-    error = CannotWriteMessage(path, failure);
-  }
-  return ok;
-}
-
-bool WriteDocumentTextFile(const std::string& path, const DocumentText& document,
-                           std::string& error) {
-  if (!document.Lines.CheckEncodable(document.Encoding, error)) return false;
-  return WriteFileAtomically(
-      path,
-      [&document](int fd) {
-        return document.Lines.WriteEncodableLinesToFd(fd, document.LineBreak, document.Encoding);
+WriteResult WriteDocumentTextFile(const std::string& path, const DocumentText& document,
+                                  std::string& error) {
+  if (!document.Lines.CheckEncodable(document.Encoding, error)) return WriteResult::Failed;
+  const FileStamp* readStamp = document.Stamp.Exists ? &document.Stamp : nullptr;
+  return WriteFileChecked(
+      path, readStamp,
+      [&document](const ByteWriter& write) {
+        return document.Lines.WriteEncodableLines(write, document.LineBreak, document.Encoding);
       },
       error);
 }
 
 std::string FullPath(const std::string& path) {
+  // Names are UTF-8 throughout; the path type is told so, or Windows would read them in its
+  // code page.
   std::error_code ignored;
-  const std::filesystem::path full = std::filesystem::absolute(path, ignored);
-  return full.empty() ? path : full.lexically_normal().string();
+  const std::filesystem::path full =
+      std::filesystem::absolute(std::u8string(path.begin(), path.end()), ignored);
+  if (full.empty()) return path;
+  const std::u8string text = full.lexically_normal().u8string();
+  return std::string(text.begin(), text.end());
+}
+
+std::string CannotOpenMessage(const std::string& path, std::string_view reason) {
+  return "Cannot open file \"" + FullPath(path) + "\". " + std::string(reason);
+}
+
+std::string CannotWriteMessage(const std::string& path, std::string_view reason) {
+  return "Cannot write file \"" + FullPath(path) + "\". " + std::string(reason);
 }
 
 std::string CannotOpenMessage(const std::string& path, int errorCode) {
-  return "Cannot open file \"" + FullPath(path) + "\". " + SystemReason(errorCode);
+  return CannotOpenMessage(path, SystemReason(errorCode));
 }
 
 std::string CannotWriteMessage(const std::string& path, int errorCode) {
-  return "Cannot write file \"" + FullPath(path) + "\". " + SystemReason(errorCode);
+  return CannotWriteMessage(path, SystemReason(errorCode));
 }
 
 std::string FailureText(std::string message) {

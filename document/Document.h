@@ -6,10 +6,12 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "document/Platform.h"
 #include "document/TextCodec.h"
 #include "document/TextLineList.h"
 
@@ -17,6 +19,8 @@ struct Document {
   std::vector<std::string> Lines;  // UTF-8, no CR or LF
   TextEncoding Encoding = TextEncoding::Utf8;
   std::string LineBreak = "\n";  // the file's first line break; "\n" when it has none
+  // The file as it was when it was read; a write checks that it is still so.
+  FileStamp Stamp;
 };
 
 // The same document held as one text (see TextLineList): what `mirvak` loads, runs and writes, so
@@ -25,25 +29,28 @@ struct DocumentText {
   TextLineList Lines;
   TextEncoding Encoding = TextEncoding::Utf8;
   std::string LineBreak = "\n";  // the file's first line break; "\n" when it has none
+  FileStamp Stamp;
 };
 
 // The load rule over bytes already decoded: a line runs up to the next CR or LF; after it one CR
 // and then one LF are skipped; a final CR or LF adds one empty line; no bytes give no lines.
 std::vector<std::string> SplitFileLines(std::string_view text);
 
-// The first line break of `bytes` ("\r\n", "\r" or "\n"), or "\n" when there is none.
-std::string FirstLineBreak(std::string_view bytes);
+// The first line break of a decoded text ("\r\n", "\r" or "\n"), or "\n" when there is none.
+std::string FirstLineBreak(std::string_view text);
 
-// Decodes and splits a file's bytes.
-Document ParseDocument(std::string_view bytes);
+// Decodes and splits a file's bytes; nothing when they cannot be decoded (kNotValidUtf16).
+std::optional<Document> ParseDocument(std::string_view bytes);
 
 // Decodes a file's bytes and takes them as lines by the load rule. Valid UTF-8 is kept in the
-// buffer it came in.
-DocumentText ParseDocumentText(std::string bytes);
+// buffer it came in. Nothing when they cannot be decoded (kNotValidUtf16).
+std::optional<DocumentText> ParseDocumentText(std::string bytes);
 
-// Reads all bytes of the file at `path`. On failure returns false and sets `error` to the message
-// the user sees ("Cannot open file "<full path>". <reason>").
-bool ReadWholeFile(const std::string& path, std::string& bytes, std::string& error);
+// Reads all bytes of the regular file at `path` and its stamp. On failure returns false and sets
+// `error` to the message the user sees ("Cannot open file "<full path>". <reason>"); anything but
+// a regular file is refused at once ("It is not a regular file").
+bool ReadWholeFile(const std::string& path, std::string& bytes, FileStamp& stamp,
+                   std::string& error);
 
 // Reads the file at `path` into `document`. On failure returns false, leaves `document` as it
 // was and sets `error` to the message the user sees ("Cannot open file "<full path>". <reason>").
@@ -51,42 +58,53 @@ bool LoadDocument(const std::string& path, Document& document, std::string& erro
 // The same for a DocumentText.
 bool LoadDocumentText(const std::string& path, DocumentText& document, std::string& error);
 
-// Reads all bytes of a stream such as standard input. For a file, room for a quarter more is
-// reserved after its bytes: a loaded text grows in its own buffer (its breaks become CR LF, the
-// answers are appended), and room that is never written costs no memory.
-bool ReadAllFromFd(int fd, std::string& bytes);
-
-// Writes every byte to `fd`, NUL bytes included; false with errno set when the stream refuses.
-bool WriteAllToFd(int fd, std::string_view bytes);
-
-// The lines in the document's encoding, joined by its line break; with `breakAfterLast` a break
-// also follows the last line. Fails (returns false, sets `error`) when the encoding cannot hold a
-// character of the text.
+// The lines in the document's encoding, after its byte-order mark, joined by its line break; with
+// `breakAfterLast` a break also follows the last line. Fails (returns false, sets `error`) when the
+// encoding cannot hold a character of the text.
 bool EncodeDocument(const Document& document, bool breakAfterLast, std::string& bytes,
                     std::string& error);
 
 // The message of a text that `encoding` cannot hold.
 std::string CannotEncodeMessage(TextEncoding encoding);
 
-// Writes `bytes` to `path` through a temporary file in the same folder and a rename, so a failure
-// never leaves a half-written file. On failure returns false and sets `error`
-// ("Cannot write file "<full path>". <reason>").
-bool WriteFileAtomically(const std::string& path, std::string_view bytes, std::string& error);
-// The same with the bytes written by `writeBytes` to the temporary file's descriptor; it returns
-// false with errno set when the file refuses them.
-bool WriteFileAtomically(const std::string& path, const std::function<bool(int fd)>& writeBytes,
-                         std::string& error);
+// How a write ended. ChangedSinceRead is told apart so that a caller can offer to overwrite
+// the other program's changes, to take them, or to leave the file alone.
+enum class WriteResult { Written, Failed, ChangedSinceRead };
 
-// Writes the document's lines back to `path` as a file holds them: each line followed by the
-// file's line break, in its encoding, through WriteFileAtomically. Fails with the message of
-// EncodeDocument, before anything is written, when the encoding cannot hold the text.
-bool WriteDocumentTextFile(const std::string& path, const DocumentText& document,
-                           std::string& error);
+// Writes `bytes` to `path` through a temporary file in the same folder and a rename (see
+// ReplaceRegularFile), so a failure never leaves a half-written file. With `readStamp`, a file that
+// is no longer the one read at that stamp is left alone (ChangedSinceRead). On failure sets `error`
+// ("Cannot write file "<full path>". <reason>").
+// With `writtenStamp`, a written file's new stamp is stored there: the stamp that the next write
+// of the same document checks against.
+WriteResult WriteFileChecked(const std::string& path, std::string_view bytes,
+                             const FileStamp* readStamp, std::string& error,
+                             FileStamp* writtenStamp = nullptr);
+// The same with the bytes handed out by `produce`.
+WriteResult WriteFileChecked(const std::string& path, const FileStamp* readStamp,
+                             const std::function<bool(const ByteWriter& write)>& produce,
+                             std::string& error, FileStamp* writtenStamp = nullptr);
+// WriteFileChecked without a stamp (a new file, or one the user chose to overwrite).
+bool WriteFileAtomically(const std::string& path, std::string_view bytes, std::string& error);
+
+// Writes the document's lines back to `path` as a file holds them: its byte-order mark, each line
+// followed by the file's line break, in its encoding, through WriteFileChecked with the
+// document's stamp. Fails with the message of EncodeDocument, before anything is written, when
+// the encoding cannot hold the text.
+WriteResult WriteDocumentTextFile(const std::string& path, const DocumentText& document,
+                                  std::string& error);
 
 // The message of a failed open: Cannot open file "<full path>". <reason>, where the reason is the
 // system's text for `errorCode` with trailing spaces, control characters and full stops removed.
 std::string CannotOpenMessage(const std::string& path, int errorCode);
 std::string CannotWriteMessage(const std::string& path, int errorCode);
+// The same with a reason of the program's own ("It is not a regular file").
+std::string CannotOpenMessage(const std::string& path, std::string_view reason);
+std::string CannotWriteMessage(const std::string& path, std::string_view reason);
+
+inline constexpr std::string_view kNotRegularFile = "It is not a regular file";
+inline constexpr std::string_view kChangedSinceRead =
+    "It was changed by another program since it was read";
 
 // A failure message as the user sees it: a "." is added when its last character has a higher
 // code than ".".

@@ -22,6 +22,15 @@ class LineList {
   // Replaces all lines with `text` cut at every CR LF, lone CR and lone LF; a break at the very
   // end adds no empty line and the empty string leaves no lines. Every byte is kept, NUL included.
   virtual void WriteText(std::string_view text) = 0;
+
+  // ReadText for a caller that is about to replace all lines: a list that holds its text in one
+  // buffer may hand that over instead of a copy. The caller then gives it back unchanged
+  // (ReturnText) or replaces the lines (GiveText or WriteText) before the list is used again.
+  virtual std::string TakeText() { return ReadText(); }
+  // Puts back the unchanged text of TakeText; a list that handed out a copy has nothing to do.
+  virtual void ReturnText(std::string&& text) { (void)text; }
+  // WriteText of a text the list may keep.
+  virtual void GiveText(std::string&& text) { WriteText(text); }
 };
 
 // The line-list rules over a vector; the building block of the other implementations.

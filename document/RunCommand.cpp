@@ -36,12 +36,22 @@ RunSummary RunCommand(TMirvak2& engine, LineList& lines, const TmRunControl* con
   }
   lines.AppendLine(kAnswersMarker);
 
-  // The text ends with the marker and no break, so the marker forms no sentence of its own.
-  std::string text = lines.ReadText();
+  // The text ends with the marker and no break, so the marker forms no sentence of its own. It is
+  // taken out of the list rather than copied where the list allows, and goes back unchanged when
+  // the run does not finish, so the lines then hold the user's lines and the marker.
+  std::string text = lines.TakeText();
   std::string report;
   std::vector<TmAnswer> answers;
   RunSummary summary;
-  if (!engine.Run(text, report, &answers, control)) {
+  bool finished = false;
+  try {
+    finished = engine.Run(text, report, &answers, control);
+  } catch (...) {
+    lines.ReturnText(std::move(text));
+    throw;
+  }
+  if (!finished) {
+    lines.ReturnText(std::move(text));
     summary.Cancelled = true;
     summary.Elapsed = std::chrono::steady_clock::now() - started;
     return summary;
@@ -59,7 +69,7 @@ RunSummary RunCommand(TMirvak2& engine, LineList& lines, const TmRunControl* con
   NumberLines(text, engine.QuestionOffsets, engine.QuestionTexts, summary.Outcomes);
 
   text.append(report);
-  lines.WriteText(text);
+  lines.GiveText(std::move(text));
   summary.Elapsed = std::chrono::steady_clock::now() - started;
   return summary;
 }

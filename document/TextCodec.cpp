@@ -47,24 +47,10 @@ int Windows1252Byte(char32_t cp) {
   return -1;
 }
 
-}  // namespace
-
-DecodedText DecodeFileBytes(std::string bytes) {
-  if (IsValidUtf8(bytes)) return DecodedText{std::move(bytes), TextEncoding::Utf8};
-  return DecodedText{Windows1252ToUtf8(bytes), TextEncoding::Windows1252};
-}
-
-std::string Windows1252ToUtf8(std::string_view bytes) {
-  std::string out;
-  out.reserve(bytes.size() + bytes.size() / 8);
-  for (char c : bytes) AppendUtf8(Windows1252CodePoint(static_cast<unsigned char>(c)), out);
-  return out;
-}
-
-std::optional<std::string> Utf8ToWindows1252(std::string_view utf8) {
-  if (!IsValidUtf8(utf8)) return std::nullopt;
-  std::string out;
-  out.reserve(utf8.size());
+// Calls `visit` with each code point of text already known to be valid UTF-8, until it returns
+// false; false then.
+template <typename Visit>
+bool ForEachCodePoint(std::string_view utf8, Visit visit) {
   const auto* bytes = reinterpret_cast<const unsigned char*>(utf8.data());
   std::size_t i = 0;
   while (i < utf8.size()) {
@@ -82,18 +68,146 @@ std::optional<std::string> Utf8ToWindows1252(std::string_view utf8) {
     }
     for (std::size_t k = 1; k < length; ++k) cp = (cp << 6) | (bytes[i + k] & 0x3F);
     i += length;
-    const int byte = Windows1252Byte(cp);
-    if (byte < 0) return std::nullopt;
-    out.push_back(static_cast<char>(byte));
+    if (!visit(cp)) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::optional<DecodedText> DecodeFileBytes(std::string bytes) {
+  for (const TextEncoding utf16 : {TextEncoding::Utf16Le, TextEncoding::Utf16Be}) {
+    const std::string_view mark = ByteOrderMark(utf16);
+    if (!std::string_view(bytes).starts_with(mark)) continue;
+    std::optional<std::string> utf8 =
+        Utf16ToUtf8(std::string_view(bytes).substr(mark.size()), utf16 == TextEncoding::Utf16Be);
+    if (!utf8) return std::nullopt;
+    return DecodedText{std::move(*utf8), utf16};
+  }
+  if (IsValidUtf8(bytes)) {
+    const std::string_view mark = ByteOrderMark(TextEncoding::Utf8WithMark);
+    if (!std::string_view(bytes).starts_with(mark)) {
+      return DecodedText{std::move(bytes), TextEncoding::Utf8};
+    }
+    bytes.erase(0, mark.size());
+    return DecodedText{std::move(bytes), TextEncoding::Utf8WithMark};
+  }
+  return DecodedText{Windows1252ToUtf8(bytes), TextEncoding::Windows1252};
+}
+
+std::string_view ByteOrderMark(TextEncoding encoding) {
+  switch (encoding) {
+    case TextEncoding::Utf8WithMark:
+      return "\xEF\xBB\xBF";
+    case TextEncoding::Utf16Le:
+      return "\xFF\xFE";
+    case TextEncoding::Utf16Be:
+      return "\xFE\xFF";
+    case TextEncoding::Utf8:
+    case TextEncoding::Windows1252:
+      break;
+  }
+  return {};
+}
+
+bool ExtendsAscii(TextEncoding encoding) {
+  return encoding != TextEncoding::Utf16Le && encoding != TextEncoding::Utf16Be;
+}
+
+std::optional<std::string> Utf16ToUtf8(std::string_view utf16, bool bigEndian) {
+  if (utf16.size() % 2 != 0) return std::nullopt;
+  const auto* bytes = reinterpret_cast<const unsigned char*>(utf16.data());
+  const auto unit = [bytes, bigEndian](std::size_t i) -> char32_t {
+    const char32_t first = bytes[2 * i];
+    const char32_t second = bytes[2 * i + 1];
+    return bigEndian ? (first << 8 | second) : (second << 8 | first);
+  };
+  const std::size_t units = utf16.size() / 2;
+  std::string out;
+  out.reserve(units + units / 8);
+  for (std::size_t i = 0; i < units; ++i) {
+    char32_t cp = unit(i);
+    if (cp >= 0xDC00 && cp <= 0xDFFF) return std::nullopt;  // a low surrogate without a high one
+    if (cp >= 0xD800 && cp <= 0xDBFF) {
+      if (i + 1 == units) return std::nullopt;
+      const char32_t low = unit(i + 1);
+      if (low < 0xDC00 || low > 0xDFFF) return std::nullopt;
+      cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
+      ++i;
+    }
+    AppendUtf8(cp, out);
   }
   return out;
 }
 
+std::optional<std::string> Utf8ToUtf16(std::string_view utf8, bool bigEndian) {
+  if (!IsValidUtf8(utf8)) return std::nullopt;
+  std::string out;
+  out.reserve(utf8.size() * 2);
+  const auto append = [&out, bigEndian](char32_t unit) {
+    const char high = static_cast<char>(unit >> 8);
+    const char low = static_cast<char>(unit & 0xFF);
+    out.push_back(bigEndian ? high : low);
+    out.push_back(bigEndian ? low : high);
+  };
+  ForEachCodePoint(utf8, [&append](char32_t cp) {
+    if (cp < 0x10000) {
+      append(cp);
+    } else {
+      append(0xD800 + ((cp - 0x10000) >> 10));
+      append(0xDC00 + ((cp - 0x10000) & 0x3FF));
+    }
+    return true;
+  });
+  return out;
+}
+
+std::string Windows1252ToUtf8(std::string_view bytes) {
+  std::string out;
+  out.reserve(bytes.size() + bytes.size() / 8);
+  for (char c : bytes) AppendUtf8(Windows1252CodePoint(static_cast<unsigned char>(c)), out);
+  return out;
+}
+
+std::optional<std::string> Utf8ToWindows1252(std::string_view utf8) {
+  if (!IsValidUtf8(utf8)) return std::nullopt;
+  std::string out;
+  out.reserve(utf8.size());
+  const bool encoded = ForEachCodePoint(utf8, [&out](char32_t cp) {
+    const int byte = Windows1252Byte(cp);
+    if (byte >= 0) out.push_back(static_cast<char>(byte));
+    return byte >= 0;
+  });
+  if (!encoded) return std::nullopt;
+  return out;
+}
+
 std::optional<std::string> EncodeText(std::string_view utf8, TextEncoding encoding) {
-  if (encoding == TextEncoding::Windows1252) return Utf8ToWindows1252(utf8);
+  switch (encoding) {
+    case TextEncoding::Windows1252:
+      return Utf8ToWindows1252(utf8);
+    case TextEncoding::Utf16Le:
+      return Utf8ToUtf16(utf8, false);
+    case TextEncoding::Utf16Be:
+      return Utf8ToUtf16(utf8, true);
+    case TextEncoding::Utf8:
+    case TextEncoding::Utf8WithMark:
+      break;
+  }
   return std::string(utf8);
 }
 
 std::string_view EncodingName(TextEncoding encoding) {
-  return encoding == TextEncoding::Windows1252 ? "Windows-1252" : "UTF-8";
+  switch (encoding) {
+    case TextEncoding::Windows1252:
+      return "Windows-1252";
+    case TextEncoding::Utf16Le:
+      return "UTF-16LE";
+    case TextEncoding::Utf16Be:
+      return "UTF-16BE";
+    case TextEncoding::Utf8:
+    case TextEncoding::Utf8WithMark:
+      break;
+  }
+  return "UTF-8";
 }

@@ -1,10 +1,11 @@
 #include "document/TextLineList.h"
 
+#include <algorithm>
+#include <cassert>
 #include <cstring>
 #include <optional>
 
 #include "document/Document.h"
-#include "engine/ByteScan.h"
 
 namespace {
 
@@ -15,11 +16,6 @@ constexpr std::size_t kChunkBytes = std::size_t{1} << 20;
 // Spare room for a text that is about to grow: the run command appends its report to the text it
 // reads, then writes the whole back. Room that is never written costs no memory.
 std::size_t Headroom(std::size_t size) { return size / 4 + (std::size_t{64} << 10); }
-
-// Where the line after the break at `at` starts: a CR followed by an LF is one break.
-std::size_t AfterBreak(std::string_view text, std::size_t at) {
-  return at + ((text[at] == '\r' && at + 1 < text.size() && text[at + 1] == '\n') ? 2 : 1);
-}
 
 bool IsContinuationByte(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
 
@@ -37,10 +33,46 @@ std::size_t WholeCharacters(std::string_view text, std::size_t limit) {
   return 0;
 }
 
-std::size_t CountBreakBytes(std::string_view text) {
+// How many line breaks `text` holds: CR LF, lone CR and lone LF count one each.
+std::size_t CountBreaks(std::string_view text) {
   std::size_t count = 0;
-  for (const char c : text) count += static_cast<std::size_t>((c == '\r') | (c == '\n'));
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    count += static_cast<std::size_t>((c == '\n' && (i == 0 || text[i - 1] != '\r')) | (c == '\r'));
+  }
   return count;
+}
+
+// Rewrites every lone CR and lone LF of `text` as CR LF, in its own buffer. Working from the end,
+// each byte moves to its place before anything in front of it is overwritten (the write position
+// never falls behind the read position), so no second buffer is needed.
+void BreaksToCrLf(std::string& text) {
+  std::size_t added = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    added += static_cast<std::size_t>((c == '\n' && (i == 0 || text[i - 1] != '\r')) |
+                                      (c == '\r' && (i + 1 == text.size() || text[i + 1] != '\n')));
+  }
+  if (added == 0) return;
+  const std::size_t size = text.size();
+  if (text.capacity() < size + added) text.reserve(size + added + Headroom(size));
+  text.resize(size + added);
+  char* bytes = text.data();
+  std::size_t read = size;
+  std::size_t write = size + added;
+  while (read > 0 && write > read) {
+    const char c = bytes[--read];
+    if (c == '\n' && read > 0 && bytes[read - 1] == '\r') {  // CR LF stays
+      bytes[--write] = '\n';
+      bytes[--write] = '\r';
+      --read;
+    } else if (c == '\n' || c == '\r') {  // a lone break; a CR before an LF was taken above
+      bytes[--write] = '\n';
+      bytes[--write] = '\r';
+    } else {
+      bytes[--write] = c;
+    }
+  }
 }
 
 }  // namespace
@@ -48,87 +80,58 @@ std::size_t CountBreakBytes(std::string_view text) {
 TextLineList TextLineList::FromFileText(std::string text) {
   TextLineList list;
   if (text.empty()) return list;
-  // Every line starts after a CR or an LF but the first, and one more is the answers marker
-  // that the run command appends.
-  list.starts_.reserve(CountBreakBytes(text) + 2);
-
-  // Where each line starts once every break is CR LF, and how many bytes the lone breaks add.
-  const std::size_t size = text.size();
-  std::size_t added = 0;
-  {
-    NextByteOf<2> breaks(text, {'\r', '\n'});
-    std::size_t start = 0;
-    for (;;) {
-      list.starts_.push_back(start + added);
-      const std::size_t at = breaks.From(start);
-      if (at == size) break;  // a final break leaves one empty line after it, pushed above
-      start = AfterBreak(text, at);
-      if (start - at == 1) ++added;
-    }
-  }
-
-  // Every lone CR and lone LF becomes CR LF. Working from the end, each line moves to its new
-  // place before the bytes in front of it are overwritten, so no second buffer is needed; the
-  // lines in front of the first lone break stay where they are.
-  if (added > 0) {
-    if (text.capacity() < size + added) text.reserve(size + added + Headroom(size));
-    text.resize(size + added);
-    std::size_t shift = added;  // how far the current line moves
-    std::size_t end = size;     // the end of the current line in the old layout
-    for (std::size_t i = list.starts_.size() - 1; shift > 0; --i) {
-      const std::size_t start = list.starts_[i];
-      const std::size_t oldStart = start - shift;
-      std::memmove(text.data() + start, text.data() + oldStart, end - oldStart);
-      // The break in front of the line, still as it was: CR LF, or a lone CR or LF.
-      const bool crLf = oldStart >= 2 && text[oldStart - 1] == '\n' && text[oldStart - 2] == '\r';
-      text[start - 2] = '\r';
-      text[start - 1] = '\n';
-      if (!crLf) --shift;
-      end = oldStart - (crLf ? 2 : 1);
-    }
-  }
+  // A final break leaves one empty line after it.
+  list.count_ = CountBreaks(text) + 1;
+  BreaksToCrLf(text);
   list.text_ = std::move(text);
   return list;
 }
 
-int TextLineList::Count() const { return static_cast<int>(starts_.size()); }
+int TextLineList::Count() const { return static_cast<int>(count_); }
 
-std::size_t TextLineList::LineEnd(std::size_t index) const {
-  return index + 1 < starts_.size() ? starts_[index + 1] - 2 : text_.size();
+std::size_t TextLineList::LineStart(std::size_t index) const {
+  std::size_t start = 0;
+  for (std::size_t i = 0; i < index; ++i) start = text_.find('\r', start) + 2;
+  return start;
 }
 
 std::string_view TextLineList::Line(int index) const {
-  const auto i = static_cast<std::size_t>(index);
-  return std::string_view(text_).substr(starts_[i], LineEnd(i) - starts_[i]);
+  const std::size_t start = LineStart(static_cast<std::size_t>(index));
+  const std::size_t end = std::min(text_.find('\r', start), text_.size());
+  return std::string_view(text_).substr(start, end - start);
 }
 
 int TextLineList::FindLine(std::string_view line) const {
   LineMatcher matcher(line);
-  for (int i = 0; i < Count(); ++i) {
-    if (matcher.Matches(Line(i))) return i;
+  std::size_t start = 0;
+  for (std::size_t i = 0; i < count_; ++i) {
+    const std::size_t end = std::min(text_.find('\r', start), text_.size());
+    if (matcher.Matches(std::string_view(text_).substr(start, end - start))) {
+      return static_cast<int>(i);
+    }
+    start = end + 2;
   }
   return -1;
 }
 
 void TextLineList::DeleteLine(int index) {
   const auto i = static_cast<std::size_t>(index);
-  if (i + 1 == starts_.size()) {
+  assert(i < count_);
+  if (i + 1 == count_) {
     // The last line goes with the break in front of it.
-    text_.resize(i == 0 ? 0 : starts_[i] - 2);
-    starts_.pop_back();
-    return;
+    text_.resize(i == 0 ? 0 : text_.rfind('\r'));
+  } else {
+    // A line in the middle goes with the break after it.
+    const std::size_t start = LineStart(i);
+    text_.erase(start, text_.find('\r', start) + 2 - start);
   }
-  // A line in the middle goes with the break after it.
-  const std::size_t removed = starts_[i + 1] - starts_[i];
-  text_.erase(starts_[i], removed);
-  for (std::size_t k = i + 1; k < starts_.size(); ++k) starts_[k] -= removed;
-  starts_.erase(starts_.begin() + index);
+  --count_;
 }
 
 void TextLineList::AppendLine(std::string_view line) {
-  if (!starts_.empty()) text_.append("\r\n");
-  starts_.push_back(text_.size());
+  if (count_ != 0) text_.append("\r\n");
   text_.append(line);
+  ++count_;
 }
 
 std::string TextLineList::ReadText() const {
@@ -138,28 +141,34 @@ std::string TextLineList::ReadText() const {
   return text;
 }
 
+std::string TextLineList::TakeText() {
+  if (text_.capacity() < text_.size() + Headroom(text_.size())) {
+    text_.reserve(text_.size() + Headroom(text_.size()));
+  }
+  return std::move(text_);
+}
+
+void TextLineList::ReturnText(std::string&& text) { text_ = std::move(text); }
+
 void TextLineList::WriteText(std::string_view text) {
-  if (!text_.empty() && text.data() >= text_.data() && text.data() < text_.data() + text_.size()) {
-    WriteText(std::string(text));  // a part of the list's own text, which is about to change
-    return;
-  }
-  text_.clear();
-  starts_.clear();
-  if (text_.capacity() < text.size()) text_.reserve(text.size() + Headroom(text.size()));
-  NextByteOf<2> breaks(text, {'\r', '\n'});
-  std::size_t start = 0;
-  while (start < text.size()) {
-    starts_.push_back(text_.size());
-    const std::size_t at = breaks.From(start);
-    text_.append(text.substr(start, at - start));
-    if (at == text.size()) break;
-    start = AfterBreak(text, at);
-    if (start < text.size()) text_.append("\r\n");  // a final break adds no line
-  }
+  std::string copy;
+  copy.reserve(text.size() + Headroom(text.size()));
+  copy.append(text);
+  GiveText(std::move(copy));
+}
+
+void TextLineList::GiveText(std::string&& text) {
+  // A break at the very end adds no line.
+  const std::size_t breaks = CountBreaks(text);
+  const bool finalBreak = !text.empty() && (text.back() == '\r' || text.back() == '\n');
+  count_ = text.empty() ? 0 : breaks + (finalBreak ? 0 : 1);
+  BreaksToCrLf(text);
+  if (finalBreak) text.resize(text.size() - 2);
+  text_ = std::move(text);
 }
 
 bool TextLineList::CheckEncodable(TextEncoding encoding, std::string& error) const {
-  if (encoding == TextEncoding::Utf8) return true;
+  if (encoding == TextEncoding::Utf8 || encoding == TextEncoding::Utf8WithMark) return true;
   std::string_view rest = text_;
   while (!rest.empty()) {
     const std::size_t length = WholeCharacters(rest, kChunkBytes);
@@ -172,28 +181,30 @@ bool TextLineList::CheckEncodable(TextEncoding encoding, std::string& error) con
   return true;
 }
 
-bool TextLineList::WriteLinesToFd(int fd, std::string_view lineBreak, TextEncoding encoding,
-                                  std::string& error) const {
+bool TextLineList::WriteLines(const ByteWriter& write, std::string_view lineBreak,
+                              TextEncoding encoding, std::string& error) const {
   if (!CheckEncodable(encoding, error)) return false;
-  return WriteEncodableLinesToFd(fd, lineBreak, encoding);
+  return WriteEncodableLines(write, lineBreak, encoding);
 }
 
-bool TextLineList::WriteEncodableLinesToFd(int fd, std::string_view lineBreak,
-                                           TextEncoding encoding) const {
-  if (starts_.empty()) return true;
-  if (encoding == TextEncoding::Utf8 && lineBreak == "\r\n") {
-    return WriteAllToFd(fd, text_) && WriteAllToFd(fd, lineBreak);
-  }
+bool TextLineList::WriteEncodableLines(const ByteWriter& write, std::string_view lineBreak,
+                                       TextEncoding encoding) const {
+  const std::string_view mark = ByteOrderMark(encoding);
+  if (!mark.empty() && !write(mark)) return false;
+  if (count_ == 0) return true;
+  // UTF-8 text goes out as it is held: it may be cut anywhere.
+  const bool asHeld = encoding == TextEncoding::Utf8 || encoding == TextEncoding::Utf8WithMark;
+  if (asHeld && lineBreak == "\r\n") return write(text_) && write(lineBreak);
   std::string chunk;
   chunk.reserve(kChunkBytes + lineBreak.size());
   const auto flush = [&]() {
     bool written;
-    if (encoding == TextEncoding::Utf8) {
-      written = WriteAllToFd(fd, chunk);
+    if (asHeld) {
+      written = write(chunk);
     } else {
       // The text was checked, and a piece of whole characters encodes as the whole does.
       const std::optional<std::string> encoded = EncodeText(chunk, encoding);
-      written = encoded && WriteAllToFd(fd, *encoded);
+      written = encoded && write(*encoded);
     }
     chunk.clear();
     return written;
@@ -206,7 +217,7 @@ bool TextLineList::WriteEncodableLinesToFd(int fd, std::string_view lineBreak,
     while (line.size() > kChunkBytes - chunk.size()) {
       // A UTF-8 output may be cut anywhere; an encoded one between characters only.
       const std::size_t room = kChunkBytes - chunk.size();
-      std::size_t length = encoding == TextEncoding::Utf8 ? room : WholeCharacters(line, room);
+      std::size_t length = asHeld ? room : WholeCharacters(line, room);
       if (length == 0 && chunk.empty()) length = room;  // not UTF-8 there: nothing to keep whole
       chunk.append(line.substr(0, length));
       line.remove_prefix(length);

@@ -1,12 +1,13 @@
-// The line list held as one text: the lines joined by CR LF, and the offset where each begins.
+// The line list held as one text: the lines joined by CR LF, and how many there are.
 //
-// Invariants: `text_` is the lines joined by CR LF with no break after the last one; `starts_[i]`
-// is the offset of line i in `text_`, so line i runs up to two bytes before `starts_[i + 1]` (the
-// last one to the end of `text_`). Lines hold no CR or LF. No lines and one empty line both have
-// an empty text and differ in `starts_` alone.
+// Invariants: `text_` is the lines joined by CR LF with no break after the last one, so every CR
+// in it begins the break in front of a line; `count_` is the number of lines. Lines hold no CR or
+// LF. No lines and one empty line both have an empty text and differ in `count_` alone.
 //
-// A large document thus costs one buffer and one offset per line instead of one string per line,
-// and a file that uses CR LF throughout is its own text: loading takes its buffer over as it is.
+// A large document thus costs one buffer, nothing per line: a file of empty lines is as cheap as
+// any other of its size. Finding a line by its position walks the text, which the run command
+// never needs (it scans for the marker and removes lines from the end). A file that uses CR LF
+// throughout is its own text, and a file with other breaks is rewritten in its own buffer.
 #pragma once
 
 #include <cstddef>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "document/LineList.h"
+#include "document/Platform.h"
 #include "document/TextCodec.h"
 
 class TextLineList : public LineList {
@@ -33,6 +35,10 @@ class TextLineList : public LineList {
   void AppendLine(std::string_view line) override;
   std::string ReadText() const override;
   void WriteText(std::string_view text) override;
+  // The text moves out and back in, instead of being copied twice.
+  std::string TakeText() override;
+  void ReturnText(std::string&& text) override;
+  void GiveText(std::string&& text) override;
 
   std::string_view Line(int index) const;
   // What ReadText returns, without the copy.
@@ -42,18 +48,20 @@ class TextLineList : public LineList {
   // a character of the lines.
   bool CheckEncodable(TextEncoding encoding, std::string& error) const;
 
-  // Writes every line followed by `lineBreak`, in `encoding`, to `fd`: the bytes EncodeDocument
-  // gives with a break after the last line. Checks the encoding first, so a text that `encoding`
-  // cannot hold writes nothing and sets `error`; when the stream refuses, returns false with
-  // errno set and `error` left empty.
-  bool WriteLinesToFd(int fd, std::string_view lineBreak, TextEncoding encoding,
-                      std::string& error) const;
-  // The same once CheckEncodable has passed; false with errno set when the stream refuses.
-  bool WriteEncodableLinesToFd(int fd, std::string_view lineBreak, TextEncoding encoding) const;
+  // Hands `write` the encoding's byte-order mark and every line followed by `lineBreak`, in
+  // `encoding`: the bytes EncodeDocument gives with a break after the last line. Checks the
+  // encoding first, so a text that `encoding` cannot hold writes nothing and sets `error`; when
+  // `write` refuses, returns false with `error` left empty.
+  bool WriteLines(const ByteWriter& write, std::string_view lineBreak, TextEncoding encoding,
+                  std::string& error) const;
+  // The same once CheckEncodable has passed; false when `write` refuses.
+  bool WriteEncodableLines(const ByteWriter& write, std::string_view lineBreak,
+                           TextEncoding encoding) const;
 
  private:
-  std::size_t LineEnd(std::size_t index) const;
+  // Where line `index` starts in `text_`.
+  std::size_t LineStart(std::size_t index) const;
 
   std::string text_;
-  std::vector<std::size_t> starts_;
+  std::size_t count_ = 0;
 };

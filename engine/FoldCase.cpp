@@ -1,7 +1,12 @@
 #include "engine/FoldCase.h"
 
+#if defined(_WIN32)
+// ICU is not at hand where Windows programs are built; the system's own lowering stands in.
+#include <windows.h>
+#else
 #include <unicode/ucasemap.h>
 #include <unicode/utypes.h>
+#endif
 
 #include <cstdint>
 #include <cstring>
@@ -31,6 +36,30 @@ void FoldAsciiLetters(std::string_view word, std::string& key) {
   }
 }
 
+#if defined(_WIN32)
+// Lowers valid UTF-8 with the system's invariant-locale case mapping. Simple lowering, where ICU
+// folds fully: "ß" keeps its own key. False when the system refuses.
+bool LowerWithSystem(std::string_view word, std::string& key) {
+  if (word.size() > static_cast<std::size_t>(INT32_MAX / 4)) return false;
+  const int size = static_cast<int>(word.size());
+  const int units = ::MultiByteToWideChar(CP_UTF8, 0, word.data(), size, nullptr, 0);
+  if (units <= 0) return false;
+  std::wstring wide(static_cast<std::size_t>(units), L'\0');
+  ::MultiByteToWideChar(CP_UTF8, 0, word.data(), size, wide.data(), units);
+  const int lowered = ::LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_LOWERCASE, wide.data(), units,
+                                      nullptr, 0, nullptr, nullptr, 0);
+  if (lowered <= 0) return false;
+  std::wstring lower(static_cast<std::size_t>(lowered), L'\0');
+  ::LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_LOWERCASE, wide.data(), units, lower.data(), lowered,
+                  nullptr, nullptr, 0);
+  const int bytes =
+      ::WideCharToMultiByte(CP_UTF8, 0, lower.data(), lowered, nullptr, 0, nullptr, nullptr);
+  if (bytes <= 0) return false;
+  key.resize(static_cast<std::size_t>(bytes));
+  ::WideCharToMultiByte(CP_UTF8, 0, lower.data(), lowered, key.data(), bytes, nullptr, nullptr);
+  return true;
+}
+#else
 struct CaseMapCloser {
   void operator()(UCaseMap* map) const { ucasemap_close(map); }
 };
@@ -44,6 +73,7 @@ UCaseMap* CaseMap() {
   }();
   return map.get();
 }
+#endif
 
 }  // namespace
 
@@ -96,6 +126,9 @@ void FoldCase(std::string_view word, std::string& key) {
     FoldAsciiLetters(word, key);
     return;
   }
+#if defined(_WIN32)
+  if (!LowerWithSystem(word, key)) FoldAsciiLetters(word, key);
+#else
   UCaseMap* map = CaseMap();
   if (map == nullptr || word.size() > static_cast<std::size_t>(INT32_MAX / 4)) {
     FoldAsciiLetters(word, key);
@@ -118,6 +151,7 @@ void FoldCase(std::string_view word, std::string& key) {
     return;
   }
   key.resize(static_cast<std::size_t>(length));
+#endif
 }
 
 std::string_view FoldedKey(std::string_view word, std::string& buffer) {

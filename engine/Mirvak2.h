@@ -77,10 +77,15 @@ struct TmQuestionText {
 // How one question came out, for callers that want more than the report line.
 enum class TmVerdict { Yes, Sometimes, Maybe };
 
+// The bound that cut a search short.
+enum class TmBound { None, RuleLength, RecordCount };
+
 struct TmAnswer {
   TmVerdict Verdict = TmVerdict::Maybe;
   // The search met a bound (rule length or record count) and ended without a verdict.
   bool CutShort = false;
+  // Which one: the record count when the search stopped at it, else the rule length.
+  TmBound CutBy = TmBound::None;
 };
 
 // What a caller may ask of a run while it goes on: to stop it, and to hear how far it got. The

@@ -180,6 +180,7 @@ TmAnswer TmVerdictSearch::Search(const TmRule& question) {
 
     if (records_ == maxRecords_) {
       boundMet = true;
+      answer.CutBy = TmBound::RecordCount;
       break;
     }
     ++records_;
@@ -213,6 +214,7 @@ TmAnswer TmVerdictSearch::Search(const TmRule& question) {
     if (childLength == 0) continue;  // the empty rule expands to nothing
     if (childLength > kMaxExpandedRuleLength) {
       boundMet = true;
+      if (answer.CutBy == TmBound::None) answer.CutBy = TmBound::RuleLength;
       continue;
     }
     FingerprintBuilder print(childLength);

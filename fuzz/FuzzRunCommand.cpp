@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -55,7 +56,10 @@ void CheckOneRun(const std::vector<std::string>& before, const std::vector<std::
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string bytes(reinterpret_cast<const char*>(data), size);
-  const Document document = ParseDocument(bytes);
+  // Bytes that cannot be decoded (invalid UTF-16) are refused before any run.
+  const std::optional<Document> parsed = ParseDocument(bytes);
+  if (!parsed) return 0;
+  const Document& document = *parsed;
 
   VectorLineList lines(document.Lines);
   TMirvak2 engine;
@@ -64,7 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   CheckOneRun(document.Lines, lines.Lines, summary);
 
   // The one-text list that `mirvak` runs on gives the same lines.
-  TextLineList text = TextLineList::FromFileText(DecodeFileBytes(bytes).Utf8);
+  TextLineList text = TextLineList::FromFileText(DecodeFileBytes(bytes)->Utf8);
   TMirvak2 textEngine;
   RunCommand(textEngine, text);
   Require(text.ReadText() == lines.ReadText());

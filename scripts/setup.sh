@@ -9,12 +9,14 @@ MIRVAK_RUN_PACKAGES=(
 )
 # What ./test needs on top: the test frameworks (GoogleTest's CMake package also names GoogleMock's
 # libraries, so both are needed to configure), clang and its fuzzer runtime for the fuzz build,
-# and the tools that build and check the Debian package.
+# the tools that build and check the Debian package, and MinGW-w64 and Wine for the Windows build
+# of mirvak.
 MIRVAK_TEST_PACKAGES=(
   "${MIRVAK_RUN_PACKAGES[@]}"
   libgtest-dev libgmock-dev
   clang libclang-rt-14-dev
   dpkg-dev file man-db desktop-file-utils
+  mingw-w64 wine64
 )
 
 # Installs those of the named packages that are missing.

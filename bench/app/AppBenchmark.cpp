@@ -1,7 +1,10 @@
 // Drives the real window over a generated document and prints how long the user waits:
 //  - open: from constructing the form on a document file to the first drawn window;
 //  - run: from the F9 key press to the redrawn editor, for a first run and for runs that
-//    replace the answers of the one before.
+//    replace the answers of the one before;
+//  - memory: the process's peak resident memory after the first run and after the last; the
+//    runs after the first may add at most 30% (target: peak after 10 runs <= 1.3 x after one);
+//  - stop: from Stop pressed during a run of a runaway document to the idle, redrawn window.
 // The document is one of the benchmark documents (Taxonomy by default: 100,000 statements and
 // 10,000 questions), written as codes.txt into a temporary working directory.
 // Usage: mirvak_app_bench [--document T|L|C|P|Y] [--seed S] [--runs R] [--screenshot PREFIX]
@@ -11,14 +14,17 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QPixmap>
 #include <QScreen>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -42,6 +48,60 @@ void Redraw(QWidget& window) {
   QCoreApplication::processEvents();
 }
 
+void WaitForRunEnd(TForm1& form) {
+  while (form.IsRunning()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
+}
+
+// The process's peak resident memory so far, in MiB (the kernel's VmHWM); 0 where unknown.
+double PeakMemoryMiB() {
+  std::ifstream status("/proc/self/status");
+  std::string key;
+  while (status >> key) {
+    if (key == "VmHWM:") {
+      double kib = 0;
+      status >> kib;
+      return kib / 1024.0;
+    }
+    status.ignore(1 << 16, '\n');
+  }
+  return 0;
+}
+
+// How long the window takes from Stop to idle: a document whose every question runs into the
+// search bounds, stopped once the status bar shows it answering; the median and worst of
+// `times` stops.
+void MeasureStop(const QString& folder, int times) {
+  QByteArray text = "x are x x.\r\ncats are animals.";
+  for (int i = 0; i < 20000; ++i) text += "\r\nare x z" + QByteArray::number(i) + "?";
+  const QString path = QDir(folder).absoluteFilePath(QStringLiteral("runaway.txt"));
+  {
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size()) return;
+  }
+  TForm1 form(path.toStdString());
+  form.show();
+  if (!QTest::qWaitForWindowExposed(&form)) std::fprintf(stderr, "window not exposed\n");
+  std::vector<double> stops;
+  for (int i = 0; i < times; ++i) {
+    form.Button1Click();
+    while (form.IsRunning() && !form.StatusText().startsWith(QStringLiteral("Answering"))) {
+      QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
+    }
+    if (!form.IsRunning()) {
+      std::printf("stop: the run ended before it could be stopped\n");
+      return;
+    }
+    const Clock::time_point start = Clock::now();
+    form.Button1Click();
+    WaitForRunEnd(form);
+    Redraw(form);
+    stops.push_back(Milliseconds(Clock::now() - start));
+  }
+  std::sort(stops.begin(), stops.end());
+  std::printf("stop to idle window: median %.1f ms, worst %.1f ms (%d stops)\n",
+              stops[stops.size() / 2], stops.back(), times);
+}
+
 }  // namespace
 
 class AppBenchmark {
@@ -52,9 +112,12 @@ class AppBenchmark {
 
 int main(int argc, char* argv[]) {
   QApplication application(argc, argv);
+  SetApplicationNames();
+  // The window's remembered place belongs to the user, not to the benchmark.
+  QStandardPaths::setTestModeEnabled(true);
   BenchDocument kind = BenchDocument::Taxonomy;
   std::uint64_t seed = 1;
-  int runs = 5;
+  int runs = 10;
   QString screenshot;
   const QStringList arguments = QCoreApplication::arguments();
   for (int i = 1; i + 1 < arguments.size(); i += 2) {
@@ -107,12 +170,22 @@ int main(int argc, char* argv[]) {
   if (!QTest::qWaitForWindowActive(form.get())) std::fprintf(stderr, "window not active\n");
   editor.setFocus();
   std::vector<double> times;
+  double peakAfterFirst = 0;
   for (int run = 0; run < runs; ++run) {
     const Clock::time_point start = Clock::now();
     QTest::keyClick(&editor, Qt::Key_F9);
+    WaitForRunEnd(*form);
     Redraw(*form);
     times.push_back(Milliseconds(Clock::now() - start));
-    std::printf("run %d: %.1f ms  (%s)\n", run + 1, times.back(), qPrintable(form->StatusText()));
+    if (run == 0) peakAfterFirst = PeakMemoryMiB();
+    std::printf("run %d: %.1f ms, peak memory %.1f MiB  (%s)\n", run + 1, times.back(),
+                PeakMemoryMiB(), qPrintable(form->StatusText()));
+  }
+  if (runs > 0 && peakAfterFirst > 0) {
+    const double ratio = PeakMemoryMiB() / peakAfterFirst;
+    std::printf("peak memory: %.1f MiB after the first run, %.1f MiB after %d runs: %.2fx (%s)\n",
+                peakAfterFirst, PeakMemoryMiB(), runs, ratio,
+                ratio <= 1.3 ? "pass, target <= 1.3x" : "FAIL, target <= 1.3x");
   }
   if (!times.empty()) {
     std::vector<double> later(times.begin() + 1, times.end());
@@ -147,6 +220,7 @@ int main(int argc, char* argv[]) {
     }
   }
   form.reset();
+  MeasureStop(dir.path(), 5);
   QDir::setCurrent(previous);
   return 0;
 }

@@ -39,6 +39,7 @@ class TestEditorLineList : public QObject {
   void WriteTextKeepsTheLineListRules();
   void ReadTextTakesEveryLineEndOfTheBuffer();
   void LineEditsReachTheEditorInOneChange();
+  void ReplaceChangedTextTouchesOnlyTheChangedBytes();
 };
 
 void TestEditorLineList::WriteTextKeepsTheLineListRules() {
@@ -99,6 +100,55 @@ void TestEditorLineList::LineEditsReachTheEditorInOneChange() {
   QCOMPARE(EditorBytes(editor), std::string("a\nd"));
   editor.undo();
   QCOMPARE(EditorBytes(editor), before);
+}
+
+void TestEditorLineList::ReplaceChangedTextTouchesOnlyTheChangedBytes() {
+  const struct {
+    const char* Name;
+    std::string Before;
+    std::string After;
+    long Start;  // where the change begins; -1 when nothing may change
+    long Deleted;
+    long Inserted;
+  } kCases[] = {
+      {"same text changes nothing", "a\n--\nx", "a\n--\nx", -1, 0, 0},
+      {"answers appended", "a\n--", "a\n--\nx - yes", 4, 0, 8},
+      {"one answer changed", "q\n--\n\nq - maybe\nr - yes", "q\n--\n\nq - yes\nr - yes", 10, 5, 3},
+      {"answers removed", "a\n--\nx - yes", "a\n--", 4, 8, 0},
+      {"a UTF-8 character is replaced whole", "caf\xC3\xA9.", "caf\xC3\xA8.", 3, 2, 2},
+      {"a CR LF is replaced whole", "a\r\nb", "a\nb", 1, 2, 1},
+      {"from nothing", "", "abc", 0, 0, 3},
+      {"to nothing", "abc", "", 0, 3, 0},
+  };
+  for (const auto& c : kCases) {
+    QsciScintilla editor;
+    editor.setUtf8(true);
+    editor.SendScintilla(QsciScintillaBase::SCI_APPENDTEXT, c.Before.size(), c.Before.data());
+    editor.SendScintilla(QsciScintillaBase::SCI_EMPTYUNDOBUFFER);
+    long start = -1;
+    long deleted = 0;
+    long inserted = 0;
+    QObject::connect(
+        &editor, &QsciScintillaBase::SCN_MODIFIED,
+        [&](int position, int type, const char*, int length, int, int, int, int, int, int) {
+          if ((type & (QsciScintillaBase::SC_MOD_INSERTTEXT |
+                       QsciScintillaBase::SC_MOD_DELETETEXT)) == 0) {
+            return;
+          }
+          if (start < 0) start = position;
+          if (type & QsciScintillaBase::SC_MOD_INSERTTEXT) inserted += length;
+          if (type & QsciScintillaBase::SC_MOD_DELETETEXT) deleted += length;
+        });
+    QVERIFY2(ReplaceChangedText(editor, c.After) == (c.Start >= 0), c.Name);
+    QVERIFY2(EditorBytes(editor) == c.After, c.Name);
+    QVERIFY2(start == c.Start, c.Name);
+    QVERIFY2(deleted == c.Deleted, c.Name);
+    QVERIFY2(inserted == c.Inserted, c.Name);
+    if (c.Start >= 0) {
+      editor.undo();
+      QVERIFY2(EditorBytes(editor) == c.Before, c.Name);
+    }
+  }
 }
 
 QTEST_MAIN(TestEditorLineList)

@@ -5,12 +5,20 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileSystemWatcher>
+#include <QFontMetricsF>
+#include <QHelpEvent>
 #include <QListView>
+#include <QMenu>
 #include <QPushButton>
+#include <QSettings>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTestEventList>
+#include <QTimer>
+#include <QToolButton>
 #include <memory>
 #include <optional>
 
@@ -21,6 +29,20 @@
 namespace {
 
 const QByteArray kMarker = "--------answers---------";
+
+// Generous: a run of the window's tests is slow under load, never wrong because of it.
+constexpr int kRunTimeout = 120000;
+
+// "x are x x" lets every rewriting of x grow by one word, so each question's search runs into
+// its bounds: a document that keeps a run busy long enough to be watched and stopped. So many
+// questions that even a search that gives up at once leaves the run going for a while.
+constexpr int kRunawayQuestions = 100000;
+
+QByteArray RunawayDocument(int questions = kRunawayQuestions) {
+  QByteArray text = "x are x x.\r\ncats are animals.";
+  for (int i = 0; i < questions; ++i) text += "\r\nare x z" + QByteArray::number(i) + "?";
+  return text;
+}
 
 struct ShownFailure {
   QString Title;
@@ -34,6 +56,7 @@ class TestMainWindow : public QObject {
   Q_OBJECT
 
  private slots:
+  void initTestCase();
   void init();
   void cleanup();
 
@@ -50,7 +73,27 @@ class TestMainWindow : public QObject {
   void MarkerInCapitalsIsReplaced();
   void StatusBarCountsAndNamesCutShortQuestions();
   void UndoAfterRunRestoresTheDocument();
-  void TabMovesTheFocusOn();
+  void TabNeverInsertsATabAndTheButtonTakesNoFocus();
+
+  void WindowProcessesEventsDuringARun();
+  void StopRestoresTheDocumentExactly_data();
+  void StopRestoresTheDocumentExactly();
+  void TypingDuringARunChangesNothing();
+  void ClosingDuringARunStopsItAndStillAsks();
+  void CaretAndViewSurviveARun_data();
+  void CaretAndViewSurviveARun();
+  void RunReplacesOnlyTheChangedPart();
+  void CutShortAnswersAreMarked();
+
+  void FileChangedOnDiskWithoutEditsIsReloaded();
+  void FileChangedOnDiskWithEditsAsks_data();
+  void FileChangedOnDiskWithEditsAsks();
+  void SaveAsksWhenTheFileChangedSinceRead_data();
+  void SaveAsksWhenTheFileChangedSinceRead();
+  void SaveWithoutChangesWritesNothing();
+  void FailedOpenLeavesTheWindowWithoutAFile();
+  void TitleNamesTheFile();
+  void WindowFitsTheScreenAndRemembersItsPlace();
 
   void CompletionBeforeAnyRunOpensNothing();
   void CompletionOffersEachWordOnceInFirstReadOrder();
@@ -77,6 +120,10 @@ class TestMainWindow : public QObject {
   void MoveToDocumentEnd() const;
   void StartNewLine() const;
   void Run() const;
+  void StartRun() const;
+  void WaitForRunEnd() const;
+  void StopWatchingTheFile() const;
+  QString AnswerTo(const QString& text, const QStringList& answers);
 
   std::unique_ptr<QTemporaryDir> dir_;
   QString previousDir_;
@@ -84,7 +131,26 @@ class TestMainWindow : public QObject {
   QList<ShownFailure> failures_;
   int saveQuestions_ = 0;
   SaveChoice saveAnswer_ = SaveChoice::Cancel;
+  // Questions asked through AskChoice, their answers, and the answer to give (by its text).
+  struct Asked {
+    QString Text;
+    QStringList Answers;
+  };
+  QList<Asked> asked_;
+  QStringList choices_;  // given in turn; when used up, the box is closed with Escape
+  QStringList fileNamesAsked_;
+  QString fileNameAnswer_;
+  std::unique_ptr<QTemporaryDir> settingsDir_;
 };
+
+void TestMainWindow::initTestCase() {
+  SetApplicationNames();
+  // The window keeps its place in the settings; the tests keep theirs apart from the user's.
+  QStandardPaths::setTestModeEnabled(true);
+  settingsDir_ = std::make_unique<QTemporaryDir>();
+  QVERIFY(settingsDir_->isValid());
+  QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settingsDir_->path());
+}
 
 void TestMainWindow::init() {
   dir_ = std::make_unique<QTemporaryDir>();
@@ -100,6 +166,20 @@ void TestMainWindow::init() {
     ++saveQuestions_;
     return saveAnswer_;
   };
+  asked_.clear();
+  choices_.clear();
+  fileNamesAsked_.clear();
+  fileNameAnswer_.clear();
+  AskChoiceHook = [this](const QString& text, const QStringList& answers) {
+    asked_.append({text, answers});
+    if (choices_.isEmpty()) return static_cast<int>(answers.size()) - 1;
+    return static_cast<int>(answers.indexOf(choices_.takeFirst()));
+  };
+  AskFileNameHook = [this](const QString& suggested) {
+    fileNamesAsked_.append(suggested);
+    return fileNameAnswer_;
+  };
+  QSettings().clear();
 }
 
 void TestMainWindow::cleanup() {
@@ -110,6 +190,8 @@ void TestMainWindow::cleanup() {
   }
   ShowFailureHook = nullptr;
   AskToSaveHook = nullptr;
+  AskChoiceHook = nullptr;
+  AskFileNameHook = nullptr;
   QDir::setCurrent(previousDir_);
   dir_.reset();
 }
@@ -166,7 +248,23 @@ void TestMainWindow::StartNewLine() const {
   QTest::keyClick(&Editor(), Qt::Key_Return);
 }
 
-void TestMainWindow::Run() const { QTest::keyClick(&Editor(), Qt::Key_F9); }
+void TestMainWindow::Run() const {
+  StartRun();
+  WaitForRunEnd();
+}
+
+void TestMainWindow::StartRun() const { QTest::keyClick(&Editor(), Qt::Key_F9); }
+
+void TestMainWindow::WaitForRunEnd() const {
+  QTRY_VERIFY_WITH_TIMEOUT(!form_->IsRunning(), kRunTimeout);
+}
+
+// A test that changes the file itself and wants the window to meet the change only on saving.
+void TestMainWindow::StopWatchingTheFile() const {
+  QFileSystemWatcher& watcher = *form_->watcher_;
+  const QStringList watched = watcher.files() + watcher.directories();
+  if (!watched.isEmpty()) watcher.removePaths(watched);
+}
 
 void TestMainWindow::StartUpLoadsTheFileLineByLine_data() {
   QTest::addColumn<QByteArray>("file");
@@ -181,8 +279,8 @@ void TestMainWindow::StartUpLoadsTheFileLineByLine_data() {
       << QByteArray("a\n\rb\r\nc\rd") << QByteArrayList{"a", "", "b", "c", "d"};
   QTest::newRow("a lone LF") << QByteArray("\n") << QByteArrayList{"", ""};
   QTest::newRow("empty") << QByteArray() << QByteArrayList{""};
-  QTest::newRow("byte-order mark stays")
-      << QByteArray("\xEF\xBB\xBFtom is a cat.") << QByteArrayList{"\xEF\xBB\xBFtom is a cat."};
+  QTest::newRow("byte-order mark is not part of the text")
+      << QByteArray("\xEF\xBB\xBFtom is a cat.") << QByteArrayList{"tom is a cat."};
   QTest::newRow("Windows-1252 shown as its characters")
       << QByteArray("caf\xE9 is nice.") << QByteArrayList{"caf\xC3\xA9 is nice."};
   QTest::newRow("NUL byte kept") << QByteArray("a\0b\r\nc", 6)
@@ -215,6 +313,11 @@ void TestMainWindow::StartUpWithoutTheFileShowsTheBoxThenAnEmptyWindow() {
   Run();
   QCOMPARE(Lines(), QByteArrayList{kMarker});
   QCOMPARE(failures_.size(), 1);
+  // The window has no file now, so a save asks for a name first.
+  QVERIFY(form_->FileName().empty());
+  QTest::keyClick(&Editor(), Qt::Key_S, Qt::ControlModifier);
+  QCOMPARE(fileNamesAsked_.size(), 1);
+  QVERIFY(!QFile::exists(path));
 }
 
 void TestMainWindow::StartUpOpensTheFileNamedAsArgument() {
@@ -232,7 +335,7 @@ void TestMainWindow::StartUpOpensTheFileNamedAsArgument() {
 void TestMainWindow::FormSettings() {
   WriteFile(QStringLiteral("codes.txt"), "tom is a cat.");
   Open();
-  QCOMPARE(form_->windowTitle(), QStringLiteral("Mirvak[*]"));
+  QCOMPARE(form_->windowTitle(), QStringLiteral("codes.txt[*] \u2014 Mirvak"));
   QCOMPARE(form_->Button1->text(), QStringLiteral("Run"));
   QCOMPARE(form_->Action1->shortcut(), QKeySequence(Qt::Key_F9));
   QCOMPARE(Editor().parentWidget(), form_->Panel1);
@@ -244,7 +347,12 @@ void TestMainWindow::FormSettings() {
   QVERIFY(highlighter->font(QsciLexerPascal::PreProcessor).italic());
   QVERIFY(!highlighter->font(QsciLexerPascal::Identifier).bold());
   QCOMPARE(highlighter->font(QsciLexerPascal::Identifier).pointSize(), 10);
-  QVERIFY(QFontInfo(highlighter->font(QsciLexerPascal::Identifier)).fixedPitch());
+  // What a fixed-width font is for: every character takes the same room.
+  const QFontMetricsF metrics(highlighter->font(QsciLexerPascal::Identifier));
+  QCOMPARE(metrics.horizontalAdvance(QLatin1Char('i')),
+           metrics.horizontalAdvance(QLatin1Char('W')));
+  QCOMPARE(metrics.horizontalAdvance(QLatin1Char('.')),
+           metrics.horizontalAdvance(QLatin1Char('m')));
   const QColor buttonFace = form_->palette().color(QPalette::Button);
   QCOMPARE(highlighter->paper(QsciLexerPascal::Default), buttonFace);
   QCOMPARE(highlighter->paper(QsciLexerPascal::Keyword), buttonFace);
@@ -261,10 +369,14 @@ void TestMainWindow::PanelAndButtonFollowTheWindowSize() {
   const double scale = QGuiApplication::primaryScreen()->logicalDotsPerInch() / 120.0;
   const auto scaled = [scale](int pixels) { return static_cast<int>(std::lround(pixels * scale)); };
   QWidget* client = form_->centralWidget();
-  QCOMPARE(client->size(), QSize(scaled(1059), scaled(635)));
+  // The form's size, as far as the screen has room for it.
+  const QSize available = form_->screen()->availableGeometry().size();
+  QCOMPARE(client->width(), std::min(scaled(1059), available.width() - scaled(16)));
+  QVERIFY(client->height() <= scaled(635));
 
-  form_->resize(form_->width() + 200, form_->height() + 100);
-  QTRY_COMPARE(client->width(), scaled(1059) + 200);
+  const int width = client->width();
+  form_->resize(form_->width() - 100, form_->height() - 50);
+  QTRY_COMPARE(client->width(), width - 100);
   const QRect panel = form_->Panel1->geometry();
   QCOMPARE(panel.topLeft(), QPoint(0, 0));
   QCOMPARE(panel.width(), client->width());
@@ -291,6 +403,7 @@ void TestMainWindow::RunButtonRuns() {
   WriteFile(QStringLiteral("codes.txt"), "tom is a cat. is tom a cat?");
   Open();
   QTest::mouseClick(form_->Button1, Qt::LeftButton);
+  WaitForRunEnd();
   QCOMPARE(Lines(),
            (QByteArrayList{"tom is a cat. is tom a cat?", kMarker, " is tom a cat? - yes"}));
   QCOMPARE(form_->Engine->Words.Count(), 5);
@@ -342,9 +455,7 @@ void TestMainWindow::StatusBarCountsAndNamesCutShortQuestions() {
   Run();
   QVERIFY2(form_->StatusText().startsWith(QStringLiteral("Read 2 statements and 1 question in ")),
            qPrintable(form_->StatusText()));
-  QVERIFY2(form_->StatusText().endsWith(
-               QStringLiteral(" Search cut short for question 1 on line 3: \"w?\".")),
-           qPrintable(form_->StatusText()));
+  QCOMPARE(form_->CutShortText(), QStringLiteral("Search cut short for question 1: \"w?\""));
 }
 
 void TestMainWindow::UndoAfterRunRestoresTheDocument() {
@@ -364,13 +475,341 @@ void TestMainWindow::UndoAfterRunRestoresTheDocument() {
   QVERIFY(!form_->isWindowModified());
 }
 
-void TestMainWindow::TabMovesTheFocusOn() {
-  WriteFile(QStringLiteral("codes.txt"), "tom is a cat.");
+void TestMainWindow::TabNeverInsertsATabAndTheButtonTakesNoFocus() {
+  WriteFile(QStringLiteral("codes.txt"), "tom is a cat.\r\nis tom a cat?");
   Open();
   QVERIFY(Editor().hasFocus());
   QTest::keyClick(&Editor(), Qt::Key_Tab);
-  QVERIFY(form_->Button1->hasFocus());
+  QVERIFY(!form_->Button1->hasFocus());
+  QCOMPARE(Lines(), (QByteArrayList{"tom is a cat.", "is tom a cat?"}));
+
+  // A click runs and leaves the keyboard with the editor, where a space is only a space.
+  QTest::mouseClick(form_->Button1, Qt::LeftButton);
+  WaitForRunEnd();
+  QVERIFY(Editor().hasFocus());
+  QTest::keyClick(&Editor(), Qt::Key_Home, Qt::ControlModifier);
+  QTest::keyClick(&Editor(), Qt::Key_Space);
+  QTest::qWait(50);
+  QVERIFY(!form_->IsRunning());
+  QCOMPARE(Lines(),
+           (QByteArrayList{" tom is a cat.", "is tom a cat?", kMarker, "", "is tom a cat? - yes"}));
+}
+
+void TestMainWindow::WindowProcessesEventsDuringARun() {
+  WriteFile(QStringLiteral("codes.txt"), RunawayDocument());
+  Open();
+  StartRun();
+  QVERIFY(form_->IsRunning());
+  QCOMPARE(form_->Button1->text(), QStringLiteral("Stop"));
+  QVERIFY(Editor().isReadOnly());
+  // The status bar follows the run, which only a window that handles its events can show.
+  QTRY_VERIFY_WITH_TIMEOUT(form_->StatusText().startsWith(QStringLiteral("Answering question ")),
+                           kRunTimeout);
+  QVERIFY2(form_->StatusText().endsWith(QStringLiteral(" of %1\u2026").arg(kRunawayQuestions)),
+           qPrintable(form_->StatusText()));
+  bool timerFired = false;
+  QTimer::singleShot(0, [&timerFired] { timerFired = true; });
+  form_->resize(form_->width() - 20, form_->height() - 20);
+  QTRY_VERIFY(timerFired);
+  QVERIFY(form_->IsRunning());
+  form_->repaint();
+
+  QTest::mouseClick(form_->Button1, Qt::LeftButton);
+  WaitForRunEnd();
+  QCOMPARE(form_->Button1->text(), QStringLiteral("Run"));
+  QVERIFY(!Editor().isReadOnly());
+}
+
+void TestMainWindow::StopRestoresTheDocumentExactly_data() {
+  QTest::addColumn<bool>("escape");  // else the Stop button
+  QTest::newRow("Stop") << false;
+  QTest::newRow("Escape") << true;
+}
+
+void TestMainWindow::StopRestoresTheDocumentExactly() {
+  QFETCH(bool, escape);
+  // Old answers that the run would replace, and an unsaved edit.
+  WriteFile(QStringLiteral("codes.txt"),
+            RunawayDocument() + "\r\n--------answers---------\r\n\r\nold answer");
+  Open();
+  // An edit that leaves the statements as they were.
+  QTest::keyClicks(&Editor(), " ");
+  const QByteArray before = Bytes();
+  StartRun();
+  QTRY_VERIFY_WITH_TIMEOUT(form_->StatusText().startsWith(QStringLiteral("Answering question ")),
+                           kRunTimeout);
+  QVERIFY2(form_->IsRunning(), "the run must still be going to be stopped");
+  if (escape) {
+    QTest::keyClick(&Editor(), Qt::Key_Escape);
+  } else {
+    QTest::mouseClick(form_->Button1, Qt::LeftButton);
+  }
+  WaitForRunEnd();
+  QCOMPARE(form_->StatusText(), QStringLiteral("Run stopped."));
+  QCOMPARE(Bytes(), before);
+  QVERIFY(form_->isWindowModified());
+  // The edit before the run is still the last step to undo.
+  QTest::keyClick(&Editor(), Qt::Key_Z, Qt::ControlModifier);
+  QCOMPARE(Bytes(), before.mid(1));
+  QVERIFY(Editor().hasFocus());
+}
+
+void TestMainWindow::TypingDuringARunChangesNothing() {
+  WriteFile(QStringLiteral("codes.txt"), RunawayDocument());
+  Open();
+  const QByteArray before = Bytes();
+  StartRun();
+  QVERIFY(form_->IsRunning());
+  QTest::keyClicks(&Editor(), "typed");
+  QTest::keyClick(&Editor(), Qt::Key_Return);
+  QTest::keyClick(&Editor(), Qt::Key_Z, Qt::ControlModifier);
+  QCOMPARE(Bytes(), before);
+  form_->StopRun();
+  WaitForRunEnd();
+  // Nothing was queued to land once the run is over.
+  QCoreApplication::processEvents();
+  QCOMPARE(Bytes(), before);
+  QVERIFY(!form_->isWindowModified());
+}
+
+void TestMainWindow::ClosingDuringARunStopsItAndStillAsks() {
+  WriteFile(QStringLiteral("codes.txt"), RunawayDocument());
+  Open();
+  QTest::keyClicks(&Editor(), " ");
+  const QByteArray before = Bytes();
+  StartRun();
+  QVERIFY(form_->IsRunning());
+  saveAnswer_ = SaveChoice::Cancel;
+  QVERIFY(!form_->close());
+  QVERIFY(!form_->IsRunning());
+  QCOMPARE(saveQuestions_, 1);
+  QCOMPARE(Bytes(), before);
+  QVERIFY(form_->isVisible());
+}
+
+void TestMainWindow::CaretAndViewSurviveARun_data() {
+  QTest::addColumn<int>("caretLine");
+  QTest::addColumn<int>("caretColumn");
+  QTest::addColumn<int>("firstVisible");
+  QTest::addColumn<int>("expectedLine");
+  QTest::addColumn<int>("expectedColumn");
+  // The document: 200 statement lines, 3 questions, then (after a first run) the marker at line
+  // 203 and the answers at 204 to 209.
+  QTest::newRow("above the marker") << 40 << 5 << 30 << 40 << 5;
+  QTest::newRow("on the first line") << 0 << 3 << 0 << 0 << 3;
+  QTest::newRow("in the answers") << 207 << 4 << 150 << 207 << 4;
+  QTest::newRow("past the end of the new answers, clamped") << 209 << 30 << 150 << 206 << 0;
+}
+
+void TestMainWindow::CaretAndViewSurviveARun() {
+  QFETCH(int, caretLine);
+  QFETCH(int, caretColumn);
+  QFETCH(int, firstVisible);
+  QFETCH(int, expectedLine);
+  QFETCH(int, expectedColumn);
+  QByteArray text;
+  for (int i = 0; i < 200; ++i) text += "c" + QByteArray::number(i) + " are animals.\r\n";
+  text += "are c1 animals?\r\nare c2 animals?\r\nare c3 animals?";
+  WriteFile(QStringLiteral("codes.txt"), text);
+  Open();
+  Run();
+  QCOMPARE(Lines().size(), 210);
+  if (caretLine == 209) {
+    // Fewer answers next time: the last question goes.
+    Editor().setCursorPosition(202, 0);
+    Editor().SendScintilla(QsciScintillaBase::SCI_LINEDELETE);
+  }
+  Editor().setCursorPosition(caretLine, caretColumn);
+  Editor().SendScintilla(QsciScintillaBase::SCI_SETFIRSTVISIBLELINE,
+                         static_cast<unsigned long>(firstVisible));
+  Run();
+  int line = -1;
+  int column = -1;
+  Editor().getCursorPosition(&line, &column);
+  QCOMPARE(line, expectedLine);
+  QCOMPARE(column, expectedColumn);
+  QCOMPARE(Editor().SendScintilla(QsciScintillaBase::SCI_GETFIRSTVISIBLELINE),
+           static_cast<long>(firstVisible));
+  QVERIFY(Editor().hasFocus());
+}
+
+void TestMainWindow::RunReplacesOnlyTheChangedPart() {
+  WriteFile(QStringLiteral("codes.txt"), "tom is a cat.\r\nis tom a cat?\r\nis tom a dog?");
+  Open();
+  Run();
+  const QByteArray first = Bytes();
+  // A run that gives the same answers changes nothing at all: nothing to undo, nothing unsaved.
+  QTest::keyClick(&Editor(), Qt::Key_S, Qt::ControlModifier);
+  Run();
+  QCOMPARE(Bytes(), first);
+  QVERIFY(!Editor().isUndoAvailable() || !form_->isWindowModified());
+  QVERIFY(!form_->isWindowModified());
+
+  // A new statement changes one answer; one undo takes back exactly the run.
+  QTest::keyClick(&Editor(), Qt::Key_Home, Qt::ControlModifier);
+  QTest::keyClicks(&Editor(), "tom is a dog. ");
+  const QByteArray edited = Bytes();
+  Run();
+  QCOMPARE(Lines().last(), QByteArray("is tom a dog? - yes"));
+  QTest::keyClick(&Editor(), Qt::Key_Z, Qt::ControlModifier);
+  QCOMPARE(Bytes(), edited);
+}
+
+void TestMainWindow::CutShortAnswersAreMarked() {
+  // "w are x w" makes every rewriting one word longer, so the search for "w?" meets its bound.
+  WriteFile(QStringLiteral("codes.txt"),
+            "w are x w.\r\ncats are animals.\r\nw?\r\nare cats animals?");
+  Open();
+  Run();
+  QCOMPARE(Lines(), (QByteArrayList{"w are x w.", "cats are animals.", "w?", "are cats animals?",
+                                    kMarker, "", "w? - maybe", "", "are cats animals? - yes"}));
+  const unsigned cutShortMarkers = (1u << 1) | (1u << 2);
+  QCOMPARE(static_cast<unsigned>(Editor().markersAtLine(6)) & cutShortMarkers, cutShortMarkers);
+  QCOMPARE(static_cast<unsigned>(Editor().markersAtLine(8)) & cutShortMarkers, 0u);
+  QCOMPARE(form_->CutShortText(), QStringLiteral("Search cut short for question 1: \"w?\""));
+  QCOMPARE(form_->cutShort_->menu()->actions().size(), 1);
+  QVERIFY2(form_->cutShort_->menu()->actions()[0]->text().contains(QStringLiteral("bound")),
+           qPrintable(form_->cutShort_->menu()->actions()[0]->text()));
+  // The tooltip over the answer line names the bound.
+  const long y =
+      Editor().SendScintilla(QsciScintillaBase::SCI_POINTYFROMPOSITION, 0UL,
+                             Editor().SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE, 6L));
+  QHelpEvent help(QEvent::ToolTip, QPoint(5, static_cast<int>(y) + 2),
+                  Editor().viewport()->mapToGlobal(QPoint(5, static_cast<int>(y) + 2)));
+  QVERIFY(form_->eventFilter(Editor().viewport(), &help));
+  // An entry of the list takes the caret to its answer.
+  Editor().setCursorPosition(0, 0);
+  form_->cutShort_->menu()->actions()[0]->trigger();
+  int line = -1;
+  int column = -1;
+  Editor().getCursorPosition(&line, &column);
+  QCOMPARE(line, 6);
+
+  // A later message in the status bar leaves the note in its place.
+  QTest::keyClick(&Editor(), Qt::Key_S, Qt::ControlModifier);
+  QVERIFY(form_->StatusText().startsWith(QStringLiteral("Saved")));
+  QCOMPARE(form_->CutShortText(), QStringLiteral("Search cut short for question 1: \"w?\""));
+}
+
+void TestMainWindow::FileChangedOnDiskWithoutEditsIsReloaded() {
+  WriteFile(QStringLiteral("codes.txt"), "tom is a cat.");
+  Open();
+  QSignalSpy checked(form_.get(), &TForm1::FileChecked);
+  WriteFile(QStringLiteral("codes.txt"), "tom is a dog.\r\nis tom a dog?");
+  QTRY_COMPARE_WITH_TIMEOUT(Lines(), (QByteArrayList{"tom is a dog.", "is tom a dog?"}),
+                            kRunTimeout);
+  QVERIFY(!form_->isWindowModified());
+  QVERIFY2(form_->StatusText().startsWith(QStringLiteral("Reloaded \"codes.txt\"")),
+           qPrintable(form_->StatusText()));
+  QVERIFY(asked_.isEmpty());
+  // The text before the reload is one undo away.
+  QTest::keyClick(&Editor(), Qt::Key_Z, Qt::ControlModifier);
   QCOMPARE(Lines(), QByteArrayList{"tom is a cat."});
+}
+
+void TestMainWindow::FileChangedOnDiskWithEditsAsks_data() {
+  QTest::addColumn<QString>("choice");
+  QTest::addColumn<QByteArrayList>("lines");
+  QTest::addColumn<bool>("modified");
+  QTest::newRow("Reload") << QStringLiteral("Reload") << QByteArrayList{"tom is a dog."} << false;
+  QTest::newRow("Keep my version")
+      << QStringLiteral("Keep my version") << QByteArrayList{"xtom is a cat."} << true;
+}
+
+void TestMainWindow::FileChangedOnDiskWithEditsAsks() {
+  QFETCH(QString, choice);
+  QFETCH(QByteArrayList, lines);
+  QFETCH(bool, modified);
+  WriteFile(QStringLiteral("codes.txt"), "tom is a cat.");
+  Open();
+  QTest::keyClicks(&Editor(), "x");
+  choices_ = QStringList{choice};
+  QSignalSpy checked(form_.get(), &TForm1::FileChecked);
+  WriteFile(QStringLiteral("codes.txt"), "tom is a dog.");
+  QTRY_VERIFY_WITH_TIMEOUT(!asked_.isEmpty(), kRunTimeout);
+  QCOMPARE(asked_[0].Answers, (QStringList{"Reload", "Keep my version"}));
+  QTRY_VERIFY(!checked.isEmpty());
+  QCOMPARE(Lines(), lines);
+  QCOMPARE(form_->isWindowModified(), modified);
+}
+
+void TestMainWindow::SaveAsksWhenTheFileChangedSinceRead_data() {
+  QTest::addColumn<QString>("choice");
+  QTest::addColumn<QByteArray>("fileAfter");
+  QTest::addColumn<QByteArrayList>("linesAfter");
+  QTest::newRow("Overwrite") << QStringLiteral("Overwrite") << QByteArray("xtom is a cat.")
+                             << QByteArrayList{"xtom is a cat."};
+  QTest::newRow("Reload") << QStringLiteral("Reload") << QByteArray("changed elsewhere.")
+                          << QByteArrayList{"changed elsewhere."};
+  QTest::newRow("Cancel") << QStringLiteral("Cancel") << QByteArray("changed elsewhere.")
+                          << QByteArrayList{"xtom is a cat."};
+}
+
+void TestMainWindow::SaveAsksWhenTheFileChangedSinceRead() {
+  QFETCH(QString, choice);
+  QFETCH(QByteArray, fileAfter);
+  QFETCH(QByteArrayList, linesAfter);
+  WriteFile(QStringLiteral("codes.txt"), "tom is a cat.");
+  Open();
+  StopWatchingTheFile();
+  QTest::keyClicks(&Editor(), "x");
+  WriteFile(QStringLiteral("codes.txt"), "changed elsewhere.");
+  choices_ = QStringList{choice};
+  QTest::keyClick(&Editor(), Qt::Key_S, Qt::ControlModifier);
+  QCOMPARE(asked_.size(), 1);
+  QCOMPARE(asked_[0].Answers, (QStringList{"Overwrite", "Reload", "Cancel"}));
+  QCOMPARE(ReadFile(QStringLiteral("codes.txt")), fileAfter);
+  QCOMPARE(Lines(), linesAfter);
+}
+
+void TestMainWindow::SaveWithoutChangesWritesNothing() {
+  WriteFile(QStringLiteral("codes.txt"), "tom is a cat.");
+  Open();
+  StopWatchingTheFile();
+  QVERIFY(QFile::remove(dir_->filePath(QStringLiteral("codes.txt"))));
+  QTest::keyClick(&Editor(), Qt::Key_S, Qt::ControlModifier);
+  QVERIFY(!QFile::exists(dir_->filePath(QStringLiteral("codes.txt"))));
+  QVERIFY(asked_.isEmpty());
+  QVERIFY(fileNamesAsked_.isEmpty());
+}
+
+void TestMainWindow::FailedOpenLeavesTheWindowWithoutAFile() {
+  // A folder where the file should be: it cannot be read, and must not be written over.
+  QVERIFY(QDir(dir_->path()).mkdir(QStringLiteral("codes.txt")));
+  Open();
+  QCOMPARE(failures_.size(), 1);
+  QCOMPARE(form_->windowTitle(), QStringLiteral("Mirvak[*]"));
+  QTest::keyClicks(&Editor(), "tom is a cat.");
+  fileNameAnswer_ = dir_->filePath(QStringLiteral("notes.txt"));
+  QTest::keyClick(&Editor(), Qt::Key_S, Qt::ControlModifier);
+  QCOMPARE(fileNamesAsked_.size(), 1);
+  QCOMPARE(ReadFile(QStringLiteral("notes.txt")), QByteArray("tom is a cat."));
+  QVERIFY(QFileInfo(dir_->filePath(QStringLiteral("codes.txt"))).isDir());
+  QCOMPARE(form_->windowTitle(), QStringLiteral("notes.txt[*] \u2014 Mirvak"));
+  QVERIFY(!form_->isWindowModified());
+}
+
+void TestMainWindow::TitleNamesTheFile() {
+  QVERIFY(QDir(dir_->path()).mkdir(QStringLiteral("sub")));
+  WriteFile(QStringLiteral("sub/notes.txt"), "tom is a cat.");
+  Open(QStringLiteral("sub/notes.txt"));
+  QCOMPARE(form_->windowTitle(), QStringLiteral("notes.txt[*] \u2014 Mirvak"));
+  QCOMPARE(QApplication::applicationDisplayName(), QStringLiteral("Mirvak"));
+}
+
+void TestMainWindow::WindowFitsTheScreenAndRemembersItsPlace() {
+  WriteFile(QStringLiteral("codes.txt"), "tom is a cat.");
+  Open();
+  const QRect available = form_->screen()->availableGeometry();
+  QVERIFY(form_->frameGeometry().width() <= available.width());
+  QVERIFY(form_->frameGeometry().height() <= available.height());
+  form_->resize(form_->width() - 120, form_->height() - 80);
+  const QSize size = form_->size();
+  QVERIFY(form_->close());
+  form_.reset();
+
+  Open();
+  QCOMPARE(form_->size(), size);
 }
 
 void TestMainWindow::CompletionBeforeAnyRunOpensNothing() {
@@ -521,7 +960,7 @@ void TestMainWindow::SaveKeepsEncodingAndLineBreaks_data() {
       << QByteArray(
              "caf\xE9 is nice.\r\nis caf\xE9 nice?\r\n--------answers---------\r\n\r\n"
              "is caf\xE9 nice? - yes");
-  // The mark's bytes belong to the first word, so the question's "café" is another word.
+  // The mark is no part of the first word, and it is written back in front of the text.
   QTest::newRow("UTF-8 with its byte-order mark")
       << QByteArray(
              "\xEF\xBB\xBF"
@@ -529,7 +968,7 @@ void TestMainWindow::SaveKeepsEncodingAndLineBreaks_data() {
       << QByteArray(
              "\xEF\xBB\xBF"
              "caf\xC3\xA9 is nice.\r\nis caf\xC3\xA9 nice?\r\n"
-             "--------answers---------\r\n\r\nis caf\xC3\xA9 nice? - maybe");
+             "--------answers---------\r\n\r\nis caf\xC3\xA9 nice? - yes");
 }
 
 void TestMainWindow::SaveKeepsEncodingAndLineBreaks() {
@@ -550,21 +989,34 @@ void TestMainWindow::SaveKeepsEncodingAndLineBreaks() {
 }
 
 void TestMainWindow::FailedSaveKeepsTextAndUnsavedState() {
-  WriteFile(QStringLiteral("codes.txt"), "tom is a cat.");
-  Open();
+  // The file's folder goes away while the document is open (a folder that does not exist cannot
+  // be written to, even by a user whom permissions do not stop).
+  QVERIFY(QDir(dir_->path()).mkdir(QStringLiteral("sub")));
+  WriteFile(QStringLiteral("sub/codes.txt"), "tom is a cat.");
+  Open(QStringLiteral("sub/codes.txt"));
+  StopWatchingTheFile();
   QTest::keyClicks(&Editor(), "x");
-  // A folder now stands where the file was, so the file cannot be replaced.
-  QVERIFY(QFile::remove(dir_->filePath(QStringLiteral("codes.txt"))));
-  QVERIFY(QDir(dir_->path()).mkdir(QStringLiteral("codes.txt")));
-  QTest::keyClick(&Editor(), Qt::Key_S, Qt::ControlModifier);
+  QVERIFY(QDir(dir_->filePath(QStringLiteral("sub"))).removeRecursively());
 
-  QCOMPARE(failures_.size(), 1);
-  const QString path = QDir(dir_->path()).absoluteFilePath(QStringLiteral("codes.txt"));
-  QVERIFY2(failures_[0].Text.startsWith(QStringLiteral("Cannot write file \"%1\". ").arg(path)),
-           qPrintable(failures_[0].Text));
-  QVERIFY(failures_[0].Text.endsWith('.'));
+  // First the file is found gone since it was read; "Overwrite", then the write fails.
+  choices_ = QStringList{QStringLiteral("Overwrite"), QStringLiteral("Cancel")};
+  QTest::keyClick(&Editor(), Qt::Key_S, Qt::ControlModifier);
+  QCOMPARE(asked_.size(), 2);
+  const QString path = QDir(dir_->path()).absoluteFilePath(QStringLiteral("sub/codes.txt"));
+  QCOMPARE(asked_[1].Text, QStringLiteral("Cannot write file \"%1\". The folder \"%2\" does not "
+                                          "exist.")
+                               .arg(path, QDir(dir_->path()).absoluteFilePath("sub")));
+  QCOMPARE(asked_[1].Answers, (QStringList{"Save As\u2026", "Cancel"}));
   QVERIFY(form_->isWindowModified());
   QCOMPARE(Lines(), QByteArrayList{"xtom is a cat."});
+
+  // Save As puts it elsewhere, and the window belongs to that file from then on.
+  choices_ = QStringList{QStringLiteral("Overwrite"), QStringLiteral("Save As\u2026")};
+  fileNameAnswer_ = dir_->filePath(QStringLiteral("elsewhere.txt"));
+  QTest::keyClick(&Editor(), Qt::Key_S, Qt::ControlModifier);
+  QCOMPARE(ReadFile(QStringLiteral("elsewhere.txt")), QByteArray("xtom is a cat."));
+  QVERIFY(!form_->isWindowModified());
+  QCOMPARE(form_->windowTitle(), QStringLiteral("elsewhere.txt[*] \u2014 Mirvak"));
 }
 
 void TestMainWindow::SaveThatCannotEncodeKeepsTheFile() {
@@ -572,12 +1024,23 @@ void TestMainWindow::SaveThatCannotEncodeKeepsTheFile() {
   WriteFile(QStringLiteral("codes.txt"), file);
   Open();
   // An arrow has no Windows-1252 byte.
+  QTest::keyClick(&Editor(), Qt::Key_Return);
   Editor().SendScintilla(QsciScintillaBase::SCI_ADDTEXT, 3UL, "\xE2\x86\x92");
   QTest::keyClick(&Editor(), Qt::Key_S, Qt::ControlModifier);
-  QCOMPARE(failures_.size(), 1);
-  QVERIFY(!failures_[0].Text.isEmpty());
+  QCOMPARE(failures_.size(), 0);
+  QCOMPARE(asked_.size(), 1);
+  QCOMPARE(asked_[0].Text,
+           QStringLiteral("Line 2 holds the character \u201C\u2192\u201D (U+2192), which "
+                          "Windows-1252 cannot store. Save the file as UTF-8 instead?"));
+  QCOMPARE(asked_[0].Answers, (QStringList{"Save as UTF-8", "Cancel"}));
   QVERIFY(form_->isWindowModified());
   QCOMPARE(ReadFile(QStringLiteral("codes.txt")), file);
+
+  choices_ = QStringList{QStringLiteral("Save as UTF-8")};
+  QTest::keyClick(&Editor(), Qt::Key_S, Qt::ControlModifier);
+  QCOMPARE(ReadFile(QStringLiteral("codes.txt")), QByteArray("\n\xE2\x86\x92"
+                                                             "caf\xC3\xA9 is nice."));
+  QVERIFY(!form_->isWindowModified());
 }
 
 void TestMainWindow::CloseAsksOnlyWithUnsavedChanges_data() {

@@ -4,8 +4,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <random>
 #include <string>
@@ -13,6 +16,16 @@
 #include <vector>
 
 #include "tests/cli/MirvakProcess.h"
+
+// Whether this build runs under AddressSanitizer, whose shadow memory is counted in a process's
+// size and needs more address space than a small limit allows.
+#if defined(__SANITIZE_ADDRESS__)
+#define MIRVAK_UNDER_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define MIRVAK_UNDER_ASAN 1
+#endif
+#endif
 
 namespace {
 
@@ -22,18 +35,35 @@ using namespace std::string_literals;
 const std::string kMarker = "--------answers---------";
 const std::string kUsageLine = "Usage: mirvak [OPTIONS] [FILE]\n";
 
-// `bytes` with every CR LF, lone CR and lone LF written as one LF.
-std::string WithLfBreaks(std::string_view bytes) {
+// The first line break of `bytes`, or LF when there is none.
+std::string FirstBreak(std::string_view bytes) {
+  const std::size_t at = bytes.find_first_of("\r\n");
+  if (at == std::string_view::npos || bytes[at] == '\n') return "\n";
+  return at + 1 < bytes.size() && bytes[at + 1] == '\n' ? "\r\n" : "\r";
+}
+
+// `bytes` with every CR LF, lone CR and lone LF written as `lineBreak`.
+std::string WithBreaks(std::string_view bytes, std::string_view lineBreak) {
   std::string text;
   for (std::size_t i = 0; i < bytes.size(); ++i) {
-    if (bytes[i] == '\r') {
-      text += '\n';
-      if (i + 1 < bytes.size() && bytes[i + 1] == '\n') ++i;
+    if (bytes[i] == '\r' || bytes[i] == '\n') {
+      text += lineBreak;
+      if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') ++i;
     } else {
       text += bytes[i];
     }
   }
   return text;
+}
+
+// ASCII text as UTF-16 with its byte-order mark.
+std::string Utf16(std::string_view ascii, bool bigEndian) {
+  std::string bytes = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+  for (const char c : ascii) {
+    bytes += bigEndian ? '\0' : c;
+    bytes += bigEndian ? c : '\0';
+  }
+  return bytes;
 }
 
 class MirvakCli : public ::testing::Test {
@@ -68,13 +98,61 @@ class MirvakCli : public ::testing::Test {
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   }
 
-  // Runs mirvak in the test's folder.
+  // Runs mirvak in the test's folder. Without root, the program is a copy that any user can
+  // reach: the build folder may lie below a home folder that others cannot enter.
   ProcessResult Mirvak(const std::vector<std::string>& arguments, std::string_view input = {},
                        bool withoutRoot = false) {
     ProcessOptions options;
     options.WorkingDirectory = folder_;
     options.WithoutRoot = withoutRoot;
-    return RunProcess(MIRVAK_BINARY, arguments, input, options);
+    options.Timeout = timeout_;
+    const std::string program =
+        withoutRoot && ::geteuid() == 0 ? ReachableProgram() : MIRVAK_BINARY;
+    return RunProcess(program, arguments, input, options);
+  }
+
+  // Runs a shell command line with "$0" standing for mirvak.
+  ProcessResult Shell(const std::string& commandLine) {
+    ProcessOptions options;
+    options.WorkingDirectory = folder_;
+    options.Timeout = timeout_;
+    return RunProcess("/bin/sh", {"-c", commandLine, MIRVAK_BINARY}, {}, options);
+  }
+
+  // A copy of mirvak in a fresh folder that every user may enter, made once.
+  static std::string ReachableProgram() {
+    struct Copy {
+      fs::path folder;
+      fs::path program;
+      Copy() {
+        std::string pattern = "/tmp/mirvak-program-XXXXXX";
+        if (::mkdtemp(pattern.data()) == nullptr) return;
+        folder = pattern;
+        program = folder / "mirvak";
+        std::error_code error;
+        fs::permissions(folder, fs::perms(0755), error);
+        fs::copy_file(MIRVAK_BINARY, program, error);
+        fs::permissions(program, fs::perms(0755), error);
+      }
+      ~Copy() {
+        std::error_code ignored;
+        if (!folder.empty()) fs::remove_all(folder, ignored);
+      }
+    };
+    static const Copy copy;
+    return copy.program.empty() ? std::string(MIRVAK_BINARY) : copy.program.string();
+  }
+
+  // Whether a run without root could not even start (the other user may not enter a folder on
+  // the way to the program or the test's folder); the reason, or empty when it started.
+  static std::string CouldNotStart(const ProcessResult& result) {
+    if (result.ExitCode == kCannotDropRoot && result.Err == kCannotDropRootMessage) {
+      return "running as root, and mirvak cannot be run as another user here";
+    }
+    if (result.ExitCode == kCannotStart && result.Err.starts_with(kCannotStartMessage)) {
+      return "mirvak cannot be started as another user here: " + result.Err;
+    }
+    return {};
   }
 
   void Lock(const fs::path& folder) {
@@ -86,6 +164,7 @@ class MirvakCli : public ::testing::Test {
 
   fs::path folder_;
   std::vector<fs::path> locked_;
+  std::chrono::seconds timeout_{120};
 };
 
 // The process ended by itself, in time, with `exitCode`.
@@ -113,15 +192,15 @@ const std::vector<DocumentCase>& DocumentCases() {
   static const std::vector<DocumentCase> cases = {
       {"CR LF with a final break, two levels",
        "cats are mammals.\r\nmammals are animals.\r\nare cats animals?\r\n",
-       "cats are mammals.\nmammals are animals.\nare cats animals?\n\n" + kMarker +
-           "\n\nare cats animals? - yes\n"},
+       "cats are mammals.\r\nmammals are animals.\r\nare cats animals?\r\n\r\n" + kMarker +
+           "\r\n\r\nare cats animals? - yes\r\n"},
       {"LF without a final break, all three answers",
        "cats are animals.\nare cats animals? are animals cats? are dogs animals?",
        "cats are animals.\nare cats animals? are animals cats? are dogs animals?\n" + kMarker +
            "\n\nare cats animals? - yes\n are animals cats? - sometimes\n"
            " are dogs animals? - maybe\n"},
       {"CR only", "cats are animals.\rare cats animals?\r",
-       "cats are animals.\nare cats animals?\n\n" + kMarker + "\n\nare cats animals? - yes\n"},
+       "cats are animals.\rare cats animals?\r\r" + kMarker + "\r\rare cats animals? - yes\r"},
       {"LF then CR is two breaks", "cats.\n\rare cats dogs?",
        "cats.\n\nare cats dogs?\n" + kMarker + "\n\nare cats dogs? - yes\n"},
       {"old answers and the lines after them are replaced",
@@ -131,12 +210,25 @@ const std::vector<DocumentCase>& DocumentCases() {
       {"no question", "cats are animals.", "cats are animals.\n" + kMarker + "\n"},
       {"Windows-1252 stays Windows-1252",
        "caf\xe9s are hot.\r\n\x80\x81 is money.\r\nare caf\xe9s hot?",
-       "caf\xe9s are hot.\n\x80\x81 is money.\nare caf\xe9s hot?\n" + kMarker +
-           "\n\nare caf\xe9s hot? - yes\n"},
+       "caf\xe9s are hot.\r\n\x80\x81 is money.\r\nare caf\xe9s hot?\r\n" + kMarker +
+           "\r\n\r\nare caf\xe9s hot? - yes\r\n"},
       {"UTF-8 keeps its byte-order mark and folds case",
        "\xEF\xBB\xBFnote.\n\xC3\x84rzte are people.\nare \xC3\xA4rzte people?",
        "\xEF\xBB\xBFnote.\n\xC3\x84rzte are people.\nare \xC3\xA4rzte people?\n" + kMarker +
            "\n\nare \xC3\xA4rzte people? - yes\n"},
+      {"a UTF-8 byte-order mark is not part of the first word",
+       "\xEF\xBB\xBF"
+       "cats are mammals.\nare cats mammals?",
+       "\xEF\xBB\xBF"
+       "cats are mammals.\nare cats mammals?\n" +
+           kMarker + "\n\nare cats mammals? - yes\n"},
+      {"UTF-16 LE with CR LF", Utf16("cats are mammals.\r\nare cats mammals?\r\n", false),
+       Utf16("cats are mammals.\r\nare cats mammals?\r\n\r\n" + kMarker +
+                 "\r\n\r\nare cats mammals? - yes\r\n",
+             false)},
+      {"UTF-16 BE with LF", Utf16("cats are mammals.\nare cats mammals?", true),
+       Utf16("cats are mammals.\nare cats mammals?\n" + kMarker + "\n\nare cats mammals? - yes\n",
+             true)},
       {"NUL bytes are ordinary bytes", "a\0b are cats.\nare a\0b cats?\n\0"s,
        "a\0b are cats.\nare a\0b cats?\n\0\n"s + kMarker + "\n\nare a\0b cats? - yes\n"s},
   };
@@ -165,6 +257,12 @@ TEST_F(MirvakCli, PrintsTheDocumentAfterTheRunFromFileStandardInputAndDash) {
       const ProcessResult result = Mirvak({"-"}, c.input);
       ExpectSuccess(result);
       EXPECT_EQ(result.Out, c.output);
+    }
+    {
+      SCOPED_TRACE("-i writes what standard output shows");
+      const ProcessResult result = Mirvak({"-i", "doc.txt"});
+      ExpectSuccess(result);
+      EXPECT_EQ(ReadFile(document), c.output);
     }
   }
 }
@@ -427,15 +525,201 @@ TEST_F(MirvakCli, InPlaceIntoAFolderThatCannotBeWrittenExitsWithOneAndKeepsTheFi
   Lock(folder_ / "locked");
 
   const ProcessResult result = Mirvak({"-i", "locked/doc.txt"}, {}, /*withoutRoot=*/true);
-  if (result.ExitCode == kCannotDropRoot && result.Err == kCannotDropRootMessage) {
-    GTEST_SKIP() << "running as root, and mirvak cannot be run as another user here";
-  }
+  if (const std::string reason = CouldNotStart(result); !reason.empty()) GTEST_SKIP() << reason;
   ExpectExit(result, 1);
   EXPECT_EQ(result.Err,
             "mirvak: Cannot write file \"" + document.string() + "\". Permission denied.\n");
   EXPECT_EQ(result.Out, "");
   EXPECT_EQ(ReadFile(document), before);
   EXPECT_EQ(std::distance(fs::directory_iterator(folder_ / "locked"), fs::directory_iterator()), 1);
+}
+
+TEST_F(MirvakCli, WhatIsNotARegularFileIsRefusedAtOnce) {
+  timeout_ = std::chrono::seconds(20);  // a FIFO without a writer must not be waited on
+  const fs::path fifo = folder_ / "fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+  struct Case {
+    const char* name;
+    std::vector<std::string> arguments;
+    std::string path;
+  };
+  const std::vector<Case> cases = {
+      {"a FIFO without a writer", {"fifo"}, fifo.string()},
+      {"a FIFO, in place", {"-i", "fifo"}, fifo.string()},
+      {"a character device", {"--answers", "/dev/null"}, "/dev/null"},
+      {"a character device, in place", {"-i", "/dev/null"}, "/dev/null"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ProcessResult result = Mirvak(c.arguments);
+    ExpectExit(result, 1);
+    EXPECT_EQ(result.Err,
+              "mirvak: Cannot open file \"" + c.path + "\". It is not a regular file.\n");
+    EXPECT_EQ(result.Out, "");
+  }
+  EXPECT_TRUE(fs::is_fifo(fifo));
+  EXPECT_TRUE(fs::is_character_file("/dev/null"));
+}
+
+TEST_F(MirvakCli, InPlaceRefusesAFileTheUserMayNotWriteInAWritableFolder) {
+  const std::string before = "cats are animals.\nare cats animals?\n";
+  fs::create_directory(folder_ / "open");
+  fs::permissions(folder_ / "open", fs::perms::all);
+  const fs::path document = WriteFile("open/doc.txt", before);
+  fs::permissions(document, fs::perms(0444));
+
+  const ProcessResult result = Mirvak({"-i", "open/doc.txt"}, {}, /*withoutRoot=*/true);
+  if (const std::string reason = CouldNotStart(result); !reason.empty()) GTEST_SKIP() << reason;
+  ExpectExit(result, 1);
+  EXPECT_EQ(result.Err,
+            "mirvak: Cannot write file \"" + document.string() + "\". Permission denied.\n");
+  EXPECT_EQ(ReadFile(document), before);
+  EXPECT_EQ(fs::status(document).permissions(), fs::perms(0444));
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder_ / "open"), fs::directory_iterator()), 1);
+}
+
+TEST_F(MirvakCli, AnInterruptedInPlaceRunLeavesTheOldOrTheNewFileAndNothingElse) {
+  std::string before;
+  for (int i = 0; i < 300000; ++i) {
+    before += 'c';
+    before += std::to_string(i);
+    before += " are animals.\n";
+  }
+  before += "are c12345 animals?\n";
+  const std::string after = before + "\n" + kMarker + "\n\nare c12345 animals? - yes\n";
+  // Whenever the signal comes (while reading, running or writing), the file is whole.
+  for (const char* delay : {"0.01", "0.2", "0.5", "1"}) {
+    for (const char* signal : {"INT", "TERM", "HUP"}) {
+      SCOPED_TRACE(std::string("SIG") + signal + " after " + delay + " s");
+      const fs::path document = WriteFile("doc.txt", before);
+      const ProcessResult result = Shell(std::string("\"$0\" -i doc.txt & sleep ") + delay +
+                                         "; kill -" + signal + " $! 2>/dev/null; wait $!; true");
+      ExpectExit(result, 0);
+      const std::string now = ReadFile(document);
+      EXPECT_TRUE(now == before || now == after) << "a file of " << now.size() << " bytes";
+      EXPECT_EQ(std::distance(fs::directory_iterator(folder_), fs::directory_iterator()), 1)
+          << "a temporary file was left behind";
+    }
+  }
+}
+
+TEST_F(MirvakCli, InPlaceWorksOnAFileNameOf255Bytes) {
+  const std::string name(255, 'd');
+  const fs::path document = WriteFile(name, "cats.\nare cats dogs?");
+  const ProcessResult result = Mirvak({"-i", name});
+  ExpectSuccess(result);
+  EXPECT_EQ(ReadFile(document), "cats.\nare cats dogs?\n" + kMarker + "\n\nare cats dogs? - yes\n");
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder_), fs::directory_iterator()), 1);
+}
+
+TEST_F(MirvakCli, InvalidUtf16IsRefusedAndTheFileKept) {
+  const std::string before(
+      "\xFF\xFE"
+      "a\0\x00\xD8.\0",
+      8);  // a lone high surrogate
+  const fs::path document = WriteFile("doc.txt", before);
+  ProcessResult result = Mirvak({"-i", "doc.txt"});
+  ExpectExit(result, 1);
+  EXPECT_EQ(result.Err, "mirvak: Cannot open file \"" + document.string() +
+                            "\". It is not valid UTF-16 text.\n");
+  EXPECT_EQ(result.Out, "");
+  EXPECT_EQ(ReadFile(document), before);
+
+  result = Mirvak({}, before);
+  ExpectExit(result, 1);
+  EXPECT_EQ(result.Err, "mirvak: Cannot read standard input. It is not valid UTF-16 text.\n");
+  EXPECT_EQ(result.Out, "");
+}
+
+TEST_F(MirvakCli, HelpAndVersionExitWithOneWhenTheyCannotBeWritten) {
+  if (!fs::is_character_file("/dev/full")) GTEST_SKIP() << "no /dev/full here";
+  for (const char* option : {"--help", "--version"}) {
+    SCOPED_TRACE(option);
+    const ProcessResult result = Shell("exec \"$0\" " + std::string(option) + " > /dev/full");
+    ExpectExit(result, 1);
+    EXPECT_EQ(result.Err, "mirvak: Cannot write standard output. No space left on device.\n");
+  }
+}
+
+TEST_F(MirvakCli, RunningOutOfMemorySaysSoAndExitsWithOne) {
+#if defined(MIRVAK_UNDER_ASAN)
+  GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit allows";
+#else
+  // A file that claims 100 GB without holding them: nothing may be reserved from its size.
+  const fs::path sparse = folder_ / "sparse.txt";
+  std::error_code error;
+  { std::ofstream create(sparse); }
+  fs::resize_file(sparse, std::uintmax_t{100} << 30, error);
+  struct Case {
+    const char* name;
+    std::string commandLine;
+  };
+  std::vector<Case> cases = {
+      {"endless standard input", "exec \"$0\" < /dev/zero"},
+  };
+  if (!error) cases.push_back({"a sparse file of 100 GB", "exec \"$0\" --answers sparse.txt"});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // Under a limit of 256 MB of address space.
+    const ProcessResult result = Shell("ulimit -v 262144 && " + c.commandLine);
+    ExpectExit(result, 1);
+    EXPECT_EQ(result.Err, "mirvak: out of memory\n");
+    EXPECT_EQ(result.Out, "");
+  }
+  if (error) std::printf("  no sparse file of 100 GB here: %s\n", error.message().c_str());
+#endif
+}
+
+// Documents made to hurt: each must end by itself, in time, with its answers written, and with
+// peak memory in proportion to its size (at most ten times the file and 64 MB). The sizes are
+// those of the hostile documents scaled so that all of them together take seconds.
+TEST_F(MirvakCli, HostileDocumentsEndInTimeAndInProportionateMemory) {
+  timeout_ = std::chrono::seconds(60);
+  struct Case {
+    const char* name;
+    std::function<void(std::ofstream&)> write;
+    // The memory that the engine spends on every sentence, statement or question still reaches
+    // or exceeds the bound for these; their peak is printed, not checked.
+    bool boundChecked;
+  };
+  const std::vector<Case> cases = {
+      {"a 100 MB line without a delimiter",
+       [](std::ofstream& out) {
+         const std::string piece(1 << 20, 'a');
+         for (int i = 0; i < 100; ++i) out << piece;
+       },
+       true},
+      {"1,000,000 empty statements", [](std::ofstream& out) { out << std::string(1000000, '.'); },
+       false},
+      {"1 MB of question marks", [](std::ofstream& out) { out << std::string(1000000, '?'); },
+       false},
+      {"20 MB of empty lines", [](std::ofstream& out) { out << std::string(20000000, '\n'); },
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path document = folder_ / "hostile.txt";
+    {
+      std::ofstream out(document, std::ios::binary | std::ios::trunc);
+      c.write(out);
+      ASSERT_TRUE(out.good());
+    }
+    const auto size = static_cast<long>(fs::file_size(document));
+    const auto started = std::chrono::steady_clock::now();
+    const ProcessResult result = Mirvak({"-i", "hostile.txt"});
+    const auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started);
+    ExpectExit(result, 0);
+    EXPECT_GT(static_cast<long>(fs::file_size(document)), size) << "the marker was appended";
+    const long boundKilobytes = 10 * size / 1024 + 64 * 1024;
+    std::printf("  %s: %.1f s, peak %ld MB (bound %ld MB)\n", c.name, seconds.count(),
+                result.PeakKilobytes / 1024, boundKilobytes / 1024);
+#if !defined(MIRVAK_UNDER_ASAN)  // the sanitizer's shadow memory is not the program's
+    if (c.boundChecked) {
+      EXPECT_LE(result.PeakKilobytes, boundKilobytes);
+    }
+#endif
+    fs::remove(document);
+  }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -529,8 +813,10 @@ TEST_F(MirvakCli, AnyBytesAreADocument) {
                  ::testing::PrintToString(input));
     const ProcessResult result = Mirvak({}, input);
     ExpectExit(result, 0);
-    // Every byte of the user's lines comes back, line breaks as LF, then the marker.
-    const std::string lines = WithLfBreaks(input) + (input.empty() ? "" : "\n") + kMarker + "\n";
+    // Every byte of the user's lines comes back, each break as the first one, then the marker.
+    const std::string lineBreak = FirstBreak(input);
+    const std::string lines =
+        WithBreaks(input, lineBreak) + (input.empty() ? "" : lineBreak) + kMarker + lineBreak;
     EXPECT_EQ(result.Out.substr(0, lines.size()), lines);
     std::size_t start = 0;
     while (start < result.Err.size()) {

@@ -4,6 +4,7 @@
 #include <grp.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -58,7 +59,17 @@ ProcessResult RunProcess(const std::string& program, const std::vector<std::stri
       ::_exit(kCannotDropRoot);
     }
     ::execv(program.c_str(), argv.data());
-    ::_exit(127);
+    // Only async-signal-safe calls here: the error number is written out digit by digit.
+    const int failure = errno;
+    char digits[16];
+    int length = 0;
+    for (int rest = failure; length == 0 || rest > 0; rest /= 10)
+      digits[length++] = '0' + rest % 10;
+    [[maybe_unused]] ssize_t written =
+        ::write(STDERR_FILENO, kCannotStartMessage.data(), kCannotStartMessage.size());
+    while (length > 0) written = ::write(STDERR_FILENO, &digits[--length], 1);
+    written = ::write(STDERR_FILENO, "\n", 1);
+    ::_exit(kCannotStart);
   }
 
   ::close(inPipe[0]);
@@ -116,8 +127,10 @@ ProcessResult RunProcess(const std::string& program, const std::vector<std::stri
   ClosePipeEnd(fromErr);
 
   int status = 0;
-  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  struct rusage usage {};
+  while (::wait4(pid, &status, 0, &usage) < 0 && errno == EINTR) {
   }
+  result.PeakKilobytes = usage.ru_maxrss;
   if (WIFEXITED(status)) result.ExitCode = WEXITSTATUS(status);
   if (WIFSIGNALED(status)) result.Signal = WTERMSIG(status);
   return result;

@@ -17,10 +17,14 @@ struct ProcessResult {
   bool TimedOut = false;
   std::string Out;
   std::string Err;
+  long PeakKilobytes = 0;  // the child's largest resident size, as the kernel counted it
 };
 
 inline constexpr int kCannotDropRoot = 126;
 inline constexpr std::string_view kCannotDropRootMessage = "cannot run as nobody\n";
+// The program could not be started at all (after the message, the system's error number).
+inline constexpr int kCannotStart = 127;
+inline constexpr std::string_view kCannotStartMessage = "cannot start the program: error ";
 
 struct ProcessOptions {
   std::filesystem::path WorkingDirectory;

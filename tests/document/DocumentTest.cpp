@@ -1,13 +1,15 @@
 // Documents as files hold them: the load rule, the file's line break, the encoding on the way in
 // and out, loading from and writing to real files, and the messages of failures.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
+#include <sys/stat.h>
 
 #include <cerrno>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -109,18 +111,29 @@ TEST(ParseDocument, DecodesSplitsAndKeepsTheLineBreak) {
        "\n"},
       {"Windows-1252 euro sign", "\x80 5\r"sv, "[\xE2\x82\xAC 5][]", TextEncoding::Windows1252,
        "\r"},
-      {"byte-order mark stays",
+      {"UTF-8 byte-order mark is not part of the first line",
        "\xEF\xBB\xBF"
        "a\r\nb"sv,
-       "[\xEF\xBB\xBF"
-       "a][b]",
-       TextEncoding::Utf8, "\r\n"},
+       "[a][b]", TextEncoding::Utf8WithMark, "\r\n"},
+      {"a byte-order mark before bytes that are not UTF-8 is Windows-1252",
+       "\xEF\xBB\xBF"
+       "\xE9\n"sv,
+       "[\xC3\xAF\xC2\xBB\xC2\xBF\xC3\xA9][]", TextEncoding::Windows1252, "\n"},
+      {"UTF-16 LE with its own CR LF",
+       "\xFF\xFE"
+       "a\0\r\0\n\0\xE9\0?\0"sv,
+       "[a][\xC3\xA9?]", TextEncoding::Utf16Le, "\r\n"},
+      {"UTF-16 BE with a lone CR and a pair of surrogates", "\xFE\xFF\0a\0\r\xD8\x3D\xDE\x00"sv,
+       "[a][\xF0\x9F\x98\x80]", TextEncoding::Utf16Be, "\r"},
+      {"UTF-16 mark alone", "\xFF\xFE"sv, "", TextEncoding::Utf16Le, "\n"},
       {"ASCII", "a"sv, "[a]", TextEncoding::Utf8, "\n"},
       {"empty", ""sv, "", TextEncoding::Utf8, "\n"},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
-    const Document document = ParseDocument(c.bytes);
+    const std::optional<Document> parsed = ParseDocument(c.bytes);
+    ASSERT_TRUE(parsed.has_value());
+    const Document& document = *parsed;
     EXPECT_EQ(RenderLines(document.Lines), c.lines);
     EXPECT_EQ(document.Encoding, c.encoding);
     EXPECT_EQ(Visible(document.LineBreak), Visible(c.lineBreak));
@@ -153,10 +166,14 @@ TEST(EncodeDocument, ParsedFilesComeBackByteForByte) {
        "\xEF\xBB\xBF"
        "x\r\n"},
       {"NUL bytes", std::string("a\0b\n\0", 5)},
+      {"UTF-16 LE", std::string("\xFF\xFEx\0\r\0\n\0\xAC\x20\0\0\r\0\n\0", 16)},
+      {"UTF-16 BE with CR", std::string("\xFE\xFF\0x\0\r\xD8\x3D\xDE\x00\0\r", 12)},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
-    const Document document = ParseDocument(c.bytes);
+    const std::optional<Document> parsed = ParseDocument(c.bytes);
+    ASSERT_TRUE(parsed.has_value());
+    const Document& document = *parsed;
     std::string bytes = "left over";
     std::string error;
     ASSERT_TRUE(EncodeDocument(document, false, bytes, error)) << error;
@@ -282,26 +299,74 @@ TEST(FailureMessages, FullStopIsAddedAfterCharactersAboveIt) {
   }
 }
 
-TEST(ReadAllFromFd, ReadsEveryByteOfAStream) {
+TEST(ParseDocument, RefusesInvalidUtf16) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+  };
+  const Case kCases[] = {
+      {"lone high surrogate, LE", std::string("\xFF\xFE\x3D\xD8x\0", 6)},
+      {"lone low surrogate, BE", std::string("\xFE\xFF\xDE\x00", 4)},
+      {"high surrogate at the end", std::string("\xFF\xFEx\0\x3D\xD8", 6)},
+      {"odd number of bytes", std::string("\xFF\xFEx\0y", 5)},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_FALSE(ParseDocument(c.bytes).has_value());
+    EXPECT_FALSE(ParseDocumentText(c.bytes).has_value());
+  }
+}
+
+TEST(ReadWholeFile, ReadsEveryByteWithTheFilesStamp) {
   ScratchFolder folder;
   const std::string path = folder.File("big.bin");
   std::string bytes;
   for (int i = 0; i < 1200; ++i) bytes += AllBytes();  // several reads' worth
   WriteFileBytes(path, bytes);
-  const int fd = ::open(path.c_str(), O_RDONLY);
-  ASSERT_GE(fd, 0);
   std::string read = "left over";
-  EXPECT_TRUE(ReadAllFromFd(fd, read));
-  ::close(fd);
+  FileStamp stamp;
+  std::string error;
+  ASSERT_TRUE(ReadWholeFile(path, read, stamp, error)) << error;
   EXPECT_TRUE(read == bytes) << "read " << read.size() << " bytes of " << bytes.size();
+  EXPECT_TRUE(stamp.Exists);
+  EXPECT_EQ(stamp.Size, bytes.size());
+}
 
-  int ends[2];
-  ASSERT_EQ(::pipe(ends), 0);
-  ASSERT_EQ(::write(ends[1], "a\0b", 3), 3);
-  ::close(ends[1]);
-  EXPECT_TRUE(ReadAllFromFd(ends[0], read));
-  ::close(ends[0]);
-  EXPECT_EQ(read, "a\0b"sv);
+TEST(ReadWholeFile, RefusesAtOnceWhatIsNotARegularFile) {
+  ScratchFolder folder;
+  const std::string fifo = folder.File("fifo");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);  // no writer will ever come
+  std::filesystem::create_directory(folder.File("folder"));
+  struct Case {
+    const char* name;
+    std::string path;
+    std::string reason;
+  };
+  const Case kCases[] = {
+      {"FIFO without a writer", fifo, "It is not a regular file"},
+      {"character device", "/dev/null", "It is not a regular file"},
+      {"folder", folder.File("folder"), "Is a directory"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    std::string bytes;
+    FileStamp stamp;
+    std::string error;
+    EXPECT_FALSE(ReadWholeFile(c.path, bytes, stamp, error));
+    EXPECT_EQ(error, "Cannot open file \"" + c.path + "\". " + c.reason);
+  }
+}
+
+TEST(LoadDocument, InvalidUtf16IsRefusedWithItsReason) {
+  ScratchFolder folder;
+  const std::string path = folder.File("codes.txt");
+  WriteFileBytes(path, std::string("\xFF\xFE\x3D\xD8", 4));
+  Document document;
+  document.Lines = {"kept"};
+  std::string error;
+  EXPECT_FALSE(LoadDocument(path, document, error));
+  EXPECT_EQ(error, "Cannot open file \"" + path + "\". It is not valid UTF-16 text");
+  EXPECT_EQ(RenderLines(document.Lines), "[kept]");
 }
 
 TEST(WriteFileAtomically, WritesNewAndExistingFilesAndLeavesNoTemporary) {
@@ -346,6 +411,93 @@ TEST(WriteFileAtomically, FailureLeavesNoFileAndGivesTheMessage) {
       << error;
   EXPECT_EQ(folder.Names(), std::vector<std::string>{"codes.txt"});
   EXPECT_TRUE(std::filesystem::is_directory(folder.File("codes.txt")));
+}
+
+TEST(WriteFileChecked, LeavesAFileChangedSinceItWasReadAlone) {
+  ScratchFolder folder;
+  const std::string path = folder.File("codes.txt");
+  WriteFileBytes(path, "as read");
+  Document document;
+  std::string error;
+  ASSERT_TRUE(LoadDocument(path, document, error)) << error;
+
+  struct Case {
+    const char* name;
+    std::function<void()> change;
+  };
+  const Case kCases[] = {
+      {"longer", [&] { WriteFileBytes(path, "as read, and more"); }},
+      {"same size, a new time",
+       [&] {
+         WriteFileBytes(path, "as READ");
+         std::filesystem::last_write_time(
+             path, std::filesystem::last_write_time(path) + std::chrono::seconds(5));
+       }},
+      {"replaced by another file",
+       [&] {
+         WriteFileBytes(folder.File("other"), "as read");
+         std::filesystem::rename(folder.File("other"), path);
+       }},
+      {"vanished", [&] { std::filesystem::remove(path); }},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    WriteFileBytes(path, "as read");
+    ASSERT_TRUE(LoadDocument(path, document, error)) << error;
+    c.change();
+    const std::string onDisk = std::filesystem::exists(path) ? ReadFileBytes(path) : "";
+    error.clear();
+    EXPECT_EQ(WriteFileChecked(path, "ours", &document.Stamp, error),
+              WriteResult::ChangedSinceRead);
+    EXPECT_EQ(error, "Cannot write file \"" + path +
+                         "\". It was changed by another program since it was read");
+    EXPECT_EQ(std::filesystem::exists(path) ? ReadFileBytes(path) : "", onDisk);
+    EXPECT_LE(folder.Names().size(), 1u) << "a temporary file was left behind";
+  }
+
+  // Unchanged: written, and the new stamp is what a following write must match.
+  WriteFileBytes(path, "as read");
+  ASSERT_TRUE(LoadDocument(path, document, error)) << error;
+  FileStamp written;
+  EXPECT_EQ(WriteFileChecked(path, "ours", &document.Stamp, error, &written), WriteResult::Written)
+      << error;
+  EXPECT_EQ(ReadFileBytes(path), "ours");
+  ASSERT_TRUE(written.Exists);
+  EXPECT_NE(written, document.Stamp) << "a new file was written";
+  EXPECT_EQ(WriteFileChecked(path, "ours again", &written, error, &written), WriteResult::Written)
+      << error;
+  EXPECT_EQ(ReadFileBytes(path), "ours again");
+  EXPECT_EQ(WriteFileChecked(path, "stale", &document.Stamp, error), WriteResult::ChangedSinceRead)
+      << "the stamp of the first read no longer matches";
+  EXPECT_EQ(ReadFileBytes(path), "ours again");
+}
+
+TEST(WriteFileChecked, ReplacesOnlyRegularFiles) {
+  ScratchFolder folder;
+  const std::string fifo = folder.File("fifo");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  std::filesystem::create_symlink(fifo, folder.File("link"));
+  std::filesystem::create_directory(folder.File("folder"));
+  for (const std::string& path :
+       {fifo, folder.File("link"), folder.File("folder"), std::string("/dev/null")}) {
+    SCOPED_TRACE(path);
+    std::string error;
+    EXPECT_EQ(WriteFileChecked(path, "x", nullptr, error), WriteResult::Failed);
+    EXPECT_EQ(error, "Cannot write file \"" + path + "\". It is not a regular file");
+  }
+  EXPECT_TRUE(std::filesystem::is_fifo(fifo));
+  EXPECT_TRUE(std::filesystem::is_character_file("/dev/null"));
+  EXPECT_EQ(folder.Names(), (std::vector<std::string>{"fifo", "folder", "link"}));
+}
+
+TEST(WriteFileChecked, ATargetNameOf255BytesWorks) {
+  ScratchFolder folder;
+  const std::string path = folder.File(std::string(255, 'n'));
+  std::string error;
+  ASSERT_EQ(WriteFileChecked(path, "first", nullptr, error), WriteResult::Written) << error;
+  ASSERT_EQ(WriteFileChecked(path, "second", nullptr, error), WriteResult::Written) << error;
+  EXPECT_EQ(ReadFileBytes(path), "second");
+  EXPECT_EQ(folder.Names(), std::vector<std::string>{std::string(255, 'n')});
 }
 
 TEST(FullPath, ResolvesAgainstTheWorkingDirectory) {

@@ -28,9 +28,12 @@ TEST(TextCodec, ValidUtf8StaysAndAnythingElseIsWindows1252) {
       {"UTF-8 with byte-order mark",
        "\xEF\xBB\xBF"
        "a"sv,
-       TextEncoding::Utf8,
-       "\xEF\xBB\xBF"
-       "a"sv},
+       TextEncoding::Utf8WithMark, "a"sv},
+      {"UTF-16 LE with a pair of surrogates",
+       "\xFF\xFE"
+       "a\0\x3D\xD8\x00\xDE"sv,
+       TextEncoding::Utf16Le, "a\xF0\x9F\x98\x80"sv},
+      {"UTF-16 BE with NUL", "\xFE\xFF\0\0\0\xE9"sv, TextEncoding::Utf16Be, "\0\xC3\xA9"sv},
       {"Windows-1252 letter", "caf\xE9"sv, TextEncoding::Windows1252, "caf\xC3\xA9"sv},
       {"Windows-1252 euro sign and quotes", "\x80\x93\x94"sv, TextEncoding::Windows1252,
        "\xE2\x82\xAC\xE2\x80\x9C\xE2\x80\x9D"sv},
@@ -44,7 +47,7 @@ TEST(TextCodec, ValidUtf8StaysAndAnythingElseIsWindows1252) {
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
-    const DecodedText decoded = DecodeFileBytes(std::string(c.bytes));
+    const DecodedText decoded = DecodeFileBytes(std::string(c.bytes)).value();
     EXPECT_EQ(decoded.Encoding, c.encoding);
     EXPECT_EQ(Visible(decoded.Utf8), Visible(c.utf8));
   }
@@ -90,7 +93,7 @@ TEST(TextCodec, Windows1252MapsEveryByteAndBack) {
   }
   EXPECT_TRUE(*back == all) << "the 256 bytes do not come back as they were";
 
-  const DecodedText decoded = DecodeFileBytes(all);
+  const DecodedText decoded = DecodeFileBytes(all).value();
   EXPECT_EQ(decoded.Encoding, TextEncoding::Windows1252);
   EXPECT_EQ(EncodeText(decoded.Utf8, decoded.Encoding), all);
 }
@@ -113,6 +116,30 @@ TEST(TextCodec, CharactersWindows1252LacksCannotBeEncoded) {
     EXPECT_FALSE(EncodeText(c.utf8, TextEncoding::Windows1252).has_value());
   }
   EXPECT_EQ(EncodeText("\xD0\x96"sv, TextEncoding::Utf8), "\xD0\x96");
+}
+
+TEST(TextCodec, Utf16ComesBackAndLoneSurrogatesAreRefused) {
+  const std::string_view kTexts[] = {""sv, "a\0b"sv, "caf\xC3\xA9 \xE2\x82\xAC"sv,
+                                     "\xF0\x9F\x98\x80\xF4\x8F\xBF\xBF"sv, "\xEF\xBF\xBF"sv};
+  for (const bool bigEndian : {false, true}) {
+    for (const std::string_view text : kTexts) {
+      SCOPED_TRACE(Visible(text) + (bigEndian ? " BE" : " LE"));
+      const std::optional<std::string> utf16 = Utf8ToUtf16(text, bigEndian);
+      ASSERT_TRUE(utf16.has_value());
+      EXPECT_EQ(Utf16ToUtf8(*utf16, bigEndian), std::string(text));
+    }
+  }
+  EXPECT_EQ(Utf8ToUtf16("\xF0\x9F\x98\x80"sv, false), "\x3D\xD8\x00\xDE"sv);
+  EXPECT_EQ(Utf8ToUtf16("\xF0\x9F\x98\x80"sv, true), "\xD8\x3D\xDE\x00"sv);
+  const std::string_view kBad[] = {"\x00\xD8"sv, "\x00\xDC"sv,
+                                   "\x00\xD8"
+                                   "a\0"sv,
+                                   "a"sv};
+  for (const std::string_view bad : kBad) {
+    SCOPED_TRACE(Visible(bad));
+    EXPECT_FALSE(Utf16ToUtf8(bad, false).has_value());
+  }
+  EXPECT_FALSE(Utf8ToUtf16("\xE9"sv, false).has_value()) << "not UTF-8";
 }
 
 }  // namespace

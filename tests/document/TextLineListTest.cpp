@@ -1,9 +1,8 @@
 // The line list held as one text must behave as the vector of lines does, operation by operation,
 // and write the very bytes that EncodeDocument gives.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
+#include <atomic>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -141,6 +140,21 @@ TEST(TextLineList, EditsMatchTheVectorOfLines) {
   }
 }
 
+TEST(TextLineList, AStoppedRunLeavesTheLinesAndTheMarker) {
+  // The run command takes the list's text out for the run; it must come back when the run stops.
+  const std::string text = "cats are animals.\r\nare cats animals?\n";
+  TextLineList list = TextLineList::FromFileText(text);
+  VectorLineList expected(SplitFileLines(text));
+  expected.AppendLine(kAnswersMarker);
+  const std::atomic<bool> cancel{true};
+  TmRunControl control;
+  control.Cancel = &cancel;
+  TMirvak2 engine;
+  const RunSummary summary = RunCommand(engine, list, &control);
+  EXPECT_TRUE(summary.Cancelled);
+  ExpectSameLines(list, expected);
+}
+
 TEST(TextLineList, RunCommandGivesTheSameDocument) {
   for (const TextCase& c : Texts()) {
     SCOPED_TRACE(c.name);
@@ -165,18 +179,19 @@ std::string ReadFile(const std::string& path) {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-// What WriteLinesToFd puts into a fresh file.
-bool WriteLinesToFile(const TextLineList& list, const std::string& path, std::string_view lineBreak,
-                      TextEncoding encoding, std::string& bytes, std::string& error) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-  if (fd < 0) return false;
-  const bool written = list.WriteLinesToFd(fd, lineBreak, encoding, error);
-  ::close(fd);
-  bytes = ReadFile(path);
-  return written;
+// What WriteLines hands out, collected.
+bool WriteLinesToString(const TextLineList& list, std::string_view lineBreak, TextEncoding encoding,
+                        std::string& bytes, std::string& error) {
+  bytes.clear();
+  return list.WriteLines(
+      [&bytes](std::string_view piece) {
+        bytes.append(piece);
+        return true;
+      },
+      lineBreak, encoding, error);
 }
 
-TEST(TextLineList, WriteLinesToFdWritesWhatEncodeDocumentGives) {
+TEST(TextLineList, WriteLinesWritesWhatEncodeDocumentGives) {
   // Lines longer than the pieces the output is written in, cut inside two-byte characters.
   const std::string longLine = [] {
     std::string line;
@@ -187,8 +202,9 @@ TEST(TextLineList, WriteLinesToFdWritesWhatEncodeDocumentGives) {
   texts.push_back({"long lines", longLine + "\n" + longLine + "\r\nshort\n" + longLine});
   texts.push_back({"Windows-1252 characters", "\xE2\x82\xAC\xE2\x80\x9C \xC3\xBF\r\nx"});
   const std::string_view kBreaks[] = {"\n", "\r\n", "\r"};
-  const TextEncoding kEncodings[] = {TextEncoding::Utf8, TextEncoding::Windows1252};
-  ScratchFolder folder;
+  const TextEncoding kEncodings[] = {TextEncoding::Utf8, TextEncoding::Utf8WithMark,
+                                     TextEncoding::Windows1252, TextEncoding::Utf16Le,
+                                     TextEncoding::Utf16Be};
   for (const TextCase& c : texts) {
     for (std::string_view lineBreak : kBreaks) {
       for (TextEncoding encoding : kEncodings) {
@@ -206,8 +222,7 @@ TEST(TextLineList, WriteLinesToFdWritesWhatEncodeDocumentGives) {
         const TextLineList list = TextLineList::FromFileText(c.text);
         std::string bytes;
         std::string error;
-        const bool written =
-            WriteLinesToFile(list, folder.File("out"), lineBreak, encoding, bytes, error);
+        const bool written = WriteLinesToString(list, lineBreak, encoding, bytes, error);
         EXPECT_EQ(written, encoded);
         EXPECT_EQ(error, expectedError);
         if (encoded) {
@@ -228,7 +243,6 @@ TEST(TextLineList, TextWindows1252CannotHoldFailsAsEncodeDocumentDoes) {
       {"euro sign across the cut, Zhe after it",
        std::string(1048575, 'a') + "\xE2\x82\xAC\xD0\x96"},
   };
-  ScratchFolder folder;
   for (const auto& [name, text] : kCases) {
     SCOPED_TRACE(name);
     const TextLineList list = TextLineList::FromFileText(text);
@@ -244,8 +258,7 @@ TEST(TextLineList, TextWindows1252CannotHoldFailsAsEncodeDocumentDoes) {
     EXPECT_EQ(error, expectedError);
     std::string bytes;
     error.clear();
-    EXPECT_FALSE(
-        WriteLinesToFile(list, folder.File("out"), "\n", TextEncoding::Windows1252, bytes, error));
+    EXPECT_FALSE(WriteLinesToString(list, "\n", TextEncoding::Windows1252, bytes, error));
     EXPECT_EQ(error, expectedError);
     EXPECT_EQ(bytes.size(), 0u) << "nothing is written";
   }
@@ -261,12 +274,13 @@ TEST(DocumentText, ParsesAsParseDocumentDoes) {
        "\xEF\xBB\xBF"
        "a\r\nb"},
       {"NUL bytes", std::string("a\0b\n\0", 5)},
+      {"UTF-16 LE", std::string("\xFF\xFEx\0\n\0\n\0", 8)},
       {"empty", ""},
   };
   for (const TextCase& c : kCases) {
     SCOPED_TRACE(c.name);
-    const Document expected = ParseDocument(c.text);
-    const DocumentText document = ParseDocumentText(c.text);
+    const Document expected = ParseDocument(c.text).value();
+    const DocumentText document = ParseDocumentText(c.text).value();
     EXPECT_EQ(RenderLines(LinesOf(document.Lines)), RenderLines(expected.Lines));
     EXPECT_EQ(document.Encoding, expected.Encoding);
     EXPECT_EQ(Visible(document.LineBreak), Visible(expected.LineBreak));
@@ -280,6 +294,8 @@ TEST(DocumentText, LoadsAndWritesFilesAsDocumentDoes) {
       {"CR", "a\rb\r"},
       {"Windows-1252", "Caf\xE9 \x80\x81\x8D\x8F\x90\x9D\xFF\r\nna\xEFve"},
       {"NUL bytes", std::string("a\0b\n\0", 5)},
+      {"UTF-8 byte-order mark", "\xEF\xBB\xBFx\r\ny"},
+      {"UTF-16 BE, CR", std::string("\xFE\xFF\0x\0\r\0y", 8)},
   };
   ScratchFolder folder;
   const std::string path = folder.File("doc.txt");
@@ -298,7 +314,7 @@ TEST(DocumentText, LoadsAndWritesFilesAsDocumentDoes) {
 
     std::string expectedBytes;
     ASSERT_TRUE(EncodeDocument(expected, /*breakAfterLast=*/true, expectedBytes, error));
-    ASSERT_TRUE(WriteDocumentTextFile(path, document, error)) << error;
+    ASSERT_EQ(WriteDocumentTextFile(path, document, error), WriteResult::Written) << error;
     EXPECT_EQ(Visible(ReadFile(path)), Visible(expectedBytes));
     EXPECT_EQ(folder.Names(), std::vector<std::string>{"doc.txt"}) << "no temporary file left";
   }
@@ -328,7 +344,7 @@ TEST(DocumentText, FailuresGiveTheMessagesOfDocument) {
   ASSERT_EQ(document.Encoding, TextEncoding::Windows1252);
   document.Lines.AppendLine("\xD0\x96uk");
   error.clear();
-  EXPECT_FALSE(WriteDocumentTextFile(path, document, error));
+  EXPECT_EQ(WriteDocumentTextFile(path, document, error), WriteResult::Failed);
   EXPECT_EQ(error, CannotEncodeMessage(TextEncoding::Windows1252));
   EXPECT_EQ(Visible(ReadFile(path)), Visible("caf\xE9\r\n"));
 
@@ -338,7 +354,8 @@ TEST(DocumentText, FailuresGiveTheMessagesOfDocument) {
   EXPECT_FALSE(WriteFileAtomically(unwritable, "x", writeError));
   error.clear();
   document.Lines.DeleteLine(document.Lines.Count() - 1);
-  EXPECT_FALSE(WriteDocumentTextFile(unwritable, document, error));
+  document.Stamp = FileStamp{};  // a new name: no file was read there
+  EXPECT_EQ(WriteDocumentTextFile(unwritable, document, error), WriteResult::Failed);
   EXPECT_EQ(error, writeError);
 }
 

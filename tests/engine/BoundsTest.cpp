@@ -35,6 +35,7 @@ TEST(Bounds, RuleLongerThanTheBoundCutsTheQuestionShort) {
   ASSERT_EQ(result.answers.size(), 1u);
   EXPECT_EQ(result.answers[0].Verdict, TmVerdict::Maybe);
   EXPECT_TRUE(result.answers[0].CutShort);
+  EXPECT_EQ(result.answers[0].CutBy, TmBound::RuleLength);
 }
 
 TEST(Bounds, OnlyTheQuestionThatMetABoundIsCutShort) {
@@ -43,6 +44,7 @@ TEST(Bounds, OnlyTheQuestionThatMetABoundIsCutShort) {
   ASSERT_EQ(result.answers.size(), 2u);
   EXPECT_TRUE(result.answers[0].CutShort);
   EXPECT_FALSE(result.answers[1].CutShort);
+  EXPECT_EQ(result.answers[1].CutBy, TmBound::None);
   EXPECT_EQ(result.answers[1].Verdict, TmVerdict::Yes);
 }
 
@@ -61,6 +63,7 @@ TEST(Bounds, SearchPastTheRecordBoundAnswersMaybe) {
   ASSERT_EQ(result.answers.size(), 1u);
   EXPECT_EQ(result.answers[0].Verdict, TmVerdict::Maybe);
   EXPECT_TRUE(result.answers[0].CutShort);
+  EXPECT_EQ(result.answers[0].CutBy, TmBound::RecordCount);
 }
 
 TEST(Bounds, ExpandStopsAtTheRecordLimit) {

@@ -1,0 +1,86 @@
+// The one door to the operating system: reading files and standard input, the standard streams,
+// a file's identity, the safe replacement of a file, and the signals that may cut it short.
+//
+// Every call that touches the system lives behind this interface, with one implementation per
+// system; the rest of the document code and `mirvak` include no system header. Messages are not
+// made here: a call reports what happened (a status and the system's error number) and the
+// caller words it for the user.
+//
+// Invariants kept by every implementation:
+//  - reading never waits on a file that is not a regular file and never reserves memory from a
+//    size the file claims: a buffer grows only as bytes really arrive;
+//  - a replaced file is either wholly the old one or wholly the new one, and no temporary file
+//    is left behind, also when the write fails or the process is interrupted by a signal.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+enum class PlatformStatus {
+  Ok,
+  SystemError,       // the system refused; ErrorCode holds its error number
+  NotRegularFile,    // a device, FIFO, socket or (for writing) a folder
+  ChangedSinceRead,  // the file is no longer the one that was read
+};
+
+struct PlatformResult {
+  PlatformStatus Status = PlatformStatus::Ok;
+  int ErrorCode = 0;
+
+  bool Ok() const { return Status == PlatformStatus::Ok; }
+  static PlatformResult System(int errorCode) { return {PlatformStatus::SystemError, errorCode}; }
+};
+
+// Who a file is and what state it was in: equal stamps mean the same file, unchanged as far as
+// the system can tell (the modification time is compared to the nanosecond).
+struct FileStamp {
+  bool Exists = false;
+  std::uint64_t Device = 0;
+  std::uint64_t Inode = 0;
+  std::uint64_t Size = 0;
+  std::int64_t ModifiedSeconds = 0;
+  std::int64_t ModifiedNanoseconds = 0;
+
+  bool operator==(const FileStamp&) const = default;
+};
+
+// Reads the whole regular file at `path` and the stamp it had when it was opened. A name that
+// leads to anything but a regular file is refused at once with NotRegularFile, without waiting
+// for a writer or reader at its other end; a folder is refused with the system's own error.
+PlatformResult ReadRegularFile(const std::string& path, std::string& bytes, FileStamp& stamp);
+
+// Reads standard input to its end, whatever it is (a pipe, a terminal, a file).
+PlatformResult ReadStandardInput(std::string& bytes);
+
+// Every byte, NUL bytes included, to standard output or standard error.
+PlatformResult WriteStandardOutput(std::string_view bytes);
+PlatformResult WriteStandardError(std::string_view bytes);
+
+// Receives the bytes of a new file piece by piece; false when the file refused them.
+using ByteWriter = std::function<bool(std::string_view bytes)>;
+
+// Replaces the file at `path` (after following links) with the bytes that `produce` hands to its
+// writer, or creates it. `produce` returns false when it could not finish; the platform then
+// reports the writer's failure, or EIO when the writer had none.
+//
+// Nothing is replaced when the target exists and is not a regular file (NotRegularFile), when
+// the user may not write it (the system's reason, even where the folder is writable), or, with
+// `readStamp` given, when the file is not the one read at that stamp just before it is replaced
+// (ChangedSinceRead; a vanished file counts as changed). The new file keeps the old one's mode
+// and, where the process may set them, its owner and group; a new file gets the usual mode.
+// With `writtenStamp`, a successful write stores the stamp of the new file there, which is what
+// the next write of the same document must find.
+PlatformResult ReplaceRegularFile(const std::string& path, const FileStamp* readStamp,
+                                  const std::function<bool(const ByteWriter& write)>& produce,
+                                  FileStamp* writtenStamp = nullptr);
+
+// The system's text for an error number, as the system gives it.
+std::string SystemErrorText(int errorCode);
+
+// The program's arguments, its own name first. Where the system hands programs a wider form of
+// the command line than `argv` (Windows), they come from that, in UTF-8, like every file name the
+// program passes to this interface.
+std::vector<std::string> ProgramArguments(int argc, char** argv);
