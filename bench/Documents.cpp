@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "bench/Random.h"
@@ -420,6 +421,86 @@ void WriteCycles(std::uint64_t seed, TextSink& sink) {
   }
 }
 
+// ---- Vocabulary flood and its floor -------------------------------------------------------------
+
+constexpr std::size_t kFloodWords = 200'000;
+constexpr int kFloodWordsPerStatement = 10;
+
+// The hash the vocabulary's index once used, fixed and unkeyed: kept here only to craft words
+// that collide under it. For a word of eight bytes it is a bijection of the word, so words differ
+// in their hashes, but a table takes only the low bits, and those can be made to agree.
+std::uint64_t FixedWordHash(std::uint64_t eightBytes) {
+  constexpr std::uint64_t kMultiplier = 0x9E3779B97F4A7C15ull;
+  std::uint64_t hash = 0xA0761D6478BD642Full ^ (8 * kMultiplier);
+  hash = (hash ^ eightBytes) * kMultiplier;
+  hash ^= hash >> 32;
+  hash ^= hash >> 29;
+  hash *= 0xBF58476D1CE4E5B9ull;
+  hash ^= hash >> 32;
+  return hash;
+}
+
+// Eight letters or digits from the bytes of `bits` (as the machine stores them, low byte first).
+std::uint64_t WordBytes(std::uint64_t bits) {
+  constexpr std::string_view kAlphabet = "abcdefghijklmnopqrstuvwxyz0123456789";
+  std::uint64_t word = 0;
+  for (int i = 0; i < 8; ++i) {
+    const std::uint64_t byte = (bits >> (8 * i)) & 0xFF;
+    word |= static_cast<std::uint64_t>(kAlphabet[(byte * kAlphabet.size()) >> 8]) << (8 * i);
+  }
+  return word;
+}
+
+std::string WordText(std::uint64_t word) {
+  std::string text(8, ' ');
+  for (int i = 0; i < 8; ++i) text[i] = static_cast<char>((word >> (8 * i)) & 0xFF);
+  return text;
+}
+
+// `kFloodWords` distinct eight-byte words; when `crafted`, only words whose fixed hash has its low
+// twenty bits below 256, so that in any table of up to a million slots they all start within the
+// first 256 and linear probing walks one ever longer run. Found by trying random words (about
+// 4,096 tries per word kept).
+void WriteWordList(std::uint64_t seed, bool crafted, TextSink& sink) {
+  BenchRandom random(seed);
+  std::unordered_set<std::uint64_t> seen;
+  std::string line;
+  int inLine = 0;
+  while (seen.size() < kFloodWords) {
+    const std::uint64_t word = WordBytes(random.Next());
+    if (crafted && (FixedWordHash(word) & 0xFFFFF) >= 256) continue;
+    if (!seen.insert(word).second) continue;
+    if (inLine != 0) line.push_back(' ');
+    line.append(WordText(word));
+    if (++inLine == kFloodWordsPerStatement) {
+      line.push_back('.');
+      sink.Statement(line);
+      line.clear();
+      inLine = 0;
+    }
+  }
+}
+
+// ---- Searches without end -------------------------------------------------------------------
+
+// "x are x x." and 100 distinct questions "are x zI?": x grows without end in every one.
+void WriteRunaway(std::uint64_t /*seed*/, TextSink& sink) {
+  sink.Statement("x are x x.");
+  for (int i = 1; i <= 100; ++i) sink.Question("are x z" + std::to_string(i) + "?");
+}
+
+// One statement of 1,000 words that holds its own first word again in its middle, and 1,000
+// questions about that word.
+void WriteGrowing(std::uint64_t /*seed*/, TextSink& sink) {
+  std::string line = "g0 are";
+  for (int i = 1; i < 1000; ++i) {
+    line.append(" g").append(std::to_string(i == 500 ? 0 : i));
+  }
+  line.push_back('.');
+  sink.Statement(line);
+  for (int i = 1; i <= 1000; ++i) sink.Question("are g0 q" + std::to_string(i) + "?");
+}
+
 }  // namespace
 
 std::optional<BenchDocument> ParseBenchDocument(std::string_view letter) {
@@ -440,6 +521,18 @@ std::optional<BenchDocument> ParseBenchDocument(std::string_view letter) {
     case 'Y':
     case 'y':
       return BenchDocument::Cycles;
+    case 'H':
+    case 'h':
+      return BenchDocument::Flood;
+    case 'W':
+    case 'w':
+      return BenchDocument::Words;
+    case 'X':
+    case 'x':
+      return BenchDocument::Runaway;
+    case 'G':
+    case 'g':
+      return BenchDocument::Growing;
     default:
       return std::nullopt;
   }
@@ -457,6 +550,14 @@ char BenchDocumentLetter(BenchDocument document) {
       return 'P';
     case BenchDocument::Cycles:
       return 'Y';
+    case BenchDocument::Flood:
+      return 'H';
+    case BenchDocument::Words:
+      return 'W';
+    case BenchDocument::Runaway:
+      return 'X';
+    case BenchDocument::Growing:
+      return 'G';
   }
   return '?';
 }
@@ -491,6 +592,18 @@ bool WriteBenchDocument(BenchDocument document, std::uint64_t seed, std::FILE* f
       break;
     case BenchDocument::Cycles:
       WriteCycles(seed, sink);
+      break;
+    case BenchDocument::Flood:
+      WriteWordList(seed, true, sink);
+      break;
+    case BenchDocument::Words:
+      WriteWordList(seed, false, sink);
+      break;
+    case BenchDocument::Runaway:
+      WriteRunaway(seed, sink);
+      break;
+    case BenchDocument::Growing:
+      WriteGrowing(seed, sink);
       break;
   }
   return sink.Finish();

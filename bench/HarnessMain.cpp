@@ -2,7 +2,8 @@
 //
 //   mirvak_bench [--mirvak PATH] [--literal-seconds S] [--literal-megabytes M] DOC=FILE ...
 //
-// DOC is T, L, C, P or Y. For each document, every figure comes from a process of its own:
+// DOC is T, L, C, P, Y, H, W, X or G (see README.md; H is measured against W, which must come
+// before it). For each document, every figure comes from a process of its own:
 //  - end to end: read the file, compile, answer and write the report through the shared document
 //    code (LoadDocumentText and RunCommand over its lines, what `mirvak` does before it prints),
 //    best of three, with the peak memory of that process;
@@ -379,6 +380,8 @@ struct Report {
       {"Document", "Size", "Time", "Peak memory", "Target", "Result", "Literal", "Literal / fast"}};
   std::string Details;
   bool AllPassed = true;
+  // End-to-end best times of the documents measured so far, for targets relative to another.
+  std::map<BenchDocument, double> BestSeconds;
 
   void Note(const std::string& line) { Details += line + "\n"; }
 };
@@ -464,6 +467,14 @@ Target TargetOf(BenchDocument document) {
       return {"≤ 3 × wc -w", 0, 0};
     case BenchDocument::Cycles:
       return {"< 1 s", 1.0, 0};
+    case BenchDocument::Flood:
+      return {"≤ 2 × W", 0, 0};
+    case BenchDocument::Words:
+      return {"< 1 s", 1.0, 0};
+    case BenchDocument::Runaway:
+      return {"≤ 5 s, ≤ 50 ms per question", 5.0, 0};
+    case BenchDocument::Growing:
+      return {"≤ 10 s, ≤ 50 ms per question", 10.0, 0};
   }
   return {};
 }
@@ -489,6 +500,7 @@ void MeasureDocument(const Options& options, BenchDocument document, const std::
     report.AllPassed = false;
     return;
   }
+  report.BestSeconds[document] = e2e.BestSeconds;
   auto facts = Facts(e2e.Best);
   const std::uint64_t statements = std::strtoull(facts["statements"].c_str(), nullptr, 10);
   const std::uint64_t questions = std::strtoull(facts["questions"].c_str(), nullptr, 10);
@@ -550,9 +562,26 @@ void MeasureDocument(const Options& options, BenchDocument document, const std::
                    " end to end";
         passed = slowest < target.MaxSeconds;
       }
+      if (document == BenchDocument::Runaway || document == BenchDocument::Growing) {
+        timeCell = Duration(e2e.BestSeconds) + " end to end, " + Duration(slowest) +
+                   " per question (slowest)";
+        passed = slowest <= 0.050;
+      }
     }
   }
-  if (document != BenchDocument::Lattice && document != BenchDocument::Prose) {
+  if (document == BenchDocument::Flood) {
+    // Measured against the random words of W in the same run, so that the machine's load weighs
+    // on both alike.
+    const auto floor = report.BestSeconds.find(BenchDocument::Words);
+    if (floor == report.BestSeconds.end()) {
+      resultNote = "W not measured before it";
+      passed = false;
+    } else {
+      const double ratio = e2e.BestSeconds / floor->second;
+      resultNote = Ratio(ratio) + " W";
+      passed = ratio <= 2.0;
+    }
+  } else if (document != BenchDocument::Lattice && document != BenchDocument::Prose) {
     passed = passed && e2e.BestSeconds < target.MaxSeconds;
   }
   if (target.MaxBytes > 0) passed = passed && peakBytes < target.MaxBytes;
@@ -674,7 +703,7 @@ int Usage() {
   std::fprintf(stderr,
                "Usage: mirvak_bench [--mirvak PATH] [--literal-seconds S] "
                "[--literal-megabytes M] DOC=FILE...\n"
-               "       DOC is T, L, C, P or Y\n");
+               "       DOC is T, L, C, P, Y, H, W, X or G\n");
   return 2;
 }
 

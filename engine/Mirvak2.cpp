@@ -2,9 +2,15 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
+#include <exception>
 #include <map>
+#include <mutex>
+#include <optional>
 #include <set>
+#include <thread>
 
 #include "engine/ByteScan.h"
 #include "engine/VerdictSearch.h"
@@ -123,77 +129,105 @@ void TMirvak2::Clear() {
   QuestionOffsets.clear();
 }
 
+namespace {
+
+// Link words join content words and never enter a rule. The comparison is exact: the normal form
+// has already lowered A to Z, so "Is" and "IS" are link words too.
+bool IsContentWord(std::string_view word) {
+  static constexpr std::array<std::string_view, 11> kLinkWords = {
+      "?", "is", "are", "be", "mean", "means", "a", "the", "to", "does", "do"};
+  if (word.size() > 5) return true;
+  return std::find(kLinkWords.begin(), kLinkWords.end(), word) == kLinkWords.end();
+}
+
+}  // namespace
+
 void TMirvak2::Compile(const std::vector<std::string_view>& sentences, std::string_view text) {
-  // Link words join content words and never enter a rule. The comparison is exact: the normal
-  // form has already lowered A to Z, so "Is" and "IS" are link words too.
-  const auto IsContentWord = [](std::string_view word) {
-    static constexpr std::array<std::string_view, 11> kLinkWords = {
-        "?", "is", "are", "be", "mean", "means", "a", "the", "to", "does", "do"};
-    if (word.size() > 5) return true;
-    return std::find(kLinkWords.begin(), kLinkWords.end(), word) == kLinkWords.end();
-  };
-
   Words.Add("?");
-  std::string lowered;
-  std::string spaced;
-  std::vector<TmWord> items;
-  for (std::size_t s = 0; s < sentences.size(); ++s) {
-    const std::string_view sentence = sentences[s];
-    const std::string_view trimmed = TrimSentence(sentence);
-    if (trimmed.empty() || trimmed == kAnswersMarker) continue;
+  TmReaderScratch scratch;
+  for (const std::string_view sentence : sentences) CompileSentence(sentence, text, scratch);
+}
 
-    // The words of the normal form (the sentence lowered, trimmed, one space appended) are the
-    // trimmed runs between spaces, "." and "?". A sentence from SplitSentences holds "." or "?"
-    // only as its delimiter, at its end, so its words are the runs between the spaces of the
-    // sentence without that delimiter; any other sentence has its inner "." and "?" turned into
-    // spaces first. Lowering touches only A to Z, which are neither delimiters nor trimmed, so
-    // each word is lowered on its own, and only when it holds such a letter; a word of ASCII
-    // alone is then its own folded key.
-    items.clear();
-    std::string_view body = trimmed;
-    bool question = body.back() == '?';
-    if (question || body.back() == '.') body.remove_suffix(1);
-    if (std::memchr(body.data(), '.', body.size()) != nullptr ||
-        std::memchr(body.data(), '?', body.size()) != nullptr) {
-      spaced.assign(body);
-      for (char& c : spaced) {
-        if (c == '?') question = true;
-        if (c == '.' || c == '?') c = ' ';
-      }
-      body = spaced;
+void TMirvak2::CompileText(std::string_view text) {
+  Words.Add("?");
+  // Every "?" ends a sentence that holds a question, so the question lists can be made at their
+  // final size at once.
+  std::size_t questions = 0;
+  for (const char *at = text.data(), *end = text.data() + text.size(); at != end; ++at) {
+    at = static_cast<const char*>(std::memchr(at, '?', static_cast<std::size_t>(end - at)));
+    if (at == nullptr) break;
+    ++questions;
+  }
+  Questions.reserve(Questions.size() + questions);
+  QuestionTexts.reserve(QuestionTexts.size() + questions);
+  QuestionOffsets.reserve(QuestionOffsets.size() + questions);
+
+  TmReaderScratch scratch;
+  NextByteOf<3> delimiters(text, {'\r', '.', '?'});
+  std::size_t start = 0;
+  for (std::size_t at = delimiters.From(0); at < text.size(); at = delimiters.From(at + 1)) {
+    CompileSentence(text.substr(start, at + 1 - start), text, scratch);
+    start = at + 1;
+  }
+}
+
+void TMirvak2::CompileSentence(std::string_view sentence, std::string_view text,
+                               TmReaderScratch& scratch) {
+  const std::string_view trimmed = TrimSentence(sentence);
+  if (trimmed.empty() || trimmed == kAnswersMarker) return;
+
+  // The words of the normal form (the sentence lowered, trimmed, one space appended) are the
+  // trimmed runs between spaces, "." and "?". A sentence from SplitSentences holds "." or "?"
+  // only as its delimiter, at its end, so its words are the runs between the spaces of the
+  // sentence without that delimiter; any other sentence has its inner "." and "?" turned into
+  // spaces first. Lowering touches only A to Z, which are neither delimiters nor trimmed, so
+  // each word is lowered on its own, and only when it holds such a letter; a word of ASCII
+  // alone is then its own folded key.
+  std::vector<TmWord>& items = scratch.Items;
+  items.clear();
+  std::string_view body = trimmed;
+  bool question = body.back() == '?';
+  if (question || body.back() == '.') body.remove_suffix(1);
+  if (std::memchr(body.data(), '.', body.size()) != nullptr ||
+      std::memchr(body.data(), '?', body.size()) != nullptr) {
+    scratch.Spaced.assign(body);
+    for (char& c : scratch.Spaced) {
+      if (c == '?') question = true;
+      if (c == '.' || c == '?') c = ' ';
     }
-    while (true) {
-      const std::size_t space = body.find(' ');
-      std::string_view word = TrimSentence(body.substr(0, space));
-      if (!word.empty()) {
-        const WordLetters letters = LettersOf(word);
-        if (letters.upper) {
-          lowered.assign(word);
-          for (char& l : lowered) {
-            if (l >= 'A' && l <= 'Z') l = static_cast<char>(l - 'A' + 'a');
-          }
-          word = lowered;
+    body = scratch.Spaced;
+  }
+  while (true) {
+    const std::size_t space = body.find(' ');
+    std::string_view word = TrimSentence(body.substr(0, space));
+    if (!word.empty()) {
+      const WordLetters letters = LettersOf(word);
+      if (letters.upper) {
+        scratch.Lowered.assign(word);
+        for (char& l : scratch.Lowered) {
+          if (l >= 'A' && l <= 'Z') l = static_cast<char>(l - 'A' + 'a');
         }
-        const std::int32_t index =
-            letters.beyondAscii ? Words.FindOrAdd(word) : Words.FindOrAddFolded(word);
-        if (IsContentWord(word)) items.push_back(index);
+        word = scratch.Lowered;
       }
-      if (space == std::string_view::npos) break;
-      body.remove_prefix(space + 1);
+      const std::int32_t index =
+          letters.beyondAscii ? Words.FindOrAdd(word) : Words.FindOrAddFolded(word);
+      if (IsContentWord(word)) items.push_back(index);
     }
+    if (space == std::string_view::npos) break;
+    body.remove_prefix(space + 1);
+  }
 
-    auto rule = std::make_unique<TmRule>(items);
-    if (question) {
-      QuestionTexts.push_back(TmQuestionText{std::string(sentence), rule.get()});
-      // Addresses compared as numbers: the sentence need not lie in `text` at all.
-      const auto at = reinterpret_cast<std::uintptr_t>(sentence.data());
-      const auto begin = reinterpret_cast<std::uintptr_t>(text.data());
-      const bool inText = !text.empty() && at >= begin && at - begin <= text.size();
-      QuestionOffsets.push_back(inText ? static_cast<std::size_t>(at - begin) : 0);
-      Questions.push_back(std::move(rule));
-    } else {
-      Facts.push_back(std::move(rule));
-    }
+  auto rule = std::make_unique<TmRule>(items);
+  if (question) {
+    QuestionTexts.push_back(TmQuestionText{std::string(sentence), rule.get()});
+    // Addresses compared as numbers: the sentence need not lie in `text` at all.
+    const auto at = reinterpret_cast<std::uintptr_t>(sentence.data());
+    const auto begin = reinterpret_cast<std::uintptr_t>(text.data());
+    const bool inText = !text.empty() && at >= begin && at - begin <= text.size();
+    QuestionOffsets.push_back(inText ? static_cast<std::size_t>(at - begin) : 0);
+    Questions.push_back(std::move(rule));
+  } else {
+    Facts.push_back(std::move(rule));
   }
 }
 
@@ -303,47 +337,179 @@ std::unique_ptr<TmRule> TMirvak2::Judge(const std::vector<const TmRule*>& list) 
   return JudgeList(list);
 }
 
+namespace {
+
+// Orders rules by their words, for finding a question's rule among those already met.
+struct WordsBefore {
+  bool operator()(const std::vector<TmWord>* a, const std::vector<TmWord>* b) const {
+    return *a < *b;
+  }
+};
+
+// The threads that search the questions of one Answer, taking the distinct rules in turn from a
+// shared counter, each with a search of its own over the one layout. The thread that called
+// Answer waits for the answers in question order; it never searches itself when there are
+// workers. Stops and joins its threads when it goes, on every way out.
+class TmAnswerWorkers {
+ public:
+  TmAnswerWorkers(const TmStatementLayout& layout, const std::vector<const TmRule*>& rules,
+                  const TmRunControl* control, unsigned jobs)
+      : rules_(rules), control_(control), found_(rules.size()), done_(rules.size(), 0) {
+    threads_.reserve(jobs);
+    for (unsigned j = 0; j < jobs; ++j) {
+      threads_.emplace_back([this, &layout] { Work(layout); });
+    }
+  }
+  ~TmAnswerWorkers() {
+    stop_ = true;
+    threads_.clear();  // joins
+  }
+  TmAnswerWorkers(const TmAnswerWorkers&) = delete;
+  TmAnswerWorkers& operator=(const TmAnswerWorkers&) = delete;
+
+  // The answer for rule `index`, once a worker has it; nothing when the run was stopped first.
+  // A failure of a worker (out of memory) is raised here, on the caller's thread.
+  std::optional<TmAnswer> Wait(std::size_t index) {
+    std::unique_lock lock(mutex_);
+    while (!done_[index] && !failure_) {
+      // Woken by every answer; looks at the cancel flag at least every 10 ms meanwhile.
+      changed_.wait_for(lock, std::chrono::milliseconds(10));
+      if (control_ != nullptr && control_->Cancelled()) return std::nullopt;
+    }
+    if (failure_) std::rethrow_exception(failure_);
+    return found_[index];
+  }
+
+ private:
+  void Work(const TmStatementLayout& layout) {
+    try {
+      TmVerdictSearch search(layout);
+      search.SetCancel(control_ != nullptr ? control_->Cancel : nullptr);
+      while (!stop_ && !(control_ != nullptr && control_->Cancelled())) {
+        const std::size_t index = next_.fetch_add(1);
+        if (index >= rules_.size()) return;
+        const TmAnswer answer = search.Search(*rules_[index]);
+        {
+          std::lock_guard lock(mutex_);
+          found_[index] = answer;
+          done_[index] = 1;
+        }
+        changed_.notify_all();
+      }
+    } catch (...) {
+      {
+        std::lock_guard lock(mutex_);
+        if (!failure_) failure_ = std::current_exception();
+      }
+      stop_ = true;
+      changed_.notify_all();
+    }
+  }
+
+  const std::vector<const TmRule*>& rules_;
+  const TmRunControl* control_;
+  std::atomic<std::size_t> next_{0};
+  std::atomic<bool> stop_{false};
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::vector<TmAnswer> found_;
+  std::vector<char> done_;
+  std::exception_ptr failure_;
+  std::vector<std::jthread> threads_;  // last, so the threads end before what they use goes
+};
+
+}  // namespace
+
+unsigned TmRunControl::ThreadCount() const {
+  if (Jobs != 0) return Jobs;
+  return std::max(1u, std::thread::hardware_concurrency());
+}
+
 bool TMirvak2::Answer(std::string& report, std::vector<TmAnswer>* answers,
                       const TmRunControl* control) const {
   if (Questions.empty()) {
     if (control != nullptr && control->Progress) control->Progress(0, 0);
     return true;
   }
-  TmVerdictSearch search(Facts, Words.Count());
-  search.SetCancel(control != nullptr ? control->Cancel : nullptr);
-  // The same rule over the same statements always gets the same answer; asking it again costs
-  // nothing, which matters when a search runs into its bounds.
-  std::map<std::vector<TmWord>, TmAnswer> answered;
+  // Made once at a size that no verdict's word can pass, so a run of millions of questions does
+  // not copy its report while it grows.
+  std::size_t reportSize = report.size();
+  for (const TmQuestionText& question : QuestionTexts) {
+    reportSize += 1 + question.Text.size() + 3 + VerdictWord(TmVerdict::Sometimes).size();
+  }
+  report.reserve(reportSize);
+  if (answers != nullptr) answers->reserve(answers->size() + Questions.size());
+
+  // The same rule over the same statements always gets the same answer, so each distinct rule is
+  // searched once; that matters when a search runs into its bounds.
+  std::vector<std::uint32_t> ruleOf(Questions.size());
+  std::vector<const TmRule*> rules;
+  {
+    std::map<const std::vector<TmWord>*, std::uint32_t, WordsBefore> seen;
+    for (std::size_t i = 0; i < Questions.size(); ++i) {
+      const auto [at, added] =
+          seen.emplace(&Questions[i]->Items, static_cast<std::uint32_t>(rules.size()));
+      if (added) rules.push_back(Questions[i].get());
+      ruleOf[i] = at->second;
+    }
+  }
+
+  const TmStatementLayout layout(Facts, Words.Count());
+  const unsigned jobs =
+      control == nullptr
+          ? 1u
+          : static_cast<unsigned>(std::min<std::size_t>(control->ThreadCount(), rules.size()));
+  // One thread: the searches run here, one after the other, each as its question comes.
+  std::optional<TmVerdictSearch> search;
+  std::vector<TmAnswer> found;
+  std::vector<char> searched;
+  std::optional<TmAnswerWorkers> workers;
+  if (jobs <= 1) {
+    search.emplace(layout);
+    search->SetCancel(control != nullptr ? control->Cancel : nullptr);
+    found.resize(rules.size());
+    searched.assign(rules.size(), 0);
+  } else {
+    workers.emplace(layout, rules, control, jobs);
+  }
+
   for (std::size_t i = 0; i < Questions.size(); ++i) {
     if (control != nullptr) {
       if (control->Cancelled()) return false;
       if (control->Progress) control->Progress(i, Questions.size());
     }
-    const std::vector<TmWord>& rule = Questions[i]->Items;
-    auto known = answered.find(rule);
-    if (known == answered.end()) {
-      const TmAnswer answer = search.Search(*Questions[i]);
-      // A search that was stopped has no verdict to remember or report.
-      if (control != nullptr && control->Cancelled()) return false;
-      known = answered.emplace(rule, answer).first;
+    const std::uint32_t r = ruleOf[i];
+    TmAnswer answer;
+    if (workers) {
+      const std::optional<TmAnswer> got = workers->Wait(r);
+      if (!got) return false;
+      answer = *got;
+    } else {
+      if (!searched[r]) {
+        found[r] = search->Search(*rules[r]);
+        searched[r] = 1;
+      }
+      answer = found[r];
     }
-    const TmAnswer& answer = known->second;
+    // A search that was stopped has no verdict to report.
+    if (control != nullptr && control->Cancelled()) return false;
     report.push_back('\n');
     report.append(QuestionTexts[i].Text);
     report.append(" - ");
     report.append(VerdictWord(answer.Verdict));
     if (answers != nullptr) answers->push_back(answer);
   }
-  if (control != nullptr && control->Progress) control->Progress(Questions.size(), Questions.size());
+  if (control != nullptr && control->Progress)
+    control->Progress(Questions.size(), Questions.size());
   return true;
 }
 
 bool TMirvak2::Run(std::string_view text, std::string& report, std::vector<TmAnswer>* answers,
                    const TmRunControl* control) {
   Clear();
-  std::vector<std::string_view> sentences;
-  SplitSentences(text, sentences);
-  Compile(sentences, text);
+  // The sentences are read as they are split, without a list of them: a text of millions of
+  // empty lines would need more memory for the list than for itself.
+  CompileText(text);
   return Answer(report, answers, control);
 }
 

@@ -33,8 +33,9 @@ inline constexpr std::string_view kAnswersMarker = "--------answers---------";
 // The wildcard entry of a pattern; no word has this index.
 inline constexpr TmWord kWildcard = -1;
 
-// A rewritten rule longer than this is recorded but not expanded, so that a statement that
-// rewrites a word into several copies of itself cannot grow rules without end.
+// A rewritten rule longer than this is not expanded, so that a statement that rewrites a word
+// into several copies of itself cannot grow rules without end. Expand records such a rule and goes
+// on; the verdict search stops there and answers the question "maybe", cut short.
 inline constexpr std::size_t kMaxExpandedRuleLength = 1024;
 
 // One question's search looks at no more expansion records than this; past it the question is
@@ -77,19 +78,21 @@ struct TmQuestionText {
 // How one question came out, for callers that want more than the report line.
 enum class TmVerdict { Yes, Sometimes, Maybe };
 
-// The bound that cut a search short.
+// The bound that cut a search short. RecordCount stands for every bound of steps: too many
+// records, or too much work on them.
 enum class TmBound { None, RuleLength, RecordCount };
 
 struct TmAnswer {
   TmVerdict Verdict = TmVerdict::Maybe;
-  // The search met a bound (rule length or record count) and ended without a verdict.
+  // The search met a bound (rule length, record count or work) before any marker and stopped
+  // there; the verdict is then Maybe.
   bool CutShort = false;
-  // Which one: the record count when the search stopped at it, else the rule length.
+  // Which bound: the first one met, where the search stopped.
   TmBound CutBy = TmBound::None;
 };
 
-// What a caller may ask of a run while it goes on: to stop it, and to hear how far it got. The
-// engine itself runs on one thread; only `Cancel` may be set from another.
+// What a caller may ask of a run while it goes on: to stop it, to hear how far it got, and on
+// how many threads to answer. Only `Cancel` may be set from another thread.
 struct TmRunControl {
   // Once set, the run stops soon: it is looked at between questions and every few thousand
   // records inside one question's search. A stopped run's answers are incomplete.
@@ -98,7 +101,15 @@ struct TmRunControl {
   // once more with index == total when all are answered.
   std::function<void(std::size_t index, std::size_t total)> Progress;
 
+  // Threads that answer the questions at once; 0 for one per core. The questions are searched
+  // in parallel over the same statements, each thread with its own search; the report, the
+  // answers and their order are the same for every count. Progress is still called on the run's
+  // thread, in question order. A run without a control answers on one thread.
+  unsigned Jobs = 0;
+
   bool Cancelled() const { return Cancel != nullptr && Cancel->load(std::memory_order_relaxed); }
+  // Jobs, with 0 turned into the number of cores.
+  unsigned ThreadCount() const;
 };
 
 // What a bounded expansion met on its way.
@@ -173,4 +184,18 @@ class TMirvak2 {
   TmVocabulary Words;
   // Byte offset of each question's sentence in the text of the last run, parallel to Questions.
   std::vector<std::size_t> QuestionOffsets;
+
+ private:
+  // Buffers the reader reuses from one sentence to the next.
+  struct TmReaderScratch {
+    std::vector<TmWord> Items;
+    std::string Lowered;
+    std::string Spaced;
+  };
+
+  // Splits `text` and compiles each sentence as it is split: Compile over SplitSentences without
+  // the list of sentences.
+  void CompileText(std::string_view text);
+  // Files one sentence as a statement or a question, unless it is blank or the answers marker.
+  void CompileSentence(std::string_view sentence, std::string_view text, TmReaderScratch& scratch);
 };

@@ -2,96 +2,191 @@
 
 #include <algorithm>
 #include <limits>
+#include <string_view>
+
+#include "engine/KeyedHash.h"
 
 namespace {
 
-// Two independent 64-bit hashes over the words of a rule, fed segment by segment so that a
-// rewritten rule is fingerprinted without being built. With 128 bits, two of the at most few
-// million rules of one search share a fingerprint with a chance below 2^-80.
-class FingerprintBuilder {
- public:
-  explicit FingerprintBuilder(std::size_t length)
-      : low_(0x9E3779B97F4A7C15ull ^ length), high_(0xC2B2AE3D27D4EB4Full + length) {}
+// Arithmetic modulo the Mersenne prime 2^61 - 1: a product of two residues fits in 122 bits and
+// folds back with a shift and an add.
+constexpr std::uint64_t kModulus = (std::uint64_t{1} << 61) - 1;
+__extension__ typedef unsigned __int128 WideProduct;
 
-  void Add(const TmWord* words, std::size_t count) {
-    for (std::size_t i = 0; i < count; ++i) {
-      const auto word = static_cast<std::uint32_t>(words[i]);
-      low_ = (low_ ^ word) * 0xFF51AFD7ED558CCDull;
-      low_ ^= low_ >> 29;
-      high_ = (high_ + word) * 0xC4CEB9FE1A85EC53ull;
-      high_ ^= high_ >> 31;
-    }
+std::uint64_t AddMod(std::uint64_t x, std::uint64_t y) {
+  const std::uint64_t sum = x + y;
+  return sum >= kModulus ? sum - kModulus : sum;
+}
+
+std::uint64_t SubMod(std::uint64_t x, std::uint64_t y) { return x >= y ? x - y : x + kModulus - y; }
+
+std::uint64_t MulMod(std::uint64_t x, std::uint64_t y) {
+  const WideProduct product = static_cast<WideProduct>(x) * y;
+  const std::uint64_t folded =
+      (static_cast<std::uint64_t>(product) & kModulus) + static_cast<std::uint64_t>(product >> 61);
+  return folded >= kModulus ? folded - kModulus : folded;
+}
+
+std::uint64_t PowMod(std::uint64_t base, std::uint64_t exponent) {
+  std::uint64_t result = 1;
+  while (exponent != 0) {
+    if ((exponent & 1) != 0) result = MulMod(result, base);
+    base = MulMod(base, base);
+    exponent >>= 1;
   }
+  return result;
+}
 
-  std::uint64_t Low() const { return Mix(low_) | 1; }  // never zero: zero marks an empty slot
-  std::uint64_t High() const { return Mix(high_ ^ 0x94D049BB133111EBull); }
+// A base drawn from the process's key, far from 0 and 1.
+std::uint64_t DrawBase(std::string_view purpose) {
+  constexpr std::uint64_t kMargin = std::uint64_t{1} << 32;
+  return kMargin + SipHash13(ProcessHashKey(), purpose) % (kModulus - 2 * kMargin);
+}
 
- private:
-  static std::uint64_t Mix(std::uint64_t h) {
-    h ^= h >> 33;
-    h *= 0xFF51AFD7ED558CCDull;
-    h ^= h >> 33;
-    h *= 0xC4CEB9FE1A85EC53ull;
-    h ^= h >> 33;
-    return h;
-  }
-
-  std::uint64_t low_;
-  std::uint64_t high_;
-};
+// The coefficient of a word: never zero, so that rules of different lengths never share a
+// polynomial.
+std::uint64_t Coefficient(TmWord word) { return static_cast<std::uint64_t>(word) + 1; }
 
 }  // namespace
 
-TmVerdictSearch::TmVerdictSearch(const TmRuleList& facts, std::int32_t wordCount,
-                                 std::size_t maxRecords)
-    : maxRecords_(maxRecords) {
+TmStatementLayout::TmStatementLayout(const TmRuleList& facts, std::int32_t wordCount) {
   const auto words = static_cast<std::size_t>(std::max<std::int32_t>(wordCount, 0));
-  firstOffsets_.assign(words + 1, 0);
+  FirstOffsets.assign(words + 1, 0);
   std::size_t tailWords = 0;
   std::size_t empties = 0;
   for (const auto& fact : facts) {
     if (fact->Items.empty()) {
       ++empties;
     } else {
-      ++firstOffsets_[static_cast<std::size_t>(fact->Items[0]) + 1];
+      ++FirstOffsets[static_cast<std::size_t>(fact->Items[0]) + 1];
       tailWords += fact->Items.size() - 1;
     }
   }
-  for (std::size_t w = 0; w < words; ++w) firstOffsets_[w + 1] += firstOffsets_[w];
-  starting_.resize(firstOffsets_[words]);
-  empty_.reserve(empties);
+  for (std::size_t w = 0; w < words; ++w) FirstOffsets[w + 1] += FirstOffsets[w];
+  Starting.resize(FirstOffsets[words]);
+  Empty.reserve(empties);
   for (std::size_t f = 0; f < facts.size(); ++f) {
-    if (facts[f]->Items.empty()) empty_.push_back(Match{static_cast<std::int32_t>(f), 0, 0});
+    if (facts[f]->Items.empty()) Empty.push_back(Match{static_cast<std::int32_t>(f), 0, 0});
   }
-  // Place every statement first, then lay out the tails in the order of starting_.
-  std::vector<std::uint32_t> fill(firstOffsets_.begin(), firstOffsets_.end() - 1);
+  // Place every statement first, then lay out the tails in the order of Starting.
+  std::vector<std::uint32_t> fill(FirstOffsets.begin(), FirstOffsets.end() - 1);
   for (std::size_t f = 0; f < facts.size(); ++f) {
     const auto& items = facts[f]->Items;
     if (items.empty()) continue;
-    Match& match = starting_[fill[static_cast<std::size_t>(items[0])]++];
+    Match& match = Starting[fill[static_cast<std::size_t>(items[0])]++];
     match.statement = static_cast<std::int32_t>(f);
     match.tailLength = static_cast<std::uint32_t>(items.size() - 1);
   }
-  tails_.reserve(tailWords);
-  for (Match& match : starting_) {
+  Tails.reserve(tailWords);
+  for (Match& match : Starting) {
     const auto& items = facts[static_cast<std::size_t>(match.statement)]->Items;
-    match.tailOffset = static_cast<std::uint32_t>(tails_.size());
-    tails_.insert(tails_.end(), items.begin() + 1, items.end());
+    match.tailOffset = static_cast<std::uint32_t>(Tails.size());
+    Tails.insert(Tails.end(), items.begin() + 1, items.end());
   }
+  for (const Match& match : Starting)
+    LongestTail = std::max<std::size_t>(LongestTail, match.tailLength);
+}
 
-  // A search reaches about as many rules as there are statements when it walks a long chain;
-  // sizing the table for that up front spares the rehashes of a growing table.
-  std::size_t slots = 1024;
-  while (slots < 2 * facts.size() && slots < (std::size_t{1} << 21)) slots *= 2;
-  slots_.assign(slots, Fingerprint{0, 0});
+TmVerdictSearch::TmVerdictSearch(const TmRuleList& facts, std::int32_t wordCount,
+                                 std::size_t maxRecords, std::size_t maxWork)
+    : maxRecords_(maxRecords),
+      maxWork_(maxWork),
+      ownLayout_(std::make_unique<TmStatementLayout>(facts, wordCount)),
+      layout_(ownLayout_.get()) {
+  Prepare();
+}
+
+TmVerdictSearch::TmVerdictSearch(const TmStatementLayout& layout, std::size_t maxRecords,
+                                 std::size_t maxWork)
+    : maxRecords_(maxRecords), maxWork_(maxWork), layout_(&layout) {
+  Prepare();
+}
+
+void TmVerdictSearch::Prepare() {
+  // Most questions touch a few rules; the table grows for the one that reaches many.
+  slots_.assign(1024, Fingerprint{0, 0});
+
+  base_ = HashPair{DrawBase("verdict search base a"), DrawBase("verdict search base b")};
+  const std::size_t longestTail = layout_->LongestTail;
+  EnsurePowers(std::max(kMaxExpandedRuleLength, longestTail) + 1);
+  // B^-(m-1) for every tail length m, which is B^1 for the empty tail.
+  const HashPair inverse{PowMod(base_.a, kModulus - 2), PowMod(base_.b, kModulus - 2)};
+  inversePowers_.assign(std::max<std::size_t>(longestTail, 2), HashPair{1, 1});
+  for (std::size_t i = 1; i < inversePowers_.size(); ++i) {
+    inversePowers_[i] = HashPair{MulMod(inversePowers_[i - 1].a, inverse.a),
+                                 MulMod(inversePowers_[i - 1].b, inverse.b)};
+  }
+}
+
+void TmVerdictSearch::EnsurePowers(std::size_t exponent) {
+  if (powers_.empty()) powers_.push_back(HashPair{1, 1});
+  while (powers_.size() <= exponent) {
+    const HashPair& last = powers_.back();
+    powers_.push_back(HashPair{MulMod(last.a, base_.a), MulMod(last.b, base_.b)});
+  }
+}
+
+TmVerdictSearch::HashPair TmVerdictSearch::HashOf(const TmWord* words, std::size_t count) const {
+  HashPair hash;
+  for (std::size_t i = count; i-- > 0;) {
+    hash.a = AddMod(MulMod(hash.a, base_.a), Coefficient(words[i]));
+    hash.b = AddMod(MulMod(hash.b, base_.b), Coefficient(words[i]));
+  }
+  return hash;
+}
+
+// With H(R) = sum of coefficient(R[i]) * B^i: the words before the position keep their powers,
+// the tail's words take the powers from B^position on, and the words after the position move by
+// the tail's length less one, which multiplies their part of the sum by B^(m-1).
+TmVerdictSearch::HashPair TmVerdictSearch::RewrittenHash(std::size_t position, const TmWord* tail,
+                                                         std::size_t tailLength) const {
+  const HashPair tailHash = HashOf(tail, tailLength);
+  const HashPair& power = powers_[position];
+  const HashPair& shift = tailLength >= 1 ? powers_[tailLength - 1] : inversePowers_[1];
+  const std::uint64_t word = Coefficient(rule_[position]);
+  HashPair hash;
+  hash.a = AddMod(AddMod(topPrefix_.a, MulMod(power.a, tailHash.a)),
+                  MulMod(shift.a, SubMod(SubMod(topHash_.a, topPrefix_.a), MulMod(word, power.a))));
+  hash.b = AddMod(AddMod(topPrefix_.b, MulMod(power.b, tailHash.b)),
+                  MulMod(shift.b, SubMod(SubMod(topHash_.b, topPrefix_.b), MulMod(word, power.b))));
+  return hash;
+}
+
+// A polynomial hash is far from uniform in its low bits: the rules (c0 w), (c1 w), (c2 w), ... of
+// consecutive word indices have consecutive hashes and would fill one run of the table, which
+// linear probing then walks end to end. Mixing both halves spreads them.
+std::uint64_t TmVerdictSearch::SlotOf(const Fingerprint& fingerprint) {
+  std::uint64_t h = fingerprint.low ^ (fingerprint.high * 0x9E3779B97F4A7C15ull);
+  h ^= h >> 33;
+  h *= 0xFF51AFD7ED558CCDull;
+  h ^= h >> 33;
+  h *= 0xC4CEB9FE1A85EC53ull;
+  h ^= h >> 33;
+  return h;
+}
+
+TmVerdictSearch::Fingerprint TmVerdictSearch::FingerprintOf(const HashPair& hash) {
+  return Fingerprint{hash.a | (std::uint64_t{1} << 63), hash.b};  // never all zero
+}
+
+bool TmVerdictSearch::Spend(std::size_t units) {
+  work_ += units;
+  if (work_ >= nextCancelLook_) {
+    // About a millisecond of work between two looks.
+    nextCancelLook_ = work_ + 65536;
+    if (cancel_ != nullptr && cancel_->load(std::memory_order_relaxed)) cancelled_ = true;
+  }
+  return !cancelled_ && work_ <= maxWork_;
 }
 
 const TmVerdictSearch::Match* TmVerdictSearch::NextMatch(Frame& frame, TmWord word) const {
   const auto w = static_cast<std::size_t>(word);
-  const Match* starting = frame.nextStarting < firstOffsets_[w + 1] - firstOffsets_[w]
-                              ? &starting_[firstOffsets_[w] + frame.nextStarting]
-                              : nullptr;
-  const Match* empty = frame.nextEmpty < empty_.size() ? &empty_[frame.nextEmpty] : nullptr;
+  const Match* starting =
+      frame.nextStarting < layout_->FirstOffsets[w + 1] - layout_->FirstOffsets[w]
+          ? &layout_->Starting[layout_->FirstOffsets[w] + frame.nextStarting]
+          : nullptr;
+  const Match* empty =
+      frame.nextEmpty < layout_->Empty.size() ? &layout_->Empty[frame.nextEmpty] : nullptr;
   if (starting != nullptr && (empty == nullptr || starting->statement < empty->statement)) {
     ++frame.nextStarting;
     return starting;
@@ -102,7 +197,7 @@ const TmVerdictSearch::Match* TmVerdictSearch::NextMatch(Frame& frame, TmWord wo
 
 bool TmVerdictSearch::Contains(const Fingerprint& fingerprint) const {
   const std::size_t mask = slots_.size() - 1;
-  for (std::size_t i = fingerprint.low & mask;; i = (i + 1) & mask) {
+  for (std::size_t i = SlotOf(fingerprint) & mask;; i = (i + 1) & mask) {
     const Fingerprint& slot = slots_[i];
     if (slot == fingerprint) return true;
     if (slot.low == 0 && slot.high == 0) return false;
@@ -110,10 +205,10 @@ bool TmVerdictSearch::Contains(const Fingerprint& fingerprint) const {
 }
 
 void TmVerdictSearch::Insert(const Fingerprint& fingerprint) {
-  // Linear probing stays short up to three quarters full.
-  if ((usedSlots_.size() + 1) * 4 > slots_.size() * 3) Grow();
+  // Linear probing stays short up to four fifths full, with fingerprints that are random.
+  if ((usedSlots_.size() + 1) * 5 > slots_.size() * 4) Grow();
   const std::size_t mask = slots_.size() - 1;
-  std::size_t i = fingerprint.low & mask;
+  std::size_t i = SlotOf(fingerprint) & mask;
   while (slots_[i].low != 0 || slots_[i].high != 0) i = (i + 1) & mask;
   slots_[i] = fingerprint;
   usedSlots_.push_back(static_cast<std::uint32_t>(i));
@@ -139,18 +234,22 @@ void TmVerdictSearch::ClearTable() {
 TmAnswer TmVerdictSearch::Search(const TmRule& question) {
   TmAnswer answer;
   records_ = 0;
+  work_ = 0;
+  nextCancelLook_ = 0;
+  cancelled_ = false;
   frames_.clear();
   ClearTable();
   if (question.Items.empty()) return answer;
 
   rule_ = question.Items;
-  FingerprintBuilder root(rule_.size());
-  root.Add(rule_.data(), rule_.size());
-  Insert(Fingerprint{root.Low(), root.High()});
+  EnsurePowers(rule_.size());
+  topHash_ = HashOf(rule_.data(), rule_.size());
+  topPrefix_ = HashPair{};
+  Insert(FingerprintOf(topHash_));
   frames_.push_back(Frame{0, 0, 0, 0, 0, 0});
-  bool boundMet = false;
+  bool boundMet = !Spend(rule_.size());
 
-  while (!frames_.empty()) {
+  while (!frames_.empty() && !boundMet) {
     Frame& frame = frames_.back();
     const TmWord* rule = rule_.data();
     const std::size_t n = rule_.size();
@@ -158,39 +257,52 @@ TmAnswer TmVerdictSearch::Search(const TmRule& question) {
     const Match* match = NextMatch(frame, rule[p]);
     if (match == nullptr) {
       if (++frame.position < n) {
+        topPrefix_.a = AddMod(topPrefix_.a, MulMod(Coefficient(rule[p]), powers_[p].a));
+        topPrefix_.b = AddMod(topPrefix_.b, MulMod(Coefficient(rule[p]), powers_[p].b));
         frame.nextStarting = 0;
         frame.nextEmpty = 0;
+        boundMet = !Spend(1);
         continue;
       }
       // Searched completely without a marker. The rule stays in the table, so later meetings of
       // it are skipped.
       const Frame done = frame;
       frames_.pop_back();
-      if (!frames_.empty()) {  // give the parent its words back
-        if (done.madeLength == 1) {
-          rule_[done.madeAt] = done.replacedWord;
+      if (!frames_.empty()) {  // give the parent its words and hashes back
+        const std::size_t at = done.madeAt;
+        const std::size_t tailLength = done.madeLength;
+        const HashPair tailHash = HashOf(rule_.data() + at, tailLength);
+        if (tailLength == 1) {
+          rule_[at] = done.replacedWord;
         } else {
-          const auto at = rule_.begin() + done.madeAt;
-          rule_.erase(at, at + done.madeLength);
-          rule_.insert(rule_.begin() + done.madeAt, done.replacedWord);
+          const auto from = rule_.begin() + static_cast<std::ptrdiff_t>(at);
+          rule_.erase(from, from + static_cast<std::ptrdiff_t>(tailLength));
+          rule_.insert(rule_.begin() + static_cast<std::ptrdiff_t>(at), done.replacedWord);
         }
+        // The words before `at` are the same in both rules; undoing RewrittenHash gives the rest.
+        const HashPair prefix = HashOf(rule_.data(), at);
+        const HashPair& power = powers_[at];
+        const HashPair& unshift = tailLength >= 1 ? inversePowers_[tailLength - 1] : base_;
+        const std::uint64_t word = Coefficient(done.replacedWord);
+        topHash_.a = AddMod(
+            AddMod(prefix.a, MulMod(word, power.a)),
+            MulMod(unshift.a, SubMod(SubMod(topHash_.a, prefix.a), MulMod(power.a, tailHash.a))));
+        topHash_.b = AddMod(
+            AddMod(prefix.b, MulMod(word, power.b)),
+            MulMod(unshift.b, SubMod(SubMod(topHash_.b, prefix.b), MulMod(power.b, tailHash.b))));
+        topPrefix_ = prefix;
+        boundMet = !Spend(at + tailLength + (tailLength == 1 ? 0 : rule_.size()));
       }
       continue;
     }
 
-    if (records_ == maxRecords_) {
+    if (records_ == maxRecords_ || !Spend(1 + match->tailLength)) {
       boundMet = true;
-      answer.CutBy = TmBound::RecordCount;
       break;
     }
     ++records_;
-    // Often enough that a stop takes effect within milliseconds, seldom enough to cost nothing.
-    if ((records_ & 0xFFF) == 0 && cancel_ != nullptr &&
-        cancel_->load(std::memory_order_relaxed)) {
-      break;
-    }
 
-    const TmWord* tail = tails_.data() + match->tailOffset;
+    const TmWord* tail = layout_->Tails.data() + match->tailOffset;
     const std::size_t tailLength = match->tailLength;
 
     // Markers: at the first position the statement must go on as the rule goes on after its
@@ -214,14 +326,11 @@ TmAnswer TmVerdictSearch::Search(const TmRule& question) {
     if (childLength == 0) continue;  // the empty rule expands to nothing
     if (childLength > kMaxExpandedRuleLength) {
       boundMet = true;
-      if (answer.CutBy == TmBound::None) answer.CutBy = TmBound::RuleLength;
-      continue;
+      answer.CutBy = TmBound::RuleLength;
+      break;
     }
-    FingerprintBuilder print(childLength);
-    print.Add(rule, p);
-    print.Add(tail, tailLength);
-    print.Add(rule + p + 1, n - p - 1);
-    const Fingerprint childPrint{print.Low(), print.High()};
+    const HashPair childHash = RewrittenHash(p, tail, tailLength);
+    const Fingerprint childPrint = FingerprintOf(childHash);
     if (Contains(childPrint)) continue;  // on the path, or searched already
 
     Insert(childPrint);
@@ -231,11 +340,16 @@ TmAnswer TmVerdictSearch::Search(const TmRule& question) {
     } else {
       rule_.erase(rule_.begin() + static_cast<std::ptrdiff_t>(p));
       rule_.insert(rule_.begin() + static_cast<std::ptrdiff_t>(p), tail, tail + tailLength);
+      if (!Spend(childLength)) boundMet = true;
     }
+    topHash_ = childHash;
+    topPrefix_ = HashPair{};
     frames_.push_back(Frame{0, 0, 0, replaced, static_cast<std::uint16_t>(p),
                             static_cast<std::uint16_t>(tailLength)});  // invalidates `frame`
   }
 
   answer.CutShort = boundMet;
+  // Every bound but the rule length is one of steps: records, or the work they took.
+  if (boundMet && answer.CutBy == TmBound::None) answer.CutBy = TmBound::RecordCount;
   return answer;
 }

@@ -14,24 +14,76 @@
 //  - Only the rule at the top of the path is held, in one buffer that is rewritten in place on the
 //    way down and restored on the way up; the path and the searched rules are known by 128-bit
 //    fingerprints. Memory grows with the number of records, not with their lengths.
-// The path rule and the bounds are those of Expand: a rule equal to one on the path is not
-// expanded, nor a rule longer than kMaxExpandedRuleLength, and at most kMaxRecordsPerQuestion
-// records are looked at before the question is answered maybe.
+//
+// Fingerprints are two polynomial hashes modulo the prime 2^61 - 1, at bases drawn at random for
+// each process, so that no document can be crafted to make two rules look alike. A polynomial
+// hash changes by a formula when one word is replaced by a statement's tail, so a record costs
+// work in proportion to the tail alone, never to the length of the rule: a record whose rule is
+// met again (the common case in a cycle or a runaway search) costs the same for a rule of two
+// words as for one of a thousand. Only going down to a new rule and back moves the words of the
+// rule, and then the new rule's positions are scanned anyway.
+//
+// Bounds. Some expansions never end (x are x x lets x grow for ever), and an expansion that ends
+// can still be too large to walk. A search stops at the first bound it meets, and the question is
+// then answered maybe and reported as cut short:
+//  - a rewritten rule longer than kMaxExpandedRuleLength: a branch that keeps growing gets there
+//    after at most that many levels, so a runaway question costs about a thousand records;
+//  - more than kMaxRecordsPerQuestion records;
+//  - more than kMaxWorkPerQuestion units of work (positions scanned, words hashed or moved), so a
+//    search of long rules that are all new is bounded too.
+// Stopping at the first bound, rather than passing over the branch and going on, is what keeps
+// the answer honest: the records before that point are exactly those of the expansion, but an
+// expansion that has a branch without end never reaches the records after it, so a marker found
+// there would be no verdict of the expansion at all. A search that meets no bound gives exactly
+// the verdict of Judge(Expand(question)), since neither the path rule nor the skipping of searched
+// rules changes which marker comes first.
 #pragma once
 
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "engine/Mirvak2.h"
 
+// Units of work one question's search may spend: a position scanned, a record, a word of a tail
+// hashed, a word of the rule moved or hashed on the way down or up.
+inline constexpr std::size_t kMaxWorkPerQuestion = 256'000'000;
+
+// The statements laid out for the walk, read-only once made, so that searches on several threads
+// share one. Statements by first word: those beginning with word w are
+// Starting[FirstOffsets[w] .. FirstOffsets[w + 1]), in statement order. Their tails lie in Tails in
+// the same order, so the statements of one word and their tails are read together.
+struct TmStatementLayout {
+  // `wordCount` bounds every word index.
+  TmStatementLayout(const TmRuleList& facts, std::int32_t wordCount);
+
+  // A statement as the walk needs it: its place in statement order and its tail (the words
+  // after the first).
+  struct Match {
+    std::int32_t statement;
+    std::uint32_t tailOffset;  // into Tails
+    std::uint32_t tailLength;
+  };
+
+  std::vector<std::uint32_t> FirstOffsets;
+  std::vector<Match> Starting;
+  std::vector<Match> Empty;
+  std::vector<TmWord> Tails;
+  std::size_t LongestTail = 0;
+};
+
 class TmVerdictSearch {
  public:
-  // `wordCount` bounds every word index. The search keeps its own copy of what it needs of the
-  // statements, laid out for the walk.
+  // A search with its own layout of `facts`.
   TmVerdictSearch(const TmRuleList& facts, std::int32_t wordCount,
-                  std::size_t maxRecords = kMaxRecordsPerQuestion);
+                  std::size_t maxRecords = kMaxRecordsPerQuestion,
+                  std::size_t maxWork = kMaxWorkPerQuestion);
+  // A search over a layout that outlives it and that other searches may read at the same time.
+  explicit TmVerdictSearch(const TmStatementLayout& layout,
+                           std::size_t maxRecords = kMaxRecordsPerQuestion,
+                           std::size_t maxWork = kMaxWorkPerQuestion);
 
   // Once `*cancel` is set, a search under way ends soon with an answer that means nothing; the
   // caller looks at the flag and drops it.
@@ -41,8 +93,15 @@ class TmVerdictSearch {
 
   // Records looked at by the last Search.
   std::size_t RecordsSeen() const { return records_; }
+  // Units of work spent by the last Search.
+  std::size_t WorkSpent() const { return work_; }
 
  private:
+  // A value of each of the two polynomial hashes.
+  struct HashPair {
+    std::uint64_t a = 0;
+    std::uint64_t b = 0;
+  };
   struct Fingerprint {
     std::uint64_t low;
     std::uint64_t high;
@@ -64,14 +123,10 @@ class TmVerdictSearch {
   // are not expanded again, so it need not tell the two apart. An all-zero slot is empty; no rule's
   // fingerprint is all zero.
 
-  // A statement as the walk needs it: its place in statement order and its tail (the words
-  // after the first).
-  struct Match {
-    std::int32_t statement;
-    std::uint32_t tailOffset;  // into tails_
-    std::uint32_t tailLength;
-  };
+  using Match = TmStatementLayout::Match;
 
+  // The table and the powers of the bases, as every new search starts.
+  void Prepare();
   // The next statement that matches at the frame's position, or nullptr.
   const Match* NextMatch(Frame& frame, TmWord word) const;
   bool Contains(const Fingerprint& fingerprint) const;
@@ -79,22 +134,43 @@ class TmVerdictSearch {
   void Grow();
   void ClearTable();
 
-  std::size_t maxRecords_;
-  const std::atomic<bool>* cancel_ = nullptr;
-  // Statements by first word: those beginning with word w are
-  // starting_[firstOffsets_[w] .. firstOffsets_[w + 1]), in statement order. Their tails lie in
-  // tails_ in the same order, so the statements of one word and their tails are read together.
-  std::vector<std::uint32_t> firstOffsets_;
-  std::vector<Match> starting_;
-  std::vector<Match> empty_;
-  std::vector<TmWord> tails_;
+  // Powers of the bases up to `exponent` at least.
+  void EnsurePowers(std::size_t exponent);
+  // The hashes of `count` words.
+  HashPair HashOf(const TmWord* words, std::size_t count) const;
+  // The hashes of the rule made by rewriting the word at `position` of the top rule into `tail`.
+  HashPair RewrittenHash(std::size_t position, const TmWord* tail, std::size_t tailLength) const;
+  static Fingerprint FingerprintOf(const HashPair& hash);
+  // Where a fingerprint's probe starts in the table, before masking.
+  static std::uint64_t SlotOf(const Fingerprint& fingerprint);
+  // Spends `units` of work; false once the work bound is passed. Looks at the cancel flag now
+  // and then, so that a stop takes effect within milliseconds.
+  bool Spend(std::size_t units);
 
-  // Per question: the rule at the top of the path, the frames of the path, and the table of rules
-  // that are on the path or were searched completely. The table keeps its size from question to
-  // question and is emptied slot by slot, so a short search after a long one costs little.
+  std::size_t maxRecords_;
+  std::size_t maxWork_;
+  const std::atomic<bool>* cancel_ = nullptr;
+  std::unique_ptr<TmStatementLayout> ownLayout_;  // when the search made its own
+  const TmStatementLayout* layout_;
+
+  // The two bases and their powers; inversePowers_ only as far as the longest tail needs.
+  HashPair base_;
+  std::vector<HashPair> powers_;
+  std::vector<HashPair> inversePowers_;
+
+  // Per question: the rule at the top of the path with its hashes, and the hashes of its words
+  // before the top frame's position; the frames of the path, and the table of rules that are on
+  // the path or were searched completely. The table starts small, grows with the question that
+  // needs it, and keeps its size for the next question, emptied slot by slot, so a short search
+  // after a long one costs little.
   std::vector<TmWord> rule_;
+  HashPair topHash_;
+  HashPair topPrefix_;
   std::vector<Frame> frames_;
   std::vector<Fingerprint> slots_;
   std::vector<std::uint32_t> usedSlots_;
   std::size_t records_ = 0;
+  std::size_t work_ = 0;
+  std::size_t nextCancelLook_ = 0;
+  bool cancelled_ = false;
 };

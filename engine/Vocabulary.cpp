@@ -2,33 +2,10 @@
 
 #include <cstring>
 
-#include "engine/ByteScan.h"
 #include "engine/FoldCase.h"
+#include "engine/KeyedHash.h"
 
-namespace {
-
-// A fast hash for short keys: eight bytes at a time, with a strong final mix.
-std::uint64_t HashKey(std::string_view key) {
-  constexpr std::uint64_t kMultiplier = 0x9E3779B97F4A7C15ull;
-  std::uint64_t hash = 0xA0761D6478BD642Full ^ (key.size() * kMultiplier);
-  const char* data = key.data();
-  std::size_t left = key.size();
-  while (left >= 8) {
-    std::uint64_t block;
-    std::memcpy(&block, data, 8);
-    hash = (hash ^ block) * kMultiplier;
-    hash ^= hash >> 32;
-    data += 8;
-    left -= 8;
-  }
-  if (left > 0) hash = (hash ^ LoadUpTo8(data, left)) * kMultiplier;
-  hash ^= hash >> 29;
-  hash *= 0xBF58476D1CE4E5B9ull;
-  hash ^= hash >> 32;
-  return hash;
-}
-
-}  // namespace
+std::uint64_t TmVocabulary::HashKey(std::string_view key) const { return SipHash13(hashKey_, key); }
 
 std::string_view TmVocabulary::KeyOf(const Slot& slot) const {
   if (slot.keyOffset == kKeyIsEntry) return entries_[static_cast<std::size_t>(slot.position)];

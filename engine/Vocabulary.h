@@ -7,13 +7,17 @@
 //
 // The index is an open-addressing table of positions. Most words fold to themselves (lower-case
 // ASCII), and for those the entry is the key; only the keys of other words are kept, once each,
-// in one string, so a new word costs no allocation of its own beyond its entry.
+// in one string, so a new word costs no allocation of its own beyond its entry. Keys are hashed
+// with SipHash under the process's random key, so no crafted set of words can pile up in one place
+// of the table whatever it was made against.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "engine/KeyedHash.h"
 
 class TmVocabulary {
  public:
@@ -43,6 +47,7 @@ class TmVocabulary {
     std::uint32_t keyLength = 0;
   };
 
+  std::uint64_t HashKey(std::string_view key) const;
   std::string_view KeyOf(const Slot& slot) const;
   std::int32_t FindOrAddKey(std::string_view word, std::string_view key);
   // The slot holding `key`, or the empty slot where it would go.
@@ -50,6 +55,7 @@ class TmVocabulary {
   void Insert(std::string_view key, std::uint64_t hash, std::int32_t position);
   void Grow();
 
+  TmHashKey hashKey_ = ProcessHashKey();
   std::vector<std::string> entries_;
   std::vector<Slot> slots_;
   std::size_t used_ = 0;

@@ -129,7 +129,9 @@ TEST(RunControl, ProgressCountsEveryQuestionAndTheEnd) {
   TMirvak2 engine;
   std::vector<std::pair<std::size_t, std::size_t>> calls;
   TmRunControl control;
-  control.Progress = [&](std::size_t index, std::size_t total) { calls.emplace_back(index, total); };
+  control.Progress = [&](std::size_t index, std::size_t total) {
+    calls.emplace_back(index, total);
+  };
   std::string report;
   EXPECT_TRUE(engine.Run(std::string_view("cats are animals. are cats animals? dogs?"), report,
                          nullptr, &control));
@@ -150,8 +152,86 @@ TEST(RunControl, CancelStopsARunawaySearchFromWithin) {
   };
   std::string report;
   std::vector<TmAnswer> answers;
-  EXPECT_FALSE(engine.Run(std::string_view("x are x x. are x z? are x y?"), report, &answers,
-                          &control));
+  EXPECT_FALSE(
+      engine.Run(std::string_view("x are x x. are x z? are x y?"), report, &answers, &control));
   EXPECT_TRUE(answers.empty());
   EXPECT_EQ(report, "");
+}
+
+// A document with every kind of answer: yes, sometimes and maybe through a hierarchy, questions
+// asked twice, an empty question, and questions cut short by a growing statement.
+std::string MixedDocument() {
+  std::string text = "x are x x.\r\n";
+  for (int i = 0; i < 60; ++i) {
+    text.append("c").append(std::to_string(i)).append(" are c");
+    text.append(std::to_string(i + 1)).append(".\r\n");
+  }
+  for (int i = 0; i < 60; i += 3) {
+    const std::string c = std::string("c").append(std::to_string(i));
+    text.append("are ").append(c).append(" c60? are c60 ").append(c).append("? are ");
+    text.append(c).append(" d? are x z").append(std::to_string(i % 7)).append("? is a?\r\n");
+  }
+  return text;
+}
+
+TEST(RunControl, AnswersAreTheSameOnEveryNumberOfThreads) {
+  const std::string text = MixedDocument();
+  TMirvak2 single;
+  std::string expectedReport;
+  std::vector<TmAnswer> expected;
+  TmRunControl one;
+  one.Jobs = 1;
+  ASSERT_TRUE(single.Run(text, expectedReport, &expected, &one));
+  ASSERT_EQ(expected.size(), 100u);
+  std::size_t cut = 0;
+  std::size_t verdicts[3] = {0, 0, 0};
+  for (const TmAnswer& answer : expected) {
+    cut += answer.CutShort ? 1 : 0;
+    ++verdicts[static_cast<int>(answer.Verdict)];
+  }
+  EXPECT_EQ(cut, 20u);
+  EXPECT_GT(verdicts[static_cast<int>(TmVerdict::Yes)], 0u);
+  EXPECT_GT(verdicts[static_cast<int>(TmVerdict::Sometimes)], 0u);
+
+  for (const unsigned jobs : {2u, 3u, 8u, 0u}) {
+    SCOPED_TRACE("jobs " + std::to_string(jobs));
+    TMirvak2 engine;
+    std::string report;
+    std::vector<TmAnswer> answers;
+    std::vector<std::size_t> progress;
+    TmRunControl control;
+    control.Jobs = jobs;
+    control.Progress = [&](std::size_t index, std::size_t) { progress.push_back(index); };
+    ASSERT_TRUE(engine.Run(text, report, &answers, &control));
+    EXPECT_EQ(report, expectedReport);
+    ASSERT_EQ(answers.size(), expected.size());
+    for (std::size_t i = 0; i < answers.size(); ++i) {
+      EXPECT_EQ(answers[i].Verdict, expected[i].Verdict) << "question " << i;
+      EXPECT_EQ(answers[i].CutShort, expected[i].CutShort) << "question " << i;
+    }
+    ASSERT_EQ(progress.size(), 101u) << "once per question and once at the end";
+    for (std::size_t i = 0; i < progress.size(); ++i) EXPECT_EQ(progress[i], i);
+  }
+}
+
+TEST(RunControl, CancelStopsEveryNumberOfThreads) {
+  for (const unsigned jobs : {1u, 2u, 4u}) {
+    SCOPED_TRACE("jobs " + std::to_string(jobs));
+    TMirvak2 engine;
+    std::atomic<bool> cancel{false};
+    TmRunControl control;
+    control.Jobs = jobs;
+    control.Cancel = &cancel;
+    // The first question is answered; the stop comes before the second.
+    control.Progress = [&](std::size_t index, std::size_t) {
+      if (index == 1) cancel = true;
+    };
+    std::string report;
+    std::vector<TmAnswer> answers;
+    EXPECT_FALSE(engine.Run(std::string_view("cats are animals. are cats animals? are x y? x?"),
+                            report, &answers, &control));
+    EXPECT_EQ(Visible(report), "\\n are cats animals? - yes");
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_EQ(answers[0].Verdict, TmVerdict::Yes);
+  }
 }

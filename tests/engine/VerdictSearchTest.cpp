@@ -1,7 +1,8 @@
 // The verdict search must give exactly the verdict of the full expansion: Judge(Expand(q)).
 // Random small documents over a handful of words reach every shape the search has to get right:
 // cycles, words rewritten into several copies of themselves, empty and one-word statements,
-// empty questions, and the same rule reached along many paths.
+// empty questions, and the same rule reached along many paths. Documents with a cycle or a
+// statement that grows without end are compared on the questions whose expansion still ends.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -55,18 +56,27 @@ TEST(VerdictSearchTest, AgreesWithTheFullExpansionOnRandomDocuments) {
     int words;
     int statements;
     int statementLength;
+    bool cycle;    // two statements that rewrite two words into each other
+    bool growing;  // a statement whose tail holds its own first word and more
+    // A growing statement makes the literal expansion go deep on long rules before it meets a
+    // bound, so those shapes give it fewer records.
+    std::size_t recordBudget;
   };
   const Shape kShapes[] = {
-      {"few words, short statements", 2000, 3, 5, 2},
-      {"more words, longer statements", 1500, 5, 8, 3},
-      {"many statements, dense cycles", 800, 4, 12, 2},
-      {"hierarchy-like, two words each", 2500, 8, 10, 2},
+      {"few words, short statements", 2000, 3, 5, 2, false, false, kRecordBudget},
+      {"more words, longer statements", 1500, 5, 8, 3, false, false, kRecordBudget},
+      {"many statements, dense cycles", 800, 4, 12, 2, false, false, kRecordBudget},
+      {"hierarchy-like, two words each", 2500, 8, 10, 2, false, false, kRecordBudget},
+      {"hierarchy with a cycle", 1000, 6, 8, 2, true, false, kRecordBudget},
+      {"hierarchy with a growing statement", 1000, 6, 8, 2, false, true, 200},
+      {"cycle and growing statement", 800, 6, 8, 3, true, true, 200},
   };
   std::mt19937 random(20261215);
   int compared = 0;
   int verdicts[3] = {0, 0, 0};
   for (const Shape& shape : kShapes) {
     SCOPED_TRACE(shape.name);
+    int comparedInShape = 0;
     for (int d = 0; d < shape.documents; ++d) {
       TMirvak2 engine;
       const int statements = std::uniform_int_distribution<int>(0, shape.statements)(random);
@@ -74,11 +84,33 @@ TEST(VerdictSearchTest, AgreesWithTheFullExpansionOnRandomDocuments) {
         // Mostly two-word statements, as a hierarchy has; sometimes shorter or longer ones.
         engine.Facts.push_back(RandomRule(random, shape.words, shape.statementLength));
       }
-      TmVerdictSearch search(engine.Facts, shape.words, kRecordBudget);
+      const auto insertAnywhere = [&](TmRule rule) {
+        const auto at = std::uniform_int_distribution<std::size_t>(0, engine.Facts.size())(random);
+        engine.Facts.insert(engine.Facts.begin() + static_cast<std::ptrdiff_t>(at),
+                            std::make_unique<TmRule>(std::move(rule)));
+      };
+      const auto word = [&] {
+        return std::uniform_int_distribution<int>(0, shape.words - 1)(random);
+      };
+      if (shape.cycle) {
+        const int a = word();
+        const int b = word();
+        insertAnywhere(TmRule{a, b});
+        insertAnywhere(TmRule{b, a});
+      }
+      if (shape.growing) {
+        // w rewrites into a sequence that holds w again: every rule that reaches w grows for ever.
+        const int w = word();
+        TmRule grows{w, word(), w};
+        if (std::uniform_int_distribution<int>(0, 1)(random) == 1)
+          std::swap(grows.Items[1], grows.Items[2]);
+        insertAnywhere(grows);
+      }
+      TmVerdictSearch search(engine.Facts, shape.words, shape.recordBudget);
       for (int q = 0; q < 4; ++q) {
         const auto question = RandomRule(random, shape.words, 3);
         TmExpandBounds bounds;
-        const TmRuleList expansion = engine.Expand(*question, &bounds, kRecordBudget);
+        const TmRuleList expansion = engine.Expand(*question, &bounds, shape.recordBudget);
         if (bounds.RecordLimit || bounds.RuleTooLong) continue;
         const TmVerdict expected = VerdictOf(*engine.Judge(expansion));
         const TmAnswer got = search.Search(*question);
@@ -86,9 +118,13 @@ TEST(VerdictSearchTest, AgreesWithTheFullExpansionOnRandomDocuments) {
         ASSERT_FALSE(got.CutShort) << Describe(engine, *question);
         ASSERT_LE(search.RecordsSeen(), expansion.size()) << Describe(engine, *question);
         ++compared;
+        ++comparedInShape;
         ++verdicts[static_cast<int>(expected)];
       }
     }
+    // Every shape, those with cycles and growing statements too, must leave many questions whose
+    // expansion ends, or it compares nothing.
+    EXPECT_GT(comparedInShape, shape.documents);
   }
   // The comparison means little unless the documents produce every verdict many times.
   EXPECT_GT(compared, 10000);
@@ -109,16 +145,16 @@ TEST(VerdictSearchTest, RuleThatGrowsWithoutEndIsCutShortAndAnsweredMaybe) {
 }
 
 TEST(VerdictSearchTest, RecordBoundCutsAWideSearchShort) {
-  // Every word rewrites into any of the others: the search has no marker to find and more
-  // records than the bound allows.
+  // Every word rewrites into any of the others, one word for one: the rules never grow, but there
+  // are 40^5 of them with five such words, no marker to find and more records than the bound.
   TMirvak2 engine;
   for (int from = 0; from < 40; ++from) {
     for (int to = 0; to < 40; ++to) {
-      if (to != from) engine.Facts.push_back(std::make_unique<TmRule>(TmRule{from, to, 41}));
+      if (to != from) engine.Facts.push_back(std::make_unique<TmRule>(TmRule{from, to}));
     }
   }
   TmVerdictSearch search(engine.Facts, 42, 5000);
-  const TmAnswer answer = search.Search(TmRule{0, 40});
+  const TmAnswer answer = search.Search(TmRule{0, 0, 0, 0, 0, 40});
   EXPECT_EQ(answer.Verdict, TmVerdict::Maybe);
   EXPECT_TRUE(answer.CutShort);
   EXPECT_EQ(search.RecordsSeen(), 5000u);

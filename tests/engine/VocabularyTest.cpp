@@ -2,10 +2,12 @@
 // case, A to Z always fold, and valid UTF-8 folds by Unicode case folding.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <string_view>
 
 #include "engine/FoldCase.h"
+#include "engine/KeyedHash.h"
 #include "engine/Vocabulary.h"
 #include "tests/engine/EngineTestSupport.h"
 
@@ -144,6 +146,56 @@ TEST(Vocabulary, ManyWordsKeepTheirIndices) {
     EXPECT_EQ(words.FindOrAdd("word" + std::to_string(i)), i);
   }
   EXPECT_EQ(words.Count(), 20000);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(KeyedHash, DependsOnTheKeyAndOnEveryByteAndTheLength) {
+  const TmHashKey keyA{0x0706050403020100ull, 0x0F0E0D0C0B0A0908ull};
+  const TmHashKey keyB{0x0706050403020100ull, 0x0F0E0D0C0B0A0909ull};
+  struct Case {
+    const char* name;
+    std::string_view a;
+    std::string_view b;
+  };
+  const Case kCases[] = {
+      {"one byte differs", "cats"sv, "catz"sv},
+      {"a trailing NUL", "ab"sv, "ab\0"sv},
+      {"empty and NUL", ""sv, "\0"sv},
+      {"eight bytes and nine", "abcdefgh"sv, "abcdefgh\0"sv},
+      {"a difference past the first block", "abcdefghij"sv, "abcdefghik"sv},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(SipHash13(keyA, c.a), SipHash13(keyA, c.a));
+    EXPECT_NE(SipHash13(keyA, c.a), SipHash13(keyA, c.b));
+    EXPECT_NE(SipHash13(keyA, c.a), SipHash13(keyB, c.a));
+  }
+}
+
+TEST(KeyedHash, TheProcessKeyIsDrawnOnce) {
+  EXPECT_EQ(&ProcessHashKey(), &ProcessHashKey());
+  const TmHashKey& key = ProcessHashKey();
+  EXPECT_FALSE(key.k0 == 0 && key.k1 == 0);
+}
+
+// Thousands of words of one length that differ in a few bytes: the look-up tells every one apart
+// and finds each, also in another case.
+TEST(Vocabulary, ManyWordsOfOneLengthKeepTheirOwnPositions) {
+  TmVocabulary words;
+  for (int i = 0; i < 5000; ++i) {
+    char word[9];
+    std::snprintf(word, sizeof word, "w%07d", i);
+    ASSERT_EQ(words.FindOrAdd(word), i);
+  }
+  for (int i = 0; i < 5000; i += 7) {
+    char word[9];
+    std::snprintf(word, sizeof word, "W%07d", i);
+    ASSERT_EQ(words.IndexOf(word), i) << word;
+  }
+  EXPECT_EQ(words.Count(), 5000);
 }
 
 }  // namespace

@@ -1,0 +1,24 @@
+// Keyed hashing with a key drawn afresh for every process.
+//
+// The vocabulary's index and the verdict search's fingerprints hash text and word sequences that
+// come straight from the user's document. With a fixed hash a crafted document could make every
+// key land in the same place; with a secret key chosen at random when the process starts, no
+// fixed document can, because which inputs collide changes from one process to the next. Nothing
+// that the program prints depends on the key: it only decides where entries lie in a table.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+// The process's secret: 128 random bits, drawn once, on first use, from the system's source of
+// randomness. The same for every caller within one process.
+struct TmHashKey {
+  std::uint64_t k0;
+  std::uint64_t k1;
+};
+const TmHashKey& ProcessHashKey();
+
+// SipHash-1-3 of `bytes` under `key`: one compression round per eight bytes and three
+// finalisation rounds, a keyed pseudo-random function over the whole input and its length.
+std::uint64_t SipHash13(const TmHashKey& key, std::string_view bytes);
