@@ -6,7 +6,9 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QListView>
+#include <QMainWindow>
 #include <QScreen>
+#include <QStatusBar>
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -16,6 +18,9 @@ namespace {
 // The characters that bound the word being completed, besides space and tab.
 constexpr std::string_view kEndOfTokenChars = "()[]. ";
 constexpr int kRowsInWindow = 8;
+constexpr const char* kEmptyVocabularyNote =
+    "Run (F9) first: the list offers the words the last run read.";
+constexpr int kNoteMilliseconds = 10000;
 
 bool BoundsWord(char c) { return c == '\t' || kEndOfTokenChars.find(c) != std::string_view::npos; }
 
@@ -73,6 +78,9 @@ CompletionList::CompletionList(QsciScintilla& editor, QWidget* owner, int width)
   popup_->setObjectName(QStringLiteral("CompletionPopup"));
   popup_->setModel(model_.get());
   popup_->setUniformItemSizes(true);
+  // A long list is laid out a batch at a time, so the first rows show at once.
+  popup_->setLayoutMode(QListView::Batched);
+  popup_->setBatchSize(256);
   popup_->setEditTriggers(QAbstractItemView::NoEditTriggers);
   popup_->setSelectionMode(QAbstractItemView::SingleSelection);
   popup_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -100,6 +108,7 @@ void CompletionList::AddItems(const std::vector<std::string>& words, std::size_t
     const std::string& word = words[i];
     if (offered_.count(word) != 0) continue;
     offered_.insert(items_.emplace_back(word));
+    filterValid_ = false;
   }
 }
 
@@ -133,12 +142,24 @@ CompletionList::CurrentWord CompletionList::ReadCurrentWord() const {
   return word;
 }
 
-bool CompletionList::Filter(std::string_view word) {
+bool CompletionList::Filter(std::string_view word, bool keepSelection) {
+  const bool same = filterValid_ && word.size() == filtered_.size() && BeginsWith(word, filtered_);
+  if (same && keepSelection) return !shown_.empty();
   model_->BeginChange();
-  shown_.clear();
-  for (std::size_t i = 0; i < items_.size(); ++i) {
-    if (BeginsWith(items_[i], word)) shown_.push_back(static_cast<int>(i));
+  if (filterValid_ && BeginsWith(word, filtered_)) {
+    // A longer word keeps a part of the items on show: only those are looked at again.
+    const auto kept = std::remove_if(shown_.begin(), shown_.end(), [&](int position) {
+      return !BeginsWith(items_[static_cast<std::size_t>(position)], word);
+    });
+    shown_.erase(kept, shown_.end());
+  } else {
+    shown_.clear();
+    for (std::size_t i = 0; i < items_.size(); ++i) {
+      if (BeginsWith(items_[i], word)) shown_.push_back(static_cast<int>(i));
+    }
   }
+  filtered_.assign(word);
+  filterValid_ = true;
   model_->EndChange();
   if (shown_.empty()) return false;
   popup_->setCurrentIndex(model_->index(0));
@@ -147,10 +168,23 @@ bool CompletionList::Filter(std::string_view word) {
 }
 
 void CompletionList::Activate() {
+  reopened_ = false;
+  if (items_.empty()) {
+    // Before the first run there is nothing to offer; say where the words come from.
+    if (auto* window = qobject_cast<QMainWindow*>(parent())) {
+      window->statusBar()->showMessage(QString::fromUtf8(kEmptyVocabularyNote), kNoteMilliseconds);
+    }
+    return;
+  }
   const CurrentWord word = ReadCurrentWord();
   if (!Filter(word.Text)) {
     Close();
     return;
+  }
+  if (auto* window = qobject_cast<QMainWindow*>(parent())) {
+    if (window->statusBar()->currentMessage() == QString::fromUtf8(kEmptyVocabularyNote)) {
+      window->statusBar()->clearMessage();
+    }
   }
   openStart_ = word.Start;
   openLine_ = word.Line;
@@ -159,6 +193,7 @@ void CompletionList::Activate() {
 }
 
 void CompletionList::Close() {
+  reopened_ = false;
   if (popup_->isVisible()) popup_->hide();
 }
 
@@ -188,10 +223,11 @@ void CompletionList::Place(const CurrentWord& word) {
 void CompletionList::Refresh() {
   if (!IsOpen()) return;
   const CurrentWord word = ReadCurrentWord();
-  if (word.Line != openLine_ || word.Caret < openStart_ || !Filter(word.Text)) Close();
+  if (word.Line != openLine_ || word.Caret < openStart_ || !Filter(word.Text, true)) Close();
 }
 
 void CompletionList::MoveSelection(int rows) {
+  reopened_ = false;
   const int last = static_cast<int>(shown_.size()) - 1;
   const int row = std::clamp(popup_->currentIndex().row() + rows, 0, last);
   popup_->setCurrentIndex(model_->index(row));
@@ -243,6 +279,12 @@ bool CompletionList::HandleKey(QKeyEvent& key) {
     case Qt::Key_Enter:
     case Qt::Key_Tab:
       if (!plain) break;
+      if (reopened_) {
+        // The user has not chosen anything in a list that opened by itself: the key keeps its
+        // ordinary meaning (a new line, the next control).
+        Close();
+        return false;
+      }
       Accept();
       return true;
     default:
@@ -254,7 +296,13 @@ bool CompletionList::HandleKey(QKeyEvent& key) {
       (modifiers & ~Qt::ShiftModifier) == Qt::NoModifier && text.size() == 1 &&
       text[0].unicode() < 128 &&
       kEndOfTokenChars.find(static_cast<char>(text[0].unicode())) != std::string_view::npos;
-  if (typesEndOfToken) Accept();
+  if (typesEndOfToken) {
+    if (reopened_) {
+      Close();
+      return false;
+    }
+    Accept();
+  }
 
   // The key goes on to the editor now rather than after this filter returns, so the list can
   // follow the editor's new text and caret at once.
@@ -263,8 +311,13 @@ bool CompletionList::HandleKey(QKeyEvent& key) {
   forwarding_ = false;
 
   if (typesEndOfToken) {
-    if (text == QStringLiteral(".")) Activate();
+    if (text == QStringLiteral(".")) {
+      Activate();
+      reopened_ = IsOpen();
+    }
   } else {
+    // A letter or digit typed is the user's own choice of what the list shows.
+    if (!text.isEmpty() && text[0].isLetterOrNumber()) reopened_ = false;
     Refresh();
   }
   return true;

@@ -8,6 +8,20 @@
 // the list, the arrow, page, Home and End keys move the selection, Escape closes it. Enter, Tab,
 // a space, a double click or one of "()[]." puts the selected item in place of the current word;
 // a space or one of "()[]." is then typed after it, and a "." opens the list again.
+//
+// A list that opened again by itself after such a "." takes nothing until the user has typed a
+// letter or digit or moved the selection: until then Enter, Tab, a space and "()[]." close it and
+// keep their ordinary meaning, so "owls are bi", Ctrl+Space, ".", Enter ends the line after
+// "birds." instead of adding the list's first item. With no words at all (before the first run),
+// Ctrl+Space opens nothing and says in the window's status bar where the words come from.
+//
+// The list is its own popup rather than QCompleter or the editor's user list. The editor's user
+// list shows every item and only moves the selection as the user types; it cannot narrow the list
+// to the items that begin with the word. QCompleter's popup takes the keyboard and hands each key
+// to its widget through QWidget::event, past event filters, so the editor would have to become a
+// subclass that knows the list's state to tell a key that takes a word from one that does not.
+// Filtering is one pass over the words without copies, and a longer word looks only at the items
+// already on show, so the list stays fast with 100,000 words.
 #pragma once
 
 #include <QObject>
@@ -63,7 +77,9 @@ class CompletionList : public QObject {
   };
 
   CurrentWord ReadCurrentWord() const;
-  bool Filter(std::string_view word);
+  // Shows the items that begin with `word`; false when none does. With `keepSelection`, the same
+  // word as before leaves the list and its selection as they are.
+  bool Filter(std::string_view word, bool keepSelection = false);
   void Refresh();
   void Place(const CurrentWord& word);
   void MoveSelection(int rows);
@@ -76,7 +92,10 @@ class CompletionList : public QObject {
   std::deque<std::string> items_;
   std::unordered_set<std::string_view> offered_;
   std::vector<int> shown_;  // positions in items_ of the items on show
-  long openStart_ = 0;      // where the current word began when the list opened
+  std::string filtered_;    // the word shown_ was chosen by, valid while filterValid_
+  bool filterValid_ = false;
+  long openStart_ = 0;  // where the current word began when the list opened
   int openLine_ = 0;
   bool forwarding_ = false;  // a key is being passed on to the editor by this list
+  bool reopened_ = false;    // opened by itself after a "." and not touched since
 };

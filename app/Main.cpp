@@ -1,6 +1,5 @@
 #include "app/Main.h"
 
-#include <Qsci/qscilexerpascal.h>
 #include <Qsci/qsciscintilla.h>
 
 #include <QAction>
@@ -16,6 +15,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QScreen>
 #include <QSettings>
@@ -33,6 +33,8 @@
 
 #include "app/CompletionList.h"
 #include "app/EditorLineList.h"
+#include "app/Highlighting.h"
+#include "app/MenuBar.h"
 #include "app/MessageBox.h"
 #include "document/TextLineList.h"
 
@@ -88,19 +90,6 @@ class UndoAction {
  private:
   QsciScintilla& editor_;
 };
-
-bool IsCommentOrDirective(int style) {
-  switch (style) {
-    case QsciLexerPascal::Comment:
-    case QsciLexerPascal::CommentParenthesis:
-    case QsciLexerPascal::CommentLine:
-    case QsciLexerPascal::PreProcessor:
-    case QsciLexerPascal::PreProcessorParenthesis:
-      return true;
-    default:
-      return false;
-  }
-}
 
 QString FromUtf8(std::string_view text) {
   return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
@@ -254,18 +243,6 @@ TForm1::TForm1(std::string fileName, QWidget* parent) : QMainWindow(parent) {
   addAction(Action1);
   connect(Action1, &QAction::triggered, this, [this] { Button1Click(); });
 
-  saveAction_ = new QAction(QStringLiteral("Save"), ActionManager1);
-  saveAction_->setShortcut(QKeySequence::Save);
-  saveAction_->setShortcutContext(Qt::WindowShortcut);
-  addAction(saveAction_);
-  connect(saveAction_, &QAction::triggered, this, [this] {
-    try {
-      Save();
-    } catch (...) {
-      ShowCurrentFailure(this);
-    }
-  });
-
   status_ = new QLabel(this);
   status_->setObjectName(QStringLiteral("StatusText"));
   statusBar()->addWidget(status_, 1);
@@ -292,7 +269,6 @@ TForm1::TForm1(std::string fileName, QWidget* parent) : QMainWindow(parent) {
   client_->installEventFilter(this);
   client_->resize(Scaled(kClientWidth), Scaled(kClientHeight));
   LayOut();
-  PlaceWindow();
 
   fileName_ = FullPath(fileName);
   UpdateTitle();
@@ -301,6 +277,9 @@ TForm1::TForm1(std::string fileName, QWidget* parent) : QMainWindow(parent) {
   } catch (...) {
     ShowCurrentFailure();
   }
+  if (Editor != nullptr) Menus = new MenuBar(*this);
+  // Placed once the menu bar is there, since it takes its height from the window.
+  PlaceWindow();
 }
 
 TForm1::~TForm1() {
@@ -321,8 +300,9 @@ QString TForm1::CutShortText() const {
 }
 
 void TForm1::PlaceWindow() {
-  const QSize designed(Scaled(kClientWidth),
-                       Scaled(kClientHeight) + statusBar()->sizeHint().height());
+  const QSize designed(
+      Scaled(kClientWidth),
+      Scaled(kClientHeight) + menuBar()->sizeHint().height() + statusBar()->sizeHint().height());
   const QSettings settings;
   const QByteArray saved = settings.value(QLatin1String(kGeometryKey)).toByteArray();
   if (saved.isEmpty() || !restoreGeometry(saved)) resize(designed);
@@ -363,21 +343,7 @@ void TForm1::SetUpEditor() {
   font.setPointSize(kEditorFontPoints);
   const QColor background = palette().color(QPalette::Button);
 
-  // The Pascal highlighter keeps its own colours and weights; only the font family and size are
-  // the editor's, and its background is the button colour like the rest of the editor.
-  auto* highlighter = new QsciLexerPascal(this);
-  highlighter->setDefaultFont(font);
-  highlighter->setDefaultPaper(background);
-  for (int style = 0; style <= QsciScintillaBase::STYLE_MAX; ++style) {
-    if (highlighter->description(style).isEmpty()) continue;
-    QFont styleFont = font;
-    styleFont.setBold(highlighter->defaultFont(style).bold());
-    styleFont.setItalic(IsCommentOrDirective(style) || highlighter->defaultFont(style).italic());
-    highlighter->setFont(styleFont, style);
-    highlighter->setPaper(background, style);
-  }
-  Editor->setLexer(highlighter);
-  Editor->setPaper(background);
+  ApplyHighlighting(*Editor, StoredHighlighting(), font, background);
 
   Editor->SendScintilla(QsciScintillaBase::SCI_SETHSCROLLBAR, 1UL);
   Editor->SendScintilla(QsciScintillaBase::SCI_SETVSCROLLBAR, 1UL);
@@ -544,6 +510,7 @@ void TForm1::FinishRun(std::shared_ptr<RunState> run) {
     } else {
       ApplyRun(*run);
       OfferVocabulary();
+      ShowCutShortAnswers(*Editor, run->Summary);
       ShowRunSummary(*run, std::chrono::steady_clock::now() - run->Started);
     }
   } catch (...) {

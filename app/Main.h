@@ -1,7 +1,7 @@
-// The main window: the document editor, the "Run" button and F9, the completion list.
+// The main window: the document editor, the "Run" button and F9, the completion list, the menus.
 //
 // TForm1 builds its components, then FormCreate creates the one engine, the editor with its
-// Pascal highlighter and completion list, and last loads the document file, so a file that cannot
+// highlighter and completion list, and last loads the document file, so a file that cannot
 // be opened leaves everything else in place (and the window without a file).
 //
 // The run command (Button1Click) is the only road into the engine. A run works on a copy of the
@@ -31,6 +31,7 @@
 #include "engine/Mirvak2.h"
 
 class CompletionList;
+class MenuBar;
 class QAction;
 class QFileSystemWatcher;
 class QFrame;
@@ -74,6 +75,8 @@ class TForm1 : public QMainWindow {
   QPushButton* Button1 = nullptr;
   QObject* ActionManager1 = nullptr;
   QAction* Action1 = nullptr;
+  // The menus, the find bar and the other editor actions.
+  MenuBar* Menus = nullptr;
 
  signals:
   // A run has ended: answered, stopped or failed. The editor is writable again.
@@ -140,7 +143,6 @@ class TForm1 : public QMainWindow {
   QWidget* client_ = nullptr;
   QLabel* status_ = nullptr;
   QToolButton* cutShort_ = nullptr;
-  QAction* saveAction_ = nullptr;
 
   // The run that is going, shared with its thread; null between runs.
   std::shared_ptr<RunState> run_;
@@ -157,7 +159,10 @@ class TForm1 : public QMainWindow {
   std::vector<CutShortMark> cutShortMarks_;
 
   friend class TestMainWindow;
+  friend class TestEditor;
+  friend class MenuBar;
   friend class AppBenchmark;
+  friend class EditorBenchmark;
 };
 
 // Names the application "Mirvak" (organisation, name and the name shown in titles and boxes),

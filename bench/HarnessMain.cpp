@@ -17,7 +17,8 @@
 //    printing of the document as `mirvak` does it (to /dev/null), with the CPU time, wall time,
 //    fresh pages and peak memory of each.
 // For P, `mirvak FILE` (output to /dev/null) is timed against `LC_ALL=C wc -w FILE`, best of
-// three each, the two runs taking turns.
+// three each, the two runs taking turns. For T, `mirvak --explain FILE` is timed against
+// `mirvak FILE` the same way (target: at most 1.5 times).
 //
 // The same executable is its own measuring child: `mirvak_bench --child MODE FILE`.
 #include <fcntl.h>
@@ -613,6 +614,30 @@ void MeasureDocument(const Options& options, BenchDocument document, const std::
                     "; LC_ALL=C wc -w FILE: best of " + std::to_string(kRepeats) + " " +
                     Duration(wc.BestSeconds) + "; ratio " + Ratio(ratio));
       }
+    }
+  }
+
+  // T: what explanations cost. Both commands print to /dev/null and take turns, so a change in
+  // the machine's load touches both alike; the target is --explain at most 1.5 times the plain run.
+  if (document == BenchDocument::Taxonomy && !options.Mirvak.empty()) {
+    Progress(name + ": mirvak and mirvak --explain, " + std::to_string(kRepeats) + " runs each");
+    CommandTimes plain, explained;
+    for (int r = 0; r < kRepeats && plain.Ok && explained.Ok; ++r) {
+      TimeCommand({options.Mirvak, path}, {}, plain);
+      TimeCommand({options.Mirvak, "--explain", path}, {}, explained);
+    }
+    if (!plain.Ok || !explained.Ok) {
+      report.Note("  mirvak --explain: failed: " + (plain.Ok ? explained.Failure : plain.Failure));
+      report.AllPassed = false;
+    } else {
+      const double ratio = explained.BestSeconds / plain.BestSeconds;
+      report.Note("  mirvak --explain FILE > /dev/null: best of " + std::to_string(kRepeats) + " " +
+                  Duration(explained.BestSeconds) + ", peak " +
+                  Megabytes(static_cast<double>(explained.PeakKilobytes) * 1024) +
+                  "; mirvak FILE > /dev/null: best of " + std::to_string(kRepeats) + " " +
+                  Duration(plain.BestSeconds) + "; ratio " + Ratio(ratio) +
+                  " (target <= 1.5x: " + (ratio <= 1.5 ? "pass" : "FAIL") + ")");
+      if (ratio > 1.5) report.AllPassed = false;
     }
   }
 

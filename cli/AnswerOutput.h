@@ -6,18 +6,51 @@
 // ASCII text. JSON is UTF-8, as JSON must be.
 #pragma once
 
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "document/AnswerExplanation.h"
+#include "document/DocumentCheck.h"
 #include "document/RunCommand.h"
 #include "document/TextCodec.h"
 
 // One line per question, each ending with "\n": the trimmed question, " - ", the verdict's word.
-std::string FormatAnswerLines(const std::vector<QuestionOutcome>& outcomes, TextEncoding encoding);
+// With `explanations` (one per outcome), each line is followed by its explanation.
+std::string FormatAnswerLines(const std::vector<QuestionOutcome>& outcomes, TextEncoding encoding,
+                              const ExplainedRun* explanations = nullptr);
 
 // A JSON array, one object per question in the order of the text, ending with "\n":
 // {"line": N, "question": "...", "answer": "yes", "cut_short": false}
-std::string FormatAnswersJson(const std::vector<QuestionOutcome>& outcomes);
+// With `explanations`, each object also has "explanation": {"rule": [...], "steps": [{"line",
+// "statement", "position", "word", "rule"}, ...], "decided_by": {"line", "statement", "how"} or
+// null, "cut_short_by": null, "rule length" or "record count"}.
+std::string FormatAnswersJson(const std::vector<QuestionOutcome>& outcomes,
+                              const ExplainedRun* explanations = nullptr);
+
+// An explanation as lines indented by four spaces, each ending with "\n", in UTF-8:
+//     rule: (cats, animals)
+//     line 1 "cats are mammals." rewrites cats at position 0: (mammals, animals)
+//     line 2 "mammals are animals." states it
+std::string FormatExplanation(const ExplainedRun& run, const AnswerExplanation& explanation,
+                              std::string_view lineBreak = "\n");
+
+// The encoding's byte-order mark, then the document's lines (CR LF joined in `text`), each
+// followed by `lineBreak`, in `encoding`, with each answer line followed by its explanation (its
+// lines also ended by `lineBreak`). Handed to `write` in pieces of about a megabyte, so a large
+// document is never held twice; false as soon as `write` fails.
+bool WriteExplainedDocument(std::string_view text, const std::vector<QuestionOutcome>& outcomes,
+                            const ExplainedRun& explanations, TextEncoding encoding,
+                            std::string_view lineBreak,
+                            const std::function<bool(std::string_view)>& write);
+
+// FILE:LINE:COLUMN: warning: TEXT, one line per warning, in `encoding`.
+std::string FormatWarnings(std::string_view file, const std::vector<DocumentWarning>& warnings,
+                           TextEncoding encoding);
+
+// A JSON array of {"line": L, "column": C, "message": "..."}, ending with "\n".
+std::string FormatWarningsJson(const std::vector<DocumentWarning>& warnings);
 
 // mirvak: the search for question N ("<question>") was cut short; answered maybe
 // followed by "\n".

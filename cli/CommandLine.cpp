@@ -67,6 +67,10 @@ CommandLine ParseCommandLine(const std::vector<std::string_view>& arguments) {
       answersGiven = true;
     } else if (argument == "--json") {
       jsonGiven = true;
+    } else if (argument == "--explain") {
+      commandLine.Explain = true;
+    } else if (argument == "--check") {
+      commandLine.Check = true;
     } else {
       return BadUsage("unknown option \"" + std::string(argument) + "\"");
     }
@@ -74,6 +78,9 @@ CommandLine ParseCommandLine(const std::vector<std::string_view>& arguments) {
 
   if (jobsValueNext) return BadUsage("--jobs needs a number");
   if (answersGiven && jsonGiven) return BadUsage("--answers and --json cannot be used together");
+  if (commandLine.Check && (commandLine.InPlace || answersGiven || commandLine.Explain)) {
+    return BadUsage("--check cannot be used together with --in-place, --answers or --explain");
+  }
   if (answersGiven) commandLine.Output = OutputKind::AnswerLines;
   if (jsonGiven) commandLine.Output = OutputKind::Json;
 
@@ -105,6 +112,12 @@ std::string HelpText() {
       "  -j, --jobs N    answer the questions on N threads at once (N from 1 to 1024);\n"
       "                  0, the default, means one per core. The answers are the same\n"
       "                  for every N\n"
+      "      --explain   follow each answer with why it was given: the statements that\n"
+      "                  rewrote the question and the one that decided it (with --json,\n"
+      "                  an \"explanation\" field); never written into FILE\n"
+      "      --check     print warnings about sentences that mislead, one per line as\n"
+      "                  FILE:LINE:COLUMN: warning: TEXT (with --json, as a JSON array),\n"
+      "                  without running the document\n"
       "  -h, --help      print this help and exit\n"
       "      --version   print the version and exit\n"
       "  --              end of options: the next argument is FILE\n"

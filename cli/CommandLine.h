@@ -22,9 +22,11 @@ struct CommandLine {
   CommandAction Action = CommandAction::Run;
   bool InPlace = false;
   OutputKind Output = OutputKind::Document;
-  unsigned Jobs = 0;    // threads that answer the questions; 0 for one per core
-  std::string File;     // empty when the document comes from standard input
-  std::string Problem;  // what is wrong with the arguments, for BadUsage
+  unsigned Jobs = 0;     // threads that answer the questions; 0 for one per core
+  bool Explain = false;  // each answer printed is followed by its explanation
+  bool Check = false;    // print the document's warnings instead of running it
+  std::string File;      // empty when the document comes from standard input
+  std::string Problem;   // what is wrong with the arguments, for BadUsage
 };
 
 // `arguments` are the program's arguments without the program name.

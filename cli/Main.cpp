@@ -13,8 +13,10 @@
 #include "cli/AnswerOutput.h"
 #include "cli/CommandLine.h"
 #include "document/Document.h"
+#include "document/DocumentCheck.h"
 #include "document/Platform.h"
 #include "document/RunCommand.h"
+#include "engine/Explanation.h"
 #include "engine/Mirvak2.h"
 
 namespace {
@@ -100,25 +102,42 @@ int ReportStopped() {
   return kExitStoppedBySignal + (signalNumber != 0 ? signalNumber : kInterruptSignal);
 }
 
+// --check: the warnings of the document as it stands; nothing is run or written.
+int Check(const CommandLine& commandLine) {
+  DocumentText document;
+  if (!LoadInput(commandLine, document)) return kExitFileFailure;
+  const std::vector<DocumentWarning> warnings = CheckDocument(document.Lines.Text());
+  if (commandLine.Output == OutputKind::Json) {
+    return PrintToStandardOutput(FormatWarningsJson(warnings));
+  }
+  const std::string file = commandLine.File.empty() ? "<stdin>" : commandLine.File;
+  return PrintToStandardOutput(FormatWarnings(file, warnings, document.Encoding));
+}
+
 int Run(const CommandLine& commandLine) {
+  if (commandLine.Check) return Check(commandLine);
   DocumentText document;
   if (!LoadInput(commandLine, document)) return kExitFileFailure;
 
-  // Only around the run: while standard input is read, an interrupt ends the process at once
-  // (a read from a terminal would otherwise go on waiting), which writes nothing either.
   // The outcomes view the engine's question texts, so it lives as long as they are printed.
   TMirvak2 engine;
+  std::vector<TmExplanation> explanations;
   RunSummary summary;
+  // Only around the run: while standard input is read, an interrupt ends the process at once
+  // (a read from a terminal would otherwise go on waiting), which writes nothing either.
   {
     const StopOnSignal stop;
     TmRunControl control;
     control.Cancel = stop.Flag();
     control.Jobs = commandLine.Jobs;
+    if (commandLine.Explain) control.Explanations = &explanations;
     summary = RunCommand(engine, document.Lines, &control);
   }
+  std::vector<TmExplanation>().swap(explanations);  // described in the summary now
   // A signal after the last question still stops before anything is written; from here on a
   // signal ends the process as usual (the in-place write removes its temporary file first).
   if (summary.Cancelled || StopSignal() != 0) return ReportStopped();
+  const ExplainedRun* explained = commandLine.Explain ? &summary.Explanations : nullptr;
 
   for (const QuestionOutcome& outcome : summary.Outcomes) {
     if (outcome.Answer.CutShort) std::cerr << FormatCutShortNotice(outcome, document.Encoding);
@@ -138,12 +157,27 @@ int Run(const CommandLine& commandLine) {
 
   switch (commandLine.Output) {
     case OutputKind::Document:
+      // The explanations go to standard output only, also with --in-place.
+      if (explained != nullptr) {
+        int writeError = 0;
+        const ByteWriter write = [&writeError](std::string_view bytes) {
+          const PlatformResult written = WriteStandardOutput(bytes);
+          writeError = written.ErrorCode;
+          return written.Ok();
+        };
+        if (WriteExplainedDocument(document.Lines.Text(), summary.Outcomes, *explained,
+                                   document.Encoding, document.LineBreak, write)) {
+          return kExitSuccess;
+        }
+        return ReportWriteFailure(writeError);
+      }
       if (commandLine.InPlace) return kExitSuccess;
       return WriteDocumentToStandardOutput(document);
     case OutputKind::AnswerLines:
-      return PrintToStandardOutput(FormatAnswerLines(summary.Outcomes, document.Encoding));
+      return PrintToStandardOutput(
+          FormatAnswerLines(summary.Outcomes, document.Encoding, explained));
     case OutputKind::Json:
-      return PrintToStandardOutput(FormatAnswersJson(summary.Outcomes));
+      return PrintToStandardOutput(FormatAnswersJson(summary.Outcomes, explained));
   }
   return kExitSuccess;
 }

@@ -1,28 +1,21 @@
 #include "document/RunCommand.h"
 
+#include <algorithm>
+
+#include "document/TextPositions.h"
+
 namespace {
 
 // 1-based line of each question: the line on which its first character above a space stands.
 // The questions come in text order, so one sweep over the text counts the breaks for all.
 void NumberLines(std::string_view text, const std::vector<std::size_t>& offsets,
                  const std::vector<TmQuestionText>& texts, std::vector<QuestionOutcome>& outcomes) {
-  std::size_t position = 0;
-  int line = 1;
+  TextPositions positions(text);
   for (std::size_t q = 0; q < offsets.size(); ++q) {
     const std::string_view sentence = texts[q].Text;
-    const std::size_t target =
-        offsets[q] + static_cast<std::size_t>(TrimSentence(sentence).data() - sentence.data());
-    while (position < target) {
-      const char c = text[position];
-      if (c == '\r') {
-        ++line;
-        position += (position + 1 < text.size() && text[position + 1] == '\n') ? 2 : 1;
-      } else {
-        if (c == '\n') ++line;
-        ++position;
-      }
-    }
-    outcomes[q].Line = line;
+    positions.MoveTo(offsets[q] +
+                     static_cast<std::size_t>(TrimSentence(sentence).data() - sentence.data()));
+    outcomes[q].Line = positions.Line();
   }
 }
 
@@ -35,6 +28,7 @@ RunSummary RunCommand(TMirvak2& engine, LineList& lines, const TmRunControl* con
     for (int i = lines.Count() - 1; i >= marker; --i) lines.DeleteLine(i);
   }
   lines.AppendLine(kAnswersMarker);
+  const int markerLine = lines.Count() - 1;
 
   // The text ends with the marker and no break, so the marker forms no sentence of its own. It is
   // taken out of the list rather than copied where the list allows, and goes back unchanged when
@@ -63,14 +57,24 @@ RunSummary RunCommand(TMirvak2& engine, LineList& lines, const TmRunControl* con
   summary.Statements = engine.Facts.size();
   summary.Questions = engine.Questions.size();
   summary.Outcomes.resize(answers.size());
+  // Each answer line begins with a line feed, and the question's text brings the one of its own
+  // line break when it starts a line: every line feed of the report begins a line after the marker.
+  int answerLine = markerLine;
   for (std::size_t q = 0; q < answers.size(); ++q) {
     QuestionOutcome& outcome = summary.Outcomes[q];
+    const std::string_view questionText = engine.QuestionTexts[q].Text;
     outcome.Number = static_cast<int>(q + 1);
-    outcome.Text = TrimSentence(engine.QuestionTexts[q].Text);
+    outcome.Text = TrimSentence(questionText);
     outcome.Answer = answers[q];
+    answerLine += 1 + static_cast<int>(std::count(questionText.begin(), questionText.end(), '\n'));
+    outcome.AnswerLine = answerLine;
   }
   NumberLines(std::string_view(text).substr(0, userSize), engine.QuestionOffsets,
               engine.QuestionTexts, summary.Outcomes);
+  if (control != nullptr && control->Explanations != nullptr) {
+    summary.Explanations = DescribeExplanations(engine, std::string_view(text).substr(0, userSize),
+                                                 *control->Explanations);
+  }
 
   lines.GiveText(std::move(text));
   summary.Elapsed = std::chrono::steady_clock::now() - started;

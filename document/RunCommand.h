@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "document/AnswerExplanation.h"
 #include "document/LineList.h"
 #include "engine/Mirvak2.h"
 
@@ -24,12 +25,15 @@ struct QuestionOutcome {
   int Line = 0;           // 1-based line on which the question's words start
   std::string_view Text;  // the question's sentence, trimmed
   TmAnswer Answer;
+  int AnswerLine = 0;  // 0-based index of its answer line among the lines after the run
 };
 
 struct RunSummary {
   std::size_t Statements = 0;
   std::size_t Questions = 0;
   std::vector<QuestionOutcome> Outcomes;
+  // When the control asked for explanations: one per question, in the same order.
+  ExplainedRun Explanations;
   std::chrono::nanoseconds Elapsed{0};
   // The run was stopped through its control. The lines then hold the user's lines and one marker
   // line, without answers; a caller that ran on a copy of the document simply drops the copy.

@@ -50,8 +50,9 @@ void BreaksToCrLf(std::string& text) {
   std::size_t added = 0;
   for (std::size_t i = 0; i < text.size(); ++i) {
     const char c = text[i];
-    added += static_cast<std::size_t>((c == '\n' && (i == 0 || text[i - 1] != '\r')) |
-                                      (c == '\r' && (i + 1 == text.size() || text[i + 1] != '\n')));
+    // Added without a branch; a byte is at most one of the two.
+    added += static_cast<std::size_t>(c == '\n' && (i == 0 || text[i - 1] != '\r')) +
+             static_cast<std::size_t>(c == '\r' && (i + 1 == text.size() || text[i + 1] != '\n'));
   }
   if (added == 0) return;
   const std::size_t size = text.size();

@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "engine/ByteScan.h"
+#include "engine/Explanation.h"
 #include "engine/VerdictSearch.h"
 
 namespace {
@@ -98,6 +99,15 @@ void SplitSentences(std::string_view text, std::vector<std::string_view>& senten
   }
 }
 
+std::string_view SentenceAt(std::string_view text, std::size_t offset) {
+  // A plain walk: a sentence is short, while a scan for a delimiter that the rest of the text
+  // lacks would run to its end.
+  if (offset >= text.size()) return {};
+  std::size_t end = offset;
+  while (end < text.size() && text[end] != '\r' && text[end] != '.' && text[end] != '?') ++end;
+  return text.substr(offset, end + 1 - offset);  // substr stops at the text's end
+}
+
 std::string_view TrimSentence(std::string_view text) {
   std::size_t begin = 0;
   std::size_t end = text.size();
@@ -127,6 +137,7 @@ void TMirvak2::Clear() {
   Questions.clear();
   QuestionTexts.clear();
   QuestionOffsets.clear();
+  FactOffsets.clear();
   heldQuestionTexts_.clear();
 }
 
@@ -149,12 +160,7 @@ namespace {
 
 // Link words join content words and never enter a rule. The comparison is exact: the normal form
 // has already lowered A to Z, so "Is" and "IS" are link words too.
-bool IsContentWord(std::string_view word) {
-  static constexpr std::array<std::string_view, 11> kLinkWords = {
-      "?", "is", "are", "be", "mean", "means", "a", "the", "to", "does", "do"};
-  if (word.size() > 5) return true;
-  return std::find(kLinkWords.begin(), kLinkWords.end(), word) == kLinkWords.end();
-}
+bool IsContentWord(std::string_view word) { return !IsLinkWord(word); }
 
 }  // namespace
 
@@ -238,15 +244,17 @@ void TMirvak2::CompileSentence(std::string_view sentence, std::string_view text,
   }
 
   auto rule = std::make_unique<TmRule>(items);
+  // Addresses compared as numbers: the sentence need not lie in `text` at all.
+  const auto at = reinterpret_cast<std::uintptr_t>(sentence.data());
+  const auto begin = reinterpret_cast<std::uintptr_t>(text.data());
+  const bool inText = !text.empty() && at >= begin && at - begin <= text.size();
+  const std::size_t offset = inText ? static_cast<std::size_t>(at - begin) : 0;
   if (question) {
     QuestionTexts.push_back(TmQuestionText{sentence, rule.get()});
-    // Addresses compared as numbers: the sentence need not lie in `text` at all.
-    const auto at = reinterpret_cast<std::uintptr_t>(sentence.data());
-    const auto begin = reinterpret_cast<std::uintptr_t>(text.data());
-    const bool inText = !text.empty() && at >= begin && at - begin <= text.size();
-    QuestionOffsets.push_back(inText ? static_cast<std::size_t>(at - begin) : 0);
+    QuestionOffsets.push_back(offset);
     Questions.push_back(std::move(rule));
   } else {
+    FactOffsets.push_back(offset);
     Facts.push_back(std::move(rule));
   }
 }
@@ -372,9 +380,17 @@ struct WordsBefore {
 // workers. Stops and joins its threads when it goes, on every way out.
 class TmAnswerWorkers {
  public:
+  // With `explained` (one slot per rule), each worker also fills the explanation of each rule it
+  // searches; a slot is written by one worker and read only after Wait has seen it done.
   TmAnswerWorkers(const TmStatementLayout& layout, const std::vector<const TmRule*>& rules,
-                  const TmRunControl* control, unsigned jobs)
-      : rules_(rules), control_(control), found_(rules.size()), done_(rules.size(), 0) {
+                  const TmRunControl* control, unsigned jobs, const TmRuleList& facts,
+                  TmExplanation* explained)
+      : rules_(rules),
+        control_(control),
+        facts_(facts),
+        explained_(explained),
+        found_(rules.size()),
+        done_(rules.size(), 0) {
     threads_.reserve(jobs);
     for (unsigned j = 0; j < jobs; ++j) {
       threads_.emplace_back([this, &layout] { Work(layout); });
@@ -408,7 +424,11 @@ class TmAnswerWorkers {
       while (!stop_ && !(control_ != nullptr && control_->Cancelled())) {
         const std::size_t index = next_.fetch_add(1);
         if (index >= rules_.size()) return;
+        search.SetExplanation(explained_ != nullptr ? &explained_[index] : nullptr);
         const TmAnswer answer = search.Search(*rules_[index]);
+        if (explained_ != nullptr && !(control_ != nullptr && control_->Cancelled())) {
+          CompleteExplanation(facts_, explained_[index]);
+        }
         {
           std::lock_guard lock(mutex_);
           found_[index] = answer;
@@ -428,6 +448,8 @@ class TmAnswerWorkers {
 
   const std::vector<const TmRule*>& rules_;
   const TmRunControl* control_;
+  const TmRuleList& facts_;
+  TmExplanation* explained_;
   std::atomic<std::size_t> next_{0};
   std::atomic<bool> stop_{false};
   std::mutex mutex_;
@@ -447,6 +469,12 @@ unsigned TmRunControl::ThreadCount() const {
 
 bool TMirvak2::Answer(std::string& report, std::vector<TmAnswer>* answers,
                       const TmRunControl* control) const {
+  std::vector<TmExplanation>* const explanations =
+      control != nullptr ? control->Explanations : nullptr;
+  if (explanations != nullptr) {
+    explanations->clear();
+    explanations->reserve(Questions.size());
+  }
   if (Questions.empty()) {
     if (control != nullptr && control->Progress) control->Progress(0, 0);
     return true;
@@ -483,14 +511,18 @@ bool TMirvak2::Answer(std::string& report, std::vector<TmAnswer>* answers,
   std::optional<TmVerdictSearch> search;
   std::vector<TmAnswer> found;
   std::vector<char> searched;
+  std::vector<TmExplanation> explained;  // by distinct rule, when asked for
   std::optional<TmAnswerWorkers> workers;
+  if (explanations != nullptr) explained.resize(rules.size());
   if (jobs <= 1) {
     search.emplace(layout);
     search->SetCancel(control != nullptr ? control->Cancel : nullptr);
     found.resize(rules.size());
     searched.assign(rules.size(), 0);
+
   } else {
-    workers.emplace(layout, rules, control, jobs);
+    workers.emplace(layout, rules, control, jobs, Facts,
+                    explanations != nullptr ? explained.data() : nullptr);
   }
 
   for (std::size_t i = 0; i < Questions.size(); ++i) {
@@ -506,8 +538,12 @@ bool TMirvak2::Answer(std::string& report, std::vector<TmAnswer>* answers,
       answer = *got;
     } else {
       if (!searched[r]) {
+        search->SetExplanation(explanations != nullptr ? &explained[r] : nullptr);
         found[r] = search->Search(*rules[r]);
         searched[r] = 1;
+        if (explanations != nullptr && !(control != nullptr && control->Cancelled())) {
+          CompleteExplanation(Facts, explained[r]);
+        }
       }
       answer = found[r];
     }
@@ -518,6 +554,7 @@ bool TMirvak2::Answer(std::string& report, std::vector<TmAnswer>* answers,
     report.append(" - ");
     report.append(VerdictWord(answer.Verdict));
     if (answers != nullptr) answers->push_back(answer);
+    if (explanations != nullptr) explanations->push_back(explained[r]);
   }
   if (control != nullptr && control->Progress)
     control->Progress(Questions.size(), Questions.size());

@@ -14,6 +14,8 @@
 // The engine raises nothing of its own: every text is valid input.
 #pragma once
 
+#include <algorithm>
+#include <array>
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -29,6 +31,17 @@ using TmWord = std::int32_t;
 
 // The line below which the answers stand. The reader skips a sentence that is exactly this line.
 inline constexpr std::string_view kAnswersMarker = "--------answers---------";
+
+// True for a link word, which joins content words and never enters a rule. This is the one list
+// of them, for the reader and for anything that shows the document as the reader sees it. The
+// comparison is exact, byte for byte; a caller lowers A to Z first, as the reader's normal form
+// does.
+inline bool IsLinkWord(std::string_view word) {
+  static constexpr std::array<std::string_view, 11> kLinkWords = {
+      "?", "is", "are", "be", "mean", "means", "a", "the", "to", "does", "do"};
+  if (word.size() > 5) return false;
+  return std::find(kLinkWords.begin(), kLinkWords.end(), word) != kLinkWords.end();
+}
 
 // The wildcard entry of a pattern; no word has this index.
 inline constexpr TmWord kWildcard = -1;
@@ -94,6 +107,8 @@ struct TmAnswer {
   TmBound CutBy = TmBound::None;
 };
 
+struct TmExplanation;
+
 // What a caller may ask of a run while it goes on: to stop it, to hear how far it got, and on
 // how many threads to answer. Only `Cancel` may be set from another thread.
 struct TmRunControl {
@@ -103,6 +118,9 @@ struct TmRunControl {
   // Called on the run's thread before question `index` (0-based) of `total` is answered, and
   // once more with index == total when all are answered.
   std::function<void(std::size_t index, std::size_t total)> Progress;
+  // When set, receives one explanation per question, in the order of Questions (see
+  // engine/Explanation.h). Without it a run spends nothing on explanations.
+  std::vector<TmExplanation>* Explanations = nullptr;
 
   // Threads that answer the questions at once; 0 for one per core. The questions are searched
   // in parallel over the same statements, each thread with its own search; the report, the
@@ -125,6 +143,10 @@ struct TmExpandBounds {
 // "?". What follows the last delimiter forms no sentence. The views point into `text` and are
 // appended to `sentences`.
 void SplitSentences(std::string_view text, std::vector<std::string_view>& sentences);
+
+// The sentence of `text` that begins at `offset`: up to and including the next delimiter, as
+// SplitSentences cuts it (to the end of `text` when none follows).
+std::string_view SentenceAt(std::string_view text, std::size_t offset);
 
 // `text` without the characters of code 32 or below at both ends, as the reader trims.
 std::string_view TrimSentence(std::string_view text);
@@ -189,6 +211,8 @@ class TMirvak2 {
   TmVocabulary Words;
   // Byte offset of each question's sentence in the text of the last run, parallel to Questions.
   std::vector<std::size_t> QuestionOffsets;
+  // The same for each statement, parallel to Facts, so that an explanation can quote it.
+  std::vector<std::size_t> FactOffsets;
 
  private:
   // Buffers the reader reuses from one sentence to the next.

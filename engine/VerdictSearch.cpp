@@ -231,6 +231,16 @@ void TmVerdictSearch::ClearTable() {
   usedSlots_.clear();
 }
 
+void TmVerdictSearch::ReadPath(TmExplanation& explanation) const {
+  explanation.Steps.clear();
+  explanation.Steps.reserve(frames_.size());
+  for (std::size_t k = 1; k < frames_.size(); ++k) {
+    const Frame& made = frames_[k];
+    explanation.Steps.push_back(
+        TmExplanationStep{made.madeBy, made.madeAt, made.replacedWord, std::vector<TmWord>{}});
+  }
+}
+
 TmAnswer TmVerdictSearch::Search(const TmRule& question) {
   TmAnswer answer;
   records_ = 0;
@@ -239,6 +249,11 @@ TmAnswer TmVerdictSearch::Search(const TmRule& question) {
   cancelled_ = false;
   frames_.clear();
   ClearTable();
+  TmExplanation* const explanation = explanation_;
+  if (explanation != nullptr) {
+    *explanation = TmExplanation{};
+    explanation->Rule = question.Items;
+  }
   if (question.Items.empty()) return answer;
 
   rule_ = question.Items;
@@ -246,7 +261,7 @@ TmAnswer TmVerdictSearch::Search(const TmRule& question) {
   topHash_ = HashOf(rule_.data(), rule_.size());
   topPrefix_ = HashPair{};
   Insert(FingerprintOf(topHash_));
-  frames_.push_back(Frame{0, 0, 0, 0, 0, 0});
+  frames_.push_back(Frame{0, 0, 0, 0, 0, 0, -1});
   bool boundMet = !Spend(rule_.size());
 
   while (!frames_.empty() && !boundMet) {
@@ -310,12 +325,14 @@ TmAnswer TmVerdictSearch::Search(const TmRule& question) {
     if (p == 0 || p == n - 1) {
       const std::size_t remainderLength = n == 1 ? 0 : n - 1;
       if (tailLength == 0 || tailLength == remainderLength) {
-        if (p == 0 && std::equal(tail, tail + tailLength, rule + (n == 1 ? 0 : 1))) {
-          answer.Verdict = TmVerdict::Yes;
-          return answer;
-        }
-        if (p == n - 1 && std::equal(tail, tail + tailLength, rule)) {
-          answer.Verdict = TmVerdict::Sometimes;
+        const bool states = p == 0 && std::equal(tail, tail + tailLength, rule + (n == 1 ? 0 : 1));
+        if (states || (p == n - 1 && std::equal(tail, tail + tailLength, rule))) {
+          answer.Verdict = states ? TmVerdict::Yes : TmVerdict::Sometimes;
+          if (explanation != nullptr) {
+            ReadPath(*explanation);
+            explanation->DecidingStatement = match->statement;
+            explanation->DecidingPosition = static_cast<std::uint32_t>(p);
+          }
           return answer;
         }
       }
@@ -327,6 +344,12 @@ TmAnswer TmVerdictSearch::Search(const TmRule& question) {
     if (childLength > kMaxExpandedRuleLength) {
       boundMet = true;
       answer.CutBy = TmBound::RuleLength;
+      if (explanation != nullptr) {  // the path ends at the rule too long to expand
+        ReadPath(*explanation);
+        explanation->Steps.push_back(TmExplanationStep{
+            match->statement, static_cast<std::uint32_t>(p), rule[p], std::vector<TmWord>{}});
+        explanation->CutShortBy = TmBound::RuleLength;
+      }
       break;
     }
     const HashPair childHash = RewrittenHash(p, tail, tailLength);
@@ -345,11 +368,18 @@ TmAnswer TmVerdictSearch::Search(const TmRule& question) {
     topHash_ = childHash;
     topPrefix_ = HashPair{};
     frames_.push_back(Frame{0, 0, 0, replaced, static_cast<std::uint16_t>(p),
-                            static_cast<std::uint16_t>(tailLength)});  // invalidates `frame`
+                            static_cast<std::uint16_t>(tailLength),
+                            match->statement});  // invalidates `frame`
   }
 
   answer.CutShort = boundMet;
   // Every bound but the rule length is one of steps: records, or the work they took.
-  if (boundMet && answer.CutBy == TmBound::None) answer.CutBy = TmBound::RecordCount;
+  if (boundMet && answer.CutBy == TmBound::None) {
+    answer.CutBy = TmBound::RecordCount;
+    if (explanation != nullptr) {  // the path ends at the rule the search had reached
+      ReadPath(*explanation);
+      explanation->CutShortBy = TmBound::RecordCount;
+    }
+  }
   return answer;
 }

@@ -45,6 +45,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/Explanation.h"
 #include "engine/Mirvak2.h"
 
 // Units of work one question's search may spend: a position scanned, a record, a word of a tail
@@ -89,6 +90,11 @@ class TmVerdictSearch {
   // caller looks at the flag and drops it.
   void SetCancel(const std::atomic<bool>* cancel) { cancel_ = cancel; }
 
+  // When set, each Search also fills `*explanation` with the path it followed to its verdict (or
+  // to where it was cut short); the steps' rules and How are left for CompleteExplanation.
+  // Looked at once per question and at the verdict, never per record.
+  void SetExplanation(TmExplanation* explanation) { explanation_ = explanation; }
+
   TmAnswer Search(const TmRule& question);
 
   // Records looked at by the last Search.
@@ -117,6 +123,7 @@ class TmVerdictSearch {
     TmWord replacedWord;
     std::uint16_t madeAt;  // rules that are expanded are at most kMaxExpandedRuleLength long
     std::uint16_t madeLength;
+    std::int32_t madeBy;  // the statement that made it
   };
   static_assert(kMaxExpandedRuleLength < 0xFFFF);
   // The table holds the rules that are on the path or were searched completely: either way they
@@ -133,6 +140,8 @@ class TmVerdictSearch {
   void Insert(const Fingerprint& fingerprint);
   void Grow();
   void ClearTable();
+  // The steps from the question down to the rule at the top of the path, into `explanation`.
+  void ReadPath(TmExplanation& explanation) const;
 
   // Powers of the bases up to `exponent` at least.
   void EnsurePowers(std::size_t exponent);
@@ -150,6 +159,7 @@ class TmVerdictSearch {
   std::size_t maxRecords_;
   std::size_t maxWork_;
   const std::atomic<bool>* cancel_ = nullptr;
+  TmExplanation* explanation_ = nullptr;
   std::unique_ptr<TmStatementLayout> ownLayout_;  // when the search made its own
   const TmStatementLayout* layout_;
 

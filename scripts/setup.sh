@@ -1,18 +1,29 @@
 # Shared by ./run and ./test: install what is missing from Debian's packages, then configure and
 # build. Sourced, not run; expects `cd` to the repository root already done.
 
-MIRVAK_PACKAGES=(
+# What building mirvak and mirvak-gui needs.
+MIRVAK_RUN_PACKAGES=(
   build-essential cmake pkg-config
-  libgtest-dev libgmock-dev libbenchmark-dev
   libicu-dev
-  qt6-base-dev libqscintilla2-qt6-dev fonts-dejavu-core
+  qt6-base-dev libqscintilla2-qt6-dev
+)
+# What ./test needs on top: the test frameworks (GoogleTest's CMake package also names GoogleMock's
+# libraries, so both are needed to configure), clang and its fuzzer runtime for the fuzz build,
+# the tools that build and check the Debian package, and MinGW-w64 and Wine for the Windows build
+# of mirvak.
+MIRVAK_TEST_PACKAGES=(
+  "${MIRVAK_RUN_PACKAGES[@]}"
+  libgtest-dev libgmock-dev
+  clang libclang-rt-14-dev
+  dpkg-dev file man-db desktop-file-utils
   mingw-w64 wine64
 )
 
+# Installs those of the named packages that are missing.
 mirvak_install_missing() {
   local missing=()
   local package
-  for package in "${MIRVAK_PACKAGES[@]}"; do
+  for package in "$@"; do
     if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
       missing+=("$package")
     fi
@@ -29,8 +40,18 @@ mirvak_install_missing() {
   DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y --no-install-recommends "${missing[@]}"
 }
 
+# mirvak_configure BUILD_DIR [CMAKE OPTIONS...]
+mirvak_configure() {
+  local build_dir="$1"
+  shift
+  cmake -S . -B "$build_dir" "$@"
+}
+
+# mirvak_build BUILD_DIR [TARGETS...]: all targets when none is named.
 mirvak_build() {
   local build_dir="$1"
-  cmake -S . -B "$build_dir" -DCMAKE_BUILD_TYPE=Release
-  cmake --build "$build_dir" -j "$(nproc)"
+  shift
+  local targets=()
+  [ $# -gt 0 ] && targets=(--target "$@")
+  cmake --build "$build_dir" -j "$(nproc)" "${targets[@]}"
 }

@@ -1,6 +1,6 @@
 // The main window as a user drives it: real files in a temporary working directory, real key
 // presses and clicks, the failure box and the save question answered through their hooks.
-#include <Qsci/qscilexerpascal.h>
+#include <Qsci/qscilexer.h>
 #include <Qsci/qsciscintilla.h>
 
 #include <QDir>
@@ -340,22 +340,18 @@ void TestMainWindow::FormSettings() {
   QCOMPARE(form_->Action1->shortcut(), QKeySequence(Qt::Key_F9));
   QCOMPARE(Editor().parentWidget(), form_->Panel1);
 
-  auto* highlighter = qobject_cast<QsciLexerPascal*>(Editor().lexer());
+  // The highlighter draws in the editor's fixed-width font on the button colour.
+  QsciLexer* highlighter = Editor().lexer();
   QVERIFY(highlighter != nullptr);
-  QVERIFY(highlighter->font(QsciLexerPascal::Keyword).bold());
-  QVERIFY(highlighter->font(QsciLexerPascal::Comment).italic());
-  QVERIFY(highlighter->font(QsciLexerPascal::PreProcessor).italic());
-  QVERIFY(!highlighter->font(QsciLexerPascal::Identifier).bold());
-  QCOMPARE(highlighter->font(QsciLexerPascal::Identifier).pointSize(), 10);
+  QCOMPARE(highlighter->font(0).pointSize(), 10);
   // What a fixed-width font is for: every character takes the same room.
-  const QFontMetricsF metrics(highlighter->font(QsciLexerPascal::Identifier));
+  const QFontMetricsF metrics(highlighter->font(0));
   QCOMPARE(metrics.horizontalAdvance(QLatin1Char('i')),
            metrics.horizontalAdvance(QLatin1Char('W')));
   QCOMPARE(metrics.horizontalAdvance(QLatin1Char('.')),
            metrics.horizontalAdvance(QLatin1Char('m')));
   const QColor buttonFace = form_->palette().color(QPalette::Button);
-  QCOMPARE(highlighter->paper(QsciLexerPascal::Default), buttonFace);
-  QCOMPARE(highlighter->paper(QsciLexerPascal::Keyword), buttonFace);
+  QCOMPARE(highlighter->paper(0), buttonFace);
 
   QCOMPARE(Editor().edgeMode(), QsciScintilla::EdgeLine);
   QCOMPARE(Editor().edgeColumn(), 80);

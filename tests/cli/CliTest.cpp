@@ -945,4 +945,186 @@ TEST_F(MirvakCli, AnyBytesAreADocument) {
   }
 }
 
+// ---------------------------------------------------------------------------------------------
+// --explain and --check.
+
+TEST_F(MirvakCli, ExplainFollowsEachAnswerLineWithItsChain) {
+  const std::string before =
+      "cats are mammals.\nmammals are animals.\nare cats animals?\nare animals cats? are dogs "
+      "fish?\n";
+  WriteFile("doc.txt", before);
+  const std::string explained =
+      "cats are mammals.\nmammals are animals.\nare cats animals?\nare animals cats? are dogs "
+      "fish?\n\n" +
+      kMarker +
+      "\n"
+      "\n"
+      "are cats animals? - yes\n"
+      "    rule: (cats, animals)\n"
+      "    line 1 \"cats are mammals.\" rewrites cats at position 0: (mammals, animals)\n"
+      "    line 2 \"mammals are animals.\" states it\n"
+      "\n"
+      "are animals cats? - sometimes\n"
+      "    rule: (animals, cats)\n"
+      "    line 1 \"cats are mammals.\" rewrites cats at position 1: (animals, mammals)\n"
+      "    line 2 \"mammals are animals.\" states it backwards\n"
+      " are dogs fish? - maybe\n"
+      "    rule: (dogs, fish)\n"
+      "    no statement decides it\n";
+  ProcessResult result = Mirvak({"--explain", "doc.txt"});
+  ExpectSuccess(result);
+  EXPECT_EQ(result.Out, explained);
+
+  // In place, the file gets the plain answers; the explanations only go to standard output.
+  result = Mirvak({"doc.txt", "-i", "--explain"});
+  ExpectSuccess(result);
+  EXPECT_EQ(result.Out, explained);
+  const ProcessResult plain = Mirvak({"-"}, before);
+  EXPECT_EQ(ReadFile(folder_ / "doc.txt"), plain.Out);
+
+  result = Mirvak({"--answers", "--explain", "-"}, "cats.\nare cats dogs? is a?\n");
+  ExpectSuccess(result);
+  EXPECT_EQ(result.Out,
+            "are cats dogs? - yes\n"
+            "    rule: (cats, dogs)\n"
+            "    line 1 \"cats.\" settles every rule starting with its word\n"
+            "is a? - maybe\n"
+            "    rule: ()\n"
+            "    no statement decides it\n");
+}
+
+TEST_F(MirvakCli, ExplainSpeaksTheFilesEncoding) {
+  // Windows-1252: the explanation quotes the statement in the file's bytes; JSON is UTF-8.
+  WriteFile("doc.txt", "caf\xE9 are drinks.\nare caf\xE9 drinks?\n");
+  ProcessResult result = Mirvak({"--answers", "--explain", "doc.txt"});
+  ExpectSuccess(result);
+  EXPECT_EQ(result.Out,
+            "are caf\xE9 drinks? - yes\n"
+            "    rule: (caf\xE9, drinks)\n"
+            "    line 1 \"caf\xE9 are drinks.\" states it\n");
+  result = Mirvak({"--json", "--explain", "doc.txt"});
+  ExpectSuccess(result);
+  EXPECT_NE(result.Out.find("\"decided_by\": {\"line\": 1, \"statement\": \"caf\xC3\xA9 are "
+                            "drinks.\", \"how\": \"states\"}"),
+            std::string::npos)
+      << result.Out;
+}
+
+TEST_F(MirvakCli, ExplainSaysWhereASearchWasCutShort) {
+  const ProcessResult result = Mirvak({"--answers", "--explain", "-"}, "x are x x.\nare x z?\n");
+  ExpectExit(result, 0);
+  EXPECT_NE(result.Out.find("    line 1 \"x are x x.\" rewrites x at position 0: (x, x, z)\n"),
+            std::string::npos);
+  EXPECT_NE(result.Out.find("    no statement decides it; the search was cut short by its rule "
+                            "length bound at (x, x, x"),
+            std::string::npos);
+}
+
+TEST_F(MirvakCli, JsonExplainAddsTheExplanationObject) {
+  const ProcessResult result =
+      Mirvak({"--json", "--explain", "-"},
+             "Cats are mammals.\nmammals are animals.\nare cats animals? are dogs fish?\n");
+  ExpectSuccess(result);
+  EXPECT_EQ(result.Out,
+            "[\n"
+            "  {\"line\": 3, \"question\": \"are cats animals?\", \"answer\": \"yes\", "
+            "\"cut_short\": false, \"explanation\": {\"rule\": [\"cats\", \"animals\"], "
+            "\"steps\": [{\"line\": 1, \"statement\": \"Cats are mammals.\", \"position\": 0, "
+            "\"word\": \"cats\", \"rule\": [\"mammals\", \"animals\"]}], \"decided_by\": "
+            "{\"line\": 2, \"statement\": \"mammals are animals.\", \"how\": \"states\"}, "
+            "\"cut_short_by\": null}},\n"
+            "  {\"line\": 3, \"question\": \"are dogs fish?\", \"answer\": \"maybe\", "
+            "\"cut_short\": false, \"explanation\": {\"rule\": [\"dogs\", \"fish\"], "
+            "\"steps\": [], \"decided_by\": null, \"cut_short_by\": null}}\n"
+            "]\n");
+
+  const ProcessResult cut = Mirvak({"--json", "--explain", "-"}, "x are x x.\nare x z?\n");
+  EXPECT_NE(cut.Out.find("\"decided_by\": null, \"cut_short_by\": \"rule length\"}"),
+            std::string::npos);
+}
+
+TEST_F(MirvakCli, CheckPrintsOneWarningPerFinding) {
+  const std::string document =
+      "cats are animals..\n"
+      "dogs.\n"
+      "x are x y.\n"
+      "is a.\n"
+      "  are the?\n"
+      "-------answers--------\n"
+      "are cats animals?\n" +
+      kMarker +
+      "\n"
+      "\n"
+      "are cats animals? - yes\n"
+      "my notes\n";
+  WriteFile("doc.txt", document);
+  ProcessResult result = Mirvak({"--check", "doc.txt"});
+  ExpectSuccess(result);
+  EXPECT_EQ(result.Out,
+            "doc.txt:1:18: warning: this sentence has no content words, so it settles every "
+            "question: every answer becomes yes\n"
+            "doc.txt:2:1: warning: this statement has one content word, \"dogs\", so it settles "
+            "every question that begins or ends with it\n"
+            "doc.txt:3:1: warning: this statement rewrites \"x\" into something that holds \"x\" "
+            "again and more, directly or through other statements, so searches through it never "
+            "end and are cut short\n"
+            "doc.txt:4:1: warning: this sentence has no content words, so it settles every "
+            "question: every answer becomes yes\n"
+            "doc.txt:5:3: warning: this question has no content words, so it is always answered "
+            "maybe\n"
+            "doc.txt:6:1: warning: this line looks like the answers marker "
+            "\"--------answers---------\" but is not it, so a run reads the old answers below it "
+            "as sentences\n"
+            "doc.txt:6:1: warning: this statement has one content word, "
+            "\"-------answers--------\", so it settles every question that begins or ends with "
+            "it\n"
+            "doc.txt:11:1: warning: this line below the answers marker is not an answer, so the "
+            "next run deletes it\n");
+  EXPECT_EQ(ReadFile(folder_ / "doc.txt"), document);
+
+  result = Mirvak({"--json", "--check", "doc.txt"});
+  ExpectSuccess(result);
+  EXPECT_TRUE(result.Out.starts_with(
+      "[\n  {\"line\": 1, \"column\": 18, \"message\": \"this sentence has no content words"))
+      << result.Out;
+  EXPECT_NE(result.Out.find("  {\"line\": 11, \"column\": 1, \"message\": \"this line below the "
+                            "answers marker is not an answer, so the next run deletes it\"}\n]\n"),
+            std::string::npos)
+      << result.Out;
+}
+
+TEST_F(MirvakCli, CheckOfACleanDocumentPrintsNothing) {
+  WriteFile("doc.txt", "cats are mammals.\nmammals are animals.\nare cats animals?\n");
+  ExpectSuccess(Mirvak({"-i", "doc.txt"}));
+  ProcessResult result = Mirvak({"--check", "doc.txt"});
+  ExpectSuccess(result);
+  EXPECT_EQ(result.Out, "");
+  result = Mirvak({"--check", "--json", "doc.txt"});
+  ExpectSuccess(result);
+  EXPECT_EQ(result.Out, "[]\n");
+  result = Mirvak({"--check"}, "dogs.\n");
+  ExpectSuccess(result);
+  EXPECT_TRUE(result.Out.starts_with("<stdin>:1:1: warning: ")) << result.Out;
+}
+
+TEST_F(MirvakCli, CheckOfAFileThatCannotBeReadExitsWithOne) {
+  const ProcessResult result = Mirvak({"--check", "missing.txt"});
+  ExpectExit(result, 1);
+  EXPECT_EQ(result.Out, "");
+  EXPECT_TRUE(result.Err.starts_with("mirvak: Cannot open file")) << result.Err;
+}
+
+TEST_F(MirvakCli, CheckDoesNotCombineWithRunOptions) {
+  WriteFile("doc.txt", "dogs.\n");
+  for (const std::vector<std::string>& arguments :
+       std::vector<std::vector<std::string>>{{"--check", "-i", "doc.txt"},
+                                             {"--check", "--answers", "doc.txt"},
+                                             {"--explain", "--check", "doc.txt"}}) {
+    SCOPED_TRACE(arguments[1]);
+    const ProcessResult result = Mirvak(arguments);
+    ExpectExit(result, 2);
+    EXPECT_EQ(ReadFile(folder_ / "doc.txt"), "dogs.\n");
+  }
+}
+
 }  // namespace

@@ -1,0 +1,548 @@
+#include "app/MenuBar.h"
+
+#include <Qsci/qsciglobal.h>
+#include <Qsci/qscilexer.h>
+#include <Qsci/qsciscintilla.h>
+
+#include <QAction>
+#include <QActionGroup>
+#include <QComboBox>
+#include <QDialog>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QLabel>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QPushButton>
+#include <QSettings>
+#include <QTextBrowser>
+#include <QVBoxLayout>
+
+#include "app/CompletionList.h"
+#include "app/EditorLineList.h"
+#include "app/FindBar.h"
+#include "app/GoToLine.h"
+#include "app/Highlighting.h"
+#include "app/Main.h"
+#include "app/MessageBox.h"
+#include "document/Document.h"
+
+std::function<QString()> ChooseFileToOpenHook;
+std::function<std::optional<SaveAsChoice>(const SaveAsChoice& offered)> ChooseSaveAsHook;
+
+namespace {
+
+constexpr int kRecentFiles = 8;
+const QString kRecentKey = QStringLiteral("File/Recent");
+const QString kLineNumbersKey = QStringLiteral("View/LineNumbers");
+const QString kWordWrapKey = QStringLiteral("View/WordWrap");
+const QString kTextFiles = QStringLiteral("Text files (*.txt);;All files (*)");
+
+QString PlainText(QString text) {
+  text.remove(QLatin1Char('&'));
+  text.remove(QStringLiteral("\u2026"));
+  return text;
+}
+
+std::string PathBytes(const QString& path) { return QFile::encodeName(path).toStdString(); }
+
+QString PathText(const std::string& path) {
+  return QFile::decodeName(QByteArray(path.data(), static_cast<qsizetype>(path.size())));
+}
+
+QString ReadResource(const QString& name) {
+  QFile file(name);
+  if (!file.open(QIODevice::ReadOnly)) return {};
+  return QString::fromUtf8(file.readAll());
+}
+
+// The Save As dialog: Qt's own file dialog with two more rows, the encoding and the line breaks.
+std::optional<SaveAsChoice> AskSaveAs(const SaveAsChoice& offered, QWidget* parent) {
+  QFileDialog dialog(parent, QStringLiteral("Save As"), offered.Path, kTextFiles);
+  dialog.setObjectName(QStringLiteral("SaveAsDialog"));
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  dialog.setOption(QFileDialog::DontUseNativeDialog);
+  dialog.selectFile(offered.Path);
+  auto* encoding = new QComboBox(&dialog);
+  encoding->addItem(QStringLiteral("UTF-8"));
+  encoding->addItem(QStringLiteral("Windows-1252"));
+  encoding->setCurrentIndex(offered.Encoding == TextEncoding::Windows1252 ? 1 : 0);
+  auto* lineBreak = new QComboBox(&dialog);
+  lineBreak->addItem(QStringLiteral("LF (Linux, macOS)"));
+  lineBreak->addItem(QStringLiteral("CR LF (Windows)"));
+  lineBreak->setCurrentIndex(offered.LineBreak == "\r\n" ? 1 : 0);
+  if (auto* grid = qobject_cast<QGridLayout*>(dialog.layout())) {
+    const int row = grid->rowCount();
+    grid->addWidget(new QLabel(QStringLiteral("&Encoding:"), &dialog), row, 0);
+    grid->addWidget(encoding, row, 1);
+    grid->addWidget(new QLabel(QStringLiteral("&Line breaks:"), &dialog), row + 1, 0);
+    grid->addWidget(lineBreak, row + 1, 1);
+  }
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+  SaveAsChoice choice;
+  choice.Path = dialog.selectedFiles().first();
+  choice.Encoding = encoding->currentIndex() == 1 ? TextEncoding::Windows1252 : TextEncoding::Utf8;
+  choice.LineBreak = lineBreak->currentIndex() == 1 ? "\r\n" : "\n";
+  return choice;
+}
+
+QString LocalFileOf(const QMimeData* mime) {
+  if (mime == nullptr || !mime->hasUrls()) return {};
+  for (const QUrl& url : mime->urls()) {
+    if (url.isLocalFile()) return url.toLocalFile();
+  }
+  return {};
+}
+
+void ShowTextWindow(QWidget* parent, const QString& objectName, const QString& title,
+                    const QString& markdown) {
+  auto* window = parent->findChild<QDialog*>(objectName, Qt::FindDirectChildrenOnly);
+  if (window == nullptr) {
+    window = new QDialog(parent);
+    window->setObjectName(objectName);
+    window->setWindowTitle(title);
+    auto* layout = new QVBoxLayout(window);
+    auto* browser = new QTextBrowser(window);
+    browser->setOpenExternalLinks(true);
+    browser->setMarkdown(markdown);
+    layout->addWidget(browser);
+    auto* close = new QPushButton(QStringLiteral("Close"), window);
+    QObject::connect(close, &QPushButton::clicked, window, &QDialog::close);
+    layout->addWidget(close, 0, Qt::AlignRight);
+    window->resize(parent->width() * 2 / 3, parent->height() * 4 / 5);
+  }
+  window->show();
+  window->raise();
+  window->activateWindow();
+}
+
+}  // namespace
+
+MenuBar::MenuBar(TForm1& form) : QObject(&form), form_(form) {
+  setObjectName(QStringLiteral("MenuBar"));
+  findBar_ = new FindBar(*form_.Editor, form_.Panel1);
+  form_.Panel1->layout()->addWidget(findBar_);
+
+  BuildFileMenu();
+  BuildEditMenu();
+  BuildRunMenu();
+  BuildViewMenu();
+  BuildHelpMenu();
+
+  form_.Button1->setToolTip(QStringLiteral("Run (F9)"));
+  form_.setAcceptDrops(true);
+  form_.installEventFilter(this);
+  form_.Editor->installEventFilter(this);
+  form_.Editor->viewport()->installEventFilter(this);
+}
+
+QAction* MenuBar::AddAction(QMenu* menu, const QString& text, const QList<QKeySequence>& keys) {
+  auto* action = new QAction(text, &form_);
+  if (!keys.isEmpty()) {
+    action->setShortcuts(keys);
+    action->setShortcutContext(Qt::WindowShortcut);
+    action->setToolTip(QStringLiteral("%1 (%2)").arg(
+        PlainText(text), keys.first().toString(QKeySequence::NativeText)));
+    actions_.append(action);
+  } else {
+    action->setToolTip(PlainText(text));
+  }
+  menu->addAction(action);
+  form_.addAction(action);
+  return action;
+}
+
+void MenuBar::BuildFileMenu() {
+  QMenu* menu = form_.menuBar()->addMenu(QStringLiteral("&File"));
+  menu->setToolTipsVisible(true);
+  NewAction = AddAction(menu, QStringLiteral("&New"), {QKeySequence::New});
+  OpenAction = AddAction(menu, QStringLiteral("&Open\u2026"), {QKeySequence::Open});
+  recentMenu_ = menu->addMenu(QStringLiteral("Open &Recent"));
+  recentMenu_->setObjectName(QStringLiteral("RecentMenu"));
+  recentMenu_->setToolTipsVisible(true);
+  connect(recentMenu_, &QMenu::aboutToShow, this, &MenuBar::FillRecentMenu);
+  FillRecentMenu();
+  menu->addSeparator();
+  SaveAction = AddAction(menu, QStringLiteral("&Save"), {QKeySequence::Save});
+  SaveAsAction = AddAction(menu, QStringLiteral("Save &As\u2026"),
+                           {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)});
+  ReloadAction = AddAction(menu, QStringLiteral("Re&load"), {});
+  menu->addSeparator();
+  QuitAction = AddAction(menu, QStringLiteral("&Quit"), {QKeySequence(Qt::CTRL | Qt::Key_Q)});
+
+  connect(NewAction, &QAction::triggered, this, &MenuBar::New);
+  connect(OpenAction, &QAction::triggered, this, &MenuBar::Open);
+  connect(SaveAction, &QAction::triggered, this, [this] { SaveDocument(); });
+  connect(SaveAsAction, &QAction::triggered, this, [this] { SaveAs(); });
+  connect(ReloadAction, &QAction::triggered, this, &MenuBar::Reload);
+  connect(QuitAction, &QAction::triggered, &form_, &QWidget::close);
+}
+
+void MenuBar::BuildEditMenu() {
+  QsciScintilla* editor = form_.Editor;
+  QMenu* menu = form_.menuBar()->addMenu(QStringLiteral("&Edit"));
+  menu->setToolTipsVisible(true);
+  QAction* undo = AddAction(menu, QStringLiteral("&Undo"), {QKeySequence::Undo});
+  QAction* redo = AddAction(
+      menu, QStringLiteral("&Redo"),
+      {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
+  menu->addSeparator();
+  QAction* cut = AddAction(menu, QStringLiteral("Cu&t"), {QKeySequence::Cut});
+  QAction* copy = AddAction(menu, QStringLiteral("&Copy"), {QKeySequence::Copy});
+  QAction* paste = AddAction(menu, QStringLiteral("&Paste"), {QKeySequence::Paste});
+  QAction* selectAll = AddAction(menu, QStringLiteral("Select &All"), {QKeySequence::SelectAll});
+  menu->addSeparator();
+  FindAction = AddAction(menu, QStringLiteral("&Find\u2026"), {QKeySequence::Find});
+  FindNextAction = AddAction(menu, QStringLiteral("Find &Next"), {QKeySequence(Qt::Key_F3)});
+  FindPreviousAction =
+      AddAction(menu, QStringLiteral("Find Pre&vious"), {QKeySequence(Qt::SHIFT | Qt::Key_F3)});
+  ReplaceAction =
+      AddAction(menu, QStringLiteral("R&eplace\u2026"), {QKeySequence(Qt::CTRL | Qt::Key_H)});
+  GoToLineAction =
+      AddAction(menu, QStringLiteral("&Go to Line\u2026"), {QKeySequence(Qt::CTRL | Qt::Key_G)});
+  menu->addSeparator();
+  CompleteWordAction =
+      AddAction(menu, QStringLiteral("Complete &Word"), {QKeySequence(Qt::CTRL | Qt::Key_Space)});
+
+  connect(undo, &QAction::triggered, editor, &QsciScintilla::undo);
+  connect(redo, &QAction::triggered, editor, &QsciScintilla::redo);
+  connect(cut, &QAction::triggered, editor, &QsciScintilla::cut);
+  connect(copy, &QAction::triggered, editor, &QsciScintilla::copy);
+  connect(paste, &QAction::triggered, editor, &QsciScintilla::paste);
+  connect(selectAll, &QAction::triggered, editor, [editor] { editor->selectAll(true); });
+  connect(FindAction, &QAction::triggered, this, [this] { findBar_->Open(false); });
+  connect(ReplaceAction, &QAction::triggered, this, [this] { findBar_->Open(true); });
+  connect(FindNextAction, &QAction::triggered, this, [this] {
+    if (findBar_->isHidden()) findBar_->Open(false);
+    findBar_->FindNext();
+  });
+  connect(FindPreviousAction, &QAction::triggered, this, [this] {
+    if (findBar_->isHidden()) findBar_->Open(false);
+    findBar_->FindPrevious();
+  });
+  connect(GoToLineAction, &QAction::triggered, this,
+          [this] { AskAndGoToLine(*form_.Editor, &form_); });
+  connect(CompleteWordAction, &QAction::triggered, this, [this] {
+    form_.Editor->setFocus();
+    form_.Proposal->Activate();
+  });
+}
+
+void MenuBar::BuildRunMenu() {
+  QMenu* menu = form_.menuBar()->addMenu(QStringLiteral("&Run"));
+  menu->setToolTipsVisible(true);
+  // The run command's own action, F9, is the menu's Run.
+  form_.Action1->setText(QStringLiteral("&Run"));
+  form_.Action1->setToolTip(QStringLiteral("Run (F9)"));
+  menu->addAction(form_.Action1);
+  actions_.append(form_.Action1);
+  StopAction = AddAction(menu, QStringLiteral("&Stop"), {QKeySequence(Qt::Key_Escape)});
+  StopAction->setEnabled(false);
+  connect(StopAction, &QAction::triggered, &form_, &TForm1::StopRun);
+  // Stop can be chosen while a run is going: the run starts on F9 or the button, and says when
+  // it has finished.
+  const auto followRun = [this] {
+    StopAction->setEnabled(form_.IsRunning());
+    form_.Button1->setToolTip(form_.IsRunning() ? QStringLiteral("Stop (Escape)")
+                                                : QStringLiteral("Run (F9)"));
+  };
+  connect(form_.Action1, &QAction::triggered, this, followRun);
+  connect(form_.Button1, &QPushButton::clicked, this, followRun);
+  connect(&form_, &TForm1::RunFinished, this, followRun);
+}
+
+void MenuBar::BuildViewMenu() {
+  QsciScintilla* editor = form_.Editor;
+  QSettings settings;
+  QMenu* menu = form_.menuBar()->addMenu(QStringLiteral("&View"));
+  menu->setToolTipsVisible(true);
+  LineNumbersAction = AddAction(menu, QStringLiteral("&Line Numbers"), {});
+  LineNumbersAction->setCheckable(true);
+  WordWrapAction = AddAction(menu, QStringLiteral("&Word Wrap"), {});
+  WordWrapAction->setCheckable(true);
+  menu->addSeparator();
+  ZoomInAction = AddAction(menu, QStringLiteral("Zoom &In"),
+                           {QKeySequence(Qt::CTRL | Qt::Key_Equal), QKeySequence::ZoomIn});
+  ZoomOutAction =
+      AddAction(menu, QStringLiteral("Zoom &Out"), {QKeySequence(Qt::CTRL | Qt::Key_Minus)});
+  ZoomResetAction =
+      AddAction(menu, QStringLiteral("&Reset Zoom"), {QKeySequence(Qt::CTRL | Qt::Key_0)});
+  menu->addSeparator();
+  // The Why panel has no content yet; its place in the menu is kept, out of sight.
+  WhyPanelAction = AddAction(menu, QStringLiteral("W&hy Panel"), {});
+  WhyPanelAction->setCheckable(true);
+  WhyPanelAction->setVisible(false);
+  QMenu* highlighting = menu->addMenu(QStringLiteral("&Highlighting"));
+  highlighting->setToolTipsVisible(true);
+  auto* group = new QActionGroup(this);
+  MirvakHighlightingAction = AddAction(highlighting, QStringLiteral("&Mirvak"), {});
+  PascalHighlightingAction = AddAction(highlighting, QStringLiteral("&Pascal"), {});
+  for (QAction* action : {MirvakHighlightingAction, PascalHighlightingAction}) {
+    action->setCheckable(true);
+    group->addAction(action);
+  }
+  (StoredHighlighting() == Highlighting::Pascal ? PascalHighlightingAction
+                                                : MirvakHighlightingAction)
+      ->setChecked(true);
+
+  connect(LineNumbersAction, &QAction::toggled, this, &MenuBar::ShowLineNumbers);
+  connect(WordWrapAction, &QAction::toggled, this, [editor](bool wrap) {
+    editor->setWrapMode(wrap ? QsciScintilla::WrapWord : QsciScintilla::WrapNone);
+    QSettings().setValue(kWordWrapKey, wrap);
+  });
+  connect(ZoomInAction, &QAction::triggered, editor, [editor] { editor->zoomIn(); });
+  connect(ZoomOutAction, &QAction::triggered, editor, [editor] { editor->zoomOut(); });
+  connect(ZoomResetAction, &QAction::triggered, editor, [editor] { editor->zoomTo(0); });
+  connect(PascalHighlightingAction, &QAction::toggled, this, &MenuBar::SetHighlighting);
+  connect(editor, &QsciScintilla::linesChanged, this, &MenuBar::UpdateLineNumberWidth);
+  connect(editor, &QsciScintilla::SCN_ZOOM, this, &MenuBar::UpdateLineNumberWidth);
+
+  LineNumbersAction->setChecked(settings.value(kLineNumbersKey, true).toBool());
+  ShowLineNumbers(LineNumbersAction->isChecked());
+  WordWrapAction->setChecked(settings.value(kWordWrapKey, false).toBool());
+}
+
+void MenuBar::BuildHelpMenu() {
+  QMenu* menu = form_.menuBar()->addMenu(QStringLiteral("&Help"));
+  menu->setToolTipsVisible(true);
+  LanguageGuideAction =
+      AddAction(menu, QStringLiteral("&Writing a knowledge base"), {QKeySequence::HelpContents});
+  ShortcutsAction = AddAction(menu, QStringLiteral("&Keyboard Shortcuts"), {});
+  menu->addSeparator();
+  AboutAction = AddAction(menu, QStringLiteral("&About Mirvak"), {});
+  connect(LanguageGuideAction, &QAction::triggered, this, &MenuBar::ShowLanguageGuide);
+  connect(ShortcutsAction, &QAction::triggered, this, &MenuBar::ShowShortcuts);
+  connect(AboutAction, &QAction::triggered, this, &MenuBar::ShowAbout);
+}
+
+QString MenuBar::CurrentPath() const {
+  return form_.fileName_.empty() ? QString() : PathText(FullPath(form_.fileName_));
+}
+
+bool MenuBar::MayDropChanges() {
+  if (!form_.Editor->isModified()) return true;
+  switch (AskToSave(CurrentPath(), &form_)) {
+    case SaveChoice::Save:
+      return SaveDocument();
+    case SaveChoice::Discard:
+      return true;
+    case SaveChoice::Cancel:
+      return false;
+  }
+  return false;
+}
+
+bool MenuBar::LoadInto(const QString& path) {
+  const std::string fileName = FullPath(PathBytes(path));
+  Document document;
+  std::string error;
+  // The stamp is taken first: a change made while the file is read is then seen as a change.
+  const std::string previous = form_.fileName_;
+  form_.fileName_ = fileName;
+  const TForm1::FileStamp stamp = form_.CurrentStamp();
+  form_.fileName_ = previous;
+  if (!LoadDocument(fileName, document, error)) {
+    ShowFailure(error, &form_);
+    return false;
+  }
+  form_.Proposal->Close();
+  SetEditorLines(*form_.Editor, document.Lines);
+  form_.Editor->setModified(false);
+  form_.file_.Encoding = document.Encoding;
+  form_.file_.LineBreak = document.LineBreak;
+  form_.SetFile(fileName);
+  form_.stamp_ = stamp;
+  ShowCutShortAnswers(*form_.Editor, RunSummary{});
+  return true;
+}
+
+bool MenuBar::OpenFile(const QString& path) { return MayDropChanges() && OpenChecked(path); }
+
+bool MenuBar::OpenChecked(const QString& path) {
+  // During a run the document is the run's.
+  if (form_.IsRunning() || !LoadInto(path)) return false;
+  // A new document has nothing to undo.
+  form_.Editor->SendScintilla(QsciScintillaBase::SCI_EMPTYUNDOBUFFER);
+  RememberRecent(CurrentPath());
+  form_.status_->setText(QStringLiteral("Opened \"%1\".").arg(CurrentPath()));
+  return true;
+}
+
+void MenuBar::New() {
+  if (form_.IsRunning() || !MayDropChanges()) return;
+  form_.Proposal->Close();
+  form_.Editor->clear();
+  form_.Editor->SendScintilla(QsciScintillaBase::SCI_EMPTYUNDOBUFFER);
+  form_.Editor->setModified(false);
+  form_.file_ = Document{};
+  form_.SetFile({});
+  form_.stamp_ = {};
+  ShowCutShortAnswers(*form_.Editor, RunSummary{});
+  form_.status_->clear();
+}
+
+void MenuBar::Open() {
+  if (!MayDropChanges()) return;
+  const QString folder =
+      form_.fileName_.empty() ? QDir::currentPath() : QFileInfo(CurrentPath()).absolutePath();
+  const QString path =
+      ChooseFileToOpenHook
+          ? ChooseFileToOpenHook()
+          : QFileDialog::getOpenFileName(&form_, QStringLiteral("Open"), folder, kTextFiles);
+  if (!path.isEmpty()) OpenChecked(path);
+}
+
+bool MenuBar::SaveDocument() { return form_.Save(); }
+
+bool MenuBar::SaveAs() {
+  SaveAsChoice offered;
+  offered.Path = form_.fileName_.empty()
+                     ? QDir::current().absoluteFilePath(QStringLiteral("untitled.txt"))
+                     : CurrentPath();
+  offered.Encoding = form_.file_.Encoding;
+  offered.LineBreak = form_.file_.LineBreak == "\r\n" ? "\r\n" : "\n";
+  const std::optional<SaveAsChoice> choice =
+      ChooseSaveAsHook ? ChooseSaveAsHook(offered) : AskSaveAs(offered, &form_);
+  return choice && !choice->Path.isEmpty() && SaveDocumentAs(*choice);
+}
+
+bool MenuBar::SaveDocumentAs(const SaveAsChoice& choice) {
+  // The window writes in its file's encoding and line break; a failed write keeps the old ones.
+  const Document previous = form_.file_;
+  form_.file_.Encoding = choice.Encoding;
+  form_.file_.LineBreak = choice.LineBreak;
+  if (!form_.WriteTo(FullPath(PathBytes(choice.Path)))) {
+    form_.file_.Encoding = previous.Encoding;
+    form_.file_.LineBreak = previous.LineBreak;
+    return false;
+  }
+  RememberRecent(CurrentPath());
+  return true;
+}
+
+void MenuBar::Reload() {
+  if (form_.fileName_.empty() || form_.IsRunning() || !MayDropChanges()) return;
+  // One undoable step, so the text before the reload can be had back.
+  if (form_.ReloadFile()) {
+    form_.status_->setText(QStringLiteral("Reloaded \"%1\".").arg(CurrentPath()));
+  }
+}
+
+QStringList MenuBar::RecentFiles() const { return QSettings().value(kRecentKey).toStringList(); }
+
+void MenuBar::RememberRecent(const QString& path) {
+  QStringList recent = RecentFiles();
+  recent.removeAll(path);
+  recent.prepend(path);
+  while (recent.size() > kRecentFiles) recent.removeLast();
+  QSettings().setValue(kRecentKey, recent);
+}
+
+void MenuBar::FillRecentMenu() {
+  recentMenu_->clear();
+  const QStringList recent = RecentFiles();
+  for (int i = 0; i < recent.size(); ++i) {
+    const QString path = recent[i];
+    QAction* action =
+        recentMenu_->addAction(QStringLiteral("&%1 %2").arg(i + 1).arg(QFileInfo(path).fileName()));
+    action->setToolTip(path);
+    action->setData(path);
+    connect(action, &QAction::triggered, this, [this, path] { OpenFile(path); });
+  }
+  if (recent.isEmpty()) {
+    recentMenu_->addAction(QStringLiteral("No recent files"))->setEnabled(false);
+    return;
+  }
+  recentMenu_->addSeparator();
+  QAction* clear = recentMenu_->addAction(QStringLiteral("&Clear Menu"));
+  connect(clear, &QAction::triggered, this, [] { QSettings().remove(kRecentKey); });
+}
+
+void MenuBar::ShowLineNumbers(bool show) {
+  QSettings().setValue(kLineNumbersKey, show);
+  form_.Editor->setMarginType(0, QsciScintilla::NumberMargin);
+  form_.Editor->setMarginLineNumbers(0, show);
+  UpdateLineNumberWidth();
+}
+
+void MenuBar::UpdateLineNumberWidth() {
+  QsciScintilla& editor = *form_.Editor;
+  if (LineNumbersAction == nullptr || !LineNumbersAction->isChecked()) {
+    editor.setMarginWidth(0, 0);
+    return;
+  }
+  // Room for the largest line number and one digit more, at least four digits.
+  const int digits = std::max(4, static_cast<int>(QString::number(editor.lines()).size()) + 1);
+  editor.setMarginWidth(0, QString(digits, QLatin1Char('9')));
+}
+
+void MenuBar::SetHighlighting(bool pascal) {
+  QsciScintilla& editor = *form_.Editor;
+  const Highlighting highlighting = pascal ? Highlighting::Pascal : Highlighting::Mirvak;
+  StoreHighlighting(highlighting);
+  const QsciLexer* current = editor.lexer();
+  const QFont font = current != nullptr ? current->defaultFont() : editor.font();
+  const QColor paper = current != nullptr ? current->defaultPaper() : editor.paper();
+  ApplyHighlighting(editor, highlighting, font, paper);
+}
+
+void MenuBar::ShowLanguageGuide() {
+  ShowTextWindow(&form_, QStringLiteral("LanguageGuide"),
+                 QStringLiteral("Writing a knowledge base"),
+                 ReadResource(QStringLiteral(":/docs/language.md")));
+}
+
+void MenuBar::ShowShortcuts() {
+  QString markdown = QStringLiteral("| Action | Keys |\n|---|---|\n");
+  for (const QAction* action : actions_) {
+    QStringList keys;
+    for (const QKeySequence& key : action->shortcuts()) {
+      keys.append(key.toString(QKeySequence::NativeText));
+    }
+    markdown += QStringLiteral("| %1 | %2 |\n").arg(PlainText(action->text()), keys.join(", "));
+  }
+  markdown += QStringLiteral(
+      "\nIn the completion list: typing narrows it; Up, Down, Page Up, Page Down, Home and End "
+      "move the selection; Enter, Tab, a space, a bracket or a full stop take the word; Escape "
+      "closes the list.\n\nIn the find bar: Enter finds the next match, Shift+Enter the previous "
+      "one, Escape closes the bar.\n");
+  ShowTextWindow(&form_, QStringLiteral("KeyboardShortcuts"), QStringLiteral("Keyboard Shortcuts"),
+                 markdown);
+}
+
+void MenuBar::ShowAbout() {
+  QMessageBox::about(&form_, QStringLiteral("About Mirvak"),
+                     QStringLiteral("<p><b>Mirvak %1</b></p><p>A small reasoner over plain "
+                                    "English.</p><p>Qt %2<br>QScintilla %3</p>")
+                         .arg(QStringLiteral(MIRVAK_VERSION), QString::fromLatin1(qVersion()),
+                              QStringLiteral(QSCINTILLA_VERSION_STR)));
+}
+
+bool MenuBar::eventFilter(QObject* watched, QEvent* event) {
+  switch (event->type()) {
+    case QEvent::DragEnter:
+    case QEvent::DragMove: {
+      auto* drag = static_cast<QDragMoveEvent*>(event);
+      if (LocalFileOf(drag->mimeData()).isEmpty()) break;
+      drag->acceptProposedAction();
+      return true;
+    }
+    case QEvent::Drop: {
+      auto* drop = static_cast<QDropEvent*>(event);
+      const QString path = LocalFileOf(drop->mimeData());
+      if (path.isEmpty()) break;
+      drop->acceptProposedAction();
+      OpenFile(path);
+      return true;
+    }
+    default:
+      break;
+  }
+  return QObject::eventFilter(watched, event);
+}

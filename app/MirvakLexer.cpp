@@ -1,0 +1,272 @@
+#include "app/MirvakLexer.h"
+
+#include <Qsci/qsciscintilla.h>
+
+#include <QColor>
+#include <QFont>
+#include <algorithm>
+#include <array>
+#include <cassert>
+#include <cstdint>
+#include <cstring>
+
+#include "document/LineList.h"
+#include "engine/Mirvak2.h"
+
+namespace {
+
+// A line's state at its end: kAboveMarker, or 1 + the number of answers from the marker to it.
+constexpr int kAboveMarker = 0;
+
+constexpr std::string_view kVerdictSeparator = " - ";
+
+bool IsBlank(char c) { return static_cast<unsigned char>(c) <= 32; }
+
+// The word as the reader compares it: A to Z lowered. Only words short enough to be a link word
+// are lowered; longer ones are content words whatever their letters.
+bool IsLinkWordAsRead(std::string_view word) {
+  constexpr std::size_t kLongestLinkWord = 5;
+  if (word.size() > kLongestLinkWord) return false;
+  std::array<char, kLongestLinkWord> lowered{};
+  for (std::size_t i = 0; i < word.size(); ++i) {
+    const char c = word[i];
+    lowered[i] = (c >= 'A' && c <= 'Z') ? static_cast<char>(c + ('a' - 'A')) : c;
+  }
+  return IsLinkWord(std::string_view(lowered.data(), word.size()));
+}
+
+// Styles the words of one sentence, [begin, end) of `line`, the delimiter excluded.
+void StyleSentence(std::string_view line, std::size_t begin, std::size_t end, bool question,
+                   std::vector<char>& styles) {
+  bool firstContentWord = !question;
+  std::size_t i = begin;
+  while (i < end) {
+    // A word runs up to the next space; blanks at its ends are trimmed, blanks inside (a tab)
+    // join its parts into one word, as the reader has it.
+    std::size_t wordEnd = i;
+    while (wordEnd < end && line[wordEnd] != ' ') ++wordEnd;
+    std::size_t first = i;
+    std::size_t last = wordEnd;
+    while (first < last && IsBlank(line[first])) ++first;
+    while (last > first && IsBlank(line[last - 1])) --last;
+    if (first < last) {
+      const bool link = IsLinkWordAsRead(line.substr(first, last - first));
+      MirvakLexer::Style style = MirvakLexer::Default;
+      if (question) {
+        style = link ? MirvakLexer::QuestionLinkWord : MirvakLexer::Question;
+      } else if (link) {
+        style = MirvakLexer::LinkWord;
+      } else if (firstContentWord) {
+        style = MirvakLexer::FirstWord;
+        firstContentWord = false;
+      }
+      std::fill(styles.begin() + static_cast<std::ptrdiff_t>(first),
+                styles.begin() + static_cast<std::ptrdiff_t>(last), static_cast<char>(style));
+    }
+    i = wordEnd + 1;
+  }
+}
+
+MirvakLexer::Style VerdictStyle(std::string_view verdict, bool cutShort) {
+  if (verdict == "yes") return MirvakLexer::VerdictYes;
+  if (verdict == "sometimes") return MirvakLexer::VerdictSometimes;
+  if (verdict == "maybe")
+    return cutShort ? MirvakLexer::VerdictCutShort : MirvakLexer::VerdictMaybe;
+  return MirvakLexer::Answer;
+}
+
+}  // namespace
+
+MirvakLexer::MirvakLexer(QObject* parent) : QsciLexerCustom(parent) {}
+
+const char* MirvakLexer::language() const { return "Mirvak"; }
+
+QString MirvakLexer::description(int style) const {
+  switch (style) {
+    case Default:
+      return QStringLiteral("Content word");
+    case LinkWord:
+      return QStringLiteral("Link word");
+    case FirstWord:
+      return QStringLiteral("First word of a statement");
+    case Question:
+      return QStringLiteral("Question");
+    case QuestionLinkWord:
+      return QStringLiteral("Link word of a question");
+    case SentenceEnd:
+      return QStringLiteral("End of a sentence");
+    case Marker:
+      return QStringLiteral("Answers marker");
+    case Answer:
+      return QStringLiteral("Answer");
+    case VerdictYes:
+      return QStringLiteral("Answer yes");
+    case VerdictSometimes:
+      return QStringLiteral("Answer sometimes");
+    case VerdictMaybe:
+      return QStringLiteral("Answer maybe");
+    case VerdictCutShort:
+      return QStringLiteral("Answer maybe, search cut short");
+    default:
+      return {};
+  }
+}
+
+QColor MirvakLexer::defaultColor(int style) const {
+  switch (style) {
+    case LinkWord:
+      return QColor(0x8c, 0x8c, 0x8c);
+    case Question:
+      return QColor(0x1f, 0x4f, 0xa8);
+    case QuestionLinkWord:
+      return QColor(0x86, 0x9e, 0xcc);
+    case SentenceEnd:
+      return QColor(0xb3, 0x40, 0x00);
+    case Marker:
+      return QColor(0x3d, 0x4f, 0x66);
+    case Answer:
+      return QColor(0x33, 0x3d, 0x4a);
+    case VerdictYes:
+      return QColor(0x1a, 0x7f, 0x37);
+    case VerdictSometimes:
+      return QColor(0x9a, 0x5c, 0x00);
+    case VerdictMaybe:
+      return QColor(0x5e, 0x5e, 0x7a);
+    case VerdictCutShort:
+      return QColor(0xc4, 0x1e, 0x2a);
+    default:
+      return QColor(0x1a, 0x1a, 0x1a);
+  }
+}
+
+QColor MirvakLexer::defaultPaper(int style) const {
+  // The answers region is tinted, so it is plain that a run replaces it.
+  if (style >= Marker && style < StyleCount) return QColor(0xdf, 0xe8, 0xf3);
+  return QsciLexerCustom::defaultPaper(style);
+}
+
+QFont MirvakLexer::defaultFont(int style) const {
+  QFont font = QsciLexerCustom::defaultFont(style);
+  switch (style) {
+    case FirstWord:
+    case SentenceEnd:
+    case Marker:
+    case VerdictYes:
+    case VerdictSometimes:
+    case VerdictMaybe:
+    case VerdictCutShort:
+      font.setBold(true);
+      break;
+    default:
+      font.setBold(false);
+      break;
+  }
+  return font;
+}
+
+bool MirvakLexer::defaultEolFill(int style) const { return style >= Marker && style < StyleCount; }
+
+int MirvakLexer::StyleLine(std::string_view line, int state, std::vector<char>& styles) const {
+  std::size_t end = line.size();
+  while (end > 0 && (line[end - 1] == '\r' || line[end - 1] == '\n')) --end;
+  const std::string_view text = line.substr(0, end);
+
+  if (state == kAboveMarker) {
+    if (LinesEqualIgnoringCase(text, kAnswersMarker)) {
+      std::fill(styles.begin(), styles.end(), static_cast<char>(Marker));
+      return kAboveMarker + 1;
+    }
+    std::fill(styles.begin(), styles.end(), static_cast<char>(Default));
+    // A sentence ends at ".", "?" or the line's end: none reaches into the next line.
+    std::size_t begin = 0;
+    while (begin < text.size()) {
+      std::size_t delimiter = begin;
+      while (delimiter < text.size() && text[delimiter] != '.' && text[delimiter] != '?') {
+        ++delimiter;
+      }
+      const bool question = delimiter < text.size() && text[delimiter] == '?';
+      StyleSentence(text, begin, delimiter, question, styles);
+      if (delimiter < text.size()) styles[delimiter] = static_cast<char>(SentenceEnd);
+      begin = delimiter + 1;
+    }
+    return kAboveMarker;
+  }
+
+  std::fill(styles.begin(), styles.end(), static_cast<char>(Answer));
+  const std::size_t separator = text.rfind(kVerdictSeparator);
+  if (separator == std::string_view::npos) return state;
+  const std::size_t verdictStart = separator + kVerdictSeparator.size();
+  const int number = state;  // answers above this line, plus one
+  const bool cutShort = std::binary_search(cutShort_.begin(), cutShort_.end(), number);
+  const Style verdict = VerdictStyle(text.substr(verdictStart), cutShort);
+  if (verdict == Answer) return state;
+  std::fill(styles.begin() + static_cast<std::ptrdiff_t>(verdictStart),
+            styles.begin() + static_cast<std::ptrdiff_t>(end), static_cast<char>(verdict));
+  return state + 1;
+}
+
+void MirvakLexer::styleText(int start, int end) {
+  QsciScintilla* scintilla = editor();
+  if (scintilla == nullptr || end <= start) return;
+  const long firstLine = scintilla->SendScintilla(QsciScintillaBase::SCI_LINEFROMPOSITION, start);
+  const long lastLine = scintilla->SendScintilla(QsciScintillaBase::SCI_LINEFROMPOSITION, end - 1);
+  const long lineCount = scintilla->SendScintilla(QsciScintillaBase::SCI_GETLINECOUNT);
+  const long textLength = scintilla->SendScintilla(QsciScintillaBase::SCI_GETLENGTH);
+
+  int state = firstLine > 0 ? static_cast<int>(scintilla->SendScintilla(
+                                  QsciScintillaBase::SCI_GETLINESTATE, firstLine - 1))
+                            : kAboveMarker;
+  const long rangeStart =
+      scintilla->SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE, firstLine);
+  const long rangeEnd =
+      lastLine + 1 < lineCount
+          ? scintilla->SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE, lastLine + 1)
+          : textLength;
+  // The range is read in place; the editor moves its gap out of it once.
+  const auto* text = reinterpret_cast<const char*>(static_cast<std::intptr_t>(
+      scintilla->SendScintilla(QsciScintillaBase::SCI_GETRANGEPOINTER,
+                               static_cast<unsigned long>(rangeStart), rangeEnd - rangeStart)));
+  if (text == nullptr) return;
+
+  startStyling(static_cast<int>(rangeStart));
+  std::vector<char> styles;
+  long lineStart = rangeStart;
+  for (long line = firstLine; line <= lastLine; ++line) {
+    const long lineEnd =
+        line + 1 < lineCount
+            ? scintilla->SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE, line + 1)
+            : textLength;
+    const std::string_view bytes(text + (lineStart - rangeStart),
+                                 static_cast<std::size_t>(lineEnd - lineStart));
+    styles.resize(bytes.size());
+    state = StyleLine(bytes, state, styles);
+    if (!styles.empty()) {
+      scintilla->SendScintilla(QsciScintillaBase::SCI_SETSTYLINGEX,
+                               static_cast<unsigned long>(styles.size()),
+                               static_cast<const char*>(styles.data()));
+    }
+    scintilla->SendScintilla(QsciScintillaBase::SCI_SETLINESTATE, line, static_cast<long>(state));
+    lineStart = lineEnd;
+  }
+}
+
+void MirvakLexer::SetCutShortAnswers(std::vector<int> numbers) {
+  std::sort(numbers.begin(), numbers.end());
+  if (numbers == cutShort_) return;
+  cutShort_ = std::move(numbers);
+  QsciScintilla* scintilla = editor();
+  if (scintilla == nullptr) return;
+  // Everything from the first line in the answers region is styled again when it is next shown.
+  const long lineCount = scintilla->SendScintilla(QsciScintillaBase::SCI_GETLINECOUNT);
+  const long endStyled = scintilla->SendScintilla(QsciScintillaBase::SCI_GETENDSTYLED);
+  const long styledLines = std::min(
+      lineCount, scintilla->SendScintilla(QsciScintillaBase::SCI_LINEFROMPOSITION, endStyled) + 1);
+  for (long line = 0; line < styledLines; ++line) {
+    if (scintilla->SendScintilla(QsciScintillaBase::SCI_GETLINESTATE, line) != kAboveMarker) {
+      startStyling(static_cast<int>(
+          scintilla->SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE, line)));
+      scintilla->viewport()->update();
+      return;
+    }
+  }
+}

@@ -1,0 +1,89 @@
+#include "document/DocumentCheck.h"
+
+#include <algorithm>
+#include <array>
+
+#include "document/LineList.h"
+#include "document/TextPositions.h"
+#include "engine/Mirvak2.h"
+#include "engine/Warnings.h"
+
+namespace {
+
+bool IsBlank(char c) { return static_cast<unsigned char>(c) <= 32; }
+
+// Hyphens, "answers" in any case, hyphens, with blanks around allowed: what a user takes for the
+// marker.
+bool LooksLikeMarker(std::string_view line) {
+  line = TrimSentence(line);
+  const std::size_t word = line.find_first_not_of('-');
+  if (word == 0 || word == std::string_view::npos || line.size() < word + 7) return false;
+  if (!LinesEqualIgnoringCase(line.substr(word, 7), "answers")) return false;
+  const std::string_view after = line.substr(word + 7);
+  return !after.empty() && after.find_first_not_of('-') == std::string_view::npos;
+}
+
+bool IsAnswerLine(std::string_view line) {
+  if (line.empty()) return true;
+  static constexpr std::array<std::string_view, 3> kEndings = {"? - yes", "? - sometimes",
+                                                               "? - maybe"};
+  return std::any_of(kEndings.begin(), kEndings.end(), [&](std::string_view ending) {
+    return line.size() >= ending.size() && line.substr(line.size() - ending.size()) == ending;
+  });
+}
+
+}  // namespace
+
+std::vector<DocumentWarning> CheckDocument(std::string_view text) {
+  // The lines, with the offset of each in `text`.
+  std::vector<std::string_view> lines;
+  std::vector<std::size_t> starts;
+  for (std::size_t start = 0;;) {
+    const std::size_t end = text.find("\r\n", start);
+    starts.push_back(start);
+    lines.push_back(text.substr(start, end == std::string_view::npos ? end : end - start));
+    if (end == std::string_view::npos) break;
+    start = end + 2;
+  }
+  std::size_t marker = lines.size();
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (LinesEqualIgnoringCase(lines[i], kAnswersMarker)) {
+      marker = i;
+      break;
+    }
+  }
+
+  // Line warnings first: where a line also holds a sentence warning, the line's tells more.
+  std::vector<DocumentWarning> warnings;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const int line = static_cast<int>(i + 1);
+    if (i < marker && LooksLikeMarker(lines[i])) {
+      const std::size_t column = static_cast<std::size_t>(
+          std::find_if(lines[i].begin(), lines[i].end(), [](char c) { return !IsBlank(c); }) -
+          lines[i].begin());
+      warnings.push_back(DocumentWarning{
+          line, static_cast<int>(column + 1),
+          "this line looks like the answers marker \"--------answers---------\" but is not it, so "
+          "a run reads the old answers below it as sentences"});
+    } else if (i > marker && !IsAnswerLine(lines[i])) {
+      warnings.push_back(DocumentWarning{
+          line, 1,
+          "this line below the answers marker is not an answer, so the next run deletes it"});
+    }
+  }
+  // The text a run reads: the lines above the marker, then the marker (which forms no sentence).
+  std::string runText(text.substr(0, marker < lines.size() ? starts[marker] : text.size()));
+  if (marker == lines.size() && !text.empty()) runText += "\r\n";
+  runText += kAnswersMarker;
+  TextPositions positions(runText);
+  for (const TmWarning& warning : FindSentenceWarnings(runText)) {
+    positions.MoveTo(warning.Offset);
+    warnings.push_back(DocumentWarning{positions.Line(), positions.Column(), warning.Message});
+  }
+
+  std::stable_sort(warnings.begin(), warnings.end(),
+                   [](const DocumentWarning& a, const DocumentWarning& b) {
+                     return a.Line != b.Line ? a.Line < b.Line : a.Column < b.Column;
+                   });
+  return warnings;
+}

@@ -1,0 +1,24 @@
+// The warnings of a document: its sentences that mislead (engine/Warnings.h) and its lines that a
+// run would treat otherwise than they seem to ask.
+//
+// Found besides the sentences' warnings:
+//  - a line above the answers marker that looks like it (other counts of hyphens, blanks around
+//    it) but is not it: a run takes the old answers below it for sentences;
+//  - a line below the marker that is not an answer line: a run deletes it. Below the marker a run
+//    writes only empty lines and lines that end in "? - yes", "? - sometimes" or "? - maybe".
+// Nothing is changed; the window and mirvak show the same warnings.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct DocumentWarning {
+  int Line = 0;    // 1-based
+  int Column = 0;  // 1-based, in characters
+  std::string Message;
+};
+
+// The warnings of the document whose lines are joined by CR LF in `text` (LineList::ReadText), in
+// the order of their lines and columns.
+std::vector<DocumentWarning> CheckDocument(std::string_view text);

@@ -1,0 +1,85 @@
+#include "engine/Explanation.h"
+
+#include <algorithm>
+#include <cassert>
+
+std::string_view DecisionText(TmDecision how) {
+  switch (how) {
+    case TmDecision::States:
+      return "states";
+    case TmDecision::StatesBackwards:
+      return "states backwards";
+    case TmDecision::SettlesStarting:
+      return "settles every rule starting with its word";
+    case TmDecision::SettlesEnding:
+      return "settles every rule ending with its word";
+    case TmDecision::SettlesEvery:
+      break;
+  }
+  return "settles every rule";
+}
+
+std::string_view BoundText(TmBound bound) {
+  switch (bound) {
+    case TmBound::RuleLength:
+      return "rule length";
+    case TmBound::RecordCount:
+      return "record count";
+    case TmBound::None:
+      break;
+  }
+  return "";
+}
+
+TmDecision DecisionOf(const TmRule& statement, std::size_t position) {
+  if (statement.Items.empty()) return TmDecision::SettlesEvery;
+  // At the first position a statement puts its TmTrue, which is met before any TmSometimes.
+  if (statement.Items.size() == 1) {
+    return position == 0 ? TmDecision::SettlesStarting : TmDecision::SettlesEnding;
+  }
+  return position == 0 ? TmDecision::States : TmDecision::StatesBackwards;
+}
+
+void ApplyStep(std::vector<TmWord>& rule, std::size_t position, const TmRule& statement) {
+  assert(position < rule.size());
+  const auto at = rule.begin() + static_cast<std::ptrdiff_t>(position);
+  if (statement.Items.size() == 2) {  // one word for one, as a hierarchy rewrites
+    *at = statement.Items[1];
+    return;
+  }
+  rule.erase(at);
+  if (statement.Items.size() > 1) {
+    rule.insert(rule.begin() + static_cast<std::ptrdiff_t>(position), statement.Items.begin() + 1,
+                statement.Items.end());
+  }
+}
+
+bool StatementDecides(const TmRule& statement, const std::vector<TmWord>& rule,
+                      std::size_t position) {
+  const std::size_t n = rule.size();
+  if (position >= n) return false;
+  // A statement met at a word begins with it, or is empty.
+  if (!statement.Items.empty() && statement.Items[0] != rule[position]) return false;
+  if (position != 0 && position != n - 1) return false;
+  if (statement.Items.size() <= 1) return true;
+  const auto tailBegin = statement.Items.begin() + 1;
+  const std::size_t tailLength = statement.Items.size() - 1;
+  if (n < 2 || tailLength != n - 1) return false;
+  if (position == 0 && std::equal(tailBegin, statement.Items.end(), rule.begin() + 1)) return true;
+  return position == n - 1 && std::equal(tailBegin, statement.Items.end(), rule.begin());
+}
+
+void CompleteExplanation(const TmRuleList& facts, TmExplanation& explanation) {
+  std::vector<TmWord> rule = explanation.Rule;
+  for (TmExplanationStep& step : explanation.Steps) {
+    const TmRule& statement = *facts[static_cast<std::size_t>(step.Statement)];
+    assert(step.Position < rule.size() && rule[step.Position] == step.Word);
+    ApplyStep(rule, step.Position, statement);
+    step.Rule = rule;
+  }
+  if (explanation.DecidingStatement >= 0) {
+    const TmRule& statement = *facts[static_cast<std::size_t>(explanation.DecidingStatement)];
+    assert(StatementDecides(statement, rule, explanation.DecidingPosition));
+    explanation.How = DecisionOf(statement, explanation.DecidingPosition);
+  }
+}

@@ -1,0 +1,68 @@
+// Why a question got its answer: the chain of rewrites that the verdict search followed.
+//
+// The chain is read off the very search that gave the verdict, so it ends at the same first
+// marker. Each step rewrites the word at `Position` of the rule before it (the question's rule for
+// the first step) through statement `Statement`: the word is replaced by the statement's words
+// after its first. Replaying the steps from `Rule` therefore gives each step's `Rule` in turn, and
+// when the question was decided, `DecidingStatement` decides the last rule (or the question's rule
+// when there are no steps) as `How` says.
+//
+// Explanations cost nothing to a run that does not ask for them: the search looks at its request
+// once per question, never per record.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "engine/Mirvak2.h"
+
+// How a statement decides the rule it was met at.
+enum class TmDecision {
+  States,           // begins with the rule's first word and goes on exactly as the rule does
+  StatesBackwards,  // begins with the rule's last word and goes on with the words before it
+  SettlesStarting,  // one word, the rule's first
+  SettlesEnding,    // one word, the rule's last
+  SettlesEvery,     // no content words
+};
+
+struct TmExplanationStep {
+  std::int32_t Statement = 0;  // index into Facts
+  std::uint32_t Position = 0;  // 0-based, in the rule before the step
+  TmWord Word = 0;             // the word rewritten there
+  std::vector<TmWord> Rule;    // the rule the step produced
+};
+
+struct TmExplanation {
+  std::vector<TmWord> Rule;  // the question's rule
+  // For yes and sometimes, the path to the rule that was decided; for a search cut short, the
+  // path to the rule it reached; otherwise empty.
+  std::vector<TmExplanationStep> Steps;
+  std::int32_t DecidingStatement = -1;  // index into Facts; -1 when no statement decides
+  std::uint32_t DecidingPosition = 0;   // where in the last rule it was met
+  TmDecision How = TmDecision::States;  // meaningful only with a deciding statement
+  TmBound CutShortBy = TmBound::None;
+};
+
+// The words the system uses for a decision and a bound: "states", "states backwards",
+// "settles every rule starting with its word", "settles every rule ending with its word",
+// "settles every rule"; "rule length", "record count" (empty for TmBound::None).
+std::string_view DecisionText(TmDecision how);
+std::string_view BoundText(TmBound bound);
+
+// How `statement` decides the rule it was met at, given that it does: its length and the
+// position it was met at tell it (at the first position its TmTrue comes before any TmSometimes).
+TmDecision DecisionOf(const TmRule& statement, std::size_t position);
+
+// `rule` with its word at `position` replaced by the words of `statement` after its first.
+void ApplyStep(std::vector<TmWord>& rule, std::size_t position, const TmRule& statement);
+
+// True when `statement` met at `position` of `rule` puts a marker there (TmTrue or TmSometimes),
+// by the rule of the expansion. Lets a reader of an explanation check its deciding step.
+bool StatementDecides(const TmRule& statement, const std::vector<TmWord>& rule,
+                      std::size_t position);
+
+// Fills every step's Rule by replaying the steps from `explanation.Rule` through `facts`, one
+// rewrite per step (linear in the total length of the rules produced), and sets How from the
+// deciding statement.
+void CompleteExplanation(const TmRuleList& facts, TmExplanation& explanation);

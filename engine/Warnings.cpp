@@ -1,0 +1,153 @@
+#include "engine/Warnings.h"
+
+#include <algorithm>
+#include <cstdint>
+
+#include "engine/Mirvak2.h"
+
+namespace {
+
+std::size_t FirstVisible(std::string_view text, std::size_t offset) {
+  while (offset < text.size() && static_cast<unsigned char>(text[offset]) <= 32) ++offset;
+  return offset;
+}
+
+std::string Quoted(std::string_view word) {
+  std::string out = "\"";
+  out += word;
+  out += '"';
+  return out;
+}
+
+// The strongly connected components of the graph over words in which a statement (s0, s1, ...,
+// sk) joins s0 to each of s1 ... sk: s0 can be rewritten into something that holds each of them.
+// Tarjan's algorithm with an explicit stack, so a long chain of statements cannot overflow the
+// call stack. Returns each word's component (words outside every statement get their own).
+std::vector<std::int32_t> Components(const std::vector<std::vector<std::int32_t>>& edges) {
+  const std::size_t count = edges.size();
+  constexpr std::int32_t kUnseen = -1;
+  std::vector<std::int32_t> index(count, kUnseen);
+  std::vector<std::int32_t> low(count, 0);
+  std::vector<std::int32_t> component(count, kUnseen);
+  std::vector<bool> onStack(count, false);
+  std::vector<std::int32_t> stack;
+  struct Visit {
+    std::int32_t word;
+    std::size_t next;  // the next edge to follow
+  };
+  std::vector<Visit> visits;
+  std::int32_t counter = 0;
+  std::int32_t components = 0;
+  for (std::size_t root = 0; root < count; ++root) {
+    if (index[root] != kUnseen) continue;
+    visits.push_back(Visit{static_cast<std::int32_t>(root), 0});
+    index[root] = low[root] = counter++;
+    stack.push_back(static_cast<std::int32_t>(root));
+    onStack[root] = true;
+    while (!visits.empty()) {
+      Visit& visit = visits.back();
+      const auto v = static_cast<std::size_t>(visit.word);
+      if (visit.next < edges[v].size()) {
+        const auto w = static_cast<std::size_t>(edges[v][visit.next++]);
+        if (index[w] == kUnseen) {
+          index[w] = low[w] = counter++;
+          stack.push_back(static_cast<std::int32_t>(w));
+          onStack[w] = true;
+          visits.push_back(Visit{static_cast<std::int32_t>(w), 0});  // invalidates `visit`
+        } else if (onStack[w]) {
+          low[v] = std::min(low[v], index[w]);
+        }
+        continue;
+      }
+      if (low[v] == index[v]) {
+        std::int32_t w;
+        do {
+          w = stack.back();
+          stack.pop_back();
+          onStack[static_cast<std::size_t>(w)] = false;
+          component[static_cast<std::size_t>(w)] = components;
+        } while (static_cast<std::size_t>(w) != v);
+        ++components;
+      }
+      visits.pop_back();
+      if (!visits.empty()) {
+        const auto parent = static_cast<std::size_t>(visits.back().word);
+        low[parent] = std::min(low[parent], low[v]);
+      }
+    }
+  }
+  return component;
+}
+
+}  // namespace
+
+std::vector<TmWarning> FindSentenceWarnings(std::string_view text) {
+  TMirvak2 engine;
+  std::vector<std::string_view> sentences;
+  SplitSentences(text, sentences);
+  engine.Compile(sentences, text);
+
+  // Which statements make a word grow: in a component where some statement rewrites a word of
+  // it into two or more words, one of them again of the component, every word of the component
+  // can be rewritten into something that holds it again and more.
+  const auto words = static_cast<std::size_t>(engine.Words.Count());
+  std::vector<std::vector<std::int32_t>> edges(words);
+  for (const auto& fact : engine.Facts) {
+    const std::vector<TmWord>& items = fact->Items;
+    for (std::size_t i = 1; i < items.size(); ++i) {
+      edges[static_cast<std::size_t>(items[0])].push_back(items[i]);
+    }
+  }
+  const std::vector<std::int32_t> component = Components(edges);
+  const auto staysInComponent = [&](const std::vector<TmWord>& items) {
+    const std::int32_t own = component[static_cast<std::size_t>(items[0])];
+    return std::any_of(items.begin() + 1, items.end(), [&](TmWord word) {
+      return component[static_cast<std::size_t>(word)] == own;
+    });
+  };
+  std::vector<bool> grows(words, false);  // by component
+  for (const auto& fact : engine.Facts) {
+    const std::vector<TmWord>& items = fact->Items;
+    if (items.size() >= 3 && staysInComponent(items)) {
+      grows[static_cast<std::size_t>(component[static_cast<std::size_t>(items[0])])] = true;
+    }
+  }
+
+  std::vector<TmWarning> warnings;
+  for (std::size_t f = 0; f < engine.Facts.size(); ++f) {
+    const std::vector<TmWord>& items = engine.Facts[f]->Items;
+    TmWarning warning;
+    warning.Offset = FirstVisible(text, engine.FactOffsets[f]);
+    if (items.empty()) {
+      warning.Kind = TmWarningKind::EmptyStatement;
+      warning.Message =
+          "this sentence has no content words, so it settles every question: every answer "
+          "becomes yes";
+    } else if (items.size() == 1) {
+      warning.Kind = TmWarningKind::OneWordStatement;
+      warning.Message = "this statement has one content word, " + Quoted(engine.Words[items[0]]) +
+                        ", so it settles every question that begins or ends with it";
+    } else if (grows[static_cast<std::size_t>(component[static_cast<std::size_t>(items[0])])] &&
+               staysInComponent(items)) {
+      const std::string word = Quoted(engine.Words[items[0]]);
+      warning.Kind = TmWarningKind::GrowingStatement;
+      warning.Message = "this statement rewrites " + word + " into something that holds " + word +
+                        " again and more, directly or through other statements, so searches "
+                        "through it never end and are cut short";
+    } else {
+      continue;
+    }
+    warnings.push_back(std::move(warning));
+  }
+  for (std::size_t q = 0; q < engine.Questions.size(); ++q) {
+    if (!engine.Questions[q]->Items.empty()) continue;
+    TmWarning warning;
+    warning.Offset = FirstVisible(text, engine.QuestionOffsets[q]);
+    warning.Kind = TmWarningKind::EmptyQuestion;
+    warning.Message = "this question has no content words, so it is always answered maybe";
+    warnings.push_back(std::move(warning));
+  }
+  std::stable_sort(warnings.begin(), warnings.end(),
+                   [](const TmWarning& a, const TmWarning& b) { return a.Offset < b.Offset; });
+  return warnings;
+}

@@ -1,0 +1,764 @@
+// The editor as a user meets it: the highlighter for this language, the completion list, the menus,
+// the find bar and go-to-line, on the real window with real files in a temporary working
+// directory and real key presses. Settings live in Qt's test location and start empty.
+#include <Qsci/qscilexerpascal.h>
+#include <Qsci/qsciscintilla.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QDropEvent>
+#include <QFile>
+#include <QInputDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QPushButton>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QStatusBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextBrowser>
+#include <QTimer>
+#include <QUrl>
+#include <memory>
+#include <optional>
+
+#include "app/CompletionList.h"
+#include "app/FindBar.h"
+#include "app/Main.h"
+#include "app/MenuBar.h"
+#include "app/MessageBox.h"
+#include "app/MirvakLexer.h"
+
+namespace {
+
+const QByteArray kMarker = "--------answers---------";
+
+// One letter per style in the expected styles of a line; a blank stands for Default too, so a line
+// and its styles read side by side.
+char StyleLetter(int style) {
+  switch (style) {
+    case MirvakLexer::Default:
+      return '.';
+    case MirvakLexer::LinkWord:
+      return 'L';
+    case MirvakLexer::FirstWord:
+      return 'F';
+    case MirvakLexer::Question:
+      return 'Q';
+    case MirvakLexer::QuestionLinkWord:
+      return 'q';
+    case MirvakLexer::SentenceEnd:
+      return 'E';
+    case MirvakLexer::Marker:
+      return 'M';
+    case MirvakLexer::Answer:
+      return 'A';
+    case MirvakLexer::VerdictYes:
+      return 'Y';
+    case MirvakLexer::VerdictSometimes:
+      return 'S';
+    case MirvakLexer::VerdictMaybe:
+      return 'm';
+    case MirvakLexer::VerdictCutShort:
+      return 'C';
+    default:
+      return '#';
+  }
+}
+
+}  // namespace
+
+class TestEditor : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void initTestCase();
+  void init();
+  void cleanup();
+
+  void HighlighterStylesWhatARunReads();
+  void HighlighterColoursEachVerdictOfARun();
+  void HighlighterStylesOnlyWhatIsShown();
+  void HighlighterIsTheDefaultAndDrawsNoComment();
+
+  void CompletionReopenedAfterAFullStopTakesNothingUntouched();
+  void CompletionBeforeAnyRunSaysWhy();
+
+  void EveryActionSaysItsKey();
+  void OpenAsksAboutUnsavedChangesFirst();
+  void SaveAsWritesTheEncodingAndLineBreakChosen();
+  void NewDocumentSavesThroughSaveAs();
+  void QuitAsksAboutUnsavedChanges();
+  void ReloadReadsTheFileAgainAsOneUndoStep();
+  void RecentFilesKeepTheLastEight();
+  void FindBarFindsNextAndPrevious();
+  void ReplaceAllIsOneUndoStep();
+  void GoToLineMovesTheCaret();
+  void ZoomKeys();
+  void DroppedFileOpens();
+  void PascalHighlightingIsRemembered();
+  void LineNumbersAndWordWrap();
+  void HelpShowsTheLanguageGuide();
+
+ private:
+  void WriteFile(const QString& name, const QByteArray& bytes) const;
+  QByteArray ReadFile(const QString& name) const;
+  TForm1& Open(const QString& name = QStringLiteral("codes.txt"));
+  QsciScintilla& Editor() const { return *form_->Editor; }
+  CompletionList& Proposal() const { return *form_->Proposal; }
+  QByteArrayList Lines() const;
+  QByteArray Styles(int line) const;
+  // F9, then the wait for the run's end: a run goes on in the background.
+  void Run() const {
+    QSignalSpy finished(form_.get(), &TForm1::RunFinished);
+    QTest::keyClick(&Editor(), Qt::Key_F9);
+    if (finished.isEmpty()) QVERIFY(finished.wait(30000));
+  }
+  MenuBar& Menus() const { return *form_->Menus; }
+  QString PathOf(const QString& name) const { return dir_->filePath(name); }
+  QString FileName() const { return QString::fromStdString(form_->FileName()); }
+
+  std::unique_ptr<QTemporaryDir> dir_;
+  QString previousDir_;
+  std::unique_ptr<TForm1> form_;
+  QStringList failures_;
+  int saveQuestions_ = 0;
+  SaveChoice saveAnswer_ = SaveChoice::Cancel;
+};
+
+void TestEditor::initTestCase() {
+  SetApplicationNames();
+  QStandardPaths::setTestModeEnabled(true);
+}
+
+void TestEditor::init() {
+  QSettings().clear();
+  dir_ = std::make_unique<QTemporaryDir>();
+  QVERIFY(dir_->isValid());
+  previousDir_ = QDir::currentPath();
+  QVERIFY(QDir::setCurrent(dir_->path()));
+  failures_.clear();
+  saveQuestions_ = 0;
+  saveAnswer_ = SaveChoice::Cancel;
+  ShowFailureHook = [this](const QString&, const QString& text) { failures_.append(text); };
+  AskToSaveHook = [this](const QString&) {
+    ++saveQuestions_;
+    return saveAnswer_;
+  };
+}
+
+void TestEditor::cleanup() {
+  if (form_) {
+    form_->Editor->setModified(false);
+    form_.reset();
+  }
+  ShowFailureHook = nullptr;
+  AskToSaveHook = nullptr;
+  ChooseFileToOpenHook = nullptr;
+  ChooseSaveAsHook = nullptr;
+  AskFileNameHook = nullptr;
+  QDir::setCurrent(previousDir_);
+  dir_.reset();
+  QSettings().clear();
+}
+
+void TestEditor::WriteFile(const QString& name, const QByteArray& bytes) const {
+  QFile file(dir_->filePath(name));
+  QVERIFY(file.open(QIODevice::WriteOnly));
+  QCOMPARE(file.write(bytes), bytes.size());
+}
+
+QByteArray TestEditor::ReadFile(const QString& name) const {
+  QFile file(dir_->filePath(name));
+  if (!file.open(QIODevice::ReadOnly)) return "<cannot read " + name.toUtf8() + ">";
+  return file.readAll();
+}
+
+TForm1& TestEditor::Open(const QString& name) {
+  form_ = std::make_unique<TForm1>(name.toStdString());
+  form_->show();
+  form_->activateWindow();
+  if (!QTest::qWaitForWindowActive(form_.get())) qWarning("the window did not become active");
+  Editor().setFocus();
+  return *form_;
+}
+
+QByteArrayList TestEditor::Lines() const {
+  QByteArrayList lines;
+  const long count = Editor().SendScintilla(QsciScintillaBase::SCI_GETLINECOUNT);
+  for (long line = 0; line < count; ++line) {
+    QByteArray text = Editor().text(static_cast<int>(line)).toUtf8();
+    while (text.endsWith('\n') || text.endsWith('\r')) text.chop(1);
+    lines.append(text);
+  }
+  return lines;
+}
+
+// The styles of a line's characters (its line end left out) as letters, styled first as the
+// editor would style them to show the whole document.
+QByteArray TestEditor::Styles(int line) const {
+  Editor().SendScintilla(QsciScintillaBase::SCI_COLOURISE, 0L, -1L);
+  const long start = Editor().SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE, line);
+  const long end = Editor().SendScintilla(QsciScintillaBase::SCI_GETLINEENDPOSITION, line);
+  QByteArray styles;
+  for (long position = start; position < end; ++position) {
+    styles.append(StyleLetter(
+        static_cast<int>(Editor().SendScintilla(QsciScintillaBase::SCI_GETSTYLEAT, position))));
+  }
+  return styles;
+}
+
+void TestEditor::HighlighterStylesWhatARunReads() {
+  // F first word of a statement, L link word, . other content word or blank, Q question word,
+  // q link word in a question, E end of a sentence, M marker, A answers region, Y S m verdicts.
+  struct Case {
+    const char* name;
+    const char* line;
+    const char* styles;
+  };
+  const Case kCases[] = {
+      {"statement", "owls are birds.", "FFFF.LLL......E"},
+      {"question up to its mark", "are owls birds?", "qqq.QQQQ.QQQQQE"},
+      {"apostrophe is part of a word, then a question", "Owls don't fly. is the owl (big)?",
+       "FFFF..........E.qq.qqq.QQQ.QQQQQE"},
+      {"braces and parentheses are words, not comments", "{x} is (y z).", "FFF.LL......E"},
+      {"a tab joins two words", "cats\tare animals.", "FFFFFFFF........E"},
+      {"link words in capitals, no full stop", "IS A Cat", "LL.L.FFF"},
+      {"a full stop ends a sentence anywhere", "pi is 3.14", "FF.LL..EFF"},
+      {"Pascal keywords are plain words", "do begin end type.", "LL.FFFFF.........E"},
+      {"marker", kMarker.constData(), "MMMMMMMMMMMMMMMMMMMMMMMM"},
+      {"answer yes", "are owls birds? - yes", "AAAAAAAAAAAAAAAAAAYYY"},
+      {"answer sometimes", " are birds owls? - sometimes", "AAAAAAAAAAAAAAAAAAASSSSSSSSS"},
+      {"answer maybe", "are owls fish? - maybe", "AAAAAAAAAAAAAAAAAmmmmm"},
+      {"a line of the answers region that is no answer", "notes. here?", "AAAAAAAAAAAA"},
+  };
+  QByteArray file;
+  for (const Case& c : kCases) file += QByteArray(c.line) + "\r\n";
+  WriteFile(QStringLiteral("codes.txt"), file);
+  Open();
+  int line = 0;
+  for (const Case& c : kCases) {
+    QByteArray expected(c.styles);
+    // Each letter stands for one byte of the line.
+    QCOMPARE(expected.size(), QByteArray(c.line).size());
+    QVERIFY2(Styles(line) == expected,
+             qPrintable(QStringLiteral("%1: \"%2\" styled %3, expected %4")
+                            .arg(QLatin1String(c.name), QLatin1String(c.line),
+                                 QLatin1String(Styles(line)), QLatin1String(expected))));
+    ++line;
+  }
+}
+
+void TestEditor::HighlighterColoursEachVerdictOfARun() {
+  // "w are x w" makes every rewriting one word longer, so the search for "w?" meets its bound.
+  WriteFile(QStringLiteral("codes.txt"),
+            "cats are mammals.\r\nmammals are animals.\r\nw are x w.\r\n"
+            "are cats animals? are animals cats?\r\nare cats fish? w?");
+  Open();
+  Run();
+  const QByteArrayList lines = Lines();
+  QCOMPARE(lines.mid(5),
+           (QByteArrayList{kMarker, "", "are cats animals? - yes", " are animals cats? - sometimes",
+                           "", "are cats fish? - maybe", " w? - maybe"}));
+  QCOMPARE(Styles(5), QByteArray(24, 'M'));
+  QVERIFY(Styles(7).endsWith("AAYYY"));
+  QVERIFY(Styles(8).endsWith("AASSSSSSSSS"));
+  QVERIFY(Styles(10).endsWith("AAmmmmm"));
+  QCOMPARE(Styles(11), QByteArray("AAAAAACCCCC"));
+
+  // The answers region is tinted; what the user wrote is not.
+  const auto paper = [this](int style) {
+    return Editor().SendScintilla(QsciScintillaBase::SCI_STYLEGETBACK, style);
+  };
+  QVERIFY(paper(MirvakLexer::Answer) != paper(MirvakLexer::Default));
+  QCOMPARE(paper(MirvakLexer::Marker), paper(MirvakLexer::Answer));
+  QCOMPARE(paper(MirvakLexer::LinkWord), paper(MirvakLexer::Default));
+  // Each verdict has a colour of its own.
+  const auto colour = [this](int style) {
+    return Editor().SendScintilla(QsciScintillaBase::SCI_STYLEGETFORE, style);
+  };
+  const QList<long> verdictColours{
+      colour(MirvakLexer::VerdictYes), colour(MirvakLexer::VerdictSometimes),
+      colour(MirvakLexer::VerdictMaybe), colour(MirvakLexer::VerdictCutShort)};
+  for (int i = 0; i < verdictColours.size(); ++i) {
+    QCOMPARE(verdictColours.count(verdictColours[i]), 1);
+  }
+}
+
+void TestEditor::HighlighterStylesOnlyWhatIsShown() {
+  QByteArray file;
+  for (int i = 0; i < 100000; ++i) file += "owls are birds. are owls birds?\r\n";
+  WriteFile(QStringLiteral("codes.txt"), file);
+  Open();
+  QTest::qWait(0);
+  Editor().repaint();
+  const long styled = Editor().SendScintilla(QsciScintillaBase::SCI_GETENDSTYLED);
+  QVERIFY2(styled > 0, "the lines on show are styled");
+  QVERIFY2(styled < file.size() / 100, qPrintable(QString::number(styled)));
+
+  // Typing restyles from its own line on, not from the top.
+  QTest::keyClick(&Editor(), Qt::Key_End, Qt::ControlModifier);
+  QTest::keyClicks(&Editor(), "cats are owls.");
+  Editor().repaint();
+  const long lastLine = Editor().SendScintilla(QsciScintillaBase::SCI_GETLINECOUNT) - 1;
+  QCOMPARE(Styles(static_cast<int>(lastLine)), QByteArray("FFFF.LLL.....E"));
+}
+
+void TestEditor::HighlighterIsTheDefaultAndDrawsNoComment() {
+  WriteFile(QStringLiteral("codes.txt"), "(* owls *) are { birds }.");
+  Open();
+  auto* lexer = qobject_cast<MirvakLexer*>(Editor().lexer());
+  QVERIFY(lexer != nullptr);
+  QVERIFY(lexer->font(MirvakLexer::FirstWord).bold());
+  QVERIFY(!lexer->font(MirvakLexer::Default).bold());
+  QVERIFY(!lexer->font(MirvakLexer::LinkWord).italic());
+  QCOMPARE(Styles(0), QByteArray("FF.........LLL..........E"));
+}
+
+void TestEditor::CompletionReopenedAfterAFullStopTakesNothingUntouched() {
+  // Each case types "owls are bi" on a new line, Ctrl+Space, ".", then its keys. The run read the
+  // words ?, owls, are, birds, cats.
+  struct Case {
+    const char* name;
+    QTestEventList keys;
+    QByteArrayList lines;  // the lines from the typed one on
+    bool open;
+  };
+  // Typed text, then keys.
+  const auto events = [](const char* text, std::initializer_list<Qt::Key> keys) {
+    QTestEventList list;
+    list.addKeyClicks(QString::fromLatin1(text));
+    for (Qt::Key key : keys) list.addKeyClick(key);
+    return list;
+  };
+  const Case kCases[] = {
+      {"Enter closes the list and starts a new line",
+       events("", {Qt::Key_Return}),
+       {"owls are birds.", ""},
+       false},
+      {"a space closes the list and is typed", events(" ", {}), {"owls are birds. "}, false},
+      {"a full stop closes the list and is typed", events(".", {}), {"owls are birds.."}, false},
+      {"Escape closes the list", events("", {Qt::Key_Escape}), {"owls are birds."}, false},
+      {"after a letter Enter takes the word",
+       events("c", {Qt::Key_Return}),
+       {"owls are birds.cats"},
+       false},
+      {"after moving the selection Enter takes the word",
+       events("", {Qt::Key_Down, Qt::Key_Return}),
+       {"owls are birds.owls"},
+       false},
+      {"a letter narrows the reopened list", events("o", {}), {"owls are birds.o"}, true},
+  };
+  for (const Case& c : kCases) {
+    const QString name = QString::fromLatin1(c.name);
+    WriteFile(QStringLiteral("codes.txt"), "owls are birds. cats are owls.");
+    Open();
+    Run();
+    QTest::keyClick(&Editor(), Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClick(&Editor(), Qt::Key_Home, Qt::ControlModifier);
+    QTest::keyClick(&Editor(), Qt::Key_End);
+    QTest::keyClick(&Editor(), Qt::Key_Return);
+    QTest::keyClicks(&Editor(), "owls are bi");
+    QTest::keyClick(&Editor(), Qt::Key_Space, Qt::ControlModifier);
+    QVERIFY2(Proposal().IsOpen(), qPrintable(name));
+    QTest::keyClicks(&Editor(), ".");
+    QVERIFY2(Proposal().IsOpen(), qPrintable(name + ": the list opens again after the full stop"));
+    QTestEventList keys = c.keys;
+    keys.simulate(&Editor());
+    const QByteArrayList lines = Lines().mid(1, c.lines.size());
+    QVERIFY2(lines == c.lines, qPrintable(name + ": " + QString::fromUtf8(lines.join('|'))));
+    QVERIFY2(Proposal().IsOpen() == c.open, qPrintable(name));
+    form_->Editor->setModified(false);
+    form_.reset();
+  }
+}
+
+void TestEditor::CompletionBeforeAnyRunSaysWhy() {
+  WriteFile(QStringLiteral("codes.txt"), "owls are birds.");
+  Open();
+  QTest::keyClick(&Editor(), Qt::Key_Space, Qt::ControlModifier);
+  QVERIFY(!Proposal().IsOpen());
+  QCOMPARE(form_->statusBar()->currentMessage(),
+           QStringLiteral("Run (F9) first: the list offers the words the last run read."));
+  QCOMPARE(Lines(), QByteArrayList{"owls are birds."});
+  // Once a run has read words, the list opens and the note is gone.
+  Run();
+  QTest::keyClick(&Editor(), Qt::Key_Space, Qt::ControlModifier);
+  QVERIFY(Proposal().IsOpen());
+  QCOMPARE(form_->statusBar()->currentMessage(), QString());
+}
+
+void TestEditor::EveryActionSaysItsKey() {
+  WriteFile(QStringLiteral("codes.txt"), "owls are birds.");
+  Open();
+  const QStringList menus{"File", "Edit", "Run", "View", "Help"};
+  QStringList titles;
+  for (QAction* menu : form_->menuBar()->actions()) titles.append(menu->text().remove('&'));
+  QCOMPARE(titles, menus);
+  int withKeys = 0;
+  for (QAction* menu : form_->menuBar()->actions()) {
+    for (QAction* action : menu->menu()->actions()) {
+      if (action->shortcut().isEmpty()) continue;
+      ++withKeys;
+      const QString key = action->shortcut().toString(QKeySequence::NativeText);
+      QVERIFY2(action->toolTip().endsWith(QStringLiteral(" (%1)").arg(key)),
+               qPrintable(action->text() + ": " + action->toolTip()));
+    }
+  }
+  QVERIFY(withKeys >= 15);
+  QCOMPARE(form_->Button1->toolTip(), QStringLiteral("Run (F9)"));
+  QCOMPARE(form_->Action1->toolTip(), QStringLiteral("Run (F9)"));
+  QCOMPARE(Menus().SaveAsAction->shortcut(), QKeySequence(QStringLiteral("Ctrl+Shift+S")));
+  QCOMPARE(Menus().GoToLineAction->shortcut(), QKeySequence(QStringLiteral("Ctrl+G")));
+  QCOMPARE(Menus().ReplaceAction->shortcut(), QKeySequence(QStringLiteral("Ctrl+H")));
+  QCOMPARE(Menus().LanguageGuideAction->shortcut(), QKeySequence(Qt::Key_F1));
+  QVERIFY(!Menus().WhyPanelAction->isVisible());
+}
+
+void TestEditor::OpenAsksAboutUnsavedChangesFirst() {
+  WriteFile(QStringLiteral("codes.txt"), "owls are birds.");
+  WriteFile(QStringLiteral("other.txt"), "cats are mammals.\r\nare cats mammals?");
+  Open();
+  ChooseFileToOpenHook = [this] { return PathOf(QStringLiteral("other.txt")); };
+  QTest::keyClicks(&Editor(), "x");
+
+  saveAnswer_ = SaveChoice::Cancel;
+  QTest::keyClick(&Editor(), Qt::Key_O, Qt::ControlModifier);
+  QCOMPARE(saveQuestions_, 1);
+  QCOMPARE(Lines(), QByteArrayList{"xowls are birds."});
+
+  saveAnswer_ = SaveChoice::Discard;
+  QTest::keyClick(&Editor(), Qt::Key_O, Qt::ControlModifier);
+  QCOMPARE(saveQuestions_, 2);
+  QCOMPARE(Lines(), (QByteArrayList{"cats are mammals.", "are cats mammals?"}));
+  QCOMPARE(FileName(), PathOf(QStringLiteral("other.txt")));
+  QVERIFY(!Editor().isModified());
+  QVERIFY(!Editor().isUndoAvailable());
+  QCOMPARE(ReadFile(QStringLiteral("codes.txt")), QByteArray("owls are birds."));
+
+  // An unchanged document opens another without a question; a file that cannot be read says why.
+  ChooseFileToOpenHook = [this] { return PathOf(QStringLiteral("missing.txt")); };
+  QTest::keyClick(&Editor(), Qt::Key_O, Qt::ControlModifier);
+  QCOMPARE(saveQuestions_, 2);
+  QCOMPARE(failures_.size(), 1);
+  QVERIFY2(failures_[0].startsWith(QStringLiteral("Cannot open file")), qPrintable(failures_[0]));
+  QCOMPARE(FileName(), PathOf(QStringLiteral("other.txt")));
+}
+
+void TestEditor::SaveAsWritesTheEncodingAndLineBreakChosen() {
+  struct Case {
+    const char* name;
+    TextEncoding encoding;
+    const char* lineBreak;
+    QByteArray bytes;
+  };
+  const Case kCases[] = {
+      {"UTF-8, LF", TextEncoding::Utf8, "\n", "caf\xC3\xA9 is nice.\nowls are birds."},
+      {"UTF-8, CR LF", TextEncoding::Utf8, "\r\n", "caf\xC3\xA9 is nice.\r\nowls are birds."},
+      {"Windows-1252, LF", TextEncoding::Windows1252, "\n", "caf\xE9 is nice.\nowls are birds."},
+      {"Windows-1252, CR LF", TextEncoding::Windows1252, "\r\n",
+       "caf\xE9 is nice.\r\nowls are birds."},
+  };
+  for (const Case& c : kCases) {
+    const QString name = QString::fromLatin1(c.name);
+    WriteFile(QStringLiteral("codes.txt"), "caf\xC3\xA9 is nice.\nowls are birds.");
+    Open();
+    std::optional<SaveAsChoice> offered;
+    ChooseSaveAsHook = [&](const SaveAsChoice& what) {
+      offered = what;
+      return SaveAsChoice{PathOf(QStringLiteral("saved.txt")), c.encoding, c.lineBreak};
+    };
+    QTest::keyClick(&Editor(), Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+    QVERIFY2(offered.has_value(), qPrintable(name));
+    // The dialog offers the document's own file, encoding and line break.
+    QCOMPARE(offered->Path, PathOf(QStringLiteral("codes.txt")));
+    QVERIFY(offered->Encoding == TextEncoding::Utf8);
+    QCOMPARE(offered->LineBreak, std::string("\n"));
+    QVERIFY2(ReadFile(QStringLiteral("saved.txt")) == c.bytes, qPrintable(name));
+    QCOMPARE(FileName(), PathOf(QStringLiteral("saved.txt")));
+    QVERIFY(!Editor().isModified());
+    QCOMPARE(Menus().RecentFiles().value(0), PathOf(QStringLiteral("saved.txt")));
+
+    // The window now belongs to the new file, in its encoding and line break.
+    QTest::keyClicks(&Editor(), "x");
+    QTest::keyClick(&Editor(), Qt::Key_S, Qt::ControlModifier);
+    QVERIFY2(ReadFile(QStringLiteral("saved.txt")) == "x" + c.bytes, qPrintable(name));
+    QCOMPARE(ReadFile(QStringLiteral("codes.txt")),
+             QByteArray("caf\xC3\xA9 is nice.\nowls are birds."));
+    form_.reset();
+  }
+}
+
+void TestEditor::NewDocumentSavesThroughSaveAs() {
+  WriteFile(QStringLiteral("codes.txt"), "owls are birds.");
+  Open();
+  QTest::keyClicks(&Editor(), "x");
+  saveAnswer_ = SaveChoice::Discard;
+  QTest::keyClick(&Editor(), Qt::Key_N, Qt::ControlModifier);
+  QCOMPARE(saveQuestions_, 1);
+  QCOMPARE(Lines(), QByteArrayList{""});
+  QCOMPARE(FileName(), QString());
+  QVERIFY(!Editor().isModified());
+
+  QTest::keyClicks(&Editor(), "cats are mammals.");
+  int asked = 0;
+  AskFileNameHook = [&](const QString&) {
+    ++asked;
+    return PathOf(QStringLiteral("new.txt"));
+  };
+  QTest::keyClick(&Editor(), Qt::Key_S, Qt::ControlModifier);
+  QCOMPARE(asked, 1);
+  QCOMPARE(ReadFile(QStringLiteral("new.txt")), QByteArray("cats are mammals."));
+  QCOMPARE(ReadFile(QStringLiteral("codes.txt")), QByteArray("owls are birds."));
+}
+
+void TestEditor::QuitAsksAboutUnsavedChanges() {
+  WriteFile(QStringLiteral("codes.txt"), "owls are birds.");
+  Open();
+  QTest::keyClicks(&Editor(), "x");
+  saveAnswer_ = SaveChoice::Cancel;
+  QTest::keyClick(&Editor(), Qt::Key_Q, Qt::ControlModifier);
+  QCOMPARE(saveQuestions_, 1);
+  QVERIFY(form_->isVisible());
+  saveAnswer_ = SaveChoice::Save;
+  QTest::keyClick(&Editor(), Qt::Key_Q, Qt::ControlModifier);
+  QCOMPARE(saveQuestions_, 2);
+  QVERIFY(!form_->isVisible());
+  QCOMPARE(ReadFile(QStringLiteral("codes.txt")), QByteArray("xowls are birds."));
+}
+
+void TestEditor::ReloadReadsTheFileAgainAsOneUndoStep() {
+  WriteFile(QStringLiteral("codes.txt"), "owls are birds.");
+  Open();
+  WriteFile(QStringLiteral("codes.txt"), "owls are birds.\r\nowls are fast.");
+  Menus().ReloadAction->trigger();
+  QCOMPARE(Lines(), (QByteArrayList{"owls are birds.", "owls are fast."}));
+  QVERIFY(!Editor().isModified());
+  QCOMPARE(saveQuestions_, 0);
+
+  // With unsaved changes it asks first; Cancel keeps them.
+  QTest::keyClicks(&Editor(), "x");
+  saveAnswer_ = SaveChoice::Cancel;
+  Menus().ReloadAction->trigger();
+  QCOMPARE(saveQuestions_, 1);
+  QCOMPARE(Lines().first(), QByteArray("xowls are birds."));
+  saveAnswer_ = SaveChoice::Discard;
+  Menus().ReloadAction->trigger();
+  QCOMPARE(Lines().first(), QByteArray("owls are birds."));
+  QTest::keyClick(&Editor(), Qt::Key_Z, Qt::ControlModifier);
+  QCOMPARE(Lines().first(), QByteArray("xowls are birds."));
+}
+
+void TestEditor::RecentFilesKeepTheLastEight() {
+  for (int i = 1; i <= 9; ++i) WriteFile(QStringLiteral("%1.txt").arg(i), QByteArray::number(i));
+  WriteFile(QStringLiteral("codes.txt"), "owls are birds.");
+  Open();
+  for (int i = 1; i <= 9; ++i) QVERIFY(Menus().OpenFile(PathOf(QStringLiteral("%1.txt").arg(i))));
+  QStringList expected;
+  for (int i = 9; i >= 2; --i) expected.append(PathOf(QStringLiteral("%1.txt").arg(i)));
+  QCOMPARE(Menus().RecentFiles(), expected);
+
+  // The menu lists them newest first; choosing one opens it and moves it to the top.
+  emit Menus().RecentMenu()->aboutToShow();
+  const QList<QAction*> items = Menus().RecentMenu()->actions();
+  QVERIFY(items.size() >= 8);
+  QCOMPARE(items[0]->text(), QStringLiteral("&1 9.txt"));
+  QCOMPARE(items[7]->text(), QStringLiteral("&8 2.txt"));
+  items[3]->trigger();
+  QCOMPARE(Lines(), QByteArrayList{"6"});
+  QCOMPARE(Menus().RecentFiles().first(), PathOf(QStringLiteral("6.txt")));
+
+  // Kept across windows.
+  form_.reset();
+  Open();
+  QCOMPARE(Menus().RecentFiles().size(), 8);
+}
+
+void TestEditor::FindBarFindsNextAndPrevious() {
+  WriteFile(QStringLiteral("codes.txt"), "Owls are birds.\r\nowlish owls.\r\nare owls fast?");
+  Open();
+  QTest::keyClick(&Editor(), Qt::Key_F, Qt::ControlModifier);
+  FindBar& bar = *Menus().Find();
+  QVERIFY(bar.isVisible());
+  QVERIFY(bar.FindText()->hasFocus());
+  QTest::keyClicks(bar.FindText(), "owls");
+  const auto selection = [this] {
+    int fromLine = 0, fromIndex = 0, toLine = 0, toIndex = 0;
+    Editor().getSelection(&fromLine, &fromIndex, &toLine, &toIndex);
+    return QPoint(fromLine, fromIndex);
+  };
+  QTest::keyClick(bar.FindText(), Qt::Key_Return);  // any case
+  QCOMPARE(selection(), QPoint(0, 0));
+  QTest::keyClick(bar.FindText(), Qt::Key_Return);
+  QCOMPARE(selection(), QPoint(1, 7));
+  QTest::keyClick(bar.FindText(), Qt::Key_Return);
+  QCOMPARE(selection(), QPoint(2, 4));
+  QTest::keyClick(bar.FindText(), Qt::Key_Return);  // wraps around
+  QCOMPARE(selection(), QPoint(0, 0));
+  QTest::keyClick(bar.FindText(), Qt::Key_Return, Qt::ShiftModifier);
+  QCOMPARE(selection(), QPoint(2, 4));
+  QTest::keyClick(bar.FindText(), Qt::Key_Return, Qt::ShiftModifier);
+  QCOMPARE(selection(), QPoint(1, 7));
+
+  bar.MatchCase()->setChecked(true);
+  Editor().setCursorPosition(0, 0);
+  QTest::keyClick(bar.FindText(), Qt::Key_F3);
+  QCOMPARE(selection(), QPoint(1, 7));
+  bar.MatchCase()->setChecked(false);
+  bar.WholeWord()->setChecked(true);
+  bar.FindText()->setText(QStringLiteral("owl"));
+  QVERIFY(!bar.FindNext());
+  QCOMPARE(bar.Note(), QStringLiteral("Not found"));
+
+  QTest::keyClick(bar.FindText(), Qt::Key_Escape);
+  QVERIFY(!bar.isVisible());
+  QVERIFY(Editor().hasFocus());
+  QCOMPARE(Lines(), (QByteArrayList{"Owls are birds.", "owlish owls.", "are owls fast?"}));
+}
+
+void TestEditor::ReplaceAllIsOneUndoStep() {
+  WriteFile(QStringLiteral("codes.txt"), "owls are birds.\r\nare owls birds?");
+  Open();
+  QTest::keyClick(&Editor(), Qt::Key_H, Qt::ControlModifier);
+  FindBar& bar = *Menus().Find();
+  QVERIFY(bar.ReplacementText()->isVisible());
+  QTest::keyClicks(bar.FindText(), "owls");
+  QTest::keyClicks(bar.ReplacementText(), "hawks");
+  QCOMPARE(bar.ReplaceAll(), 2);
+  QCOMPARE(Lines(), (QByteArrayList{"hawks are birds.", "are hawks birds?"}));
+  QTest::keyClick(&Editor(), Qt::Key_Z, Qt::ControlModifier);
+  QCOMPARE(Lines(), (QByteArrayList{"owls are birds.", "are owls birds?"}));
+
+  // Replace, one at a time: the first press finds, the next replaces and moves on.
+  Editor().setCursorPosition(0, 0);
+  QTest::keyClick(bar.ReplacementText(), Qt::Key_Return);
+  QCOMPARE(Lines().first(), QByteArray("owls are birds."));
+  QTest::keyClick(bar.ReplacementText(), Qt::Key_Return);
+  QCOMPARE(Lines(), (QByteArrayList{"hawks are birds.", "are owls birds?"}));
+}
+
+void TestEditor::GoToLineMovesTheCaret() {
+  WriteFile(QStringLiteral("codes.txt"), "a.\r\nb.\r\nc.\r\nd.");
+  Open();
+  bool answered = false;
+  QTimer::singleShot(0, this, [&] {
+    auto* dialog = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
+    if (dialog == nullptr) return;
+    QCOMPARE(dialog->intMaximum(), 4);
+    QWidget* field = dialog->focusWidget();
+    QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(field, "3");
+    QTest::keyClick(field, Qt::Key_Return);
+    answered = true;
+  });
+  QTest::keyClick(&Editor(), Qt::Key_G, Qt::ControlModifier);
+  QVERIFY(answered);
+  int line = 0, index = 0;
+  Editor().getCursorPosition(&line, &index);
+  QCOMPARE(line, 2);
+  QCOMPARE(index, 0);
+}
+
+void TestEditor::ZoomKeys() {
+  WriteFile(QStringLiteral("codes.txt"), "owls are birds.");
+  Open();
+  const auto zoom = [this] { return Editor().SendScintilla(QsciScintillaBase::SCI_GETZOOM); };
+  QCOMPARE(zoom(), 0L);
+  QTest::keyClick(&Editor(), Qt::Key_Equal, Qt::ControlModifier);
+  QCOMPARE(zoom(), 1L);
+  QTest::keyClick(&Editor(), Qt::Key_Equal, Qt::ControlModifier);
+  QCOMPARE(zoom(), 2L);
+  QTest::keyClick(&Editor(), Qt::Key_Minus, Qt::ControlModifier);
+  QCOMPARE(zoom(), 1L);
+  QTest::keyClick(&Editor(), Qt::Key_0, Qt::ControlModifier);
+  QCOMPARE(zoom(), 0L);
+  // None of the keys typed anything.
+  QCOMPARE(Lines(), QByteArrayList{"owls are birds."});
+}
+
+void TestEditor::DroppedFileOpens() {
+  WriteFile(QStringLiteral("codes.txt"), "owls are birds.");
+  WriteFile(QStringLiteral("dropped.txt"), "cats are mammals.");
+  Open();
+  QMimeData mime;
+  mime.setUrls({QUrl::fromLocalFile(PathOf(QStringLiteral("dropped.txt")))});
+  const QPoint point(20, 20);
+  QDragEnterEvent enter(point, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(Editor().viewport(), &enter);
+  QVERIFY(enter.isAccepted());
+  QDropEvent drop(QPointF(point), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(Editor().viewport(), &drop);
+  QCOMPARE(Lines(), QByteArrayList{"cats are mammals."});
+  QCOMPARE(FileName(), PathOf(QStringLiteral("dropped.txt")));
+}
+
+void TestEditor::PascalHighlightingIsRemembered() {
+  WriteFile(QStringLiteral("codes.txt"), "owls are birds.");
+  Open();
+  QVERIFY(Menus().MirvakHighlightingAction->isChecked());
+  Menus().PascalHighlightingAction->trigger();
+  auto* pascal = qobject_cast<QsciLexerPascal*>(Editor().lexer());
+  QVERIFY(pascal != nullptr);
+  QVERIFY(pascal->font(QsciLexerPascal::Keyword).bold());
+  QVERIFY(pascal->font(QsciLexerPascal::Comment).italic());
+  const QColor buttonFace = form_->palette().color(QPalette::Button);
+  QCOMPARE(pascal->paper(QsciLexerPascal::Keyword), buttonFace);
+
+  form_.reset();
+  Open();
+  QVERIFY(qobject_cast<QsciLexerPascal*>(Editor().lexer()) != nullptr);
+  QVERIFY(Menus().PascalHighlightingAction->isChecked());
+  Menus().MirvakHighlightingAction->trigger();
+  QVERIFY(qobject_cast<MirvakLexer*>(Editor().lexer()) != nullptr);
+  QCOMPARE(Styles(0), QByteArray("FFFF.LLL......E"));
+}
+
+void TestEditor::LineNumbersAndWordWrap() {
+  WriteFile(QStringLiteral("codes.txt"), "owls are birds.");
+  Open();
+  QVERIFY(Menus().LineNumbersAction->isChecked());
+  QVERIFY(Editor().marginLineNumbers(0));
+  QVERIFY(Editor().marginWidth(0) > 0);
+  Menus().LineNumbersAction->trigger();
+  QCOMPARE(Editor().marginWidth(0), 0);
+  QCOMPARE(Editor().wrapMode(), QsciScintilla::WrapNone);
+  Menus().WordWrapAction->trigger();
+  QCOMPARE(Editor().wrapMode(), QsciScintilla::WrapWord);
+
+  form_.reset();
+  Open();
+  QCOMPARE(Editor().marginWidth(0), 0);
+  QCOMPARE(Editor().wrapMode(), QsciScintilla::WrapWord);
+}
+
+void TestEditor::HelpShowsTheLanguageGuide() {
+  WriteFile(QStringLiteral("codes.txt"), "owls are birds.");
+  Open();
+  QTest::keyClick(&Editor(), Qt::Key_F1);
+  auto* guide = form_->findChild<QDialog*>(QStringLiteral("LanguageGuide"));
+  QVERIFY(guide != nullptr);
+  QVERIFY(guide->isVisible());
+  QCOMPARE(guide->windowTitle(), QStringLiteral("Writing a knowledge base"));
+  QCOMPARE(Menus().LanguageGuideAction->text(), QStringLiteral("&Writing a knowledge base"));
+  auto* browser = guide->findChild<QTextBrowser*>();
+  QVERIFY(browser->toPlainText().contains(QStringLiteral("link words")));
+  QVERIFY(browser->toMarkdown().startsWith(QStringLiteral("# Writing a knowledge base")));
+
+  Menus().ShortcutsAction->trigger();
+  auto* keys = form_->findChild<QDialog*>(QStringLiteral("KeyboardShortcuts"));
+  QVERIFY(keys != nullptr);
+  const QString text = keys->findChild<QTextBrowser*>()->toPlainText();
+  QVERIFY2(text.contains(QStringLiteral("Go to Line")) && text.contains(QStringLiteral("Ctrl+G")),
+           qPrintable(text));
+  QVERIFY(text.contains(QStringLiteral("F9")));
+}
+
+QTEST_MAIN(TestEditor)
+#include "EditorTest.moc"

@@ -1,0 +1,77 @@
+// The warnings of a whole document: sentences that mislead, lines that look like the answers
+// marker, and user text below the marker, each at its line and column.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "document/DocumentCheck.h"
+#include "document/LineList.h"
+
+namespace {
+
+// "line:column" for each warning.
+std::string Places(const std::vector<DocumentWarning>& warnings) {
+  std::string out;
+  for (const DocumentWarning& warning : warnings) {
+    if (!out.empty()) out += ' ';
+    out += std::to_string(warning.Line) + ":" + std::to_string(warning.Column);
+  }
+  return out;
+}
+
+const std::string kMarker = "--------answers---------";
+
+TEST(DocumentCheck, EachWarningAtItsLineAndColumn) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> lines;
+    const char* places;
+  };
+  const std::vector<Case> cases = {
+      {"clean, after a run",
+       {"cats are animals.", "are cats animals?", kMarker, "", "are cats animals? - yes"},
+       ""},
+      {"clean, never run", {"cats are animals.", "are cats animals?"}, ""},
+      {"nothing", {}, ""},
+      {"extra period", {"cats are animals..", "are dogs animals?"}, "1:18"},
+      {"columns count characters", {"\xC3\xA9t\xC3\xA9 is summer. x."}, "1:16"},
+      {"second sentence of a line", {"cats are animals. dogs."}, "1:19"},
+      {"question without content words", {"cats are animals.", "  is a?"}, "2:3"},
+      // A line that looks like the marker is read as a statement of one word, unless it is the
+      // marker once trimmed, which the reader skips.
+      {"marker with one hyphen too few",
+       {"cats are animals.", "-------answers---------"},
+       "2:1 2:1"},
+      {"marker with a blank after it", {"cats are animals.", kMarker + " "}, "2:1"},
+      {"marker indented", {"cats are animals.", "  " + kMarker}, "2:3"},
+      {"the marker in capitals is the marker",
+       {"cats are animals.", "--------ANSWERS---------"},
+       ""},
+      {"a lookalike below the marker is only deleted",
+       {"cats are animals.", kMarker, "---answers---"},
+       "3:1"},
+      {"user text below the marker",
+       {"cats are animals.", "are cats animals?", kMarker, "", "are cats animals? - yes",
+        "remember to feed the cats", " are dogs cats? - sometimes", "x - yes"},
+       "6:1 8:1"},
+      {"a second marker below the first", {"cats.", kMarker, kMarker}, "1:1 3:1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(Places(CheckDocument(JoinLinesCrLf(c.lines))), c.places);
+  }
+}
+
+TEST(DocumentCheck, MessagesSayWhatARunWillDo) {
+  const std::vector<DocumentWarning> warnings = CheckDocument(
+      JoinLinesCrLf({"cats are animals.", "-------answers--------", kMarker, "", "my notes"}));
+  ASSERT_EQ(warnings.size(), 3u);
+  EXPECT_EQ(warnings[0].Message,
+            "this line looks like the answers marker \"--------answers---------\" but is not it, "
+            "so a run reads the old answers below it as sentences");
+  EXPECT_EQ(warnings[2].Message,
+            "this line below the answers marker is not an answer, so the next run deletes it");
+}
+
+}  // namespace
