@@ -342,11 +342,6 @@ bool MenuBar::LoadInto(const QString& path) {
   const std::string fileName = FullPath(PathBytes(path));
   Document document;
   std::string error;
-  // The stamp is taken first: a change made while the file is read is then seen as a change.
-  const std::string previous = form_.fileName_;
-  form_.fileName_ = fileName;
-  const TForm1::FileStamp stamp = form_.CurrentStamp();
-  form_.fileName_ = previous;
   if (!LoadDocument(fileName, document, error)) {
     ShowFailure(error, &form_);
     return false;
@@ -357,7 +352,9 @@ bool MenuBar::LoadInto(const QString& path) {
   form_.file_.Encoding = document.Encoding;
   form_.file_.LineBreak = document.LineBreak;
   form_.SetFile(fileName);
-  form_.stamp_ = stamp;
+  // Taken when the file was opened for reading: a change made while it was read counts as a
+  // change.
+  form_.stamp_ = document.Stamp;
   ShowCutShortAnswers(*form_.Editor, RunSummary{});
   return true;
 }
@@ -417,7 +414,8 @@ bool MenuBar::SaveDocumentAs(const SaveAsChoice& choice) {
   const Document previous = form_.file_;
   form_.file_.Encoding = choice.Encoding;
   form_.file_.LineBreak = choice.LineBreak;
-  if (!form_.WriteTo(FullPath(PathBytes(choice.Path)))) {
+  // The dialog has asked before a file of that name is replaced.
+  if (!form_.WriteTo(FullPath(PathBytes(choice.Path)), nullptr)) {
     form_.file_.Encoding = previous.Encoding;
     form_.file_.LineBreak = previous.LineBreak;
     return false;
