@@ -749,7 +749,8 @@ void TestEditor::HelpShowsTheLanguageGuide() {
   QCOMPARE(Menus().LanguageGuideAction->text(), QStringLiteral("&Writing a knowledge base"));
   auto* browser = guide->findChild<QTextBrowser*>();
   QVERIFY(browser->toPlainText().contains(QStringLiteral("link words")));
-  QVERIFY(browser->toMarkdown().startsWith(QStringLiteral("# Writing a knowledge base")));
+  // The guide shown is the one built into the program, whole: its first heading comes first.
+  QVERIFY(browser->toMarkdown().startsWith(QStringLiteral("# The Mirvak language")));
 
   Menus().ShortcutsAction->trigger();
   auto* keys = form_->findChild<QDialog*>(QStringLiteral("KeyboardShortcuts"));
