@@ -46,7 +46,7 @@ void CheckOneRun(const std::vector<std::string>& before, const std::vector<std::
     Require(answer < summary.Outcomes.size());
     const QuestionOutcome& outcome = summary.Outcomes[answer++];
     const std::string end =
-        outcome.Text + " - " + std::string(VerdictWord(outcome.Answer.Verdict));
+        std::string(outcome.Text) + " - " + std::string(VerdictWord(outcome.Answer.Verdict));
     Require(EndsWith(after[i], end));
   }
   Require(answer == summary.Outcomes.size());
