@@ -175,4 +175,12 @@ inline std::string JoinCrLf(const std::vector<std::string>& lines) {
   return text;
 }
 
+// "w17": the words of a generated chain.
+// Appended rather than written as "w" + std::to_string(i), which GCC 12 warns about wrongly.
+inline std::string ChainWord(int i) {
+  std::string word = "w";
+  word += std::to_string(i);
+  return word;
+}
+
 }  // namespace mirvak_test

@@ -13,17 +13,11 @@
 #include "engine/VerdictSearch.h"
 #include "tests/engine/EngineTestSupport.h"
 
+using mirvak_test::ChainWord;
 using mirvak_test::RuleWords;
 using mirvak_test::Visible;
 
 namespace {
-
-// "w17": the words of a generated chain.
-std::string ChainWord(int i) {
-  std::string word = "w";
-  word += std::to_string(i);
-  return word;
-}
 
 struct Explained {
   std::string report;

@@ -7,16 +7,10 @@
 #include "engine/Warnings.h"
 #include "tests/engine/EngineTestSupport.h"
 
+using mirvak_test::ChainWord;
 using mirvak_test::Visible;
 
 namespace {
-
-// "w17": the words of a generated chain.
-std::string ChainWord(int i) {
-  std::string word = "w";
-  word += std::to_string(i);
-  return word;
-}
 
 // "offset:kind" for each warning, kinds as E (empty statement), O (one word), G (growing),
 // Q (empty question).
