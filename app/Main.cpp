@@ -11,11 +11,11 @@
 #include <QFileSystemWatcher>
 #include <QFontDatabase>
 #include <QFrame>
-#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QScreen>
 #include <QSettings>
@@ -25,6 +25,8 @@
 #include <QToolTip>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <cassert>
+#include <iterator>
 #include <atomic>
 #include <cmath>
 #include <exception>
@@ -32,11 +34,13 @@
 #include <vector>
 
 #include "app/CompletionList.h"
+#include "app/EditorMarks.h"
 #include "app/EditorLineList.h"
 #include "app/Highlighting.h"
 #include "app/MenuBar.h"
 #include "app/MessageBox.h"
 #include "document/TextLineList.h"
+#include "engine/Explanation.h"
 
 TForm1* Form1 = nullptr;
 
@@ -70,10 +74,11 @@ constexpr int kFrameAllowanceHeight = 48;
 // How often the status bar shows how far a run has got.
 constexpr int kProgressMilliseconds = 50;
 
-// The editor's markers of an answer whose search was cut short: a symbol in the margin and a
-// coloured line.
-constexpr int kCutShortSymbol = 1;
-constexpr int kCutShortLine = 2;
+// How long the mouse rests over the text before its tooltip shows.
+constexpr int kDwellMilliseconds = 500;
+// The rows of an explanation a tooltip shows; the Why panel shows them all.
+constexpr std::size_t kTipRows = 12;
+
 constexpr int kSymbolMargin = 1;
 constexpr int kSymbolMarginWidth = 14;
 
@@ -203,6 +208,8 @@ struct TForm1::RunState {
   int MarkerLineBefore = 0;      // where the marker stood (or will be appended), 0-based
   std::string EditorText;        // the document after the run, in the editor's line ends
   std::vector<int> AnswerLines;  // 0-based editor line of each question's answer
+  std::vector<TmExplanation> Explanations;
+  std::vector<DocumentWarning> Warnings;  // of the document after the run
   std::exception_ptr Failure;
 };
 
@@ -255,6 +262,13 @@ TForm1::TForm1(std::string fileName, QWidget* parent) : QMainWindow(parent) {
   cutShort_->setMenu(new QMenu(cutShort_));
   cutShort_->hide();
   statusBar()->addPermanentWidget(cutShort_);
+  warnings_ = new QLabel(this);
+  warnings_->setObjectName(QStringLiteral("WarningCount"));
+  warnings_->setToolTip(
+      QStringLiteral("Sentences the last run read otherwise than they seem to say: each is "
+                     "underlined, and hovering over it tells why."));
+  warnings_->hide();
+  statusBar()->addPermanentWidget(warnings_);
 
   progressTimer_ = new QTimer(this);
   progressTimer_->setInterval(kProgressMilliseconds);
@@ -277,7 +291,18 @@ TForm1::TForm1(std::string fileName, QWidget* parent) : QMainWindow(parent) {
   } catch (...) {
     ShowCurrentFailure();
   }
-  if (Editor != nullptr) Menus = new MenuBar(*this);
+  if (Editor != nullptr) {
+    Why = new WhyPanel(this);
+    addDockWidget(Qt::BottomDockWidgetArea, Why);
+    Why->hide();
+    connect(Why, &WhyPanel::LineChosen, this, &TForm1::GoToLine);
+    connect(Why, &QDockWidget::visibilityChanged, this, [this](bool visible) {
+      if (visible) UpdateWhy();
+    });
+    DropExplanations(QStringLiteral("No run yet: run the document (F9), then put the caret on a "
+                                    "question or an answer to see why it got its answer."));
+    Menus = new MenuBar(*this);
+  }
   // Placed once the menu bar is there, since it takes its height from the window.
   PlaceWindow();
 }
@@ -297,6 +322,10 @@ QString TForm1::StatusText() const { return status_->text(); }
 
 QString TForm1::CutShortText() const {
   return cutShort_->isHidden() ? QString() : cutShort_->text();
+}
+
+QString TForm1::WarningsText() const {
+  return warnings_->isHidden() ? QString() : warnings_->text();
 }
 
 void TForm1::PlaceWindow() {
@@ -364,7 +393,26 @@ void TForm1::SetUpEditor() {
   Editor->markerDefine(QsciScintilla::Background, kCutShortLine);
   Editor->setMarkerBackgroundColor(QColor(0xFF, 0xE2, 0xB8), kCutShortLine);
 
+  // A warning: a red squiggle under its sentence.
+  Editor->SendScintilla(QsciScintillaBase::SCI_INDICSETSTYLE,
+                        static_cast<unsigned long>(kWarningIndicator),
+                        static_cast<long>(QsciScintillaBase::INDIC_SQUIGGLE));
+  Editor->SendScintilla(QsciScintillaBase::SCI_INDICSETFORE,
+                        static_cast<unsigned long>(kWarningIndicator), QColor(0xD0, 0x20, 0x20));
+  Editor->SendScintilla(QsciScintillaBase::SCI_SETMOUSEDWELLTIME,
+                        static_cast<unsigned long>(kDwellMilliseconds));
+  connect(Editor, &QsciScintillaBase::SCN_DWELLSTART, this, &TForm1::ShowEditorTip);
+  connect(Editor, &QsciScintillaBase::SCN_DWELLEND, this, [] { QToolTip::hideText(); });
+
   connect(Editor, &QsciScintilla::modificationChanged, this, &QWidget::setWindowModified);
+  connect(Editor, &QsciScintilla::cursorPositionChanged, this, [this] { UpdateWhy(); });
+  // Any edit may move or change what the last run read, so its explanations no longer hold. (A run
+  // writes its answers while it explains nothing yet.)
+  connect(Editor, &QsciScintilla::textChanged, this, [this] {
+    if (!explains_) return;
+    DropExplanations(QStringLiteral("The text has changed since the last run: run it again (F9) "
+                                    "to see why each question gets its answer."));
+  });
 }
 
 void TForm1::UpdateTitle() {
@@ -448,6 +496,7 @@ void TForm1::StartRun() {
         state->Total.store(total, std::memory_order_relaxed);
         state->Index.store(index, std::memory_order_relaxed);
       };
+      control.Explanations = &run->Explanations;
       run->Summary = RunCommand(*engine, lines, &control);
       if (!run->Summary.Cancelled) {
         // Each answer line is "\n", the question's sentence, " - " and the verdict, after the
@@ -458,6 +507,7 @@ void TForm1::StartRun() {
           line += 1 + LineBreaksIn(question.Text);
           run->AnswerLines.push_back(line);
         }
+        run->Warnings = CheckDocument(lines.Text());
         run->EditorText = EditorTextOf(lines.Text(), run->LineEnd);
       }
     } catch (...) {
@@ -470,6 +520,8 @@ void TForm1::StartRun() {
   // From here until FinishRun (which the thread's end reaches through the event loop, so never
   // before this) the document stays exactly as it is: keys are refused, not queued.
   run_ = run;
+  // The run changes the engine's words, which the explanations view.
+  DropExplanations(QStringLiteral("A run is going\u2026"));
   Editor->setReadOnly(true);
   Editor->SendScintilla(QsciScintillaBase::SCI_SETCURSOR,
                         static_cast<unsigned long>(QsciScintillaBase::SC_CURSORWAIT));
@@ -507,13 +559,22 @@ void TForm1::FinishRun(std::shared_ptr<RunState> run) {
     // A stop asked for just as the run ended still leaves the document as it was.
     if (run->Summary.Cancelled || run->Cancel.load()) {
       status_->setText(QStringLiteral("Run stopped."));
+      DropExplanations(QStringLiteral("The run was stopped: run the document again (F9) to see "
+                                      "why each question gets its answer."));
     } else {
       ApplyRun(*run);
       OfferVocabulary();
       ShowCutShortAnswers(*Editor, run->Summary);
+      MarkWarnings(*run);
       ShowRunSummary(*run, std::chrono::steady_clock::now() - run->Started);
+      outcomes_ = std::move(run->Summary.Outcomes);
+      answerLines_ = std::move(run->AnswerLines);
+      explained_ = std::move(run->Summary.Explanations);
+      explains_ = true;
+      UpdateWhy();
     }
   } catch (...) {
+    DropExplanations(QStringLiteral("The run failed, so there is nothing to explain."));
     status_->clear();
     ShowCurrentFailure(this);
   }
@@ -598,27 +659,202 @@ void TForm1::MarkCutShort(const RunState& run) {
   cutShort_->show();
 }
 
-bool TForm1::ShowCutShortTip(const QPoint& viewportPoint, const QPoint& globalPoint) {
-  if (cutShortMarks_.empty()) return false;
-  const long position =
-      Editor->SendScintilla(QsciScintillaBase::SCI_POSITIONFROMPOINT,
-                            static_cast<unsigned long>(std::max(0, viewportPoint.x())),
-                            static_cast<long>(viewportPoint.y()));
+QString TForm1::EditorTipAt(long position) const {
+  if (position < 0) return {};
+  QStringList parts;
+  const long value = Editor->SendScintilla(QsciScintillaBase::SCI_INDICATORVALUEAT,
+                                           static_cast<unsigned long>(kWarningIndicator), position);
+  if (value > 0 && static_cast<std::size_t>(value) <= warningList_.size()) {
+    // Warnings about the same stretch share its squiggle.
+    const DocumentWarning& shown = warningList_[static_cast<std::size_t>(value - 1)];
+    for (const DocumentWarning& warning : warningList_) {
+      if (warning.Line == shown.Line && warning.Column == shown.Column &&
+          warning.EndColumn == shown.EndColumn) {
+        parts.append(QStringLiteral("Warning: %1.").arg(FromUtf8(warning.Message)));
+      }
+    }
+  }
   const long line = Editor->SendScintilla(QsciScintillaBase::SCI_LINEFROMPOSITION,
                                           static_cast<unsigned long>(position));
   for (const CutShortMark& mark : cutShortMarks_) {
     if (Editor->SendScintilla(QsciScintillaBase::SCI_MARKERLINEFROMHANDLE, mark.Handle) != line) {
       continue;
     }
-    QToolTip::showText(globalPoint,
-                       QStringLiteral("The search for question %1 (\"%2\") was cut short by its "
-                                      "%3 bound, so it is answered maybe.")
-                           .arg(mark.Number)
-                           .arg(mark.Question, mark.Bound),
-                       Editor->viewport());
-    return true;
+    parts.append(QStringLiteral("The search for question %1 (\"%2\") was cut short by its %3 "
+                                "bound, so it is answered maybe.")
+                     .arg(mark.Number)
+                     .arg(mark.Question, mark.Bound));
+    break;
   }
-  return false;
+  const int answer = AnswerOnLine(static_cast<int>(line));
+  if (answer >= 0) parts.append(ExplanationText(RowsOf(static_cast<std::size_t>(answer)), kTipRows));
+  return parts.join(QStringLiteral("\n\n"));
+}
+
+void TForm1::ShowEditorTip(int position, int x, int y) {
+  const QString tip = EditorTipAt(position);
+  if (tip.isEmpty()) {
+    QToolTip::hideText();
+    return;
+  }
+  QToolTip::showText(Editor->viewport()->mapToGlobal(QPoint(x, y)), tip, Editor->viewport());
+}
+
+void TForm1::MarkWarnings(const RunState& run) {
+  const long length = Editor->SendScintilla(QsciScintillaBase::SCI_GETLENGTH);
+  Editor->SendScintilla(QsciScintillaBase::SCI_SETINDICATORCURRENT,
+                        static_cast<unsigned long>(kWarningIndicator));
+  Editor->SendScintilla(QsciScintillaBase::SCI_INDICATORCLEARRANGE, 0UL, length);
+  warningList_ = run.Warnings;
+  const int lines = Editor->lines();
+  for (std::size_t i = 0; i < warningList_.size(); ++i) {
+    const DocumentWarning& warning = warningList_[i];
+    if (warning.Line < 1 || warning.Line > lines) continue;
+    // Columns count characters, as the editor's relative positions do.
+    const long lineStart = Editor->SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE,
+                                                 static_cast<unsigned long>(warning.Line - 1));
+    const long lineEnd = Editor->SendScintilla(QsciScintillaBase::SCI_GETLINEENDPOSITION,
+                                               static_cast<unsigned long>(warning.Line - 1));
+    const auto at = [&](int column) {
+      if (column <= 1) return lineStart;
+      const long position = Editor->SendScintilla(QsciScintillaBase::SCI_POSITIONRELATIVE,
+                                                  static_cast<unsigned long>(lineStart),
+                                                  static_cast<long>(column - 1));
+      return position <= 0 ? lineEnd : std::min(position, lineEnd);
+    };
+    const long start = at(warning.Column);
+    const long end = at(warning.EndColumn);
+    if (end <= start) continue;
+    Editor->SendScintilla(QsciScintillaBase::SCI_SETINDICATORVALUE,
+                          static_cast<unsigned long>(i + 1));
+    Editor->SendScintilla(QsciScintillaBase::SCI_INDICATORFILLRANGE,
+                          static_cast<unsigned long>(start), end - start);
+  }
+  if (warningList_.empty()) {
+    warnings_->hide();
+    return;
+  }
+  warnings_->setText(CountOf(warningList_.size(), "warning", "warnings"));
+  warnings_->show();
+}
+
+std::vector<WhyRow> TForm1::RowsOf(std::size_t q) const {
+  assert(explains_ && q < outcomes_.size());
+  if (q >= explained_.Answers.size()) return {};
+  return ExplanationRows(outcomes_[q], explained_, explained_.Answers[q]);
+}
+
+std::pair<std::size_t, std::size_t> TForm1::QuestionsOnLine(int line) const {
+  if (!explains_) return {0, 0};
+  // The outcomes come in the order of the text, so by line.
+  const auto first = std::lower_bound(
+      outcomes_.begin(), outcomes_.end(), line + 1,
+      [](const QuestionOutcome& outcome, int wanted) { return outcome.Line < wanted; });
+  auto last = first;
+  while (last != outcomes_.end() && last->Line == line + 1) ++last;
+  return {static_cast<std::size_t>(first - outcomes_.begin()),
+          static_cast<std::size_t>(last - outcomes_.begin())};
+}
+
+int TForm1::AnswerOnLine(int line) const {
+  if (!explains_) return -1;
+  const auto found = std::lower_bound(answerLines_.begin(), answerLines_.end(), line);
+  if (found == answerLines_.end() || *found != line) return -1;
+  const auto q = static_cast<std::size_t>(found - answerLines_.begin());
+  return q < outcomes_.size() ? static_cast<int>(q) : -1;
+}
+
+void TForm1::DropExplanations(const QString& note) {
+  explains_ = false;
+  outcomes_.clear();
+  answerLines_.clear();
+  explained_ = ExplainedRun();
+  whyNote_ = note;
+  whyLine_ = -1;
+  UpdateWhy();
+}
+
+void TForm1::UpdateWhy() {
+  if (Why == nullptr || Why->isHidden()) return;
+  if (!explains_) {
+    Why->ShowNote(whyNote_);
+    return;
+  }
+  int line = 0;
+  int index = 0;
+  Editor->getCursorPosition(&line, &index);
+  // Moving along a line changes nothing; a chain of thousands of steps is laid out once.
+  if (line == whyLine_) return;
+  whyLine_ = line;
+  if (const int answer = AnswerOnLine(line); answer >= 0) {
+    Why->ShowRows(QStringLiteral("Why the answer on line %1:").arg(line + 1),
+                  RowsOf(static_cast<std::size_t>(answer)));
+    return;
+  }
+  const auto [first, last] = QuestionsOnLine(line);
+  if (first == last) {
+    Why->ShowNote(QStringLiteral("Line %1 holds no question and no answer of the last run: put "
+                                 "the caret on one to see why it got its answer.")
+                      .arg(line + 1));
+    return;
+  }
+  std::vector<WhyRow> rows;
+  for (std::size_t q = first; q < last; ++q) {
+    std::vector<WhyRow> more = RowsOf(q);
+    rows.insert(rows.end(), std::make_move_iterator(more.begin()),
+                std::make_move_iterator(more.end()));
+  }
+  Why->ShowRows(last - first == 1
+                    ? QStringLiteral("Why the question on line %1 got its answer:").arg(line + 1)
+                    : QStringLiteral("Why the %1 questions on line %2 got their answers:")
+                          .arg(last - first)
+                          .arg(line + 1),
+                rows);
+}
+
+void TForm1::GoToQuestion(std::size_t q) {
+  assert(explains_ && q < outcomes_.size());
+  const QuestionOutcome& outcome = outcomes_[q];
+  const int line = outcome.Line - 1;
+  const long lineStart = Editor->SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE,
+                                               static_cast<unsigned long>(line));
+  const long lineEnd = Editor->SendScintilla(QsciScintillaBase::SCI_GETLINEENDPOSITION,
+                                             static_cast<unsigned long>(line));
+  // The caret goes to the question's words, where the line holds them as the run read them.
+  QByteArray lineBytes(static_cast<qsizetype>(lineEnd - lineStart), '\0');
+  if (lineEnd > lineStart) {
+    Editor->SendScintilla(QsciScintillaBase::SCI_GETTEXTRANGE, lineStart, lineEnd,
+                          lineBytes.data());
+  }
+  const qsizetype at = lineBytes.indexOf(
+      QByteArray(outcome.Text.data(), static_cast<qsizetype>(outcome.Text.size())));
+  const long caret = lineStart + std::max<qsizetype>(at, 0);
+  Editor->SendScintilla(QsciScintillaBase::SCI_GOTOPOS, static_cast<unsigned long>(caret));
+  Editor->ensureLineVisible(line);
+  Editor->setFocus();
+}
+
+void TForm1::GoToLine(int line) {
+  const int last = std::max(0, Editor->lines() - 1);
+  const int target = std::clamp(line - 1, 0, last);
+  Editor->setCursorPosition(target, 0);
+  Editor->ensureLineVisible(target);
+  Editor->setFocus();
+}
+
+bool TForm1::FollowAnswerAt(const QPoint& viewportPoint) {
+  if (!explains_) return false;
+  const long position =
+      Editor->SendScintilla(QsciScintillaBase::SCI_POSITIONFROMPOINTCLOSE,
+                            static_cast<unsigned long>(std::max(0, viewportPoint.x())),
+                            static_cast<long>(viewportPoint.y()));
+  if (position < 0) return false;
+  const long line = Editor->SendScintilla(QsciScintillaBase::SCI_LINEFROMPOSITION,
+                                          static_cast<unsigned long>(position));
+  const int answer = AnswerOnLine(static_cast<int>(line));
+  if (answer < 0) return false;
+  GoToQuestion(static_cast<std::size_t>(answer));
+  return true;
 }
 
 void TForm1::OfferVocabulary() {
@@ -871,11 +1107,25 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
       focusNextPrevChild(false);
       return true;
     }
-  } else if (Editor != nullptr && watched == Editor->viewport() &&
-             event->type() == QEvent::ToolTip) {
-    const auto& help = static_cast<const QHelpEvent&>(*event);
-    if (ShowCutShortTip(help.pos(), help.globalPos())) return true;
-    QToolTip::hideText();
+  } else if (Editor != nullptr && watched == Editor->viewport()) {
+    switch (event->type()) {
+      case QEvent::ToolTip:
+        // The editor's tips come from the mouse resting over its text (ShowEditorTip).
+        return true;
+      case QEvent::MouseButtonPress:
+      case QEvent::MouseButtonDblClick: {
+        const auto& mouse = static_cast<const QMouseEvent&>(*event);
+        const Qt::KeyboardModifiers modifiers = mouse.modifiers() & ~Qt::KeypadModifier;
+        const bool follow =
+            mouse.button() == Qt::LeftButton &&
+            (event->type() == QEvent::MouseButtonDblClick ? modifiers == Qt::NoModifier
+                                                          : modifiers == Qt::ControlModifier);
+        if (follow && FollowAnswerAt(mouse.position().toPoint())) return true;
+        break;
+      }
+      default:
+        break;
+    }
   }
   return QMainWindow::eventFilter(watched, event);
 }

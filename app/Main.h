@@ -12,6 +12,12 @@
 // A finished run replaces only the part of the editor's text that changed, in one undoable step,
 // and leaves the caret and the view where the user had them.
 //
+// Each run also asks for the explanations of its answers and checks the document for sentences
+// that mislead. The Why panel explains the question or answer under the caret from that run, as
+// long as the text is the run's; hovering over an answer shows its explanation, and Ctrl+click or a
+// double click on an answer takes the caret to its question. Warnings are squiggles under their
+// sentences, counted in the status bar, their messages shown on hover.
+//
 // The window saves the document to the file it came from, in that file's encoding and line
 // breaks; it watches that file, never writes over changes made to it elsewhere without asking,
 // and asks before it closes with unsaved changes.
@@ -24,9 +30,12 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
+#include "app/WhyPanel.h"
 #include "document/Document.h"
+#include "document/DocumentCheck.h"
 #include "document/RunCommand.h"
 #include "engine/Mirvak2.h"
 
@@ -70,6 +79,11 @@ class TForm1 : public QMainWindow {
   QString StatusText() const;
   // The status bar's note of the questions whose search was cut short; empty when there are none.
   QString CutShortText() const;
+  // The status bar's count of the last run's warnings; empty when there are none.
+  QString WarningsText() const;
+  // What hovering over `position` of the editor shows: the warnings there and, on an answer line,
+  // the answer's explanation; empty when there is nothing to say.
+  QString EditorTipAt(long position) const;
 
   QFrame* Panel1 = nullptr;
   QPushButton* Button1 = nullptr;
@@ -77,6 +91,8 @@ class TForm1 : public QMainWindow {
   QAction* Action1 = nullptr;
   // The menus, the find bar and the other editor actions.
   MenuBar* Menus = nullptr;
+  // The Why panel, docked below the editor.
+  WhyPanel* Why = nullptr;
 
  signals:
   // A run has ended: answered, stopped or failed. The editor is writable again.
@@ -103,7 +119,24 @@ class TForm1 : public QMainWindow {
   void ShowRunSummary(const RunState& run, std::chrono::nanoseconds elapsed);
   void MarkCutShort(const RunState& run);
   void ShowCutShortList();
-  bool ShowCutShortTip(const QPoint& viewportPoint, const QPoint& globalPoint);
+  void MarkWarnings(const RunState& run);
+  void ShowEditorTip(int position, int x, int y);
+
+  // The explanation of the last run's question `q` as rows.
+  std::vector<WhyRow> RowsOf(std::size_t q) const;
+  // The questions whose words start on editor line `line` (0-based), as a range of indices.
+  std::pair<std::size_t, std::size_t> QuestionsOnLine(int line) const;
+  // The question answered on editor line `line` (0-based), or -1.
+  int AnswerOnLine(int line) const;
+  // Shows in the Why panel what the caret's line has to explain.
+  void UpdateWhy();
+  void DropExplanations(const QString& note);
+  // Puts the caret on the words of question `q`.
+  void GoToQuestion(std::size_t q);
+  // Puts the caret at the start of editor line `line` (1-based) and gives the editor the keys.
+  void GoToLine(int line);
+  // Ctrl+click or a double click at `viewportPoint`: on an answer, goes to its question.
+  bool FollowAnswerAt(const QPoint& viewportPoint);
 
   void SetFile(const std::string& fileName);
   void UpdateTitle();
@@ -143,6 +176,7 @@ class TForm1 : public QMainWindow {
   QWidget* client_ = nullptr;
   QLabel* status_ = nullptr;
   QToolButton* cutShort_ = nullptr;
+  QLabel* warnings_ = nullptr;
 
   // The run that is going, shared with its thread; null between runs.
   std::shared_ptr<RunState> run_;
@@ -157,6 +191,19 @@ class TForm1 : public QMainWindow {
     QString Bound;
   };
   std::vector<CutShortMark> cutShortMarks_;
+
+  // The last run's answers and their explanations, while they explain the text: their words
+  // view the engine's, which the next run changes, so they go when it starts.
+  std::vector<QuestionOutcome> outcomes_;
+  std::vector<int> answerLines_;  // 0-based editor line of each question's answer
+  ExplainedRun explained_;
+  bool explains_ = false;
+  // The editor line the Why panel explains; -1 when it must look again.
+  int whyLine_ = -1;
+  // What the Why panel says when it has nothing of the run to explain.
+  QString whyNote_;
+  // The last run's warnings, by the value of their indicator less one.
+  std::vector<DocumentWarning> warningList_;
 
   friend class TestMainWindow;
   friend class TestEditor;

@@ -31,6 +31,7 @@
 #include "app/Highlighting.h"
 #include "app/Main.h"
 #include "app/MessageBox.h"
+#include "app/WhyPanel.h"
 #include "document/Document.h"
 
 std::function<QString()> ChooseFileToOpenHook;
@@ -42,6 +43,7 @@ constexpr int kRecentFiles = 8;
 const QString kRecentKey = QStringLiteral("File/Recent");
 const QString kLineNumbersKey = QStringLiteral("View/LineNumbers");
 const QString kWordWrapKey = QStringLiteral("View/WordWrap");
+const QString kWhyPanelKey = QStringLiteral("View/WhyPanel");
 const QString kTextFiles = QStringLiteral("Text files (*.txt);;All files (*)");
 
 QString PlainText(QString text) {
@@ -274,10 +276,9 @@ void MenuBar::BuildViewMenu() {
   ZoomResetAction =
       AddAction(menu, QStringLiteral("&Reset Zoom"), {QKeySequence(Qt::CTRL | Qt::Key_0)});
   menu->addSeparator();
-  // The Why panel has no content yet; its place in the menu is kept, out of sight.
-  WhyPanelAction = AddAction(menu, QStringLiteral("W&hy Panel"), {});
+  WhyPanelAction =
+      AddAction(menu, QStringLiteral("W&hy Panel"), {QKeySequence(Qt::CTRL | Qt::Key_I)});
   WhyPanelAction->setCheckable(true);
-  WhyPanelAction->setVisible(false);
   QMenu* highlighting = menu->addMenu(QStringLiteral("&Highlighting"));
   highlighting->setToolTipsVisible(true);
   auto* group = new QActionGroup(this);
@@ -303,7 +304,14 @@ void MenuBar::BuildViewMenu() {
   connect(editor, &QsciScintilla::linesChanged, this, &MenuBar::UpdateLineNumberWidth);
   connect(editor, &QsciScintilla::SCN_ZOOM, this, &MenuBar::UpdateLineNumberWidth);
 
+  connect(WhyPanelAction, &QAction::toggled, this, [this](bool show) {
+    form_.Why->setVisible(show);
+    QSettings().setValue(kWhyPanelKey, show);
+  });
+  connect(form_.Why, &WhyPanel::Closed, this, [this] { WhyPanelAction->setChecked(false); });
+
   LineNumbersAction->setChecked(settings.value(kLineNumbersKey, true).toBool());
+  WhyPanelAction->setChecked(settings.value(kWhyPanelKey, false).toBool());
   ShowLineNumbers(LineNumbersAction->isChecked());
   WordWrapAction->setChecked(settings.value(kWordWrapKey, false).toBool());
 }

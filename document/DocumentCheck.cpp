@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cassert>
 
 #include "document/LineList.h"
 #include "document/TextPositions.h"
@@ -21,6 +22,14 @@ bool LooksLikeMarker(std::string_view line) {
   if (!LinesEqualIgnoringCase(line.substr(word, 7), "answers")) return false;
   const std::string_view after = line.substr(word + 7);
   return !after.empty() && after.find_first_not_of('-') == std::string_view::npos;
+}
+
+// The column just after the last character of `line` above a space.
+int EndColumnOf(std::string_view line) {
+  const std::string_view trimmed = TrimSentence(line);
+  TextPositions positions(line);
+  positions.MoveTo(trimmed.empty() ? 0 : static_cast<std::size_t>(trimmed.end() - line.begin()));
+  return positions.Column();
 }
 
 bool IsAnswerLine(std::string_view line) {
@@ -62,12 +71,12 @@ std::vector<DocumentWarning> CheckDocument(std::string_view text) {
           std::find_if(lines[i].begin(), lines[i].end(), [](char c) { return !IsBlank(c); }) -
           lines[i].begin());
       warnings.push_back(DocumentWarning{
-          line, static_cast<int>(column + 1),
+          line, static_cast<int>(column + 1), EndColumnOf(lines[i]),
           "this line looks like the answers marker \"--------answers---------\" but is not it, so "
           "a run reads the old answers below it as sentences"});
     } else if (i > marker && !IsAnswerLine(lines[i])) {
       warnings.push_back(DocumentWarning{
-          line, 1,
+          line, 1, EndColumnOf(lines[i]),
           "this line below the answers marker is not an answer, so the next run deletes it"});
     }
   }
@@ -75,10 +84,16 @@ std::vector<DocumentWarning> CheckDocument(std::string_view text) {
   std::string runText(text.substr(0, marker < lines.size() ? starts[marker] : text.size()));
   if (marker == lines.size() && !text.empty()) runText += "\r\n";
   runText += kAnswersMarker;
-  TextPositions positions(runText);
+  // Sentences do not overlap, so their starts and their ends each come in ascending order.
+  TextPositions sentenceStarts(runText);
+  TextPositions sentenceEnds(runText);
   for (const TmWarning& warning : FindSentenceWarnings(runText)) {
-    positions.MoveTo(warning.Offset);
-    warnings.push_back(DocumentWarning{positions.Line(), positions.Column(), warning.Message});
+    sentenceStarts.MoveTo(warning.Offset);
+    const std::string_view sentence = TrimSentence(SentenceAt(runText, warning.Offset));
+    sentenceEnds.MoveTo(warning.Offset + sentence.size());
+    assert(sentenceEnds.Line() == sentenceStarts.Line());
+    warnings.push_back(DocumentWarning{sentenceStarts.Line(), sentenceStarts.Column(),
+                                       sentenceEnds.Column(), warning.Message});
   }
 
   std::stable_sort(warnings.begin(), warnings.end(),

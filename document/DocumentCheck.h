@@ -16,6 +16,9 @@
 struct DocumentWarning {
   int Line = 0;    // 1-based
   int Column = 0;  // 1-based, in characters
+  // Just after the last character the warning is about (its sentence or its line, trimmed), on
+  // the same line: a sentence never spans lines, since a line break ends one.
+  int EndColumn = 0;
   std::string Message;
 };
 

@@ -10,12 +10,13 @@
 
 namespace {
 
-// "line:column" for each warning.
+// "line:column-end" for each warning: from its first character to just after its last.
 std::string Places(const std::vector<DocumentWarning>& warnings) {
   std::string out;
   for (const DocumentWarning& warning : warnings) {
     if (!out.empty()) out += ' ';
-    out += std::to_string(warning.Line) + ":" + std::to_string(warning.Column);
+    out += std::to_string(warning.Line) + ":" + std::to_string(warning.Column) + "-" +
+           std::to_string(warning.EndColumn);
   }
   return out;
 }
@@ -34,28 +35,28 @@ TEST(DocumentCheck, EachWarningAtItsLineAndColumn) {
        ""},
       {"clean, never run", {"cats are animals.", "are cats animals?"}, ""},
       {"nothing", {}, ""},
-      {"extra period", {"cats are animals..", "are dogs animals?"}, "1:18"},
-      {"columns count characters", {"\xC3\xA9t\xC3\xA9 is summer. x."}, "1:16"},
-      {"second sentence of a line", {"cats are animals. dogs."}, "1:19"},
-      {"question without content words", {"cats are animals.", "  is a?"}, "2:3"},
+      {"extra period", {"cats are animals..", "are dogs animals?"}, "1:18-19"},
+      {"columns count characters", {"\xC3\xA9t\xC3\xA9 is summer. x."}, "1:16-18"},
+      {"second sentence of a line", {"cats are animals. dogs."}, "1:19-24"},
+      {"question without content words", {"cats are animals.", "  is a?"}, "2:3-8"},
       // A line that looks like the marker is read as a statement of one word, unless it is the
       // marker once trimmed, which the reader skips.
       {"marker with one hyphen too few",
        {"cats are animals.", "-------answers---------"},
-       "2:1 2:1"},
-      {"marker with a blank after it", {"cats are animals.", kMarker + " "}, "2:1"},
-      {"marker indented", {"cats are animals.", "  " + kMarker}, "2:3"},
+       "2:1-24 2:1-24"},
+      {"marker with a blank after it", {"cats are animals.", kMarker + " "}, "2:1-25"},
+      {"marker indented", {"cats are animals.", "  " + kMarker}, "2:3-27"},
       {"the marker in capitals is the marker",
        {"cats are animals.", "--------ANSWERS---------"},
        ""},
       {"a lookalike below the marker is only deleted",
        {"cats are animals.", kMarker, "---answers---"},
-       "3:1"},
+       "3:1-14"},
       {"user text below the marker",
        {"cats are animals.", "are cats animals?", kMarker, "", "are cats animals? - yes",
         "remember to feed the cats", " are dogs cats? - sometimes", "x - yes"},
-       "6:1 8:1"},
-      {"a second marker below the first", {"cats.", kMarker, kMarker}, "1:1 3:1"},
+       "6:1-26 8:1-8"},
+      {"a second marker below the first", {"cats.", kMarker, kMarker}, "1:1-6 3:1-25"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -1,0 +1,150 @@
+#include "app/WhyPanel.h"
+
+#include <QCloseEvent>
+#include <QLabel>
+#include <QListWidget>
+#include <QVBoxLayout>
+
+#include "engine/Explanation.h"
+
+namespace {
+
+// The row's line, kept with the row.
+constexpr int kLineRole = Qt::UserRole;
+
+QString FromUtf8(std::string_view text) {
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// (cats, animals)
+QString RuleText(const std::vector<std::string_view>& rule) {
+  QString text = QStringLiteral("(");
+  for (std::size_t i = 0; i < rule.size(); ++i) {
+    if (i > 0) text += QStringLiteral(", ");
+    text += FromUtf8(rule[i]);
+  }
+  return text + QLatin1Char(')');
+}
+
+// line 2 "mammals are animals."
+QString StatementText(const ExplainedStatement& statement) {
+  return QStringLiteral("line %1 \u201C%2\u201D")
+      .arg(statement.Line)
+      .arg(FromUtf8(statement.Sentence));
+}
+
+}  // namespace
+
+std::vector<WhyRow> ExplanationRows(const QuestionOutcome& outcome, const ExplainedRun& run,
+                                    const AnswerExplanation& explanation) {
+  std::vector<WhyRow> rows;
+  rows.reserve(explanation.Steps.size() + 3);
+  rows.push_back({QStringLiteral("line %1 \u201C%2\u201D is answered %3")
+                      .arg(outcome.Line)
+                      .arg(FromUtf8(outcome.Text), FromUtf8(VerdictWord(outcome.Answer.Verdict))),
+                  outcome.Line});
+  rows.push_back({QStringLiteral("its rule: %1").arg(RuleText(explanation.Rule)), 0});
+  for (const ExplainedStep& step : explanation.Steps) {
+    const ExplainedStatement& statement = run.Statements[step.Statement];
+    rows.push_back({QStringLiteral("%1 rewrites %2 at position %3: %4")
+                        .arg(StatementText(statement), FromUtf8(step.Word))
+                        .arg(step.Position)
+                        .arg(RuleText(step.Rule)),
+                    statement.Line});
+  }
+  if (explanation.Decided) {
+    const ExplainedStatement& statement = run.Statements[explanation.DecidedBy];
+    QString how;
+    switch (explanation.How) {
+      case TmDecision::States:
+        how = QStringLiteral("states it");
+        break;
+      case TmDecision::StatesBackwards:
+        how = QStringLiteral("states it backwards");
+        break;
+      default:
+        how = FromUtf8(DecisionText(explanation.How));
+        break;
+    }
+    rows.push_back({QStringLiteral("%1 %2").arg(StatementText(statement), how), statement.Line});
+  } else if (explanation.CutShortBy != TmBound::None) {
+    rows.push_back(
+        {QStringLiteral("no statement decides it: the search was cut short by its %1 bound at %2")
+             .arg(FromUtf8(BoundText(explanation.CutShortBy)),
+                  RuleText(explanation.Steps.empty() ? explanation.Rule
+                                                     : explanation.Steps.back().Rule)),
+         0});
+  } else {
+    rows.push_back({QStringLiteral("no statement decides it"), 0});
+  }
+  return rows;
+}
+
+QString ExplanationText(const std::vector<WhyRow>& rows, std::size_t maxRows) {
+  QStringList lines;
+  for (std::size_t i = 0; i < rows.size() && i < maxRows; ++i) lines.append(rows[i].Text);
+  if (rows.size() > maxRows) {
+    lines.append(QStringLiteral("\u2026 and %1 more in the Why panel (Ctrl+I)")
+                     .arg(rows.size() - maxRows));
+  }
+  return lines.join(QLatin1Char('\n'));
+}
+
+WhyPanel::WhyPanel(QWidget* parent) : QDockWidget(QStringLiteral("Why"), parent) {
+  setObjectName(QStringLiteral("WhyPanel"));
+  auto* content = new QWidget(this);
+  auto* layout = new QVBoxLayout(content);
+  layout->setContentsMargins(4, 2, 4, 4);
+  heading_ = new QLabel(content);
+  heading_->setObjectName(QStringLiteral("WhyHeading"));
+  heading_->setWordWrap(true);
+  heading_->setTextFormat(Qt::PlainText);
+  rows_ = new QListWidget(content);
+  rows_->setObjectName(QStringLiteral("WhyRows"));
+  // A chain of thousands of steps stays quick to lay out.
+  rows_->setUniformItemSizes(true);
+  rows_->setFocusPolicy(Qt::ClickFocus);
+  layout->addWidget(heading_);
+  layout->addWidget(rows_, 1);
+  setWidget(content);
+
+  const auto choose = [this](QListWidgetItem* item) {
+    const int line = item->data(kLineRole).toInt();
+    if (line > 0) emit LineChosen(line);
+  };
+  connect(rows_, &QListWidget::itemClicked, this, choose);
+  connect(rows_, &QListWidget::itemActivated, this, choose);
+  ShowNote(QStringLiteral("No run yet: run the document (F9), then put the caret on a question "
+                          "or an answer to see why it got its answer."));
+}
+
+void WhyPanel::ShowNote(const QString& note) {
+  heading_->setText(note);
+  rows_->clear();
+  rows_->hide();
+}
+
+void WhyPanel::ShowRows(const QString& heading, const std::vector<WhyRow>& rows) {
+  heading_->setText(heading);
+  rows_->clear();
+  for (const WhyRow& row : rows) {
+    auto* item = new QListWidgetItem(row.Text, rows_);
+    item->setData(kLineRole, row.Line);
+    if (row.Line > 0) item->setToolTip(QStringLiteral("Click to go to line %1").arg(row.Line));
+  }
+  rows_->show();
+}
+
+QString WhyPanel::Heading() const { return heading_->text(); }
+
+QStringList WhyPanel::RowTexts() const {
+  QStringList texts;
+  if (rows_->isHidden()) return texts;
+  for (int i = 0; i < rows_->count(); ++i) texts.append(rows_->item(i)->text());
+  return texts;
+}
+
+void WhyPanel::closeEvent(QCloseEvent* event) {
+  QDockWidget::closeEvent(event);
+  emit Closed();
+}

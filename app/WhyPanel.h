@@ -1,0 +1,62 @@
+// The Why panel: a dock that says why a question got its answer, in rows a user can follow.
+//
+// The panel only shows what it is given: the window decides which question is under the caret
+// and hands over that question's explanation from the last run (document/AnswerExplanation.h), or
+// a plain note when there is nothing to explain. Every row that names a statement carries the
+// statement's 1-based line; activating the row (a click, or Enter) asks the window to go there.
+#pragma once
+
+#include <QDockWidget>
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+#include "document/AnswerExplanation.h"
+#include "document/RunCommand.h"
+
+class QLabel;
+class QListWidget;
+
+// One row of an explanation: its text, and the line of the sentence it names (0 for none).
+struct WhyRow {
+  QString Text;
+  int Line = 0;
+};
+
+// The rows that explain `outcome`: its answer, its rule, each rewriting step and what decided it
+// (or that nothing did, and which bound cut the search short).
+std::vector<WhyRow> ExplanationRows(const QuestionOutcome& outcome, const ExplainedRun& run,
+                                    const AnswerExplanation& explanation);
+// The same as one text, a row a line, for a tooltip: at most `maxRows` rows, then a note of how
+// many more the Why panel shows.
+QString ExplanationText(const std::vector<WhyRow>& rows, std::size_t maxRows);
+
+class WhyPanel : public QDockWidget {
+  Q_OBJECT
+
+ public:
+  explicit WhyPanel(QWidget* parent);
+
+  // Shows `note` alone, in place of an explanation.
+  void ShowNote(const QString& note);
+  // Shows the rows of one or more explanations under `heading`.
+  void ShowRows(const QString& heading, const std::vector<WhyRow>& rows);
+
+  // What the panel shows: the heading or note, and the rows.
+  QString Heading() const;
+  QStringList RowTexts() const;
+  QListWidget* Rows() const { return rows_; }
+
+ signals:
+  // The user chose a row that names the sentence on `line` (1-based).
+  void LineChosen(int line);
+  // The user closed the panel with its own button.
+  void Closed();
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  QLabel* heading_ = nullptr;
+  QListWidget* rows_ = nullptr;
+};
