@@ -78,6 +78,8 @@ constexpr int kProgressMilliseconds = 50;
 constexpr int kDwellMilliseconds = 500;
 // The rows of an explanation a tooltip shows; the Why panel shows them all.
 constexpr std::size_t kTipRows = 12;
+// and as much of each: a rule cut short by its length bound is hundreds of words long.
+constexpr qsizetype kTipRowLength = 160;
 
 constexpr int kSymbolMargin = 1;
 constexpr int kSymbolMarginWidth = 14;
@@ -687,7 +689,7 @@ QString TForm1::EditorTipAt(long position) const {
     break;
   }
   const int answer = AnswerOnLine(static_cast<int>(line));
-  if (answer >= 0) parts.append(ExplanationText(RowsOf(static_cast<std::size_t>(answer)), kTipRows));
+  if (answer >= 0) parts.append(ExplanationText(RowsOf(static_cast<std::size_t>(answer)), kTipRows, kTipRowLength));
   return parts.join(QStringLiteral("\n\n"));
 }
 

@@ -4,9 +4,9 @@
 // Each action's tooltip names its key. The file actions work on the form's document and ask
 // before they drop unsaved changes. Save As writes through the document layer in the encoding and
 // line break the user picks, and the window then belongs to that file. The recent files (the last
-// 8 opened or saved, newest first), the highlighting, line numbers and word wrap are kept in the
-// settings. Dialogs that ask for a file can be replaced by hooks, so a test gives the answer a
-// user would.
+// 8 opened or saved, newest first), the highlighting, line numbers, word wrap and whether the Why
+// panel shows are kept in the settings. Dialogs that ask for a file can be replaced by hooks, so a
+// test gives the answer a user would.
 #pragma once
 
 #include <QObject>

@@ -80,13 +80,21 @@ std::vector<WhyRow> ExplanationRows(const QuestionOutcome& outcome, const Explai
   return rows;
 }
 
-QString ExplanationText(const std::vector<WhyRow>& rows, std::size_t maxRows) {
+QString ExplanationText(const std::vector<WhyRow>& rows, std::size_t maxRows,
+                        qsizetype maxRowLength) {
+  const auto shortened = [maxRowLength](const QString& row) {
+    return row.size() <= maxRowLength ? row : row.left(maxRowLength - 1) + QChar(0x2026);
+  };
   QStringList lines;
-  for (std::size_t i = 0; i < rows.size() && i < maxRows; ++i) lines.append(rows[i].Text);
-  if (rows.size() > maxRows) {
-    lines.append(QStringLiteral("\u2026 and %1 more in the Why panel (Ctrl+I)")
-                     .arg(rows.size() - maxRows));
+  if (rows.size() <= maxRows) {
+    for (const WhyRow& row : rows) lines.append(shortened(row.Text));
+    return lines.join(QLatin1Char('\n'));
   }
+  // The start of the chain and what ended it.
+  for (std::size_t i = 0; i + 2 < maxRows; ++i) lines.append(shortened(rows[i].Text));
+  lines.append(QStringLiteral("\u2026 %1 more steps: the Why panel (Ctrl+I) shows them all")
+                   .arg(rows.size() - maxRows + 1));
+  lines.append(shortened(rows.back().Text));
   return lines.join(QLatin1Char('\n'));
 }
 

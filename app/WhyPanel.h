@@ -27,9 +27,11 @@ struct WhyRow {
 // (or that nothing did, and which bound cut the search short).
 std::vector<WhyRow> ExplanationRows(const QuestionOutcome& outcome, const ExplainedRun& run,
                                     const AnswerExplanation& explanation);
-// The same as one text, a row a line, for a tooltip: at most `maxRows` rows, then a note of how
-// many more the Why panel shows.
-QString ExplanationText(const std::vector<WhyRow>& rows, std::size_t maxRows);
+// The same as one text, a row a line, for a tooltip: at most `maxRows` lines (the first rows, a
+// note of how many the Why panel shows besides, and the last row), each at most `maxRowLength`
+// characters long. `maxRows` is at least 3.
+QString ExplanationText(const std::vector<WhyRow>& rows, std::size_t maxRows,
+                        qsizetype maxRowLength);
 
 class WhyPanel : public QDockWidget {
   Q_OBJECT

@@ -419,7 +419,7 @@ void TestEditor::EveryActionSaysItsKey() {
   QCOMPARE(Menus().GoToLineAction->shortcut(), QKeySequence(QStringLiteral("Ctrl+G")));
   QCOMPARE(Menus().ReplaceAction->shortcut(), QKeySequence(QStringLiteral("Ctrl+H")));
   QCOMPARE(Menus().LanguageGuideAction->shortcut(), QKeySequence(Qt::Key_F1));
-  QVERIFY(!Menus().WhyPanelAction->isVisible());
+  QCOMPARE(Menus().WhyPanelAction->shortcut(), QKeySequence(QStringLiteral("Ctrl+I")));
 }
 
 void TestEditor::OpenAsksAboutUnsavedChangesFirst() {

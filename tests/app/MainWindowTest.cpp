@@ -7,8 +7,8 @@
 #include <QFile>
 #include <QFileSystemWatcher>
 #include <QFontMetricsF>
-#include <QHelpEvent>
 #include <QListView>
+#include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
 #include <QSettings>
@@ -19,12 +19,15 @@
 #include <QTestEventList>
 #include <QTimer>
 #include <QToolButton>
+#include <QToolTip>
 #include <memory>
 #include <optional>
 
 #include "app/CompletionList.h"
 #include "app/Main.h"
+#include "app/MenuBar.h"
 #include "app/MessageBox.h"
+#include "app/WhyPanel.h"
 
 namespace {
 
@@ -109,6 +112,17 @@ class TestMainWindow : public QObject {
   void CloseAsksOnlyWithUnsavedChanges_data();
   void CloseAsksOnlyWithUnsavedChanges();
 
+  void WhyPanelFollowsTheCaret_data();
+  void WhyPanelFollowsTheCaret();
+  void WhyPanelSaysWhenThereIsNothingToExplain();
+  void ClickOnAStatementInTheWhyPanelMovesTheCaret();
+  void WhyPanelVisibilityIsRemembered();
+  void AnswerLeadsToItsQuestion_data();
+  void AnswerLeadsToItsQuestion();
+  void HoverOverAnAnswerShowsItsExplanation();
+  void WarningsAreSquigglesOnTheirSentences_data();
+  void WarningsAreSquigglesOnTheirSentences();
+
  private:
   void WriteFile(const QString& name, const QByteArray& bytes) const;
   QByteArray ReadFile(const QString& name) const;
@@ -123,6 +137,13 @@ class TestMainWindow : public QObject {
   void StartRun() const;
   void WaitForRunEnd() const;
   void StopWatchingTheFile() const;
+  WhyPanel& Why() const { return *form_->Why; }
+  // The caret's line and column (in characters).
+  QPair<int, int> Caret() const;
+  long PositionOf(int line, int column) const;
+  QPoint PointOf(long position) const;
+  // Each stretch of the editor under a warning's squiggle, as the text it underlines.
+  QStringList Squiggled() const;
   QString AnswerTo(const QString& text, const QStringList& answers);
 
   std::unique_ptr<QTemporaryDir> dir_;
@@ -667,12 +688,12 @@ void TestMainWindow::CutShortAnswersAreMarked() {
   QVERIFY2(form_->cutShort_->menu()->actions()[0]->text().contains(QStringLiteral("bound")),
            qPrintable(form_->cutShort_->menu()->actions()[0]->text()));
   // The tooltip over the answer line names the bound.
-  const long y =
-      Editor().SendScintilla(QsciScintillaBase::SCI_POINTYFROMPOSITION, 0UL,
-                             Editor().SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE, 6L));
-  QHelpEvent help(QEvent::ToolTip, QPoint(5, static_cast<int>(y) + 2),
-                  Editor().viewport()->mapToGlobal(QPoint(5, static_cast<int>(y) + 2)));
-  QVERIFY(form_->eventFilter(Editor().viewport(), &help));
+  const QString tip = form_->EditorTipAt(PositionOf(6, 0));
+  QVERIFY2(tip.startsWith(QStringLiteral(
+               "The search for question 1 (\"w?\") was cut short by its rule length bound")),
+           qPrintable(tip));
+  QVERIFY2(tip.contains(QStringLiteral("no statement decides it: the search was cut short")),
+           qPrintable(tip));
   // An entry of the list takes the caret to its answer.
   Editor().setCursorPosition(0, 0);
   form_->cutShort_->menu()->actions()[0]->trigger();
@@ -1069,6 +1090,345 @@ void TestMainWindow::CloseAsksOnlyWithUnsavedChanges() {
   QCOMPARE(saveQuestions_, questions);
   QCOMPARE(form_->isVisible(), !closed);
   QCOMPARE(ReadFile(QStringLiteral("codes.txt")), fileAfter);
+}
+
+QPair<int, int> TestMainWindow::Caret() const {
+  int line = -1;
+  int column = -1;
+  Editor().getCursorPosition(&line, &column);
+  return {line, column};
+}
+
+long TestMainWindow::PositionOf(int line, int column) const {
+  return Editor().positionFromLineIndex(line, column);
+}
+
+QPoint TestMainWindow::PointOf(long position) const {
+  const auto x = static_cast<int>(
+      Editor().SendScintilla(QsciScintillaBase::SCI_POINTXFROMPOSITION, 0UL, position));
+  const auto y = static_cast<int>(
+      Editor().SendScintilla(QsciScintillaBase::SCI_POINTYFROMPOSITION, 0UL, position));
+  // Inside the character's cell, below its top edge.
+  const int lineHeight = static_cast<int>(
+      Editor().SendScintilla(QsciScintillaBase::SCI_TEXTHEIGHT, 0UL));
+  return {x + 2, y + lineHeight / 2};
+}
+
+QStringList TestMainWindow::Squiggled() const {
+  // The window's squiggle is indicator 8.
+  const QByteArray bytes = Bytes();
+  QStringList stretches;
+  long start = -1;
+  for (long position = 0; position <= bytes.size(); ++position) {
+    const bool under =
+        position < bytes.size() &&
+        Editor().SendScintilla(QsciScintillaBase::SCI_INDICATORVALUEAT, 8UL, position) > 0;
+    if (under && start < 0) start = position;
+    if (!under && start >= 0) {
+      stretches.append(QString::fromUtf8(bytes.mid(start, position - start)));
+      start = -1;
+    }
+  }
+  return stretches;
+}
+
+namespace {
+
+// A chain of two steps, a question answered maybe, and a statement line between them.
+const QByteArray kChainDocument =
+    "cats are mammals.\r\nmammals are animals.\r\nare cats animals?\r\n  are cats birds?";
+const QStringList kCatsAnimalsRows = {
+    QStringLiteral("line 3 \u201Care cats animals?\u201D is answered yes"),
+    QStringLiteral("its rule: (cats, animals)"),
+    QStringLiteral("line 1 \u201Ccats are mammals.\u201D rewrites cats at position 0: "
+                   "(mammals, animals)"),
+    QStringLiteral("line 2 \u201Cmammals are animals.\u201D states it"),
+};
+const QStringList kCatsBirdsRows = {
+    QStringLiteral("line 4 \u201Care cats birds?\u201D is answered maybe"),
+    QStringLiteral("its rule: (cats, birds)"),
+    QStringLiteral("no statement decides it"),
+};
+
+}  // namespace
+
+void TestMainWindow::WhyPanelFollowsTheCaret_data() {
+  QTest::addColumn<int>("line");
+  QTest::addColumn<QString>("heading");
+  QTest::addColumn<QStringList>("rows");
+  const QString none = QStringLiteral(
+      "Line %1 holds no question and no answer of the last run: put the caret on one to see why "
+      "it got its answer.");
+  QTest::newRow("statement line") << 0 << none.arg(1) << QStringList();
+  QTest::newRow("question line")
+      << 2 << QStringLiteral("Why the question on line 3 got its answer:") << kCatsAnimalsRows;
+  QTest::newRow("indented question")
+      << 3 << QStringLiteral("Why the question on line 4 got its answer:") << kCatsBirdsRows;
+  QTest::newRow("marker line") << 4 << none.arg(5) << QStringList();
+  QTest::newRow("answer line") << 6 << QStringLiteral("Why the answer on line 7:")
+                               << kCatsAnimalsRows;
+  QTest::newRow("answer maybe") << 8 << QStringLiteral("Why the answer on line 9:")
+                                << kCatsBirdsRows;
+}
+
+void TestMainWindow::WhyPanelFollowsTheCaret() {
+  QFETCH(int, line);
+  QFETCH(QString, heading);
+  QFETCH(QStringList, rows);
+  WriteFile(QStringLiteral("codes.txt"), kChainDocument);
+  Open();
+  QTest::keyClick(&Editor(), Qt::Key_I, Qt::ControlModifier);
+  QVERIFY(Why().isVisible());
+  Run();
+  QCOMPARE(Lines(), (QByteArrayList{"cats are mammals.", "mammals are animals.",
+                                    "are cats animals?", "  are cats birds?", kMarker, "",
+                                    "are cats animals? - yes", "", "  are cats birds? - maybe"}));
+  QTest::keyClick(&Editor(), Qt::Key_Home, Qt::ControlModifier);
+  for (int i = 0; i < line; ++i) QTest::keyClick(&Editor(), Qt::Key_Down);
+  QTest::keyClick(&Editor(), Qt::Key_End);
+  QCOMPARE(Caret().first, line);
+  // The editor tells of the caret's move when it next updates its view.
+  QTRY_COMPARE(Why().Heading(), heading);
+  QCOMPARE(Why().RowTexts(), rows);
+}
+
+void TestMainWindow::WhyPanelSaysWhenThereIsNothingToExplain() {
+  WriteFile(QStringLiteral("codes.txt"), kChainDocument);
+  Open();
+  QTest::keyClick(&Editor(), Qt::Key_I, Qt::ControlModifier);
+  QVERIFY2(Why().Heading().startsWith(QStringLiteral("No run yet")), qPrintable(Why().Heading()));
+  QVERIFY(Why().RowTexts().isEmpty());
+
+  Run();
+  QTest::keyClick(&Editor(), Qt::Key_Home, Qt::ControlModifier);
+  QTest::keyClick(&Editor(), Qt::Key_Down);
+  QTest::keyClick(&Editor(), Qt::Key_Down);
+  QTRY_COMPARE(Why().RowTexts(), kCatsAnimalsRows);
+
+  // An edit anywhere leaves the explanations behind, also on the line that had one.
+  QTest::keyClick(&Editor(), Qt::Key_Home, Qt::ControlModifier);
+  QTest::keyClicks(&Editor(), "x");
+  QTest::keyClick(&Editor(), Qt::Key_Down);
+  QTest::keyClick(&Editor(), Qt::Key_Down);
+  QTRY_VERIFY2(Why().Heading().startsWith(QStringLiteral("The text has changed since the last run")),
+               qPrintable(Why().Heading()));
+  QVERIFY(Why().RowTexts().isEmpty());
+  // Nor does hovering over an answer, nor a double click on it, go by the stale answers.
+  QCOMPARE(form_->EditorTipAt(PositionOf(6, 4)), QString());
+  QTest::mouseDClick(Editor().viewport(), Qt::LeftButton, Qt::NoModifier,
+                     PointOf(PositionOf(6, 4)));
+  QCOMPARE(Caret().first, 6);
+
+  // The next run explains again, the text as it is now.
+  Run();
+  QTest::keyClick(&Editor(), Qt::Key_Up);
+  QTest::keyClick(&Editor(), Qt::Key_Up);
+  QTest::keyClick(&Editor(), Qt::Key_Up);
+  QTest::keyClick(&Editor(), Qt::Key_Up);
+  QCOMPARE(Caret().first, 2);
+  // "xcats" is not "cats".
+  QTRY_COMPARE(Why().RowTexts(),
+               (QStringList{QStringLiteral("line 3 \u201Care cats animals?\u201D is answered maybe"),
+                            QStringLiteral("its rule: (cats, animals)"),
+                            QStringLiteral("no statement decides it")}));
+
+  // A stopped run has nothing to explain.
+  WriteFile(QStringLiteral("codes.txt"), RunawayDocument());
+  Open();
+  QVERIFY(Why().isVisible());
+  StartRun();
+  QVERIFY(form_->IsRunning());
+  QVERIFY2(Why().Heading().startsWith(QStringLiteral("A run is going")),
+           qPrintable(Why().Heading()));
+  form_->StopRun();
+  WaitForRunEnd();
+  QVERIFY2(Why().Heading().startsWith(QStringLiteral("The run was stopped")),
+           qPrintable(Why().Heading()));
+}
+
+void TestMainWindow::ClickOnAStatementInTheWhyPanelMovesTheCaret() {
+  WriteFile(QStringLiteral("codes.txt"), kChainDocument);
+  Open();
+  QTest::keyClick(&Editor(), Qt::Key_I, Qt::ControlModifier);
+  Run();
+  // The caret on the answer; each row that names a sentence takes it to that sentence's line.
+  struct Case {
+    const char* name;
+    int row;
+    int line;  // 0-based; -1 for a row that names no sentence
+  };
+  const Case cases[] = {
+      {"the question", 0, 2},
+      {"the rule", 1, -1},
+      {"the rewriting statement", 2, 0},
+      {"the deciding statement", 3, 1},
+  };
+  for (const Case& c : cases) {
+    Editor().setCursorPosition(6, 0);
+    QTRY_COMPARE(Why().RowTexts(), kCatsAnimalsRows);
+    QListWidget* rows = Why().Rows();
+    const QRect where = rows->visualItemRect(rows->item(c.row));
+    QTest::mouseClick(rows->viewport(), Qt::LeftButton, Qt::NoModifier, where.center());
+    QVERIFY2(Caret() == qMakePair(c.line < 0 ? 6 : c.line, 0), c.name);
+    if (c.line >= 0) QVERIFY2(Editor().hasFocus(), c.name);
+  }
+}
+
+void TestMainWindow::WhyPanelVisibilityIsRemembered() {
+  WriteFile(QStringLiteral("codes.txt"), kChainDocument);
+  Open();
+  // Hidden at first; Ctrl+I in the editor shows it.
+  QVERIFY(!Why().isVisible());
+  QCOMPARE(form_->Menus->WhyPanelAction->toolTip(), QStringLiteral("Why Panel (Ctrl+I)"));
+  QTest::keyClick(&Editor(), Qt::Key_I, Qt::ControlModifier);
+  QVERIFY(Why().isVisible());
+  QVERIFY(form_->Menus->WhyPanelAction->isChecked());
+  QVERIFY(form_->close());
+
+  Open();
+  QVERIFY(Why().isVisible());
+  QVERIFY(form_->Menus->WhyPanelAction->isChecked());
+  // The panel's own close button hides it as the menu does.
+  QVERIFY(Why().close());
+  QVERIFY(!form_->Menus->WhyPanelAction->isChecked());
+  QVERIFY(form_->close());
+
+  Open();
+  QVERIFY(!Why().isVisible());
+  form_->Menus->WhyPanelAction->trigger();
+  QVERIFY(Why().isVisible());
+  QTest::keyClick(&Editor(), Qt::Key_I, Qt::ControlModifier);
+  QVERIFY(!Why().isVisible());
+  QVERIFY(form_->close());
+  Open();
+  QVERIFY(!Why().isVisible());
+}
+
+void TestMainWindow::AnswerLeadsToItsQuestion_data() {
+  QTest::addColumn<bool>("doubleClick");
+  QTest::newRow("Ctrl+click") << false;
+  QTest::newRow("double click") << true;
+}
+
+void TestMainWindow::AnswerLeadsToItsQuestion() {
+  QFETCH(bool, doubleClick);
+  WriteFile(QStringLiteral("codes.txt"), kChainDocument);
+  Open();
+  Run();
+  const auto click = [&](int line, int column) {
+    const QPoint point = PointOf(PositionOf(line, column));
+    if (doubleClick) {
+      QTest::mouseDClick(Editor().viewport(), Qt::LeftButton, Qt::NoModifier, point);
+    } else {
+      QTest::mouseClick(Editor().viewport(), Qt::LeftButton, Qt::ControlModifier, point);
+    }
+  };
+  // To the question's words, also where the line begins with blanks.
+  click(8, 5);
+  QCOMPARE(Caret(), qMakePair(3, 2));
+  click(6, 5);
+  QCOMPARE(Caret(), qMakePair(2, 0));
+  // Anywhere else the click is the editor's own.
+  click(1, 3);
+  QCOMPARE(Caret().first, 1);
+  // A click without Ctrl on an answer stays there.
+  QTest::mouseClick(Editor().viewport(), Qt::LeftButton, Qt::NoModifier,
+                    PointOf(PositionOf(6, 5)));
+  QCOMPARE(Caret(), qMakePair(6, 5));
+}
+
+void TestMainWindow::HoverOverAnAnswerShowsItsExplanation() {
+  WriteFile(QStringLiteral("codes.txt"), kChainDocument);
+  Open();
+  Run();
+  // The mouse rests over a place, as the editor reports it.
+  const auto hover = [&](int line, int column) {
+    const long position = PositionOf(line, column);
+    const QPoint point = PointOf(position);
+    emit Editor().SCN_DWELLSTART(static_cast<int>(position), point.x(), point.y());
+    return QToolTip::isVisible() ? QToolTip::text() : QString();
+  };
+  QCOMPARE(hover(6, 3), kCatsAnimalsRows.join(QLatin1Char('\n')));
+  QCOMPARE(hover(8, 3), kCatsBirdsRows.join(QLatin1Char('\n')));
+  // Elsewhere there is nothing to show.
+  for (const int line : {0, 2, 4}) {
+    QCOMPARE(form_->EditorTipAt(PositionOf(line, 3)), QString());
+  }
+
+  // A long chain shows its start and its end, each row within bounds.
+  WriteFile(QStringLiteral("codes.txt"), "w are x w.\r\nw?");
+  Open();
+  Run();
+  // After the note that the search was cut short.
+  const QStringList parts = hover(4, 0).split(QStringLiteral("\n\n"));
+  QCOMPARE(parts.size(), 2);
+  QVERIFY2(parts[0].startsWith(QStringLiteral("The search for question 1")), qPrintable(parts[0]));
+  const QStringList tip = parts[1].split(QLatin1Char('\n'));
+  QCOMPARE(tip.size(), 12);
+  QCOMPARE(tip[0], QStringLiteral("line 2 \u201Cw?\u201D is answered maybe"));
+  QVERIFY2(tip[10].startsWith(QStringLiteral("\u2026 ")), qPrintable(tip[10]));
+  QVERIFY2(tip[11].startsWith(QStringLiteral(
+               "no statement decides it: the search was cut short by its rule length bound at (x, "
+               "x,")),
+           qPrintable(tip[11]));
+  for (const QString& row : tip) QVERIFY2(row.size() <= 160, qPrintable(row));
+}
+
+void TestMainWindow::WarningsAreSquigglesOnTheirSentences_data() {
+  QTest::addColumn<QByteArray>("text");
+  QTest::addColumn<QStringList>("squiggled");
+  QTest::addColumn<QString>("tip");  // what hovering over the first squiggle shows, in part
+  QTest::addColumn<QString>("count");
+  QTest::newRow("clean") << QByteArray(kChainDocument) << QStringList() << QString() << QString();
+  QTest::newRow("no content words")
+      << QByteArray("cats are animals. is a.\r\nare cats animals?")
+      << QStringList{QStringLiteral("is a.")}
+      << QStringLiteral("Warning: this sentence has no content words, so it settles every "
+                        "question: every answer becomes yes.")
+      << QStringLiteral("1 warning");
+  QTest::newRow("one word and an extra period")
+      << QByteArray("cats.\r\ndogs are animals..")
+      << QStringList{QStringLiteral("cats."), QStringLiteral(".")}
+      << QStringLiteral("Warning: this statement has one content word, \"cats\"")
+      << QStringLiteral("2 warnings");
+  QTest::newRow("growing statement")
+      << QByteArray("cats are animals.\r\n  w are x w.\r\nw?")
+      << QStringList{QStringLiteral("w are x w.")}
+      << QStringLiteral("Warning: this statement rewrites \"w\" into something that holds")
+      << QStringLiteral("1 warning");
+  QTest::newRow("question without content words")
+      << QByteArray("cats are animals.\r\n\xC3\xA9t\xC3\xA9 is summer. is a?")
+      << QStringList{QStringLiteral("is a?")}
+      << QStringLiteral("Warning: this question has no content words")
+      << QStringLiteral("1 warning");
+  // The lookalike is also a statement of one word: one squiggle, both messages.
+  QTest::newRow("lookalike marker")
+      << QByteArray("cats are animals.\r\n-------answers---------\r\nold answer - yes")
+      << QStringList{QStringLiteral("-------answers---------")}
+      << QStringLiteral("Warning: this line looks like the answers marker")
+      << QStringLiteral("2 warnings");
+}
+
+void TestMainWindow::WarningsAreSquigglesOnTheirSentences() {
+  QFETCH(QByteArray, text);
+  QFETCH(QStringList, squiggled);
+  QFETCH(QString, tip);
+  QFETCH(QString, count);
+  WriteFile(QStringLiteral("codes.txt"), text);
+  Open();
+  QCOMPARE(Squiggled(), QStringList());
+  Run();
+  QCOMPARE(Squiggled(), squiggled);
+  QCOMPARE(form_->WarningsText(), count);
+  if (squiggled.isEmpty()) return;
+  const long at = Bytes().indexOf(squiggled.first().toUtf8());
+  QVERIFY2(form_->EditorTipAt(at).startsWith(tip), qPrintable(form_->EditorTipAt(at)));
+  // A run of the document without them takes the squiggles away.
+  QTest::keyClick(&Editor(), Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClicks(&Editor(), "cats are animals.");
+  Run();
+  QCOMPARE(Squiggled(), QStringList());
+  QCOMPARE(form_->WarningsText(), QString());
 }
 
 QTEST_MAIN(TestMainWindow)
