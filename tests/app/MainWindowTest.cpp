@@ -142,6 +142,8 @@ class TestMainWindow : public QObject {
   QPair<int, int> Caret() const;
   long PositionOf(int line, int column) const;
   QPoint PointOf(long position) const;
+  // The tooltip that shows when the mouse comes to rest over `position`.
+  QString TipAt(long position) const;
   // Each stretch of the editor under a warning's squiggle, as the text it underlines.
   QStringList Squiggled() const;
   QString AnswerTo(const QString& text, const QStringList& answers);
@@ -1114,6 +1116,17 @@ QPoint TestMainWindow::PointOf(long position) const {
   return {x + 2, y + lineHeight / 2};
 }
 
+QString TestMainWindow::TipAt(long position) const {
+  QToolTip::hideText();
+  if (!QTest::qWaitFor([] { return !QToolTip::isVisible(); }, kRunTimeout)) return QString();
+  const QPoint point = PointOf(position);
+  QTest::mouseMove(Editor().viewport(), point - QPoint(1, 0));
+  QTest::mouseMove(Editor().viewport(), point);
+  const bool shown = QTest::qWaitFor(
+      [] { return QToolTip::isVisible() && !QToolTip::text().isEmpty(); }, kRunTimeout);
+  return shown ? QToolTip::text() : QStringLiteral("<no tip>");
+}
+
 QStringList TestMainWindow::Squiggled() const {
   // The window's squiggle is indicator 8.
   const QByteArray bytes = Bytes();
@@ -1341,13 +1354,7 @@ void TestMainWindow::HoverOverAnAnswerShowsItsExplanation() {
   WriteFile(QStringLiteral("codes.txt"), kChainDocument);
   Open();
   Run();
-  // The mouse rests over a place, as the editor reports it.
-  const auto hover = [&](int line, int column) {
-    const long position = PositionOf(line, column);
-    const QPoint point = PointOf(position);
-    emit Editor().SCN_DWELLSTART(static_cast<int>(position), point.x(), point.y());
-    return QToolTip::isVisible() ? QToolTip::text() : QString();
-  };
+  const auto hover = [&](int line, int column) { return TipAt(PositionOf(line, column)); };
   QCOMPARE(hover(6, 3), kCatsAnimalsRows.join(QLatin1Char('\n')));
   QCOMPARE(hover(8, 3), kCatsBirdsRows.join(QLatin1Char('\n')));
   // Elsewhere there is nothing to show.
@@ -1421,8 +1428,8 @@ void TestMainWindow::WarningsAreSquigglesOnTheirSentences() {
   QCOMPARE(Squiggled(), squiggled);
   QCOMPARE(form_->WarningsText(), count);
   if (squiggled.isEmpty()) return;
-  const long at = Bytes().indexOf(squiggled.first().toUtf8());
-  QVERIFY2(form_->EditorTipAt(at).startsWith(tip), qPrintable(form_->EditorTipAt(at)));
+  const QString shown = TipAt(Bytes().indexOf(squiggled.first().toUtf8()));
+  QVERIFY2(shown.startsWith(tip), qPrintable(shown));
   // A run of the document without them takes the squiggles away.
   QTest::keyClick(&Editor(), Qt::Key_A, Qt::ControlModifier);
   QTest::keyClicks(&Editor(), "cats are animals.");
