@@ -228,6 +228,8 @@ TForm1::TForm1(std::string fileName, QWidget* parent) : QMainWindow(parent) {
 
   client_ = new QWidget(this);
   client_->setObjectName(QStringLiteral("ClientArea"));
+  // Docked panels take their own height; the editor's area grows with the window.
+  client_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
   setCentralWidget(client_);
 
   Panel1 = new QFrame(client_);

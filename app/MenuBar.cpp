@@ -306,6 +306,8 @@ void MenuBar::BuildViewMenu() {
 
   connect(WhyPanelAction, &QAction::toggled, this, [this](bool show) {
     form_.Why->setVisible(show);
+    // A panel's list would take every spare line of the window; the editor keeps them.
+    if (show) form_.resizeDocks({form_.Why}, {form_.Why->sizeHint().height()}, Qt::Vertical);
     QSettings().setValue(kWhyPanelKey, show);
   });
   connect(form_.Why, &WhyPanel::Closed, this, [this] { WhyPanelAction->setChecked(false); });

@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "engine/Explanation.h"
 
@@ -11,6 +12,8 @@ namespace {
 
 // The row's line, kept with the row.
 constexpr int kLineRole = Qt::UserRole;
+// The rows the panel has room for at first.
+constexpr int kShownRows = 6;
 
 QString FromUtf8(std::string_view text) {
   return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
@@ -112,6 +115,8 @@ WhyPanel::WhyPanel(QWidget* parent) : QDockWidget(QStringLiteral("Why"), parent)
   // A chain of thousands of steps stays quick to lay out.
   rows_->setUniformItemSizes(true);
   rows_->setFocusPolicy(Qt::ClickFocus);
+  // The editor takes the window's room first; the panel keeps the height it is given.
+  rows_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
   layout->addWidget(heading_);
   layout->addWidget(rows_, 1);
   setWidget(content);
@@ -141,6 +146,12 @@ void WhyPanel::ShowRows(const QString& heading, const std::vector<WhyRow>& rows)
     if (row.Line > 0) item->setToolTip(QStringLiteral("Click to go to line %1").arg(row.Line));
   }
   rows_->show();
+}
+
+QSize WhyPanel::sizeHint() const {
+  const QSize full = QDockWidget::sizeHint();
+  const int rowHeight = rows_->fontMetrics().height() + 2;
+  return {full.width(), std::min(full.height(), kShownRows * rowHeight + 3 * rowHeight)};
 }
 
 QString WhyPanel::Heading() const { return heading_->text(); }

@@ -49,6 +49,9 @@ class WhyPanel : public QDockWidget {
   QStringList RowTexts() const;
   QListWidget* Rows() const { return rows_; }
 
+  // Room for a short chain; the editor keeps the rest of the window.
+  QSize sizeHint() const override;
+
  signals:
   // The user chose a row that names the sentence on `line` (1-based).
   void LineChosen(int line);
