@@ -210,7 +210,7 @@ struct TForm1::RunState {
   int MarkerLineBefore = 0;      // where the marker stood (or will be appended), 0-based
   std::string EditorText;        // the document after the run, in the editor's line ends
   std::vector<int> AnswerLines;  // 0-based editor line of each question's answer
-  std::vector<TmExplanation> Explanations;
+  std::unique_ptr<QuestionExplainer> Explainer;  // over the engine's state after the run
   std::vector<DocumentWarning> Warnings;  // of the document after the run
   std::exception_ptr Failure;
 };
@@ -500,7 +500,6 @@ void TForm1::StartRun() {
         state->Total.store(total, std::memory_order_relaxed);
         state->Index.store(index, std::memory_order_relaxed);
       };
-      control.Explanations = &run->Explanations;
       run->Summary = RunCommand(*engine, lines, &control);
       if (!run->Summary.Cancelled) {
         // Each answer line is "\n", the question's sentence, " - " and the verdict, after the
@@ -512,6 +511,7 @@ void TForm1::StartRun() {
           run->AnswerLines.push_back(line);
         }
         run->Warnings = CheckDocument(lines.Text());
+        run->Explainer = std::make_unique<QuestionExplainer>(*engine, std::string(lines.Text()));
         run->EditorText = EditorTextOf(lines.Text(), run->LineEnd);
       }
     } catch (...) {
@@ -524,7 +524,7 @@ void TForm1::StartRun() {
   // From here until FinishRun (which the thread's end reaches through the event loop, so never
   // before this) the document stays exactly as it is: keys are refused, not queued.
   run_ = run;
-  // The run changes the engine's words, which the explanations view.
+  // The run changes the engine's state, which the explanations are worked out from and view.
   DropExplanations(QStringLiteral("A run is going\u2026"));
   Editor->setReadOnly(true);
   Editor->SendScintilla(QsciScintillaBase::SCI_SETCURSOR,
@@ -573,7 +573,7 @@ void TForm1::FinishRun(std::shared_ptr<RunState> run) {
       ShowRunSummary(*run, std::chrono::steady_clock::now() - run->Started);
       outcomes_ = std::move(run->Summary.Outcomes);
       answerLines_ = std::move(run->AnswerLines);
-      explained_ = std::move(run->Summary.Explanations);
+      explainer_ = std::move(run->Explainer);
       explains_ = true;
       UpdateWhy();
     }
@@ -663,7 +663,7 @@ void TForm1::MarkCutShort(const RunState& run) {
   cutShort_->show();
 }
 
-QString TForm1::EditorTipAt(long position) const {
+QString TForm1::EditorTipAt(long position) {
   if (position < 0) return {};
   QStringList parts;
   const long value = Editor->SendScintilla(QsciScintillaBase::SCI_INDICATORVALUEAT,
@@ -742,10 +742,14 @@ void TForm1::MarkWarnings(const RunState& run) {
   warnings_->show();
 }
 
-std::vector<WhyRow> TForm1::RowsOf(std::size_t q) const {
-  assert(explains_ && q < outcomes_.size());
-  if (q >= explained_.Answers.size()) return {};
-  return ExplanationRows(outcomes_[q], explained_, explained_.Answers[q]);
+std::vector<WhyRow> TForm1::RowsOf(std::size_t q) {
+  assert(explains_ && explainer_ && q < outcomes_.size());
+  // The panel and the tooltip mostly ask about the same question, one after the other.
+  if (q != explainedQuestion_) {
+    explained_ = explainer_->Explain(q);
+    explainedQuestion_ = q;
+  }
+  return ExplanationRows(outcomes_[q], explained_, explained_.Answers.front());
 }
 
 std::pair<std::size_t, std::size_t> TForm1::QuestionsOnLine(int line) const {
@@ -772,7 +776,9 @@ void TForm1::DropExplanations(const QString& note) {
   explains_ = false;
   outcomes_.clear();
   answerLines_.clear();
+  explainer_.reset();
   explained_ = ExplainedRun();
+  explainedQuestion_ = kNoQuestion;
   whyNote_ = note;
   whyLine_ = -1;
   UpdateWhy();

@@ -12,9 +12,9 @@
 // A finished run replaces only the part of the editor's text that changed, in one undoable step,
 // and leaves the caret and the view where the user had them.
 //
-// Each run also asks for the explanations of its answers and checks the document for sentences
-// that mislead. The Why panel explains the question or answer under the caret from that run, as
-// long as the text is the run's; hovering over an answer shows its explanation, and Ctrl+click or a
+// Each run also checks the document for sentences that mislead. The Why panel explains the
+// question or answer under the caret from the engine's state after the last run (the same search
+// as the run's, for that question alone), as long as the text is the run's; hovering over an answer shows its explanation, and Ctrl+click or a
 // double click on an answer takes the caret to its question. Warnings are squiggles under their
 // sentences, counted in the status bar, their messages shown on hover.
 //
@@ -36,6 +36,7 @@
 #include "app/WhyPanel.h"
 #include "document/Document.h"
 #include "document/DocumentCheck.h"
+#include "document/QuestionExplanation.h"
 #include "document/RunCommand.h"
 #include "engine/Mirvak2.h"
 
@@ -83,7 +84,7 @@ class TForm1 : public QMainWindow {
   QString WarningsText() const;
   // What hovering over `position` of the editor shows: the warnings there and, on an answer line,
   // the answer's explanation; empty when there is nothing to say.
-  QString EditorTipAt(long position) const;
+  QString EditorTipAt(long position);
 
   QFrame* Panel1 = nullptr;
   QPushButton* Button1 = nullptr;
@@ -123,7 +124,7 @@ class TForm1 : public QMainWindow {
   void ShowEditorTip(int position, int x, int y);
 
   // The explanation of the last run's question `q` as rows.
-  std::vector<WhyRow> RowsOf(std::size_t q) const;
+  std::vector<WhyRow> RowsOf(std::size_t q);
   // The questions whose words start on editor line `line` (0-based), as a range of indices.
   std::pair<std::size_t, std::size_t> QuestionsOnLine(int line) const;
   // The question answered on editor line `line` (0-based), or -1.
@@ -192,10 +193,15 @@ class TForm1 : public QMainWindow {
   };
   std::vector<CutShortMark> cutShortMarks_;
 
-  // The last run's answers and their explanations, while they explain the text: their words
-  // view the engine's, which the next run changes, so they go when it starts.
+  // The last run's answers, while they explain the text. A question's explanation is worked out
+  // from the engine's state when it is first shown, so a run pays nothing for it. The
+  // outcomes' texts and the explanations' words view the engine's, which the next run changes,
+  // so all of them go when it starts.
   std::vector<QuestionOutcome> outcomes_;
   std::vector<int> answerLines_;  // 0-based editor line of each question's answer
+  std::unique_ptr<QuestionExplainer> explainer_;
+  static constexpr std::size_t kNoQuestion = static_cast<std::size_t>(-1);
+  std::size_t explainedQuestion_ = kNoQuestion;  // the question of explained_
   ExplainedRun explained_;
   bool explains_ = false;
   // The editor line the Why panel explains; -1 when it must look again.

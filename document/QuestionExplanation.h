@@ -1,0 +1,41 @@
+// One question's explanation, worked out after a run from the engine's state, for a reader that
+// asks about a few questions (the window, as the caret moves) rather than all of them.
+//
+// The search is the very one the run made for the question: the same statements in the same
+// order, the same bounds. So the explanation ends at the same first marker as the run's verdict,
+// and a run pays nothing for explanations nobody reads. (Asking a run for all of them costs
+// memory in proportion to the length of every chain: a search cut short by the rule length bound
+// has a chain of about a thousand rules of up to a thousand words each.)
+//
+// An explainer is valid while the engine holds the state of the run over its text: the next run,
+// or Clear, ends it. It reads the engine and changes nothing.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <string>
+
+#include "document/AnswerExplanation.h"
+#include "engine/Mirvak2.h"
+
+struct TmStatementLayout;
+
+class QuestionExplainer {
+ public:
+  // `text` is the text of the run (the lines joined by CR LF, as RunCommand read them, answers
+  // after them or not).
+  QuestionExplainer(const TMirvak2& engine, std::string text);
+  ~QuestionExplainer();
+  QuestionExplainer(const QuestionExplainer&) = delete;
+  QuestionExplainer& operator=(const QuestionExplainer&) = delete;
+
+  // The explanation of question `question` (0-based, in the order of the engine's Questions), as
+  // the only answer of the result, with the answer its search gives, which is the run's.
+  ExplainedRun Explain(std::size_t question, TmAnswer* answer = nullptr);
+
+ private:
+  const TMirvak2& engine_;
+  std::string text_;
+  // The statements laid out for the search, made when the first question is asked.
+  std::unique_ptr<TmStatementLayout> layout_;
+};
