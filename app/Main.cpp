@@ -25,17 +25,17 @@
 #include <QToolTip>
 #include <QVBoxLayout>
 #include <algorithm>
-#include <cassert>
-#include <iterator>
 #include <atomic>
+#include <cassert>
 #include <cmath>
 #include <exception>
+#include <iterator>
 #include <optional>
 #include <vector>
 
 #include "app/CompletionList.h"
-#include "app/EditorMarks.h"
 #include "app/EditorLineList.h"
+#include "app/EditorMarks.h"
 #include "app/Highlighting.h"
 #include "app/MenuBar.h"
 #include "app/MessageBox.h"
@@ -211,7 +211,7 @@ struct TForm1::RunState {
   std::string EditorText;        // the document after the run, in the editor's line ends
   std::vector<int> AnswerLines;  // 0-based editor line of each question's answer
   std::unique_ptr<QuestionExplainer> Explainer;  // over the engine's state after the run
-  std::vector<DocumentWarning> Warnings;  // of the document after the run
+  std::vector<DocumentWarning> Warnings;         // of the document after the run
   std::exception_ptr Failure;
 };
 
@@ -303,8 +303,9 @@ TForm1::TForm1(std::string fileName, QWidget* parent) : QMainWindow(parent) {
     connect(Why, &QDockWidget::visibilityChanged, this, [this](bool visible) {
       if (visible) UpdateWhy();
     });
-    DropExplanations(QStringLiteral("No run yet: run the document (F9), then put the caret on a "
-                                    "question or an answer to see why it got its answer."));
+    DropExplanations(
+        QStringLiteral("No run yet: run the document (F9), then put the caret on a "
+                       "question or an answer to see why it got its answer."));
     Menus = new MenuBar(*this);
   }
   // Placed once the menu bar is there, since it takes its height from the window.
@@ -414,8 +415,9 @@ void TForm1::SetUpEditor() {
   // writes its answers while it explains nothing yet.)
   connect(Editor, &QsciScintilla::textChanged, this, [this] {
     if (!explains_) return;
-    DropExplanations(QStringLiteral("The text has changed since the last run: run it again (F9) "
-                                    "to see why each question gets its answer."));
+    DropExplanations(
+        QStringLiteral("The text has changed since the last run: run it again (F9) "
+                       "to see why each question gets its answer."));
   });
 }
 
@@ -563,8 +565,9 @@ void TForm1::FinishRun(std::shared_ptr<RunState> run) {
     // A stop asked for just as the run ended still leaves the document as it was.
     if (run->Summary.Cancelled || run->Cancel.load()) {
       status_->setText(QStringLiteral("Run stopped."));
-      DropExplanations(QStringLiteral("The run was stopped: run the document again (F9) to see "
-                                      "why each question gets its answer."));
+      DropExplanations(
+          QStringLiteral("The run was stopped: run the document again (F9) to see "
+                         "why each question gets its answer."));
     } else {
       ApplyRun(*run);
       OfferVocabulary();
@@ -691,7 +694,10 @@ QString TForm1::EditorTipAt(long position) {
     break;
   }
   const int answer = AnswerOnLine(static_cast<int>(line));
-  if (answer >= 0) parts.append(ExplanationText(RowsOf(static_cast<std::size_t>(answer)), kTipRows, kTipRowLength));
+  if (answer >= 0) {
+    parts.append(
+        ExplanationText(RowsOf(static_cast<std::size_t>(answer)), kTipRows, kTipRowLength));
+  }
   return parts.join(QStringLiteral("\n\n"));
 }
 
@@ -831,11 +837,10 @@ void TForm1::GoToQuestion(std::size_t q) {
   const long lineEnd = Editor->SendScintilla(QsciScintillaBase::SCI_GETLINEENDPOSITION,
                                              static_cast<unsigned long>(line));
   // The caret goes to the question's words, where the line holds them as the run read them.
-  QByteArray lineBytes(static_cast<qsizetype>(lineEnd - lineStart), '\0');
-  if (lineEnd > lineStart) {
-    Editor->SendScintilla(QsciScintillaBase::SCI_GETTEXTRANGE, lineStart, lineEnd,
-                          lineBytes.data());
-  }
+  // The editor ends the range it copies with a NUL.
+  QByteArray lineBytes(static_cast<qsizetype>(lineEnd - lineStart + 1), '\0');
+  Editor->SendScintilla(QsciScintillaBase::SCI_GETTEXTRANGE, lineStart, lineEnd, lineBytes.data());
+  lineBytes.chop(1);
   const qsizetype at = lineBytes.indexOf(
       QByteArray(outcome.Text.data(), static_cast<qsizetype>(outcome.Text.size())));
   const long caret = lineStart + std::max<qsizetype>(at, 0);

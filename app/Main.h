@@ -14,9 +14,10 @@
 //
 // Each run also checks the document for sentences that mislead. The Why panel explains the
 // question or answer under the caret from the engine's state after the last run (the same search
-// as the run's, for that question alone), as long as the text is the run's; hovering over an answer shows its explanation, and Ctrl+click or a
-// double click on an answer takes the caret to its question. Warnings are squiggles under their
-// sentences, counted in the status bar, their messages shown on hover.
+// as the run's, for that question alone), as long as the text is the run's; hovering over an answer
+// shows its explanation, and Ctrl+click or a double click on an answer takes the caret to its
+// question. Warnings are squiggles under their sentences, counted in the status bar, their messages
+// shown on hover.
 //
 // The window saves the document to the file it came from, in that file's encoding and line
 // breaks; it watches that file, never writes over changes made to it elsewhere without asking,

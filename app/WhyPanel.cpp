@@ -127,8 +127,9 @@ WhyPanel::WhyPanel(QWidget* parent) : QDockWidget(QStringLiteral("Why"), parent)
   };
   connect(rows_, &QListWidget::itemClicked, this, choose);
   connect(rows_, &QListWidget::itemActivated, this, choose);
-  ShowNote(QStringLiteral("No run yet: run the document (F9), then put the caret on a question "
-                          "or an answer to see why it got its answer."));
+  ShowNote(
+      QStringLiteral("No run yet: run the document (F9), then put the caret on a question "
+                     "or an answer to see why it got its answer."));
 }
 
 void WhyPanel::ShowNote(const QString& note) {

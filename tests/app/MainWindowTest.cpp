@@ -1111,8 +1111,8 @@ QPoint TestMainWindow::PointOf(long position) const {
   const auto y = static_cast<int>(
       Editor().SendScintilla(QsciScintillaBase::SCI_POINTYFROMPOSITION, 0UL, position));
   // Inside the character's cell, below its top edge.
-  const int lineHeight = static_cast<int>(
-      Editor().SendScintilla(QsciScintillaBase::SCI_TEXTHEIGHT, 0UL));
+  const int lineHeight =
+      static_cast<int>(Editor().SendScintilla(QsciScintillaBase::SCI_TEXTHEIGHT, 0UL));
   return {x + 2, y + lineHeight / 2};
 }
 
@@ -1173,8 +1173,9 @@ void TestMainWindow::WhyPanelFollowsTheCaret_data() {
       "Line %1 holds no question and no answer of the last run: put the caret on one to see why "
       "it got its answer.");
   QTest::newRow("statement line") << 0 << none.arg(1) << QStringList();
-  QTest::newRow("question line")
-      << 2 << QStringLiteral("Why the question on line 3 got its answer:") << kCatsAnimalsRows;
+  QTest::newRow("question line") << 2
+                                 << QStringLiteral("Why the question on line 3 got its answer:")
+                                 << kCatsAnimalsRows;
   QTest::newRow("indented question")
       << 3 << QStringLiteral("Why the question on line 4 got its answer:") << kCatsBirdsRows;
   QTest::newRow("marker line") << 4 << none.arg(5) << QStringList();
@@ -1223,8 +1224,9 @@ void TestMainWindow::WhyPanelSaysWhenThereIsNothingToExplain() {
   QTest::keyClicks(&Editor(), "x");
   QTest::keyClick(&Editor(), Qt::Key_Down);
   QTest::keyClick(&Editor(), Qt::Key_Down);
-  QTRY_VERIFY2(Why().Heading().startsWith(QStringLiteral("The text has changed since the last run")),
-               qPrintable(Why().Heading()));
+  QTRY_VERIFY2(
+      Why().Heading().startsWith(QStringLiteral("The text has changed since the last run")),
+      qPrintable(Why().Heading()));
   QVERIFY(Why().RowTexts().isEmpty());
   // Nor does hovering over an answer, nor a double click on it, go by the stale answers.
   QCOMPARE(form_->EditorTipAt(PositionOf(6, 4)), QString());
@@ -1240,10 +1242,11 @@ void TestMainWindow::WhyPanelSaysWhenThereIsNothingToExplain() {
   QTest::keyClick(&Editor(), Qt::Key_Up);
   QCOMPARE(Caret().first, 2);
   // "xcats" is not "cats".
-  QTRY_COMPARE(Why().RowTexts(),
-               (QStringList{QStringLiteral("line 3 \u201Care cats animals?\u201D is answered maybe"),
-                            QStringLiteral("its rule: (cats, animals)"),
-                            QStringLiteral("no statement decides it")}));
+  QTRY_COMPARE(
+      Why().RowTexts(),
+      (QStringList{QStringLiteral("line 3 \u201Care cats animals?\u201D is answered maybe"),
+                   QStringLiteral("its rule: (cats, animals)"),
+                   QStringLiteral("no statement decides it")}));
 
   // A stopped run has nothing to explain.
   WriteFile(QStringLiteral("codes.txt"), RunawayDocument());
@@ -1345,8 +1348,7 @@ void TestMainWindow::AnswerLeadsToItsQuestion() {
   click(1, 3);
   QCOMPARE(Caret().first, 1);
   // A click without Ctrl on an answer stays there.
-  QTest::mouseClick(Editor().viewport(), Qt::LeftButton, Qt::NoModifier,
-                    PointOf(PositionOf(6, 5)));
+  QTest::mouseClick(Editor().viewport(), Qt::LeftButton, Qt::NoModifier, PointOf(PositionOf(6, 5)));
   QCOMPARE(Caret(), qMakePair(6, 5));
 }
 
@@ -1390,8 +1392,9 @@ void TestMainWindow::WarningsAreSquigglesOnTheirSentences_data() {
   QTest::newRow("no content words")
       << QByteArray("cats are animals. is a.\r\nare cats animals?")
       << QStringList{QStringLiteral("is a.")}
-      << QStringLiteral("Warning: this sentence has no content words, so it settles every "
-                        "question: every answer becomes yes.")
+      << QStringLiteral(
+             "Warning: this sentence has no content words, so it settles every "
+             "question: every answer becomes yes.")
       << QStringLiteral("1 warning");
   QTest::newRow("one word and an extra period")
       << QByteArray("cats.\r\ndogs are animals..")

@@ -30,7 +30,8 @@ std::string Render(const ExplainedRun& run, const AnswerExplanation& explanation
            std::string(step.Word) + " -> " + rule(step.Rule);
   }
   if (explanation.Decided) {
-    out += "\n" + statement(explanation.DecidedBy) + " " + std::string(DecisionText(explanation.How));
+    out +=
+        "\n" + statement(explanation.DecidedBy) + " " + std::string(DecisionText(explanation.How));
   }
   out += "\ncut short by: " + std::string(BoundText(explanation.CutShortBy));
   return out;
