@@ -512,7 +512,7 @@ void TForm1::StartRun() {
           line += 1 + LineBreaksIn(question.Text);
           run->AnswerLines.push_back(line);
         }
-        run->Warnings = CheckDocument(lines.Text());
+        run->Warnings = CheckDocument(lines.Text(), engine);
         run->Explainer = std::make_unique<QuestionExplainer>(*engine, std::string(lines.Text()));
         run->EditorText = EditorTextOf(lines.Text(), run->LineEnd);
       }

@@ -43,7 +43,7 @@ bool IsAnswerLine(std::string_view line) {
 
 }  // namespace
 
-std::vector<DocumentWarning> CheckDocument(std::string_view text) {
+std::vector<DocumentWarning> CheckDocument(std::string_view text, const TMirvak2* engine) {
   // The lines, with the offset of each in `text`.
   std::vector<std::string_view> lines;
   std::vector<std::size_t> starts;
@@ -87,7 +87,10 @@ std::vector<DocumentWarning> CheckDocument(std::string_view text) {
   // Sentences do not overlap, so their starts and their ends each come in ascending order.
   TextPositions sentenceStarts(runText);
   TextPositions sentenceEnds(runText);
-  for (const TmWarning& warning : FindSentenceWarnings(runText)) {
+  // The run read the same text up to the marker, so its offsets are offsets into `runText`.
+  const std::vector<TmWarning> sentenceWarnings =
+      engine != nullptr ? FindSentenceWarnings(*engine, runText) : FindSentenceWarnings(runText);
+  for (const TmWarning& warning : sentenceWarnings) {
     sentenceStarts.MoveTo(warning.Offset);
     const std::string_view sentence = TrimSentence(SentenceAt(runText, warning.Offset));
     sentenceEnds.MoveTo(warning.Offset + sentence.size());

@@ -13,6 +13,8 @@
 #include <string_view>
 #include <vector>
 
+class TMirvak2;
+
 struct DocumentWarning {
   int Line = 0;    // 1-based
   int Column = 0;  // 1-based, in characters
@@ -24,4 +26,7 @@ struct DocumentWarning {
 
 // The warnings of the document whose lines are joined by CR LF in `text` (LineList::ReadText), in
 // the order of their lines and columns.
-std::vector<DocumentWarning> CheckDocument(std::string_view text);
+// With `engine`, which has just run over these lines (RunCommand: so it read the same sentences
+// above the marker), the sentences' warnings come from the rules it holds, and the text is not read
+// into rules once more.
+std::vector<DocumentWarning> CheckDocument(std::string_view text, const TMirvak2* engine = nullptr);

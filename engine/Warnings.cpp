@@ -1,6 +1,7 @@
 #include "engine/Warnings.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstdint>
 
 #include "engine/Mirvak2.h"
@@ -19,12 +20,19 @@ std::string Quoted(std::string_view word) {
   return out;
 }
 
+// The edges of word v are targets[starts[v] .. starts[v + 1]): one allocation for the whole graph,
+// however many words the vocabulary holds.
+struct WordGraph {
+  std::vector<std::size_t> starts;
+  std::vector<std::int32_t> targets;
+};
+
 // The strongly connected components of the graph over words in which a statement (s0, s1, ...,
 // sk) joins s0 to each of s1 ... sk: s0 can be rewritten into something that holds each of them.
 // Tarjan's algorithm with an explicit stack, so a long chain of statements cannot overflow the
 // call stack. Returns each word's component (words outside every statement get their own).
-std::vector<std::int32_t> Components(const std::vector<std::vector<std::int32_t>>& edges) {
-  const std::size_t count = edges.size();
+std::vector<std::int32_t> Components(const WordGraph& graph) {
+  const std::size_t count = graph.starts.size() - 1;
   constexpr std::int32_t kUnseen = -1;
   std::vector<std::int32_t> index(count, kUnseen);
   std::vector<std::int32_t> low(count, 0);
@@ -47,8 +55,8 @@ std::vector<std::int32_t> Components(const std::vector<std::vector<std::int32_t>
     while (!visits.empty()) {
       Visit& visit = visits.back();
       const auto v = static_cast<std::size_t>(visit.word);
-      if (visit.next < edges[v].size()) {
-        const auto w = static_cast<std::size_t>(edges[v][visit.next++]);
+      if (graph.starts[v] + visit.next < graph.starts[v + 1]) {
+        const auto w = static_cast<std::size_t>(graph.targets[graph.starts[v] + visit.next++]);
         if (index[w] == kUnseen) {
           index[w] = low[w] = counter++;
           stack.push_back(static_cast<std::int32_t>(w));
@@ -86,19 +94,34 @@ std::vector<TmWarning> FindSentenceWarnings(std::string_view text) {
   std::vector<std::string_view> sentences;
   SplitSentences(text, sentences);
   engine.Compile(sentences, text);
+  return FindSentenceWarnings(engine, text);
+}
 
+std::vector<TmWarning> FindSentenceWarnings(const TMirvak2& engine, std::string_view text) {
+  assert(engine.FactOffsets.size() == engine.Facts.size() &&
+         engine.QuestionOffsets.size() == engine.Questions.size());
   // Which statements make a word grow: in a component where some statement rewrites a word of
   // it into two or more words, one of them again of the component, every word of the component
   // can be rewritten into something that holds it again and more.
   const auto words = static_cast<std::size_t>(engine.Words.Count());
-  std::vector<std::vector<std::int32_t>> edges(words);
+  WordGraph graph;
+  graph.starts.assign(words + 1, 0);
   for (const auto& fact : engine.Facts) {
     const std::vector<TmWord>& items = fact->Items;
-    for (std::size_t i = 1; i < items.size(); ++i) {
-      edges[static_cast<std::size_t>(items[0])].push_back(items[i]);
+    if (items.size() > 1) graph.starts[static_cast<std::size_t>(items[0]) + 1] += items.size() - 1;
+  }
+  for (std::size_t v = 0; v < words; ++v) graph.starts[v + 1] += graph.starts[v];
+  graph.targets.resize(graph.starts[words]);
+  {
+    std::vector<std::size_t> next(graph.starts.begin(), graph.starts.end() - 1);
+    for (const auto& fact : engine.Facts) {
+      const std::vector<TmWord>& items = fact->Items;
+      for (std::size_t i = 1; i < items.size(); ++i) {
+        graph.targets[next[static_cast<std::size_t>(items[0])]++] = items[i];
+      }
     }
   }
-  const std::vector<std::int32_t> component = Components(edges);
+  const std::vector<std::int32_t> component = Components(graph);
   const auto staysInComponent = [&](const std::vector<TmWord>& items) {
     const std::int32_t own = component[static_cast<std::size_t>(items[0])];
     return std::any_of(items.begin() + 1, items.end(), [&](TmWord word) {

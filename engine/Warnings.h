@@ -14,6 +14,8 @@
 #include <string_view>
 #include <vector>
 
+class TMirvak2;
+
 enum class TmWarningKind { EmptyStatement, OneWordStatement, GrowingStatement, EmptyQuestion };
 
 struct TmWarning {
@@ -25,3 +27,6 @@ struct TmWarning {
 // The warnings of the sentences of `text` (the text a run reads: the lines joined by CR LF), in
 // the order of the text.
 std::vector<TmWarning> FindSentenceWarnings(std::string_view text);
+// The same from `engine` right after it has read `text` (Run or Compile over it), from the rules it
+// holds instead of reading the text once more: what a run costs again, on a large document.
+std::vector<TmWarning> FindSentenceWarnings(const TMirvak2& engine, std::string_view text);

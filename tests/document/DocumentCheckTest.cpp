@@ -7,6 +7,8 @@
 
 #include "document/DocumentCheck.h"
 #include "document/LineList.h"
+#include "document/RunCommand.h"
+#include "engine/Mirvak2.h"
 
 namespace {
 
@@ -61,6 +63,31 @@ TEST(DocumentCheck, EachWarningAtItsLineAndColumn) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(Places(CheckDocument(JoinLinesCrLf(c.lines))), c.places);
+  }
+}
+
+TEST(DocumentCheck, FromTheRunsRulesAsFromTheText) {
+  const std::vector<std::vector<std::string>> documents = {
+      {"cats are animals.", "are cats animals?"},
+      {"cats are animals..", "dogs.", "  is a?", "w are x w.", "x are w.", "w?"},
+      {"\xC3\xA9t\xC3\xA9 is summer. x.", "-------answers---------", "old - yes"},
+      {"cats.", kMarker, "notes", "are cats cats? - yes"},
+      {},
+  };
+  TMirvak2 engine;  // one engine for every run, as a window has
+  for (const std::vector<std::string>& document : documents) {
+    SCOPED_TRACE(JoinLinesCrLf(document));
+    VectorLineList lines;
+    lines.Lines = document;
+    RunCommand(engine, lines);
+    const std::string after = lines.ReadText();
+    const std::vector<DocumentWarning> fromText = CheckDocument(after);
+    const std::vector<DocumentWarning> fromRun = CheckDocument(after, &engine);
+    EXPECT_EQ(Places(fromRun), Places(fromText));
+    ASSERT_EQ(fromRun.size(), fromText.size());
+    for (std::size_t i = 0; i < fromRun.size(); ++i) {
+      EXPECT_EQ(fromRun[i].Message, fromText[i].Message);
+    }
   }
 }
 
