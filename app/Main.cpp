@@ -76,9 +76,9 @@ constexpr int kProgressMilliseconds = 50;
 
 // How long the mouse rests over the text before its tooltip shows.
 constexpr int kDwellMilliseconds = 500;
-// The rows of an explanation a tooltip shows; the Why panel shows them all.
-constexpr std::size_t kTipRows = 12;
-// and as much of each: a rule cut short by its length bound is hundreds of words long.
+// The steps of a chain that the Why panel shows, and a tooltip; and the length of a tooltip's row.
+constexpr std::size_t kPanelSteps = 1000;
+constexpr std::size_t kTipSteps = 8;
 constexpr qsizetype kTipRowLength = 160;
 
 constexpr int kSymbolMargin = 1;
@@ -696,7 +696,7 @@ QString TForm1::EditorTipAt(long position) {
   const int answer = AnswerOnLine(static_cast<int>(line));
   if (answer >= 0) {
     parts.append(
-        ExplanationText(RowsOf(static_cast<std::size_t>(answer)), kTipRows, kTipRowLength));
+        ExplanationText(RowsOf(static_cast<std::size_t>(answer), kTipSteps), kTipRowLength));
   }
   return parts.join(QStringLiteral("\n\n"));
 }
@@ -748,14 +748,14 @@ void TForm1::MarkWarnings(const RunState& run) {
   warnings_->show();
 }
 
-std::vector<WhyRow> TForm1::RowsOf(std::size_t q) {
+std::vector<WhyRow> TForm1::RowsOf(std::size_t q, std::size_t maxSteps) {
   assert(explains_ && explainer_ && q < outcomes_.size());
   // The panel and the tooltip mostly ask about the same question, one after the other.
   if (q != explainedQuestion_) {
     explained_ = explainer_->Explain(q);
     explainedQuestion_ = q;
   }
-  return ExplanationRows(outcomes_[q], explained_, explained_.Answers.front());
+  return ExplanationRows(outcomes_[q], explained_, explained_.Answers.front(), maxSteps);
 }
 
 std::pair<std::size_t, std::size_t> TForm1::QuestionsOnLine(int line) const {
@@ -804,7 +804,7 @@ void TForm1::UpdateWhy() {
   whyLine_ = line;
   if (const int answer = AnswerOnLine(line); answer >= 0) {
     Why->ShowRows(QStringLiteral("Why the answer on line %1:").arg(line + 1),
-                  RowsOf(static_cast<std::size_t>(answer)));
+                  RowsOf(static_cast<std::size_t>(answer), kPanelSteps));
     return;
   }
   const auto [first, last] = QuestionsOnLine(line);
@@ -816,7 +816,7 @@ void TForm1::UpdateWhy() {
   }
   std::vector<WhyRow> rows;
   for (std::size_t q = first; q < last; ++q) {
-    std::vector<WhyRow> more = RowsOf(q);
+    std::vector<WhyRow> more = RowsOf(q, kPanelSteps);
     rows.insert(rows.end(), std::make_move_iterator(more.begin()),
                 std::make_move_iterator(more.end()));
   }

@@ -5,6 +5,7 @@
 #include <QListWidget>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <cassert>
 
 #include "engine/Explanation.h"
 
@@ -39,15 +40,22 @@ QString StatementText(const ExplainedStatement& statement) {
 }  // namespace
 
 std::vector<WhyRow> ExplanationRows(const QuestionOutcome& outcome, const ExplainedRun& run,
-                                    const AnswerExplanation& explanation) {
+                                    const AnswerExplanation& explanation, std::size_t maxSteps) {
+  assert(maxSteps >= 1);
+  const std::size_t steps = explanation.Steps.size();
   std::vector<WhyRow> rows;
-  rows.reserve(explanation.Steps.size() + 3);
+  rows.reserve(std::min(steps, maxSteps) + 4);
   rows.push_back({QStringLiteral("line %1 \u201C%2\u201D is answered %3")
                       .arg(outcome.Line)
                       .arg(FromUtf8(outcome.Text), FromUtf8(VerdictWord(outcome.Answer.Verdict))),
                   outcome.Line});
   rows.push_back({QStringLiteral("its rule: %1").arg(RuleText(explanation.Rule)), 0});
-  for (const ExplainedStep& step : explanation.Steps) {
+  for (std::size_t i = 0; i < steps; ++i) {
+    if (steps > maxSteps && i == maxSteps - 1) {
+      rows.push_back({QStringLiteral("\u2026 %1 more steps \u2026").arg(steps - maxSteps), 0});
+      i = steps - 1;
+    }
+    const ExplainedStep& step = explanation.Steps[i];
     const ExplainedStatement& statement = run.Statements[step.Statement];
     rows.push_back({QStringLiteral("%1 rewrites %2 at position %3: %4")
                         .arg(StatementText(statement), FromUtf8(step.Word))
@@ -83,21 +91,12 @@ std::vector<WhyRow> ExplanationRows(const QuestionOutcome& outcome, const Explai
   return rows;
 }
 
-QString ExplanationText(const std::vector<WhyRow>& rows, std::size_t maxRows,
-                        qsizetype maxRowLength) {
-  const auto shortened = [maxRowLength](const QString& row) {
-    return row.size() <= maxRowLength ? row : row.left(maxRowLength - 1) + QChar(0x2026);
-  };
+QString ExplanationText(const std::vector<WhyRow>& rows, qsizetype maxRowLength) {
   QStringList lines;
-  if (rows.size() <= maxRows) {
-    for (const WhyRow& row : rows) lines.append(shortened(row.Text));
-    return lines.join(QLatin1Char('\n'));
+  for (const WhyRow& row : rows) {
+    lines.append(row.Text.size() <= maxRowLength ? row.Text
+                                                 : row.Text.left(maxRowLength - 1) + QChar(0x2026));
   }
-  // The start of the chain and what ended it.
-  for (std::size_t i = 0; i + 2 < maxRows; ++i) lines.append(shortened(rows[i].Text));
-  lines.append(QStringLiteral("\u2026 %1 more steps: the Why panel (Ctrl+I) shows them all")
-                   .arg(rows.size() - maxRows + 1));
-  lines.append(shortened(rows.back().Text));
   return lines.join(QLatin1Char('\n'));
 }
 

@@ -1270,15 +1270,30 @@ void TestMainWindow::HoverOverAnAnswerShowsItsExplanation() {
   const QStringList parts = hover(4, 0).split(QStringLiteral("\n\n"));
   QCOMPARE(parts.size(), 2);
   QVERIFY2(parts[0].startsWith(QStringLiteral("The search for question 1")), qPrintable(parts[0]));
+  // The answer, the rule, seven steps, a count of the 1,016 others, the last step, the end.
   const QStringList tip = parts[1].split(QLatin1Char('\n'));
   QCOMPARE(tip.size(), 12);
   QCOMPARE(tip[0], QStringLiteral("line 2 \u201Cw?\u201D is answered maybe"));
-  QVERIFY2(tip[10].startsWith(QStringLiteral("\u2026 ")), qPrintable(tip[10]));
+  QCOMPARE(tip[2],
+           QStringLiteral("line 1 \u201Cw are x w.\u201D rewrites w at position 0: (x, w)"));
+  QCOMPARE(tip[9], QStringLiteral("\u2026 1016 more steps \u2026"));
+  QVERIFY2(tip[10].startsWith(
+               QStringLiteral("line 1 \u201Cw are x w.\u201D rewrites w at position 1023: (x, x,")),
+           qPrintable(tip[10]));
   QVERIFY2(tip[11].startsWith(QStringLiteral(
                "no statement decides it: the search was cut short by its rule length bound at (x, "
                "x,")),
            qPrintable(tip[11]));
   for (const QString& row : tip) QVERIFY2(row.size() <= 160, qPrintable(row));
+
+  // The panel shows a thousand steps of it, the last one among them.
+  QTest::keyClick(&Editor(), Qt::Key_I, Qt::ControlModifier);
+  Editor().setCursorPosition(1, 0);
+  QTRY_COMPARE(Why().RowTexts().size(), 1004);
+  const QStringList rows = Why().RowTexts();
+  QCOMPARE(rows[1001], QStringLiteral("\u2026 24 more steps \u2026"));
+  QVERIFY2(rows[1002].contains(QStringLiteral(" at position 1023: ")),
+           qPrintable(rows[1002].left(80)));
 }
 
 void TestMainWindow::WarningsAreSquigglesOnTheirSentences_data() {
