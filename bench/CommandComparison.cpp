@@ -25,7 +25,8 @@ bool TimeCommand(const std::vector<std::string>& arguments, const std::vector<st
     times.Failure = arguments[0] + ": " + Describe(run);
     return false;
   }
-  times.BestSeconds = times.Runs == 0 ? run.WallSeconds : std::min(times.BestSeconds, run.WallSeconds);
+  times.BestSeconds =
+      times.Runs == 0 ? run.WallSeconds : std::min(times.BestSeconds, run.WallSeconds);
   times.PeakKilobytes = std::max(times.PeakKilobytes, run.PeakKilobytes);
   ++times.Runs;
   return true;
@@ -61,7 +62,8 @@ ExplainComparison CompareExplained(const std::string& mirvak, const std::string&
          TimeCommand({mirvak, "--explain", path}, {}, 0, comparison.Explained);
   }
   comparison.Ok = ok;
-  comparison.Failure = !comparison.Plain.Ok ? comparison.Plain.Failure : comparison.Explained.Failure;
+  comparison.Failure =
+      !comparison.Plain.Ok ? comparison.Plain.Failure : comparison.Explained.Failure;
   if (ok) comparison.Ratio = comparison.Explained.BestSeconds / comparison.Plain.BestSeconds;
   return comparison;
 }

@@ -20,7 +20,7 @@ struct CommandTimes {
 struct ProseComparison {
   bool Ok = true;
   std::string Failure;
-  CommandTimes Mirvak;      // back to back with wc
+  CommandTimes Mirvak;  // back to back with wc
   CommandTimes Wc;
   CommandTimes MirvakCold;  // each run after `idleSeconds` idle
   double Ratio = 0;         // Mirvak over Wc
@@ -37,5 +37,4 @@ struct ExplainComparison {
   double Ratio = 0;  // Explained over Plain
 };
 
-ExplainComparison CompareExplained(const std::string& mirvak, const std::string& path,
-                                   int repeats);
+ExplainComparison CompareExplained(const std::string& mirvak, const std::string& path, int repeats);

@@ -121,8 +121,8 @@ ColdCells ColdAgainstWarm(double cold, double warm) {
 
 }  // namespace
 
-void MeasureDocument(const HarnessOptions& options, BenchDocument document,
-                     const std::string& path, Report& report) {
+void MeasureDocument(const HarnessOptions& options, BenchDocument document, const std::string& path,
+                     Report& report) {
   const char letter = BenchDocumentLetter(document);
   const std::string name(1, letter);
   struct stat status {};
@@ -252,8 +252,8 @@ void MeasureDocument(const HarnessOptions& options, BenchDocument document,
       } else {
         timeCell = "mirvak " + Duration(prose.Mirvak.BestSeconds) + ", wc -w " +
                    Duration(prose.Wc.BestSeconds);
-        memoryCell = Megabytes(static_cast<double>(prose.Mirvak.PeakKilobytes) * 1024) +
-                     " (mirvak)";
+        memoryCell =
+            Megabytes(static_cast<double>(prose.Mirvak.PeakKilobytes) * 1024) + " (mirvak)";
         passed = prose.Ratio <= 3.0;
         resultNote = Ratio(prose.Ratio) + " wc -w";
         // The process as a user starts it is what a cold run of prose means.
@@ -263,8 +263,8 @@ void MeasureDocument(const HarnessOptions& options, BenchDocument document,
                     ", peak " + Megabytes(static_cast<double>(prose.Mirvak.PeakKilobytes) * 1024) +
                     "; LC_ALL=C wc -w FILE: best of " + std::to_string(kRepeats) + " " +
                     Duration(prose.Wc.BestSeconds) + "; ratio " + Ratio(prose.Ratio) +
-                    "; mirvak after " + idle + " idle: best of " + std::to_string(kRepeats) +
-                    " " + Duration(prose.MirvakCold.BestSeconds) + " (" +
+                    "; mirvak after " + idle + " idle: best of " + std::to_string(kRepeats) + " " +
+                    Duration(prose.MirvakCold.BestSeconds) + " (" +
                     Ratio(prose.MirvakCold.BestSeconds / prose.Wc.BestSeconds) + " wc -w)");
       }
     }
@@ -278,8 +278,8 @@ void MeasureDocument(const HarnessOptions& options, BenchDocument document,
       report.Note("  mirvak --explain: failed: " + explain.Failure);
       report.AllPassed = false;
     } else {
-      report.Note("  mirvak --explain FILE > /dev/null: best of " + std::to_string(kRepeats) +
-                  " " + Duration(explain.Explained.BestSeconds) + ", peak " +
+      report.Note("  mirvak --explain FILE > /dev/null: best of " + std::to_string(kRepeats) + " " +
+                  Duration(explain.Explained.BestSeconds) + ", peak " +
                   Megabytes(static_cast<double>(explain.Explained.PeakKilobytes) * 1024) +
                   "; mirvak FILE > /dev/null: best of " + std::to_string(kRepeats) + " " +
                   Duration(explain.Plain.BestSeconds) + "; ratio " + Ratio(explain.Ratio) +
@@ -301,8 +301,7 @@ void MeasureDocument(const HarnessOptions& options, BenchDocument document,
     if (!literal.Agrees) passed = false;
   }
 
-  const std::string result =
-      Verdict(passed) + (resultNote.empty() ? "" : " (" + resultNote + ")");
+  const std::string result = Verdict(passed) + (resultNote.empty() ? "" : " (" + resultNote + ")");
   if (!passed || !coldCells.Passed) report.AllPassed = false;
   report.Table.AddRow({name, size, timeCell, memoryCell, target.Text, result, coldCells.Time,
                        coldCells.Ratio, literalCell, literalRatioCell});

@@ -19,5 +19,5 @@ struct HarnessOptions {
   double IdleSeconds = 5;  // before each cold run
 };
 
-void MeasureDocument(const HarnessOptions& options, BenchDocument document,
-                     const std::string& path, Report& report);
+void MeasureDocument(const HarnessOptions& options, BenchDocument document, const std::string& path,
+                     Report& report);

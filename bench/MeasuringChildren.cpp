@@ -108,7 +108,8 @@ int ChildPhases(const std::string& path) {
   const ByteWriter toNull = [null](std::string_view bytes) {
     return ::write(null, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
   };
-  if (null < 0 || !document.Lines.WriteLines(toNull, document.LineBreak, document.Encoding, error)) {
+  if (null < 0 ||
+      !document.Lines.WriteLines(toNull, document.LineBreak, document.Encoding, error)) {
     std::fprintf(stderr, "cannot write to /dev/null: %s\n", error.c_str());
     return 1;
   }
