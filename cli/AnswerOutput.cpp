@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "engine/Explanation.h"
+#include "engine/LineBreaks.h"
 
 namespace {
 
@@ -176,7 +177,7 @@ bool WriteExplainedDocument(std::string_view text, const std::vector<QuestionOut
   std::size_t next = 0;  // the next outcome, in the order of their answer lines
   int line = 0;
   for (std::size_t start = 0;; ++line) {
-    const std::size_t end = text.find("\r\n", start);
+    const std::size_t end = text.find(kCrLf, start);
     out += text.substr(start, end == std::string_view::npos ? end : end - start);
     out += lineBreak;
     if (next < outcomes.size() && outcomes[next].AnswerLine == line) {
@@ -188,7 +189,7 @@ bool WriteExplainedDocument(std::string_view text, const std::vector<QuestionOut
     // A piece ends at a line's end, so no character of a multi-byte encoding is cut.
     if (out.size() >= kPiece && !flush()) return false;
     if (end == std::string_view::npos) break;
-    start = end + 2;
+    start = end + kCrLf.size();
   }
   return out.empty() || flush();
 }
