@@ -38,12 +38,11 @@ ProseComparison CompareWithWc(const std::string& mirvak, const std::string& path
                               double idleSeconds) {
   ProseComparison comparison;
   bool ok = true;
+  // The first run of a turn comes after the idle time; the others follow it at once.
   for (int r = 0; r < repeats && ok; ++r) {
-    ok = TimeCommand({mirvak, path}, {}, 0, comparison.Mirvak) &&
+    ok = TimeCommand({mirvak, path}, {}, idleSeconds, comparison.MirvakCold) &&
+         TimeCommand({mirvak, path}, {}, 0, comparison.Mirvak) &&
          TimeCommand({"wc", "-w", path}, {"LC_ALL=C"}, 0, comparison.Wc);
-  }
-  for (int r = 0; r < repeats && ok; ++r) {
-    ok = TimeCommand({mirvak, path}, {}, idleSeconds, comparison.MirvakCold);
   }
   comparison.Ok = ok;
   for (const CommandTimes* times : {&comparison.Mirvak, &comparison.Wc, &comparison.MirvakCold}) {

@@ -2,8 +2,8 @@
 // FILE` (the floor for a document of prose: reading the bytes and finding the words), and
 // `mirvak --explain FILE` against `mirvak FILE` (what explanations cost).
 //
-// The two commands take turns and each figure is the best of its runs, so a change in the
-// machine's load weighs on both alike. Output goes to /dev/null.
+// The commands take turns and each figure is the best of its runs, so a change in the machine's
+// load weighs on all alike. Output goes to /dev/null.
 #pragma once
 
 #include <string>
@@ -20,7 +20,7 @@ struct CommandTimes {
 struct ProseComparison {
   bool Ok = true;
   std::string Failure;
-  CommandTimes Mirvak;  // back to back with wc
+  CommandTimes Mirvak;  // back to back with the run before
   CommandTimes Wc;
   CommandTimes MirvakCold;  // each run after `idleSeconds` idle
   double Ratio = 0;         // Mirvak over Wc

@@ -72,23 +72,38 @@ struct TimedRuns {
   ChildRun Best;
 };
 
-TimedRuns EndToEnd(const HarnessOptions& options, const std::string& path, double idleSeconds) {
-  TimedRuns runs;
+// One more run of the e2e child into `runs`, after `idleSeconds` of idle; false when it failed.
+bool AddRun(const HarnessOptions& options, const std::string& path, double idleSeconds,
+            TimedRuns& runs) {
   ChildOptions childOptions;
   childOptions.IdleBefore = Milliseconds(idleSeconds);
+  ChildRun run = RunChild({options.Self, "--child", "e2e", path}, childOptions);
+  if (!Succeeded(run)) {
+    runs.Ok = false;
+    runs.Failure = Describe(run);
+    return false;
+  }
+  const double seconds = FactSeconds(Facts(run), "seconds");
+  runs.PeakKilobytes = std::max(runs.PeakKilobytes, run.PeakKilobytes);
+  if (runs.Best.Lines.empty() || seconds < runs.BestSeconds) {
+    runs.BestSeconds = seconds;
+    runs.Best = std::move(run);
+  }
+  return true;
+}
+
+struct WarmAndCold {
+  TimedRuns Warm;  // back to back with the run before
+  TimedRuns Cold;  // each the first run after the idle time
+};
+
+// The cold and warm runs take turns: the idle time, a cold run, and at once a warm one. So a
+// change in the machine's load in the course of the measurement weighs on both alike.
+WarmAndCold EndToEnd(const HarnessOptions& options, const std::string& path) {
+  WarmAndCold runs;
   for (int r = 0; r < kRepeats; ++r) {
-    ChildRun run = RunChild({options.Self, "--child", "e2e", path}, childOptions);
-    if (!Succeeded(run)) {
-      runs.Ok = false;
-      runs.Failure = Describe(run);
-      return runs;
-    }
-    const double seconds = FactSeconds(Facts(run), "seconds");
-    runs.PeakKilobytes = std::max(runs.PeakKilobytes, run.PeakKilobytes);
-    if (r == 0 || seconds < runs.BestSeconds) {
-      runs.BestSeconds = seconds;
-      runs.Best = std::move(run);
-    }
+    if (!AddRun(options, path, options.IdleSeconds, runs.Cold)) break;
+    if (!AddRun(options, path, 0, runs.Warm)) break;
   }
   return runs;
 }
@@ -135,14 +150,11 @@ void MeasureDocument(const HarnessOptions& options, BenchDocument document, cons
   const Target target = TargetOf(document);
   const std::string idle = Format("%g", options.IdleSeconds) + " s";
 
-  Progress(name + ": end to end, " + std::to_string(kRepeats) + " runs back to back");
-  const TimedRuns e2e = EndToEnd(options, path, 0);
-  TimedRuns cold;
-  if (e2e.Ok) {
-    Progress(name + ": end to end, " + std::to_string(kRepeats) + " runs, each after " + idle +
-             " idle");
-    cold = EndToEnd(options, path, options.IdleSeconds);
-  }
+  Progress(name + ": end to end, " + std::to_string(kRepeats) + " times " + idle +
+           " idle, a run, and a run back to back");
+  const WarmAndCold runs = EndToEnd(options, path);
+  const TimedRuns& e2e = runs.Warm;
+  const TimedRuns& cold = runs.Cold;
   if (!e2e.Ok || !cold.Ok) {
     report.Table.AddRow({name, Megabytes(static_cast<double>(status.st_size)),
                          "failed: " + (e2e.Ok ? cold.Failure : e2e.Failure), "", target.Text,
@@ -241,9 +253,8 @@ void MeasureDocument(const HarnessOptions& options, BenchDocument document, cons
       resultNote = "not measured";
       passed = false;
     } else {
-      Progress(name + ": mirvak and wc -w, " + std::to_string(kRepeats) +
-               " runs each, then mirvak " + std::to_string(kRepeats) + " runs after " + idle +
-               " idle");
+      Progress(name + ": " + std::to_string(kRepeats) + " times " + idle +
+               " idle, mirvak, mirvak and wc -w");
       const ProseComparison prose =
           CompareWithWc(options.Mirvak, path, kRepeats, options.IdleSeconds);
       if (!prose.Ok) {
