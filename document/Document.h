@@ -37,8 +37,6 @@ struct DocumentText {
 // and then one LF are skipped; a final CR or LF adds one empty line; no bytes give no lines.
 std::vector<std::string> SplitFileLines(std::string_view text);
 
-// FirstLineBreak of a decoded text, from engine/LineBreaks.h, gives a document's LineBreak.
-
 // Decodes and splits a file's bytes; nothing when they cannot be decoded (kNotValidUtf16).
 std::optional<Document> ParseDocument(std::string_view bytes);
 
