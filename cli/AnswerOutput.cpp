@@ -44,14 +44,21 @@ void AppendNumber(std::string& out, std::size_t number) {
   out.append(digits, written.ptr);
 }
 
-// "(cats, animals)"
-void AppendRuleText(std::string& out, const ExplainedRun& run, const std::vector<TmWord>& rule) {
-  out += '(';
+enum class Syntax { Text, Json };
+
+// A rule's words: (cats, animals) in text, ["cats", "animals"] in JSON.
+void AppendRule(std::string& out, const ExplainedRun& run, const std::vector<TmWord>& rule,
+                Syntax syntax) {
+  out += syntax == Syntax::Json ? '[' : '(';
   for (std::size_t i = 0; i < rule.size(); ++i) {
     if (i > 0) out += ", ";
-    out += run.Word(rule[i]);
+    if (syntax == Syntax::Json) {
+      AppendJsonString(out, run.Word(rule[i]));
+    } else {
+      out += run.Word(rule[i]);
+    }
   }
-  out += ')';
+  out += syntax == Syntax::Json ? ']' : ')';
 }
 
 // line 2 "mammals are animals."
@@ -61,15 +68,6 @@ void AppendStatementText(std::string& out, const ExplainedStatement& statement) 
   out += " \"";
   out += statement.Sentence;
   out += '"';
-}
-
-void AppendJsonRule(std::string& out, const ExplainedRun& run, const std::vector<TmWord>& rule) {
-  out += '[';
-  for (std::size_t i = 0; i < rule.size(); ++i) {
-    if (i > 0) out += ", ";
-    AppendJsonString(out, run.Word(rule[i]));
-  }
-  out += ']';
 }
 
 // "line": 2, "statement": "mammals are animals." — the members that name a statement, in a step
@@ -84,7 +82,7 @@ void AppendJsonStatement(std::string& out, const ExplainedStatement& statement) 
 void AppendJsonExplanation(std::string& out, const ExplainedRun& run, std::size_t q) {
   const TmExplanation& explanation = run.Answers[q];
   out += "{\"rule\": ";
-  AppendJsonRule(out, run, explanation.Rule);
+  AppendRule(out, run, explanation.Rule, Syntax::Json);
   out += ", \"steps\": [";
   TmStepReplay replay(run.Engine->Facts, explanation);
   for (const TmExplanationStep& step : explanation.Steps) {
@@ -97,7 +95,7 @@ void AppendJsonExplanation(std::string& out, const ExplainedRun& run, std::size_
     out += ", \"word\": ";
     AppendJsonString(out, run.Word(step.Word));
     out += ", \"rule\": ";
-    AppendJsonRule(out, run, replay.Rule());
+    AppendRule(out, run, replay.Rule(), Syntax::Json);
     out += '}';
   }
   out += "], \"decided_by\": ";
@@ -119,13 +117,28 @@ void AppendJsonExplanation(std::string& out, const ExplainedRun& run, std::size_
   out += '}';
 }
 
+// A JSON array with one object a line, "[\n  {...},\n  {...}\n]\n", or "[]\n" when empty;
+// `appendMembers(json, i)` writes the members of object i.
+template <typename AppendMembers>
+std::string JsonObjectLines(std::size_t count, const AppendMembers& appendMembers) {
+  if (count == 0) return "[]\n";
+  std::string json = "[\n";
+  for (std::size_t i = 0; i < count; ++i) {
+    json += "  {";
+    appendMembers(json, i);
+    json += i + 1 < count ? "},\n" : "}\n";
+  }
+  json += "]\n";
+  return json;
+}
+
 }  // namespace
 
 void AppendExplanation(std::string& out, const ExplainedRun& run, std::size_t q,
                        std::string_view lineBreak) {
   const TmExplanation& explanation = run.Answers[q];
   out += "    rule: ";
-  AppendRuleText(out, run, explanation.Rule);
+  AppendRule(out, run, explanation.Rule, Syntax::Text);
   out += lineBreak;
   // Each step's rule is spelt as the replay reaches it, straight into `out`.
   TmStepReplay replay(run.Engine->Facts, explanation);
@@ -138,7 +151,7 @@ void AppendExplanation(std::string& out, const ExplainedRun& run, std::size_t q,
     out += " at position ";
     AppendNumber(out, step.Position);
     out += ": ";
-    AppendRuleText(out, run, replay.Rule());
+    AppendRule(out, run, replay.Rule(), Syntax::Text);
     out += lineBreak;
   }
   if (explanation.DecidingStatement >= 0) {
@@ -163,7 +176,7 @@ void AppendExplanation(std::string& out, const ExplainedRun& run, std::size_t q,
     out += "; the search was cut short by its ";
     out += BoundText(explanation.CutShortBy);
     out += " bound at ";
-    AppendRuleText(out, run, replay.Rule());  // the rule the chain reached
+    AppendRule(out, run, replay.Rule(), Syntax::Text);  // the rule the chain reached
   }
   out += lineBreak;
 }
@@ -207,9 +220,9 @@ std::string FormatWarnings(std::string_view file, const std::vector<DocumentWarn
   for (const DocumentWarning& warning : warnings) {
     out += file;
     out += ':';
-    out += std::to_string(warning.Line);
+    AppendNumber(out, static_cast<std::size_t>(warning.Line));
     out += ':';
-    out += std::to_string(warning.Column);
+    AppendNumber(out, static_cast<std::size_t>(warning.Column));
     out += ": warning: ";
     out += InDocumentEncoding(warning.Message, encoding);
     out += '\n';
@@ -218,19 +231,15 @@ std::string FormatWarnings(std::string_view file, const std::vector<DocumentWarn
 }
 
 std::string FormatWarningsJson(const std::vector<DocumentWarning>& warnings) {
-  if (warnings.empty()) return "[]\n";
-  std::string json = "[\n";
-  for (std::size_t i = 0; i < warnings.size(); ++i) {
-    json += "  {\"line\": ";
-    json += std::to_string(warnings[i].Line);
+  return JsonObjectLines(warnings.size(), [&](std::string& json, std::size_t i) {
+    const DocumentWarning& warning = warnings[i];
+    json += "\"line\": ";
+    AppendNumber(json, static_cast<std::size_t>(warning.Line));
     json += ", \"column\": ";
-    json += std::to_string(warnings[i].Column);
+    AppendNumber(json, static_cast<std::size_t>(warning.Column));
     json += ", \"message\": ";
-    AppendJsonString(json, warnings[i].Message);
-    json += i + 1 < warnings.size() ? "},\n" : "}\n";
-  }
-  json += "]\n";
-  return json;
+    AppendJsonString(json, warning.Message);
+  });
 }
 
 std::string FormatAnswerLines(const std::vector<QuestionOutcome>& outcomes, TextEncoding encoding,
@@ -265,12 +274,10 @@ std::string FormatAnswerLines(const std::vector<QuestionOutcome>& outcomes, Text
 
 std::string FormatAnswersJson(const std::vector<QuestionOutcome>& outcomes,
                               const ExplainedRun* explanations) {
-  if (outcomes.empty()) return "[]\n";
-  std::string json = "[\n";
-  for (std::size_t i = 0; i < outcomes.size(); ++i) {
+  return JsonObjectLines(outcomes.size(), [&](std::string& json, std::size_t i) {
     const QuestionOutcome& outcome = outcomes[i];
-    json += "  {\"line\": ";
-    json += std::to_string(outcome.Line);
+    json += "\"line\": ";
+    AppendNumber(json, static_cast<std::size_t>(outcome.Line));
     json += ", \"question\": ";
     AppendJsonString(json, outcome.Text);
     json += ", \"answer\": ";
@@ -281,15 +288,12 @@ std::string FormatAnswersJson(const std::vector<QuestionOutcome>& outcomes,
       json += ", \"explanation\": ";
       AppendJsonExplanation(json, *explanations, i);
     }
-    json += i + 1 < outcomes.size() ? "},\n" : "}\n";
-  }
-  json += "]\n";
-  return json;
+  });
 }
 
 std::string FormatCutShortNotice(const QuestionOutcome& outcome, TextEncoding encoding) {
   std::string notice = "mirvak: the search for question ";
-  notice += std::to_string(outcome.Number);
+  AppendNumber(notice, static_cast<std::size_t>(outcome.Number));
   notice += " (\"";
   notice += InDocumentEncoding(outcome.Text, encoding);
   notice += "\") was cut short; answered ";
