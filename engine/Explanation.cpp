@@ -72,16 +72,11 @@ bool StatementDecides(const TmRule& statement, const std::vector<TmWord>& rule,
 void CompleteExplanation(const TmRuleList& facts, TmExplanation& explanation) {
 #ifndef NDEBUG
   TmStepReplay replay(facts, explanation);
-  for (const TmExplanationStep& step : explanation.Steps) {
-    assert(step.Position < replay.Rule().size() && replay.Rule()[step.Position] == step.Word);
-    replay.Next();
-  }
+  replay.ToEnd();  // each step asserts that it rewrites the word it names
 #endif
   if (explanation.DecidingStatement >= 0) {
     const TmRule& statement = *facts[static_cast<std::size_t>(explanation.DecidingStatement)];
-#ifndef NDEBUG
     assert(StatementDecides(statement, replay.Rule(), explanation.DecidingPosition));
-#endif
     explanation.How = DecisionOf(statement, explanation.DecidingPosition);
   }
 }
