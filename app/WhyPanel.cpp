@@ -21,11 +21,11 @@ QString FromUtf8(std::string_view text) {
 }
 
 // (cats, animals)
-QString RuleText(const std::vector<std::string_view>& rule) {
+QString RuleText(const ExplainedRun& run, const std::vector<TmWord>& rule) {
   QString text = QStringLiteral("(");
   for (std::size_t i = 0; i < rule.size(); ++i) {
     if (i > 0) text += QStringLiteral(", ");
-    text += FromUtf8(rule[i]);
+    text += FromUtf8(run.Word(rule[i]));
   }
   return text + QLatin1Char(')');
 }
@@ -40,8 +40,9 @@ QString StatementText(const ExplainedStatement& statement) {
 }  // namespace
 
 std::vector<WhyRow> ExplanationRows(const QuestionOutcome& outcome, const ExplainedRun& run,
-                                    const AnswerExplanation& explanation, std::size_t maxSteps) {
-  assert(maxSteps >= 1);
+                                    std::size_t answer, std::size_t maxSteps) {
+  assert(maxSteps >= 1 && answer < run.Answers.size());
+  const TmExplanation& explanation = run.Answers[answer];
   const std::size_t steps = explanation.Steps.size();
   std::vector<WhyRow> rows;
   rows.reserve(std::min(steps, maxSteps) + 4);
@@ -49,22 +50,26 @@ std::vector<WhyRow> ExplanationRows(const QuestionOutcome& outcome, const Explai
                       .arg(outcome.Line)
                       .arg(FromUtf8(outcome.Text), FromUtf8(VerdictWord(outcome.Answer.Verdict))),
                   outcome.Line});
-  rows.push_back({QStringLiteral("its rule: %1").arg(RuleText(explanation.Rule)), 0});
+  rows.push_back({QStringLiteral("its rule: %1").arg(RuleText(run, explanation.Rule)), 0});
+  // One rule at a time, spelt out only for the rows shown.
+  TmStepReplay replay(run.Engine->Facts, explanation);
   for (std::size_t i = 0; i < steps; ++i) {
     if (steps > maxSteps && i == maxSteps - 1) {
       rows.push_back({QStringLiteral("\u2026 %1 more steps \u2026").arg(steps - maxSteps), 0});
+      while (replay.StepsDone() < steps - 1) replay.Next();
       i = steps - 1;
     }
-    const ExplainedStep& step = explanation.Steps[i];
-    const ExplainedStatement& statement = run.Statements[step.Statement];
+    replay.Next();
+    const TmExplanationStep& step = explanation.Steps[i];
+    const ExplainedStatement& statement = run.StatementOf(step.Statement);
     rows.push_back({QStringLiteral("%1 rewrites %2 at position %3: %4")
-                        .arg(StatementText(statement), FromUtf8(step.Word))
+                        .arg(StatementText(statement), FromUtf8(run.Word(step.Word)))
                         .arg(step.Position)
-                        .arg(RuleText(step.Rule)),
+                        .arg(RuleText(run, replay.Rule())),
                     statement.Line});
   }
-  if (explanation.Decided) {
-    const ExplainedStatement& statement = run.Statements[explanation.DecidedBy];
+  if (explanation.DecidingStatement >= 0) {
+    const ExplainedStatement& statement = run.StatementOf(explanation.DecidingStatement);
     QString how;
     switch (explanation.How) {
       case TmDecision::States:
@@ -79,11 +84,10 @@ std::vector<WhyRow> ExplanationRows(const QuestionOutcome& outcome, const Explai
     }
     rows.push_back({QStringLiteral("%1 %2").arg(StatementText(statement), how), statement.Line});
   } else if (explanation.CutShortBy != TmBound::None) {
+    // The replay stands at the rule the search reached.
     rows.push_back(
         {QStringLiteral("no statement decides it: the search was cut short by its %1 bound at %2")
-             .arg(FromUtf8(BoundText(explanation.CutShortBy)),
-                  RuleText(explanation.Steps.empty() ? explanation.Rule
-                                                     : explanation.Steps.back().Rule)),
+             .arg(FromUtf8(BoundText(explanation.CutShortBy)), RuleText(run, replay.Rule())),
          0});
   } else {
     rows.push_back({QStringLiteral("no statement decides it"), 0});

@@ -23,12 +23,12 @@ struct WhyRow {
   int Line = 0;
 };
 
-// The rows that explain `outcome`: its answer, its rule, its rewriting steps and what decided it
-// (or that nothing did, and which bound cut the search short). Of a chain longer than `maxSteps`
-// (at least 1), the first maxSteps - 1 steps and the last one are shown, with a row between that
-// counts the others: a chain can be a million steps long.
+// The rows that explain `outcome` by the explanation `answer` of `run`: its answer, its rule, its
+// rewriting steps and what decided it (or that nothing did, and which bound cut the search short).
+// Of a chain longer than `maxSteps` (at least 1), the first maxSteps - 1 steps and the last one are
+// shown, with a row between that counts the others: a chain can be a million steps long.
 std::vector<WhyRow> ExplanationRows(const QuestionOutcome& outcome, const ExplainedRun& run,
-                                    const AnswerExplanation& explanation, std::size_t maxSteps);
+                                    std::size_t answer, std::size_t maxSteps);
 // Rows as one text, a row a line, each cut to at most `maxRowLength` characters: a rule cut short
 // by its length bound is a thousand words long.
 QString ExplanationText(const std::vector<WhyRow>& rows, qsizetype maxRowLength);

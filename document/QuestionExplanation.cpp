@@ -1,6 +1,7 @@
 #include "document/QuestionExplanation.h"
 
 #include <cassert>
+#include <utility>
 #include <vector>
 
 #include "engine/Explanation.h"
@@ -22,5 +23,5 @@ ExplainedRun QuestionExplainer::Explain(std::size_t question, TmAnswer* answer) 
   const TmAnswer found = search.Search(*engine_.Questions[question]);
   if (answer != nullptr) *answer = found;
   CompleteExplanation(engine_.Facts, explanations.front());
-  return DescribeExplanations(engine_, text_, explanations);
+  return DescribeExplanations(engine_, text_, std::move(explanations));
 }

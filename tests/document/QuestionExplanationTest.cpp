@@ -71,8 +71,8 @@ TEST(QuestionExplanation, SameAsTheRunsExplanation) {
       TmAnswer answer;
       const ExplainedRun one = explainer.Explain(q, &answer);
       ASSERT_EQ(one.Answers.size(), 1u);
-      EXPECT_EQ(Render(one, one.Answers[0]),
-                Render(summary.Explanations, summary.Explanations.Answers[q]));
+      EXPECT_EQ(Render(one, one.Describe(0)),
+                Render(summary.Explanations, summary.Explanations.Describe(q)));
       EXPECT_EQ(answer.Verdict, summary.Outcomes[q].Answer.Verdict);
       EXPECT_EQ(answer.CutShort, summary.Outcomes[q].Answer.CutShort);
     }
