@@ -3,9 +3,9 @@
 //
 // The search is the very one the run made for the question: the same statements in the same
 // order, the same bounds. So the explanation ends at the same first marker as the run's verdict,
-// and a run pays nothing for explanations nobody reads. (Asking a run for all of them costs
-// memory in proportion to the length of every chain: a search cut short by the rule length bound
-// has a chain of about a thousand rules of up to a thousand words each.)
+// and a run pays nothing for explanations nobody reads: a reader that shows one question at a
+// time asks for that one alone. The statements are laid out for the search once, when the first
+// question is asked, as a run lays them out once for all its questions.
 //
 // An explainer is valid while the engine holds the state of the run over its text: the next run,
 // or Clear, ends it. It reads the engine and changes nothing.
