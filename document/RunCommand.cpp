@@ -73,7 +73,7 @@ RunSummary RunCommand(TMirvak2& engine, LineList& lines, const TmRunControl* con
               engine.QuestionTexts, summary.Outcomes);
   if (control != nullptr && control->Explanations != nullptr) {
     summary.Explanations = DescribeExplanations(engine, std::string_view(text).substr(0, userSize),
-                                                 *control->Explanations);
+                                                 std::move(*control->Explanations));
   }
 
   lines.GiveText(std::move(text));
