@@ -34,6 +34,7 @@
 #include <vector>
 
 #include "app/CompletionList.h"
+#include "app/EditorAccessibility.h"
 #include "app/EditorLineList.h"
 #include "app/EditorMarks.h"
 #include "app/Highlighting.h"
@@ -355,6 +356,7 @@ void TForm1::FormCreate() {
 }
 
 void TForm1::SetUpEditor() {
+  ReportToAssistiveTechnologyOnlyWhileListening(*Editor);
   Editor->setUtf8(true);
   Editor->setEolMode(QsciScintilla::EolUnix);
 
@@ -398,13 +400,18 @@ void TForm1::SetUpEditor() {
   connect(Editor, &QsciScintilla::modificationChanged, this, &QWidget::setWindowModified);
   connect(Editor, &QsciScintilla::cursorPositionChanged, this, [this] { UpdateWhy(); });
   // Any edit may move or change what the last run read, so its explanations no longer hold. (A run
-  // writes its answers while it explains nothing yet.)
-  connect(Editor, &QsciScintilla::textChanged, this, [this] {
-    if (!explains_) return;
-    DropExplanations(
-        QStringLiteral("The text has changed since the last run: run it again (F9) "
-                       "to see why each question gets its answer."));
-  });
+  // writes its answers while it explains nothing yet.) The editor tells of an edit before it makes
+  // it whatever else it reports, and at once, where its change signal may wait for the next
+  // redraw.
+  connect(Editor, &QsciScintillaBase::SCN_MODIFIED, this,
+          [this](int, int type, const char*, int, int, int, int, int, int, int) {
+            constexpr int kEdits =
+                QsciScintillaBase::SC_MOD_BEFOREINSERT | QsciScintillaBase::SC_MOD_BEFOREDELETE;
+            if (!explains_ || (type & kEdits) == 0) return;
+            DropExplanations(
+                QStringLiteral("The text has changed since the last run: run it again (F9) "
+                               "to see why each question gets its answer."));
+          });
 }
 
 void TForm1::UpdateTitle() {
