@@ -242,7 +242,7 @@ int ChildAnswers(const std::string& path) {
     TmVerdictSearch search(engine.Facts, engine.Words.Count());
     for (std::size_t q = 0; q < count; ++q) {
       started = Clock::now();
-      found[q] = search.Search(*engine.Questions[q]);
+      found[q] = search.Search(engine.Questions[q]);
       best[q] = std::min(best[q], SecondsSince(started));
       records[q] = search.RecordsSeen();
     }
@@ -270,7 +270,7 @@ int ChildLiteral(const std::string& path, long megabytes) {
       TmVerdict verdict;
       {
         const TmRuleList list =
-            engine.Expand(*engine.Questions[q], &bounds, std::numeric_limits<std::size_t>::max());
+            engine.Expand(engine.Questions[q], &bounds, std::numeric_limits<std::size_t>::max());
         records = list.size();
         verdict = VerdictOf(*engine.Judge(list));
       }

@@ -2,9 +2,11 @@
 // and prints the document after the run, its answers, or writes it back in place.
 //
 // Only I/O lives here; loading, the run command and the encodings are the shared document code.
+#include <algorithm>
 #include <atomic>
 #include <iostream>
 #include <new>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -114,10 +116,91 @@ int Check(const CommandLine& commandLine) {
   return PrintToStandardOutput(FormatWarnings(file, warnings, document.Encoding));
 }
 
+// Standard output as a ByteWriter; `writeError` keeps the reason of a failed write.
+ByteWriter StandardOutputWriter(int& writeError) {
+  return [&writeError](std::string_view bytes) {
+    const PlatformResult written = WriteStandardOutput(bytes);
+    writeError = written.ErrorCode;
+    return written.Ok();
+  };
+}
+
+// How many questions' outcomes a streamed printout describes at a time.
+constexpr std::size_t kOutcomesAtATime = 4096;
+
+// The document after the run or its answer lines, and the in-place write, without --explain and
+// --json: the answers are handed on by the run one byte each, and the lines they make are written
+// a piece at a time from the engine's questions, so neither the report nor an outcome per
+// question is ever held. The answers are kept until the last one, since a stopped run writes
+// nothing.
+int RunStreamed(const CommandLine& commandLine, DocumentText& document) {
+  TMirvak2 engine;
+  std::vector<TmAnswer> answers;
+  RunSummary summary;
+  {
+    const StopOnSignal stop;
+    TmRunControl control;
+    control.Cancel = stop.Flag();
+    control.Jobs = commandLine.Jobs;
+    const TmAnswerSink keep = [&answers, &engine](std::span<const TmAnswer> chunk) {
+      if (answers.empty()) answers.reserve(engine.Questions.size());
+      answers.insert(answers.end(), chunk.begin(), chunk.end());
+    };
+    summary = RunCommand(engine, document.Lines, keep, &control);
+  }
+  if (summary.Cancelled || StopSignal() != 0) return ReportStopped();
+
+  std::vector<QuestionOutcome> outcomes;
+  if (std::any_of(answers.begin(), answers.end(), [](TmAnswer a) { return a.CutShort; })) {
+    OutcomeReader reader(engine, document.Lines.Text(), answers);
+    while (reader.Next(kOutcomesAtATime, outcomes)) {
+      for (const QuestionOutcome& outcome : outcomes) {
+        if (outcome.Answer.CutShort) std::cerr << FormatCutShortNotice(outcome, document.Encoding);
+      }
+    }
+  }
+  std::cerr.flush();
+
+  if (commandLine.InPlace) {
+    std::string error;
+    const auto answerLines = [&](const ByteWriter& write) {
+      return WriteAnswerLines(engine, answers, document.LineBreak, document.Encoding, write);
+    };
+    if (WriteDocumentTextFile(commandLine.File, document, answerLines, error) !=
+        WriteResult::Written) {
+      return ReportFailure(error);
+    }
+  }
+
+  int writeError = 0;
+  const ByteWriter write = StandardOutputWriter(writeError);
+  if (commandLine.Output == OutputKind::AnswerLines) {
+    OutcomeReader reader(engine, document.Lines.Text(), answers);
+    while (reader.Next(kOutcomesAtATime, outcomes)) {
+      if (!write(FormatAnswerLines(outcomes, document.Encoding))) {
+        return ReportWriteFailure(writeError);
+      }
+    }
+    return kExitSuccess;
+  }
+  if (commandLine.InPlace) return kExitSuccess;
+  std::string error;
+  if (!document.Lines.WriteLines(write, document.LineBreak, document.Encoding, error)) {
+    return error.empty() ? ReportWriteFailure(writeError) : ReportFailure(error);
+  }
+  if (!WriteAnswerLines(engine, answers, document.LineBreak, document.Encoding, write)) {
+    return ReportWriteFailure(writeError);
+  }
+  return kExitSuccess;
+}
+
 int Run(const CommandLine& commandLine) {
   if (commandLine.Check) return Check(commandLine);
   DocumentText document;
   if (!LoadInput(commandLine, document)) return kExitFileFailure;
+  if (!commandLine.Explain && commandLine.Output != OutputKind::Json) {
+    return RunStreamed(commandLine, document);
+  }
 
   // The outcomes view the engine's question texts, so it lives as long as they are printed.
   TMirvak2 engine;

@@ -140,7 +140,7 @@ std::vector<TmWarning> FindSentenceWarnings(std::string_view text) {
     warnings.push_back(std::move(warning));
   }
   for (std::size_t q = 0; q < engine.Questions.size(); ++q) {
-    if (!engine.Questions[q]->Items.empty()) continue;
+    if (!engine.Questions.Words(q).empty()) continue;
     TmWarning warning;
     warning.Offset = FirstVisible(text, engine.QuestionOffsets[q]);
     warning.Kind = TmWarningKind::EmptyQuestion;

@@ -785,23 +785,16 @@ TEST_F(MirvakCli, HostileDocumentsEndInTimeAndInProportionateMemory) {
   struct Case {
     const char* name;
     std::function<void(std::ofstream&)> write;
-    // The engine still spends more than the bound allows on every question of a document of
-    // nothing but questions; that peak is printed, not checked.
-    bool boundChecked;
   };
   const std::vector<Case> cases = {
       {"a 100 MB line without a delimiter",
        [](std::ofstream& out) {
          const std::string piece(1 << 20, 'a');
          for (int i = 0; i < 100; ++i) out << piece;
-       },
-       true},
-      {"1,000,000 empty statements", [](std::ofstream& out) { out << std::string(1000000, '.'); },
-       true},
-      {"1 MB of question marks", [](std::ofstream& out) { out << std::string(1000000, '?'); },
-       false},
-      {"20 MB of empty lines", [](std::ofstream& out) { out << std::string(20000000, '\n'); },
-       true},
+       }},
+      {"1,000,000 empty statements", [](std::ofstream& out) { out << std::string(1000000, '.'); }},
+      {"1 MB of question marks", [](std::ofstream& out) { out << std::string(1000000, '?'); }},
+      {"20 MB of empty lines", [](std::ofstream& out) { out << std::string(20000000, '\n'); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -821,9 +814,7 @@ TEST_F(MirvakCli, HostileDocumentsEndInTimeAndInProportionateMemory) {
     std::printf("  %s: %.1f s, peak %ld MB (bound %ld MB)\n", c.name, seconds.count(),
                 result.PeakKilobytes / 1024, boundKilobytes / 1024);
 #if !defined(MIRVAK_UNDER_ASAN)  // the sanitizer's shadow memory is not the program's
-    if (c.boundChecked) {
-      EXPECT_LE(result.PeakKilobytes, boundKilobytes);
-    }
+    EXPECT_LE(result.PeakKilobytes, boundKilobytes);
 #endif
     fs::remove(document);
   }

@@ -7,6 +7,7 @@
 // is visible in the failure message.
 #pragma once
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -100,6 +101,17 @@ inline std::string RenderList(const TMirvak2& engine, const TmRuleList& list) {
   for (const auto& entry : list) {
     if (!out.empty()) out += ' ';
     out += RenderEntry(engine, entry.get());
+  }
+  return out;
+}
+
+// The questions' rules, in the order of the questions.
+inline std::string RenderList(const TMirvak2& engine, const TmQuestionList& questions) {
+  std::string out;
+  for (std::size_t q = 0; q < questions.size(); ++q) {
+    if (!out.empty()) out += ' ';
+    const TmRule rule = questions[q];
+    out += RenderEntry(engine, &rule);
   }
   return out;
 }

@@ -228,7 +228,7 @@ TEST(Explanation, RecordCountShowsTheRuleReached) {
   TmVerdictSearch search(engine.Facts, engine.Words.Count(), 3);
   TmExplanation explanation;
   search.SetExplanation(&explanation);
-  const TmAnswer answer = search.Search(*engine.Questions[0]);
+  const TmAnswer answer = search.Search(engine.Questions[0]);
   EXPECT_TRUE(answer.CutShort);
   CompleteExplanation(engine.Facts, explanation);
   EXPECT_EQ(Render(engine, explanation),
@@ -338,9 +338,9 @@ TEST(Explanation, RandomDocumentsReplayToTheirVerdicts) {
       SCOPED_TRACE("question " + std::to_string(q));
       TmExplanation explanation;
       search.SetExplanation(&explanation);
-      const TmAnswer answer = search.Search(*engine.Questions[q]);
+      const TmAnswer answer = search.Search(engine.Questions[q]);
       CompleteExplanation(engine.Facts, explanation);
-      EXPECT_EQ(Words(engine, explanation.Rule), Words(engine, engine.Questions[q]->Items));
+      EXPECT_EQ(Words(engine, explanation.Rule), Words(engine, engine.Questions[q].Items));
       CheckExplanation(engine, explanation, answer);
     }
   }

@@ -140,8 +140,7 @@ TEST(ExpandModel, RandomKnowledgeBasesGiveTheModelsListAndVerdict) {
     EXPECT_FALSE(bounds.RuleTooLong);
     ASSERT_EQ(VerdictOf(*engine.Judge(expansion)), ModelVerdict(model));
 
-    engine.Questions.push_back(std::make_unique<TmRule>(question));
-    engine.QuestionTexts.push_back({"q?", engine.Questions.back().get()});
+    engine.Questions.Add(question, "q?");
     std::string report;
     std::vector<TmAnswer> answers;
     engine.Answer(report, &answers);

@@ -1,6 +1,7 @@
 // The knowledge base across runs (Clear, Words outliving runs) and the run cycle.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -98,7 +99,7 @@ TEST(RunCycle, SameLinesTwiceGiveTheSameRunAndOneMoreQuestionMark) {
     return state;
   }());
   ASSERT_EQ(engine.Questions.size(), 1u);
-  EXPECT_EQ(engine.QuestionTexts[0].Rule, engine.Questions[0].get());
+  EXPECT_TRUE(std::ranges::equal(engine.QuestionTexts[0].Rule, engine.Questions[0].Items));
 }
 
 TEST(RunCycle, ReportIsOnlyAppendedTo) {
