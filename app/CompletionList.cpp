@@ -13,6 +13,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "engine/FoldCase.h"
+
 namespace {
 
 // The characters that bound the word being completed, besides space and tab.
@@ -24,13 +26,11 @@ constexpr int kNoteMilliseconds = 10000;
 
 bool BoundsWord(char c) { return c == '\t' || kEndOfTokenChars.find(c) != std::string_view::npos; }
 
-char FoldAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
-
 // True when `item` begins with `word`, the letters A to Z compared without regard to case.
 bool BeginsWith(std::string_view item, std::string_view word) {
   if (item.size() < word.size()) return false;
   for (std::size_t i = 0; i < word.size(); ++i) {
-    if (FoldAsciiLetter(item[i]) != FoldAsciiLetter(word[i])) return false;
+    if (LowerAToZ(item[i]) != LowerAToZ(word[i])) return false;
   }
   return true;
 }

@@ -97,6 +97,14 @@ class StopOnSignal {
   std::atomic<bool> stop_{false};
 };
 
+// The control of a run: stopped by `stop`, answered on as many threads as --jobs asks for.
+TmRunControl RunControlOf(const CommandLine& commandLine, const StopOnSignal& stop) {
+  TmRunControl control;
+  control.Cancel = stop.Flag();
+  control.Jobs = commandLine.Jobs;
+  return control;
+}
+
 // A stopped run writes nothing; the exit status tells the shell which signal stopped it.
 int ReportStopped() {
   WriteStandardError("mirvak: Run stopped; nothing was written.\n");
@@ -139,9 +147,7 @@ int RunStreamed(const CommandLine& commandLine, DocumentText& document) {
   RunSummary summary;
   {
     const StopOnSignal stop;
-    TmRunControl control;
-    control.Cancel = stop.Flag();
-    control.Jobs = commandLine.Jobs;
+    const TmRunControl control = RunControlOf(commandLine, stop);
     const TmAnswerSink keep = [&answers, &engine](std::span<const TmAnswer> chunk) {
       if (answers.empty()) answers.reserve(engine.Questions.size());
       answers.insert(answers.end(), chunk.begin(), chunk.end());
@@ -210,9 +216,7 @@ int Run(const CommandLine& commandLine) {
   // (a read from a terminal would otherwise go on waiting), which writes nothing either.
   {
     const StopOnSignal stop;
-    TmRunControl control;
-    control.Cancel = stop.Flag();
-    control.Jobs = commandLine.Jobs;
+    TmRunControl control = RunControlOf(commandLine, stop);
     if (commandLine.Explain) control.Explanations = &explanations;
     summary = RunCommand(engine, document.Lines, &control);
   }

@@ -15,6 +15,7 @@
 
 #include "engine/ByteScan.h"
 #include "engine/Explanation.h"
+#include "engine/FoldCase.h"
 #include "engine/KeyedHash.h"
 #include "engine/VerdictSearch.h"
 
@@ -366,9 +367,7 @@ void TMirvak2::CompileSentence(std::string_view sentence, std::string_view text,
       const WordLetters letters = LettersOf(word);
       if (letters.upper) {
         scratch.Lowered.assign(word);
-        for (char& l : scratch.Lowered) {
-          if (l >= 'A' && l <= 'Z') l = static_cast<char>(l - 'A' + 'a');
-        }
+        for (char& l : scratch.Lowered) l = LowerAToZ(l);
         word = scratch.Lowered;
       }
       const std::int32_t index =
