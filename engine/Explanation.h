@@ -52,17 +52,17 @@ std::string_view BoundText(TmBound bound);
 
 // How `statement` decides the rule it was met at, given that it does: its length and the
 // position it was met at tell it (at the first position its TmTrue comes before any TmSometimes).
-TmDecision DecisionOf(const TmRule& statement, std::size_t position);
+TmDecision DecisionOf(TmStatementRef statement, std::size_t position);
 
 // `rule` with its word at `position` replaced by the words of `statement` after its first.
-void ApplyStep(std::vector<TmWord>& rule, std::size_t position, const TmRule& statement);
+void ApplyStep(std::vector<TmWord>& rule, std::size_t position, TmStatementRef statement);
 
 // True when `statement` met at `position` of `rule` puts a marker there (TmTrue or TmSometimes),
 // by the rule of the expansion. Lets a reader of an explanation check its deciding step.
-bool StatementDecides(const TmRule& statement, const std::vector<TmWord>& rule,
+bool StatementDecides(TmStatementRef statement, const std::vector<TmWord>& rule,
                       std::size_t position);
 
 // Fills every step's Rule by replaying the steps from `explanation.Rule` through `facts`, one
 // rewrite per step (linear in the total length of the rules produced), and sets How from the
 // deciding statement.
-void CompleteExplanation(const TmRuleList& facts, TmExplanation& explanation);
+void CompleteExplanation(const TmStatementList& facts, TmExplanation& explanation);

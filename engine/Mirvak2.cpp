@@ -11,6 +11,7 @@
 #include <mutex>
 #include <optional>
 #include <set>
+#include <stdexcept>
 #include <thread>
 
 #include "engine/ByteScan.h"
@@ -173,6 +174,39 @@ bool operator==(const TmOffsetList& a, const TmOffsetList& b) {
     if (a[i] != b[i]) return false;
   }
   return true;
+}
+
+TmStatementRef TmStatementList::at(std::size_t i) const {
+  if (i >= size()) throw std::out_of_range("TmStatementList::at");
+  return (*this)[i];
+}
+
+void TmStatementList::Add(std::span<const TmWord> words) {
+  words_.insert(words_.end(), words.begin(), words.end());
+  starts_.push_back(words_.size());
+}
+
+void TmStatementList::Insert(std::size_t at, std::span<const TmWord> words) {
+  assert(at <= size());
+  if (at == size()) {
+    Add(words);
+    return;
+  }
+  const std::uint64_t begin = starts_[at];
+  words_.insert(words_.begin() + static_cast<std::ptrdiff_t>(begin), words.begin(), words.end());
+  TmOffsetList starts = StartAtZero();
+  starts.reserve(starts_.size() + 1);
+  for (std::size_t i = 1; i <= at; ++i) starts.push_back(starts_[i]);
+  starts.push_back(begin + words.size());
+  for (std::size_t i = at + 1; i < starts_.size(); ++i) starts.push_back(starts_[i] + words.size());
+  starts_ = std::move(starts);
+}
+
+void TmStatementList::Reserve(std::size_t statements) { starts_.reserve(starts_.size() + statements); }
+
+void TmStatementList::clear() {
+  std::vector<TmWord>().swap(words_);
+  starts_ = StartAtZero();
 }
 
 TmRule TmQuestionList::operator[](std::size_t i) const {
@@ -387,11 +421,11 @@ void TMirvak2::CompileSentence(std::string_view sentence, std::string_view text,
     Questions.Add(items, sentence, offset);
   } else {
     FactOffsets.push_back(offset);
-    Facts.push_back(std::make_unique<TmRule>(items));
+    Facts.Add(items);
   }
 }
 
-bool TMirvak2::RuleMatches(const TmRule& rule, const TmRule& pattern) {
+bool TMirvak2::RuleMatches(TmStatementRef rule, TmStatementRef pattern) {
   const std::size_t n = pattern.Items.size();
   for (std::size_t i = 0; i < n; ++i) {
     const TmWord entry = pattern.Items[i];
@@ -401,10 +435,10 @@ bool TMirvak2::RuleMatches(const TmRule& rule, const TmRule& pattern) {
   return true;
 }
 
-std::vector<TmRule*> TMirvak2::FindFacts(const TmRule& pattern) const {
-  std::vector<TmRule*> found;
-  for (const auto& fact : Facts) {
-    if (RuleMatches(*fact, pattern)) found.push_back(fact.get());
+std::vector<TmStatementRef> TMirvak2::FindFacts(const TmRule& pattern) const {
+  std::vector<TmStatementRef> found;
+  for (const TmStatementRef fact : Facts) {
+    if (RuleMatches(fact, pattern)) found.push_back(fact);
   }
   return found;
 }
@@ -414,7 +448,7 @@ TmRuleList TMirvak2::Expand(const TmRule& rule, TmExpandBounds* bounds,
   struct Frame {
     std::vector<TmWord> rule;
     std::size_t position = 0;
-    std::vector<TmRule*> matches;
+    std::vector<TmStatementRef> matches;
     std::size_t next = 0;
   };
   TmRuleList output;
@@ -457,7 +491,7 @@ TmRuleList TMirvak2::Expand(const TmRule& rule, TmExpandBounds* bounds,
     ++records;
 
     const std::size_t p = frame.position;
-    const TmRule& fact = *frame.matches[frame.next++];
+    const TmStatementRef fact = frame.matches[frame.next++];
     TmRule tail;
     if (fact.Items.size() > 1) tail.Items.assign(fact.Items.begin() + 1, fact.Items.end());
 
@@ -529,7 +563,7 @@ class TmAnswerWorkers {
   // With `explained` (one slot per rule), each worker also fills the explanation of each rule it
   // searches; a slot is written by one worker and read only after Wait has seen it done.
   TmAnswerWorkers(const TmStatementLayout& layout, const TmQuestionList& questions,
-                  const TmRunControl* control, unsigned jobs, const TmRuleList& facts,
+                  const TmRunControl* control, unsigned jobs, const TmStatementList& facts,
                   TmExplanation* explained)
       : questions_(questions),
         control_(control),
@@ -594,7 +628,7 @@ class TmAnswerWorkers {
 
   const TmQuestionList& questions_;
   const TmRunControl* control_;
-  const TmRuleList& facts_;
+  const TmStatementList& facts_;
   TmExplanation* explained_;
   std::atomic<std::size_t> next_{0};
   std::atomic<bool> stop_{false};

@@ -8,8 +8,7 @@
 //
 // Invariants after every run:
 //  - QuestionTexts and QuestionOffsets have one entry per question, and entry i is question i's.
-//  - Every rule of Facts is a plain TmRule that Facts owns; every entry of a rule of Facts and
-//    Questions is an index into Words (never the wildcard).
+//  - Every entry of a rule of Facts and Questions is an index into Words (never the wildcard).
 //  - Words only grows; an index names the same word for the life of the engine.
 // The engine raises nothing of its own: every text is valid input.
 #pragma once
@@ -123,6 +122,83 @@ class TmOffsetList {
   bool wide_ = false;
   std::vector<std::uint32_t> narrowOffsets_;
   std::vector<std::uint64_t> wideOffsets_;
+};
+
+// A statement's words, read in place: a view of a rule's words, whether the rule is a TmRule or
+// an entry of the statement list. Dereferences to itself, so that a list entry reads as a pointer
+// to its rule would (`(*facts[i]).Items`, `facts[i]->Items`).
+struct TmStatementRef {
+  TmStatementRef() = default;
+  TmStatementRef(std::span<const TmWord> items) : Items(items) {}
+  TmStatementRef(const TmRule& rule) : Items(rule.Items) {}
+
+  std::size_t Count() const { return Items.size(); }
+  const TmStatementRef* operator->() const { return this; }
+  const TmStatementRef& operator*() const { return *this; }
+
+  std::span<const TmWord> Items;
+};
+
+// The statements of a run (Facts), held flat: the words of every statement one after another in
+// one array, and where each statement starts in it. Nothing is on the heap per statement, so a
+// document of a million empty statements costs four bytes for each.
+//
+// Invariant: statement i is Words[starts[i], starts[i + 1]), and the starts never decrease.
+class TmStatementList {
+ public:
+  TmStatementList() = default;
+  TmStatementList(const TmStatementList&) = delete;
+  TmStatementList& operator=(const TmStatementList&) = delete;
+
+  std::size_t size() const { return starts_.size() - 1; }
+  bool empty() const { return size() == 0; }
+  TmStatementRef operator[](std::size_t i) const {
+    const std::uint64_t begin = starts_[i];
+    return TmStatementRef(std::span<const TmWord>(words_).subspan(begin, starts_[i + 1] - begin));
+  }
+  TmStatementRef at(std::size_t i) const;
+
+  // Appends a statement.
+  void Add(std::span<const TmWord> words);
+  // Puts a statement before statement `at` (at == size() appends); moves the ones after it.
+  void Insert(std::size_t at, std::span<const TmWord> words);
+  void Reserve(std::size_t statements);
+  void clear();
+
+  class Iterator {
+   public:
+    using value_type = TmStatementRef;
+    using difference_type = std::ptrdiff_t;
+    Iterator() = default;
+    Iterator(const TmStatementList* list, std::size_t at) : list_(list), at_(at) {}
+    TmStatementRef operator*() const { return (*list_)[at_]; }
+    Iterator& operator++() {
+      ++at_;
+      return *this;
+    }
+    Iterator operator++(int) {
+      Iterator before = *this;
+      ++at_;
+      return before;
+    }
+    bool operator==(const Iterator& other) const { return at_ == other.at_; }
+
+   private:
+    const TmStatementList* list_ = nullptr;
+    std::size_t at_ = 0;
+  };
+  Iterator begin() const { return Iterator(this, 0); }
+  Iterator end() const { return Iterator(this, size()); }
+
+ private:
+  static TmOffsetList StartAtZero() {
+    TmOffsetList list;
+    list.push_back(0);
+    return list;
+  }
+
+  std::vector<TmWord> words_;
+  TmOffsetList starts_{StartAtZero()};
 };
 
 // The questions of a run, held flat: nothing on the heap per question.
@@ -324,11 +400,11 @@ class TMirvak2 {
 
   // True when `rule` matches `pattern` (entry test at every pattern position, length test at the
   // last one unless it is the wildcard). Reads no field.
-  static bool RuleMatches(const TmRule& rule, const TmRule& pattern);
+  static bool RuleMatches(TmStatementRef rule, TmStatementRef pattern);
 
-  // Every statement of Facts that matches `pattern`, in the order of Facts. The list refers to
-  // statements that Facts owns.
-  std::vector<TmRule*> FindFacts(const TmRule& pattern) const;
+  // Every statement of Facts that matches `pattern`, in the order of Facts. The list views
+  // statements of Facts.
+  std::vector<TmStatementRef> FindFacts(const TmRule& pattern) const;
 
   // The depth-first expansion of `rule` through the statements: for every position and matching
   // statement, the rewritten rule, its markers, a TmHierarhyStep, then the rewritten rule's own
@@ -366,7 +442,7 @@ class TMirvak2 {
   bool Run(const std::vector<std::string>& lines, std::string& report,
            std::vector<TmAnswer>* answers = nullptr, const TmRunControl* control = nullptr);
 
-  TmRuleList Facts;
+  TmStatementList Facts;
   TmQuestionList Questions;
   // Question i's sentence and rule, read from Questions.
   const TmQuestionTextList QuestionTexts{Questions};
@@ -374,7 +450,7 @@ class TMirvak2 {
   // Byte offset of each question's sentence in the text of the last run, parallel to Questions.
   const TmOffsetList& QuestionOffsets = Questions.Offsets();
   // The same for each statement, parallel to Facts, so that an explanation can quote it.
-  std::vector<std::size_t> FactOffsets;
+  TmOffsetList FactOffsets;
 
  private:
   // Buffers the reader reuses from one sentence to the next.

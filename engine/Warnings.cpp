@@ -92,22 +92,22 @@ std::vector<TmWarning> FindSentenceWarnings(std::string_view text) {
   // can be rewritten into something that holds it again and more.
   const auto words = static_cast<std::size_t>(engine.Words.Count());
   std::vector<std::vector<std::int32_t>> edges(words);
-  for (const auto& fact : engine.Facts) {
-    const std::vector<TmWord>& items = fact->Items;
+  for (const TmStatementRef fact : engine.Facts) {
+    const std::span<const TmWord> items = fact.Items;
     for (std::size_t i = 1; i < items.size(); ++i) {
       edges[static_cast<std::size_t>(items[0])].push_back(items[i]);
     }
   }
   const std::vector<std::int32_t> component = Components(edges);
-  const auto staysInComponent = [&](const std::vector<TmWord>& items) {
+  const auto staysInComponent = [&](std::span<const TmWord> items) {
     const std::int32_t own = component[static_cast<std::size_t>(items[0])];
     return std::any_of(items.begin() + 1, items.end(), [&](TmWord word) {
       return component[static_cast<std::size_t>(word)] == own;
     });
   };
   std::vector<bool> grows(words, false);  // by component
-  for (const auto& fact : engine.Facts) {
-    const std::vector<TmWord>& items = fact->Items;
+  for (const TmStatementRef fact : engine.Facts) {
+    const std::span<const TmWord> items = fact.Items;
     if (items.size() >= 3 && staysInComponent(items)) {
       grows[static_cast<std::size_t>(component[static_cast<std::size_t>(items[0])])] = true;
     }
@@ -115,7 +115,7 @@ std::vector<TmWarning> FindSentenceWarnings(std::string_view text) {
 
   std::vector<TmWarning> warnings;
   for (std::size_t f = 0; f < engine.Facts.size(); ++f) {
-    const std::vector<TmWord>& items = engine.Facts[f]->Items;
+    const std::span<const TmWord> items = engine.Facts[f].Items;
     TmWarning warning;
     warning.Offset = FirstVisible(text, engine.FactOffsets[f]);
     if (items.empty()) {

@@ -190,7 +190,12 @@ TEST(SentenceReader, EveryRuleIsAPlainRuleAndEachQuestionTextRefersToItsRule) {
   ASSERT_EQ(engine.Facts.size(), 2u);
   ASSERT_EQ(engine.Questions.size(), 3u);
   ASSERT_EQ(engine.QuestionTexts.size(), engine.Questions.size());
-  for (const auto& rule : engine.Facts) EXPECT_EQ(typeid(*rule), typeid(TmRule)) << "a statement";
+  for (const TmStatementRef statement : engine.Facts) {
+    for (TmWord word : statement.Items) {
+      EXPECT_GE(word, 0) << "a statement";
+      EXPECT_LT(word, engine.Words.Count()) << "a statement";
+    }
+  }
   for (std::size_t i = 0; i < engine.Questions.size(); ++i) {
     SCOPED_TRACE("question " + std::to_string(i));
     EXPECT_EQ(typeid(engine.Questions[i]), typeid(TmRule));

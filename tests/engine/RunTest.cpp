@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -74,7 +75,9 @@ TEST(KnowledgeBase, AWordReadAgainInALaterRunGetsItsOldIndex) {
   engine.Run("dogs are CATS."sv, report);
   EXPECT_EQ(RenderWords(engine), "?|cats|are|animals|?|dogs");
   ASSERT_EQ(engine.Facts.size(), 1u);
-  EXPECT_EQ(engine.Facts[0]->Items, (std::vector<TmWord>{5, cats}));
+  const std::span<const TmWord> statement = engine.Facts[0].Items;
+  EXPECT_EQ(std::vector<TmWord>(statement.begin(), statement.end()),
+            (std::vector<TmWord>{5, cats}));
 }
 
 TEST(RunCycle, SameLinesTwiceGiveTheSameRunAndOneMoreQuestionMark) {
