@@ -161,8 +161,8 @@ class TForm1 : public QMainWindow {
   friend class TestMainWindow;
   friend class TestEditor;
   friend class MenuBar;
-  friend class AppBenchmark;
-  friend class EditorBenchmark;
+  friend class WindowFixture;
+  friend class WindowBench;
 };
 
 // Names the application "Mirvak" (organisation, name and the name shown in titles and boxes),

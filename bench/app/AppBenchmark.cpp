@@ -34,19 +34,9 @@
 #include "app/Main.h"
 #include "app/MessageBox.h"
 #include "bench/Documents.h"
+#include "bench/app/WindowBench.h"
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
-
-double Milliseconds(Clock::duration elapsed) {
-  return std::chrono::duration<double, std::milli>(elapsed).count();
-}
-
-void Redraw(QWidget& window) {
-  window.repaint();
-  QCoreApplication::processEvents();
-}
 
 void WaitForRunEnd(TForm1& form) {
   while (form.IsRunning()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
@@ -78,9 +68,8 @@ void MeasureStop(const QString& folder, int times) {
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size()) return;
   }
-  TForm1 form(path.toStdString());
-  form.show();
-  if (!QTest::qWaitForWindowExposed(&form)) std::fprintf(stderr, "window not exposed\n");
+  const std::unique_ptr<TForm1> window = OpenWindow(path);
+  TForm1& form = *window;
   std::vector<double> stops;
   for (int i = 0; i < times; ++i) {
     form.Button1Click();
@@ -103,12 +92,6 @@ void MeasureStop(const QString& folder, int times) {
 }
 
 }  // namespace
-
-class AppBenchmark {
- public:
-  static QsciScintilla& Editor(TForm1& form) { return *form.Editor; }
-  static CompletionList& Proposal(TForm1& form) { return *form.Proposal; }
-};
 
 int main(int argc, char* argv[]) {
   QApplication application(argc, argv);
@@ -135,10 +118,7 @@ int main(int argc, char* argv[]) {
     if (arguments[i] == "--screenshot") screenshot = arguments[i + 1];
   }
 
-  ShowFailureHook = [](const QString&, const QString& text) {
-    std::fprintf(stderr, "failure box: %s\n", qPrintable(text));
-  };
-  AskToSaveHook = [](const QString&) { return SaveChoice::Discard; };
+  AnswerBoxes();
 
   QTemporaryDir dir;
   const QString previous = QDir::currentPath();
@@ -158,17 +138,12 @@ int main(int argc, char* argv[]) {
               qPrintable(QGuiApplication::platformName()));
 
   const Clock::time_point openStart = Clock::now();
-  auto form = std::make_unique<TForm1>("codes.txt");
-  form->show();
-  if (!QTest::qWaitForWindowExposed(form.get())) std::fprintf(stderr, "window not exposed\n");
+  std::unique_ptr<TForm1> form = OpenWindow(QStringLiteral("codes.txt"));
   Redraw(*form);
-  std::printf("open: %.1f ms, %d lines\n", Milliseconds(Clock::now() - openStart),
-              AppBenchmark::Editor(*form).lines());
+  QsciScintilla& editor = WindowBench::Editor(*form);
+  std::printf("open: %.1f ms, %d lines\n", Milliseconds(Clock::now() - openStart), editor.lines());
 
-  QsciScintilla& editor = AppBenchmark::Editor(*form);
-  form->activateWindow();
-  if (!QTest::qWaitForWindowActive(form.get())) std::fprintf(stderr, "window not active\n");
-  editor.setFocus();
+  ActivateWindow(*form);
   std::vector<double> times;
   double peakAfterFirst = 0;
   for (int run = 0; run < runs; ++run) {
@@ -219,7 +194,7 @@ int main(int argc, char* argv[]) {
       screen->grabWindow(0).save(QDir(previous).absoluteFilePath(screenshot + "-completion.png"));
     }
   }
-  form.reset();
+  CloseWindow(form);
   MeasureStop(dir.path(), 5);
   QDir::setCurrent(previous);
   return 0;

@@ -27,36 +27,7 @@
 #include "app/CompletionList.h"
 #include "app/Highlighting.h"
 #include "app/Main.h"
-#include "app/MessageBox.h"
-
-namespace {
-
-using Clock = std::chrono::steady_clock;
-
-double Milliseconds(Clock::duration elapsed) {
-  return std::chrono::duration<double, std::milli>(elapsed).count();
-}
-
-void Redraw(QWidget& window) {
-  window.repaint();
-  QCoreApplication::processEvents();
-}
-
-void Report(const char* what, std::vector<double> times, double target) {
-  std::sort(times.begin(), times.end());
-  const double median = times[times.size() / 2];
-  const double worst = times.back();
-  std::printf("%-44s median %7.2f ms, worst %7.2f ms  (target < %.0f ms: %s)\n", what, median,
-              worst, target, worst < target ? "pass" : "FAIL");
-}
-
-}  // namespace
-
-class EditorBenchmark {
- public:
-  static QsciScintilla& Editor(TForm1& form) { return *form.Editor; }
-  static CompletionList& Proposal(TForm1& form) { return *form.Proposal; }
-};
+#include "bench/app/WindowBench.h"
 
 int main(int argc, char* argv[]) {
   QApplication application(argc, argv);
@@ -73,10 +44,7 @@ int main(int argc, char* argv[]) {
     if (arguments[i] == "--highlighting")
       StoreHighlighting(arguments[i + 1] == "Pascal" ? Highlighting::Pascal : Highlighting::Mirvak);
   }
-  ShowFailureHook = [](const QString&, const QString& text) {
-    std::fprintf(stderr, "failure box: %s\n", qPrintable(text));
-  };
-  AskToSaveHook = [](const QString&) { return SaveChoice::Discard; };
+  AnswerBoxes();
 
   QTemporaryDir dir;
   const QString previous = QDir::currentPath();
@@ -92,13 +60,9 @@ int main(int argc, char* argv[]) {
     if (!file.open(QIODevice::WriteOnly)) return 1;
     file.write(text.data(), static_cast<qint64>(text.size()));
   }
-  auto form = std::make_unique<TForm1>("codes.txt");
-  form->show();
-  if (!QTest::qWaitForWindowExposed(form.get())) std::fprintf(stderr, "window not exposed\n");
-  form->activateWindow();
-  if (!QTest::qWaitForWindowActive(form.get())) std::fprintf(stderr, "window not active\n");
-  QsciScintilla& editor = EditorBenchmark::Editor(*form);
-  editor.setFocus();
+  std::unique_ptr<TForm1> form = OpenWindow(QStringLiteral("codes.txt"));
+  ActivateWindow(*form);
+  QsciScintilla& editor = WindowBench::Editor(*form);
   Redraw(*form);
   std::printf("document: %d lines, platform %s\n", editor.lines(),
               qPrintable(QGuiApplication::platformName()));
@@ -151,22 +115,19 @@ int main(int argc, char* argv[]) {
 
   // The completion list over wordCount words, offered as a run would offer them, in a window on a
   // short document, so the editor's own cost at the end of a long one is not counted.
-  editor.setModified(false);
-  form.reset();
+  CloseWindow(form);
   {
     QFile file(QStringLiteral("codes.txt"));
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return 1;
     file.write("owls are birds.\r\n");
   }
-  form = std::make_unique<TForm1>("codes.txt");
-  form->show();
-  if (!QTest::qWaitForWindowExposed(form.get())) std::fprintf(stderr, "window not exposed\n");
-  QsciScintilla& shortEditor = EditorBenchmark::Editor(*form);
+  form = OpenWindow(QStringLiteral("codes.txt"));
+  QsciScintilla& shortEditor = WindowBench::Editor(*form);
   shortEditor.setFocus();
   std::vector<std::string> words;
   words.reserve(static_cast<std::size_t>(wordCount));
   for (int i = 0; i < wordCount; ++i) words.push_back("word" + std::to_string(i));
-  CompletionList& proposal = EditorBenchmark::Proposal(*form);
+  CompletionList& proposal = WindowBench::Proposal(*form);
   proposal.AddItems(words);
   std::vector<double> opening;
   std::vector<double> narrowing;
@@ -196,8 +157,7 @@ int main(int argc, char* argv[]) {
   std::snprintf(label, sizeof label, "completion, slowest narrowing step:");
   Report(label, narrowing, 30.0);
 
-  shortEditor.setModified(false);
-  form.reset();
+  CloseWindow(form);
   QDir::setCurrent(previous);
   return 0;
 }

@@ -35,6 +35,7 @@
 #include "app/MenuBar.h"
 #include "app/MessageBox.h"
 #include "app/MirvakLexer.h"
+#include "tests/app/AppTestSupport.h"
 
 namespace {
 
@@ -75,7 +76,7 @@ char StyleLetter(int style) {
 
 }  // namespace
 
-class TestEditor : public QObject {
+class TestEditor : public QObject, public WindowFixture {
   Q_OBJECT
 
  private slots:
@@ -108,29 +109,8 @@ class TestEditor : public QObject {
   void HelpShowsTheLanguageGuide();
 
  private:
-  void WriteFile(const QString& name, const QByteArray& bytes) const;
-  QByteArray ReadFile(const QString& name) const;
-  TForm1& Open(const QString& name = QStringLiteral("codes.txt"));
-  QsciScintilla& Editor() const { return *form_->Editor; }
-  CompletionList& Proposal() const { return *form_->Proposal; }
-  QByteArrayList Lines() const;
   QByteArray Styles(int line) const;
-  // F9, then the wait for the run's end: a run goes on in the background.
-  void Run() const {
-    QSignalSpy finished(form_.get(), &TForm1::RunFinished);
-    QTest::keyClick(&Editor(), Qt::Key_F9);
-    if (finished.isEmpty()) QVERIFY(finished.wait(30000));
-  }
   MenuBar& Menus() const { return *form_->Menus; }
-  QString PathOf(const QString& name) const { return dir_->filePath(name); }
-  QString FileName() const { return QString::fromStdString(form_->FileName()); }
-
-  std::unique_ptr<QTemporaryDir> dir_;
-  QString previousDir_;
-  std::unique_ptr<TForm1> form_;
-  QStringList failures_;
-  int saveQuestions_ = 0;
-  SaveChoice saveAnswer_ = SaveChoice::Cancel;
 };
 
 void TestEditor::initTestCase() {
@@ -140,65 +120,12 @@ void TestEditor::initTestCase() {
 
 void TestEditor::init() {
   QSettings().clear();
-  dir_ = std::make_unique<QTemporaryDir>();
-  QVERIFY(dir_->isValid());
-  previousDir_ = QDir::currentPath();
-  QVERIFY(QDir::setCurrent(dir_->path()));
-  failures_.clear();
-  saveQuestions_ = 0;
-  saveAnswer_ = SaveChoice::Cancel;
-  ShowFailureHook = [this](const QString&, const QString& text) { failures_.append(text); };
-  AskToSaveHook = [this](const QString&) {
-    ++saveQuestions_;
-    return saveAnswer_;
-  };
+  StartTest();
 }
 
 void TestEditor::cleanup() {
-  if (form_) {
-    form_->Editor->setModified(false);
-    form_.reset();
-  }
-  ShowFailureHook = nullptr;
-  AskToSaveHook = nullptr;
-  ChooseFileToOpenHook = nullptr;
-  ChooseSaveAsHook = nullptr;
-  AskFileNameHook = nullptr;
-  QDir::setCurrent(previousDir_);
-  dir_.reset();
+  EndTest();
   QSettings().clear();
-}
-
-void TestEditor::WriteFile(const QString& name, const QByteArray& bytes) const {
-  QFile file(dir_->filePath(name));
-  QVERIFY(file.open(QIODevice::WriteOnly));
-  QCOMPARE(file.write(bytes), bytes.size());
-}
-
-QByteArray TestEditor::ReadFile(const QString& name) const {
-  QFile file(dir_->filePath(name));
-  if (!file.open(QIODevice::ReadOnly)) return "<cannot read " + name.toUtf8() + ">";
-  return file.readAll();
-}
-
-TForm1& TestEditor::Open(const QString& name) {
-  form_ = std::make_unique<TForm1>(name.toStdString());
-  form_->show();
-  form_->activateWindow();
-  if (!QTest::qWaitForWindowActive(form_.get())) qWarning("the window did not become active");
-  Editor().setFocus();
-  return *form_;
-}
-
-QByteArrayList TestEditor::Lines() const {
-  QByteArrayList lines;
-  const long count = Editor().SendScintilla(QsciScintillaBase::SCI_GETLINECOUNT);
-  for (long line = 0; line < count; ++line) {
-    QByteArray text = Editor().text(static_cast<int>(line)).toUtf8();
-    while (text.endsWith('\n') || text.endsWith('\r')) text.chop(1);
-    lines.append(text);
-  }
-  return lines;
 }
 
 // The styles of a line's characters (its line end left out) as letters, styled first as the
@@ -448,7 +375,8 @@ void TestEditor::OpenAsksAboutUnsavedChangesFirst() {
   QTest::keyClick(&Editor(), Qt::Key_O, Qt::ControlModifier);
   QCOMPARE(saveQuestions_, 2);
   QCOMPARE(failures_.size(), 1);
-  QVERIFY2(failures_[0].startsWith(QStringLiteral("Cannot open file")), qPrintable(failures_[0]));
+  QVERIFY2(failures_[0].Text.startsWith(QStringLiteral("Cannot open file")),
+           qPrintable(failures_[0].Text));
   QCOMPARE(FileName(), PathOf(QStringLiteral("other.txt")));
 }
 

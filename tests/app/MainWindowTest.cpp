@@ -25,13 +25,11 @@
 #include "app/CompletionList.h"
 #include "app/Main.h"
 #include "app/MessageBox.h"
+#include "tests/app/AppTestSupport.h"
 
 namespace {
 
 const QByteArray kMarker = "--------answers---------";
-
-// Generous: a run of the window's tests is slow under load, never wrong because of it.
-constexpr int kRunTimeout = 120000;
 
 // "x are x x" lets every rewriting of x grow by one word, so each question's search runs into
 // its bounds: a document that keeps a run busy long enough to be watched and stopped. So many
@@ -44,15 +42,9 @@ QByteArray RunawayDocument(int questions = kRunawayQuestions) {
   return text;
 }
 
-struct ShownFailure {
-  QString Title;
-  QString Text;
-  bool WindowVisible = false;
-};
-
 }  // namespace
 
-class TestMainWindow : public QObject {
+class TestMainWindow : public QObject, public WindowFixture {
   Q_OBJECT
 
  private slots:
@@ -110,27 +102,11 @@ class TestMainWindow : public QObject {
   void CloseAsksOnlyWithUnsavedChanges();
 
  private:
-  void WriteFile(const QString& name, const QByteArray& bytes) const;
-  QByteArray ReadFile(const QString& name) const;
-  TForm1& Open(const QString& name = QStringLiteral("codes.txt"));
-  QsciScintilla& Editor() const { return *form_->Editor; }
-  CompletionList& Proposal() const { return *form_->Proposal; }
-  QByteArrayList Lines() const;
-  QByteArray Bytes() const;
   void MoveToDocumentEnd() const;
   void StartNewLine() const;
-  void Run() const;
-  void StartRun() const;
-  void WaitForRunEnd() const;
   void StopWatchingTheFile() const;
   QString AnswerTo(const QString& text, const QStringList& answers);
 
-  std::unique_ptr<QTemporaryDir> dir_;
-  QString previousDir_;
-  std::unique_ptr<TForm1> form_;
-  QList<ShownFailure> failures_;
-  int saveQuestions_ = 0;
-  SaveChoice saveAnswer_ = SaveChoice::Cancel;
   // Questions asked through AskChoice, their answers, and the answer to give (by its text).
   struct Asked {
     QString Text;
@@ -153,19 +129,7 @@ void TestMainWindow::initTestCase() {
 }
 
 void TestMainWindow::init() {
-  dir_ = std::make_unique<QTemporaryDir>();
-  QVERIFY(dir_->isValid());
-  previousDir_ = QDir::currentPath();
-  QVERIFY(QDir::setCurrent(dir_->path()));
-  failures_.clear();
-  saveQuestions_ = 0;
-  ShowFailureHook = [this](const QString& title, const QString& text) {
-    failures_.append({title, text, Form1 != nullptr && Form1->isVisible()});
-  };
-  AskToSaveHook = [this](const QString&) {
-    ++saveQuestions_;
-    return saveAnswer_;
-  };
+  StartTest();
   asked_.clear();
   choices_.clear();
   fileNamesAsked_.clear();
@@ -182,62 +146,7 @@ void TestMainWindow::init() {
   QSettings().clear();
 }
 
-void TestMainWindow::cleanup() {
-  if (form_) {
-    // Nothing may ask about unsaved changes on the way out of a test.
-    form_->Editor->setModified(false);
-    form_.reset();
-  }
-  ShowFailureHook = nullptr;
-  AskToSaveHook = nullptr;
-  AskChoiceHook = nullptr;
-  AskFileNameHook = nullptr;
-  QDir::setCurrent(previousDir_);
-  dir_.reset();
-}
-
-void TestMainWindow::WriteFile(const QString& name, const QByteArray& bytes) const {
-  QFile file(dir_->filePath(name));
-  QVERIFY(file.open(QIODevice::WriteOnly));
-  QCOMPARE(file.write(bytes), bytes.size());
-}
-
-QByteArray TestMainWindow::ReadFile(const QString& name) const {
-  QFile file(dir_->filePath(name));
-  if (!file.open(QIODevice::ReadOnly)) return "<cannot read " + name.toUtf8() + ">";
-  return file.readAll();
-}
-
-TForm1& TestMainWindow::Open(const QString& name) {
-  form_ = std::make_unique<TForm1>(name.toStdString());
-  form_->show();
-  form_->activateWindow();
-  if (!QTest::qWaitForWindowActive(form_.get())) qWarning("the window did not become active");
-  Editor().setFocus();
-  return *form_;
-}
-
-// The editor's lines as the editor itself counts them, without their line ends.
-QByteArrayList TestMainWindow::Lines() const {
-  QByteArrayList lines;
-  const long count = Editor().SendScintilla(QsciScintillaBase::SCI_GETLINECOUNT);
-  const QByteArray bytes = Bytes();
-  for (long line = 0; line < count; ++line) {
-    const long start = Editor().SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE, line);
-    const long end = Editor().SendScintilla(QsciScintillaBase::SCI_GETLINEENDPOSITION, line);
-    lines.append(bytes.mid(start, end - start));
-  }
-  return lines;
-}
-
-QByteArray TestMainWindow::Bytes() const {
-  const long length = Editor().SendScintilla(QsciScintillaBase::SCI_GETLENGTH);
-  QByteArray bytes(static_cast<qsizetype>(length), '\0');
-  if (length > 0) {
-    Editor().SendScintilla(QsciScintillaBase::SCI_GETTEXTRANGE, 0L, length, bytes.data());
-  }
-  return bytes;
-}
+void TestMainWindow::cleanup() { EndTest(); }
 
 void TestMainWindow::MoveToDocumentEnd() const {
   QTest::keyClick(&Editor(), Qt::Key_End, Qt::ControlModifier);
@@ -246,17 +155,6 @@ void TestMainWindow::MoveToDocumentEnd() const {
 void TestMainWindow::StartNewLine() const {
   MoveToDocumentEnd();
   QTest::keyClick(&Editor(), Qt::Key_Return);
-}
-
-void TestMainWindow::Run() const {
-  StartRun();
-  WaitForRunEnd();
-}
-
-void TestMainWindow::StartRun() const { QTest::keyClick(&Editor(), Qt::Key_F9); }
-
-void TestMainWindow::WaitForRunEnd() const {
-  QTRY_VERIFY_WITH_TIMEOUT(!form_->IsRunning(), kRunTimeout);
 }
 
 // A test that changes the file itself and wants the window to meet the change only on saving.

@@ -1,0 +1,59 @@
+#include "bench/app/WindowBench.h"
+
+#include <Qsci/qsciscintilla.h>
+
+#include <QCoreApplication>
+#include <QTest>
+#include <QWidget>
+#include <algorithm>
+#include <cstdio>
+
+#include "app/Main.h"
+#include "app/MessageBox.h"
+
+double Milliseconds(Clock::duration elapsed) {
+  return std::chrono::duration<double, std::milli>(elapsed).count();
+}
+
+void Redraw(QWidget& window) {
+  window.repaint();
+  QCoreApplication::processEvents();
+}
+
+void Report(const char* what, std::vector<double> times, double target) {
+  if (times.empty()) return;
+  std::sort(times.begin(), times.end());
+  const double median = times[times.size() / 2];
+  const double worst = times.back();
+  std::printf("%-44s median %7.2f ms, worst %7.2f ms  (target < %.0f ms: %s)\n", what, median,
+              worst, target, worst < target ? "pass" : "FAIL");
+}
+
+void AnswerBoxes() {
+  ShowFailureHook = [](const QString&, const QString& text) {
+    std::fprintf(stderr, "failure box: %s\n", qPrintable(text));
+  };
+  AskToSaveHook = [](const QString&) { return SaveChoice::Discard; };
+}
+
+std::unique_ptr<TForm1> OpenWindow(const QString& fileName) {
+  auto form = std::make_unique<TForm1>(fileName.toStdString());
+  form->show();
+  if (!QTest::qWaitForWindowExposed(form.get())) std::fprintf(stderr, "window not exposed\n");
+  return form;
+}
+
+void ActivateWindow(TForm1& form) {
+  form.activateWindow();
+  if (!QTest::qWaitForWindowActive(&form)) std::fprintf(stderr, "window not active\n");
+  WindowBench::Editor(form).setFocus();
+}
+
+void CloseWindow(std::unique_ptr<TForm1>& form) {
+  WindowBench::Editor(*form).setModified(false);
+  form.reset();
+}
+
+QsciScintilla& WindowBench::Editor(TForm1& form) { return *form.Editor; }
+
+CompletionList& WindowBench::Proposal(TForm1& form) { return *form.Proposal; }
