@@ -103,13 +103,10 @@ CompletionList::~CompletionList() {
   popup_->setModel(nullptr);
 }
 
-void CompletionList::AddItems(const std::vector<std::string>& words, std::size_t from) {
-  for (std::size_t i = from; i < words.size(); ++i) {
-    const std::string& word = words[i];
-    if (offered_.count(word) != 0) continue;
-    offered_.insert(items_.emplace_back(word));
-    filterValid_ = false;
-  }
+void CompletionList::AddItem(std::string_view word) {
+  if (offered_.count(word) != 0) return;
+  offered_.insert(items_.emplace_back(word));
+  filterValid_ = false;
 }
 
 bool CompletionList::IsOpen() const { return popup_->isVisible(); }

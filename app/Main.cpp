@@ -622,7 +622,7 @@ bool TForm1::ShowCutShortTip(const QPoint& viewportPoint, const QPoint& globalPo
 }
 
 void TForm1::OfferVocabulary() {
-  const std::vector<std::string>& words = Engine->Words.Strings();
+  const TmVocabulary& words = Engine->Words;
   if (wordsOffered_ >= words.size()) return;
   Proposal->AddItems(words, wordsOffered_);
   wordsOffered_ = words.size();

@@ -25,6 +25,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/OffsetList.h"
 #include "engine/Vocabulary.h"
 
 using TmWord = std::int32_t;
@@ -99,30 +100,6 @@ struct TmAnswer {
   TmBound CutBy : 2 = TmBound::None;
 };
 static_assert(sizeof(TmAnswer) == 1);
-
-// Byte offsets, four bytes each while every one is below 4 GiB and eight from the first one that
-// is not, so that a text of millions of sentences keeps a small entry for each.
-class TmOffsetList {
- public:
-  std::size_t size() const { return wide_ ? wideOffsets_.size() : narrowOffsets_.size(); }
-  bool empty() const { return size() == 0; }
-  std::uint64_t operator[](std::size_t i) const {
-    return wide_ ? wideOffsets_[i] : narrowOffsets_[i];
-  }
-  std::uint64_t back() const { return (*this)[size() - 1]; }
-  void push_back(std::uint64_t offset);
-  void reserve(std::size_t count);
-  void clear();
-  // Keeps the first `count` entries.
-  void Truncate(std::size_t count);
-
-  friend bool operator==(const TmOffsetList& a, const TmOffsetList& b);
-
- private:
-  bool wide_ = false;
-  std::vector<std::uint32_t> narrowOffsets_;
-  std::vector<std::uint64_t> wideOffsets_;
-};
 
 // A statement's words, read in place: a view of a rule's words, whether the rule is a TmRule or
 // an entry of the statement list. Dereferences to itself, so that a list entry reads as a pointer

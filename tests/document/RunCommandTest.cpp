@@ -20,6 +20,12 @@ namespace {
 
 const std::string kMarkerLine(kAnswersMarker);
 
+std::vector<std::string> VocabularyWords(const TMirvak2& engine) {
+  std::vector<std::string> words;
+  for (std::int32_t w = 0; w < engine.Words.Count(); ++w) words.emplace_back(engine.Words[w]);
+  return words;
+}
+
 TEST(RunCommand, DocumentAfterARun) {
   struct Case {
     const char* name;
@@ -85,11 +91,12 @@ TEST(RunCommand, EachRunAddsOneQuestionMarkToTheVocabulary) {
   TMirvak2 engine;
   VectorLineList lines;
   RunCommand(engine, lines);
-  EXPECT_EQ(engine.Words.Strings(), std::vector<std::string>{"?"}) << "empty document";
+  EXPECT_EQ(VocabularyWords(engine), std::vector<std::string>{"?"}) << "empty document";
 
   lines.Lines = {"tom is a cat.", "is tom a cat?"};
   RunCommand(engine, lines);
-  EXPECT_EQ(engine.Words.Strings(), (std::vector<std::string>{"?", "?", "tom", "is", "a", "cat"}));
+  EXPECT_EQ(VocabularyWords(engine),
+            (std::vector<std::string>{"?", "?", "tom", "is", "a", "cat"}));
   RunCommand(engine, lines);
   EXPECT_EQ(engine.Words.Count(), 7);
   EXPECT_EQ(engine.Words[6], "?");
