@@ -45,15 +45,20 @@ int PrintToStandardOutput(std::string_view bytes) {
   return kExitSuccess;
 }
 
-// The document as -i would write it to its file: its byte-order mark, each line followed by the
-// document's own line break, in its own encoding.
-int WriteDocumentToStandardOutput(const DocumentText& document) {
-  int writeError = 0;
-  const ByteWriter write = [&writeError](std::string_view bytes) {
+// Standard output as a ByteWriter; `writeError` keeps the reason of a failed write.
+ByteWriter StandardOutputWriter(int& writeError) {
+  return [&writeError](std::string_view bytes) {
     const PlatformResult written = WriteStandardOutput(bytes);
     writeError = written.ErrorCode;
     return written.Ok();
   };
+}
+
+// The document as -i would write it to its file: its byte-order mark, each line followed by the
+// document's own line break, in its own encoding.
+int WriteDocumentToStandardOutput(const DocumentText& document) {
+  int writeError = 0;
+  const ByteWriter write = StandardOutputWriter(writeError);
   std::string error;
   if (document.Lines.WriteLines(write, document.LineBreak, document.Encoding, error)) {
     return kExitSuccess;
@@ -122,15 +127,6 @@ int Check(const CommandLine& commandLine) {
   }
   const std::string file = commandLine.File.empty() ? "<stdin>" : commandLine.File;
   return PrintToStandardOutput(FormatWarnings(file, warnings, document.Encoding));
-}
-
-// Standard output as a ByteWriter; `writeError` keeps the reason of a failed write.
-ByteWriter StandardOutputWriter(int& writeError) {
-  return [&writeError](std::string_view bytes) {
-    const PlatformResult written = WriteStandardOutput(bytes);
-    writeError = written.ErrorCode;
-    return written.Ok();
-  };
 }
 
 // How many questions' outcomes a streamed printout describes at a time.
@@ -247,11 +243,7 @@ int Run(const CommandLine& commandLine) {
       // The explanations go to standard output only, also with --in-place.
       if (explained != nullptr) {
         int writeError = 0;
-        const ByteWriter write = [&writeError](std::string_view bytes) {
-          const PlatformResult written = WriteStandardOutput(bytes);
-          writeError = written.ErrorCode;
-          return written.Ok();
-        };
+        const ByteWriter write = StandardOutputWriter(writeError);
         if (WriteExplainedDocument(document.Lines.Text(), summary.Outcomes, *explained,
                                    document.Encoding, document.LineBreak, write)) {
           return kExitSuccess;

@@ -6,6 +6,13 @@
 // when a statement states the rewritten rule forwards ("yes"), TmSometimes when one states it
 // backwards ("sometimes"), and "maybe" when none does.
 //
+// The reader files the sentences straight from the text into flat storage: the statements' words
+// in one array (TmStatementList), the questions as a rule index and an offset each
+// (TmQuestionList), the words in one arena (TmVocabulary). Nothing is made on the heap per
+// sentence or per word, so a run's memory follows the size of its document. TmRule, a rule that
+// owns its words, is what the literal model (Expand, Judge) works on; TmStatementRef reads either
+// kind in place.
+//
 // Invariants after every run:
 //  - QuestionTexts and QuestionOffsets have one entry per question, and entry i is question i's.
 //  - Every entry of a rule of Facts and Questions is an index into Words (never the wildcard).
@@ -372,7 +379,8 @@ class TMirvak2 {
 
   // Reads the sentences into rules: appends "?" to Words, then files each sentence that is not
   // blank and not the answers marker as a statement or a question. When the sentences are views
-  // into `text`, the byte offset of each question in it is kept in QuestionOffsets.
+  // into `text`, the byte offset of each question in it is kept in QuestionOffsets. The questions'
+  // sentences are copied, so QuestionTexts outlive the list.
   void Compile(const std::vector<std::string_view>& sentences, std::string_view text = {});
 
   // True when `rule` matches `pattern` (entry test at every pattern position, length test at the
