@@ -3,10 +3,10 @@
 #include <Qsci/qsciscintilla.h>
 
 #include <algorithm>
-#include <cassert>
 #include <cstdint>
 
 #include "document/Document.h"
+#include "engine/LineBreaks.h"
 
 std::string_view EditorLineEnd(QsciScintilla& editor) {
   switch (editor.SendScintilla(QsciScintillaBase::SCI_GETEOLMODE)) {
@@ -28,26 +28,14 @@ bool IsContinuationByte(char c) { return (static_cast<unsigned char>(c) & 0xC0) 
 bool IsCharacterBoundary(std::string_view bytes, std::size_t at) {
   if (at == 0 || at >= bytes.size()) return true;
   if (IsContinuationByte(bytes[at])) return false;
-  return !(bytes[at - 1] == '\r' && bytes[at] == '\n');
+  return LineBreakLength(bytes, at - 1) != 2;
 }
 
 }  // namespace
 
 std::string EditorTextOf(std::string_view text, std::string_view lineEnd) {
-  if (lineEnd == "\r\n") return std::string(text);
-  std::string result;
-  result.reserve(text.size());
-  std::size_t from = 0;
-  for (;;) {
-    const std::size_t at = text.find('\r', from);
-    if (at == std::string_view::npos) break;
-    assert(at + 1 < text.size() && text[at + 1] == '\n');
-    result.append(text.substr(from, at - from));
-    result.append(lineEnd);
-    from = at + 2;
-  }
-  result.append(text.substr(from));
-  return result;
+  if (lineEnd == kCrLf) return std::string(text);
+  return ConvertLineBreaks(text, lineEnd);
 }
 
 bool ReplaceChangedText(QsciScintilla& editor, std::string_view text) {
@@ -110,16 +98,7 @@ void ReplaceEditorText(QsciScintilla& editor, std::string_view text) {
 }  // namespace
 
 void SetEditorLines(QsciScintilla& editor, const std::vector<std::string>& lines) {
-  const std::string_view lineEnd = EditorLineEnd(editor);
-  std::size_t size = 0;
-  for (const std::string& line : lines) size += line.size() + lineEnd.size();
-  std::string text;
-  text.reserve(size);
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    if (i > 0) text += lineEnd;
-    text += lines[i];
-  }
-  ReplaceEditorText(editor, text);
+  ReplaceEditorText(editor, JoinLines(lines, EditorLineEnd(editor)));
 }
 
 EditorLineList::EditorLineList(QsciScintilla& editor) : editor_(editor) {}
@@ -152,19 +131,8 @@ void EditorLineList::WriteText(std::string_view text) {
   // The text goes into the editor in one piece, every CR LF, lone CR and lone LF turned into the
   // editor's line end; a break at the very end is dropped, since it starts no line. Cutting the
   // text into separate lines first would cost one allocation per line of a large document.
-  const std::string_view lineEnd = EditorLineEnd(editor_);
-  std::string buffer;
-  buffer.reserve(text.size() + text.size() / 16);
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    if (c == '\r' || c == '\n') {
-      if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-      if (i + 1 < text.size()) buffer += lineEnd;
-    } else {
-      buffer += c;
-    }
-  }
-  ReplaceEditorText(editor_, buffer);
+  text.remove_suffix(FinalLineBreakLength(text));
+  ReplaceEditorText(editor_, ConvertLineBreaks(text, EditorLineEnd(editor_)));
   // The lines are read from the editor again if they are asked for.
   lines_.Lines.clear();
   read_ = false;

@@ -37,6 +37,7 @@
 #include "app/MenuBar.h"
 #include "app/MessageBox.h"
 #include "document/TextLineList.h"
+#include "engine/LineBreaks.h"
 
 TForm1* Form1 = nullptr;
 
@@ -109,21 +110,6 @@ QString CountOf(std::size_t count, const char* singular, const char* plural) {
 QString Milliseconds(std::chrono::nanoseconds elapsed) {
   const double ms = std::chrono::duration<double, std::milli>(elapsed).count();
   return ms < 10.0 ? QString::number(ms, 'f', 1) : QString::number(std::lround(ms));
-}
-
-// The line breaks in `text` by the rule the run command writes lines with: CR LF, lone CR and
-// lone LF each end a line.
-int LineBreaksIn(std::string_view text) {
-  int breaks = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\r') {
-      ++breaks;
-      if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
-    } else if (text[i] == '\n') {
-      ++breaks;
-    }
-  }
-  return breaks;
 }
 
 QString BoundName(const TmAnswer& answer) {
@@ -455,7 +441,7 @@ void TForm1::StartRun() {
         int line = lines.FindLine(kAnswersMarker);
         run->AnswerLines.reserve(engine->QuestionTexts.size());
         for (const TmQuestionText& question : engine->QuestionTexts) {
-          line += 1 + LineBreaksIn(question.Text);
+          line += 1 + static_cast<int>(CountLineBreaks(question.Text));
           run->AnswerLines.push_back(line);
         }
         run->EditorText = EditorTextOf(lines.Text(), run->LineEnd);

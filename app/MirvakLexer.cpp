@@ -12,6 +12,7 @@
 
 #include "document/LineList.h"
 #include "engine/FoldCase.h"
+#include "engine/LineBreaks.h"
 #include "engine/Mirvak2.h"
 
 namespace {
@@ -167,9 +168,7 @@ QFont MirvakLexer::defaultFont(int style) const {
 bool MirvakLexer::defaultEolFill(int style) const { return style >= Marker && style < StyleCount; }
 
 int MirvakLexer::StyleLine(std::string_view line, int state, std::vector<char>& styles) const {
-  std::size_t end = line.size();
-  while (end > 0 && (line[end - 1] == '\r' || line[end - 1] == '\n')) --end;
-  const std::string_view text = line.substr(0, end);
+  const std::string_view text = line.substr(0, line.size() - FinalLineBreakLength(line));
 
   if (state == kAboveMarker) {
     if (LinesEqualIgnoringCase(text, kAnswersMarker)) {
@@ -201,7 +200,7 @@ int MirvakLexer::StyleLine(std::string_view line, int state, std::vector<char>& 
   const Style verdict = VerdictStyle(text.substr(verdictStart), cutShort);
   if (verdict == Answer) return state;
   std::fill(styles.begin() + static_cast<std::ptrdiff_t>(verdictStart),
-            styles.begin() + static_cast<std::ptrdiff_t>(end), static_cast<char>(verdict));
+            styles.begin() + static_cast<std::ptrdiff_t>(text.size()), static_cast<char>(verdict));
   return state + 1;
 }
 

@@ -10,6 +10,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <thread>
 
 extern char** environ;
 
@@ -50,6 +51,7 @@ ChildRun RunChild(const std::vector<std::string>& arguments, const ChildOptions&
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
   }
 
+  std::this_thread::sleep_for(options.IdleBefore);
   const Clock::time_point started = Clock::now();
   pid_t pid = -1;
   const int failed = ::posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());

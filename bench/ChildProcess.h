@@ -34,6 +34,10 @@ struct ChildOptions {
   std::chrono::milliseconds MarkLimit{0};
   // Added to the child's environment ("NAME=value").
   std::vector<std::string> Environment;
+  // The harness does nothing for this long before it starts the child, so that the child's run
+  // is the first after the machine was left idle (a cold run), as the first run a user starts
+  // is. The wait is not part of the child's wall time.
+  std::chrono::milliseconds IdleBefore{0};
 };
 
 // Starts `arguments[0]` (a path, or a name looked up in PATH) with `arguments` and waits for it.

@@ -1,8 +1,10 @@
 #include "cli/AnswerOutput.h"
 
+#include <charconv>
 #include <string_view>
 
 #include "engine/Explanation.h"
+#include "engine/LineBreaks.h"
 
 namespace {
 
@@ -37,64 +39,70 @@ void AppendJsonString(std::string& out, std::string_view utf8) {
   out += '"';
 }
 
-// "(cats, animals)"
-std::string RuleText(const std::vector<std::string_view>& rule) {
-  std::string text = "(";
+void AppendNumber(std::string& out, std::size_t number) {
+  char digits[24];
+  const auto written = std::to_chars(digits, digits + sizeof digits, number);
+  out.append(digits, written.ptr);
+}
+
+enum class Syntax { Text, Json };
+
+// A rule's words: (cats, animals) in text, ["cats", "animals"] in JSON.
+void AppendRule(std::string& out, const ExplainedRun& run, const std::vector<TmWord>& rule,
+                Syntax syntax) {
+  out += syntax == Syntax::Json ? '[' : '(';
   for (std::size_t i = 0; i < rule.size(); ++i) {
-    if (i > 0) text += ", ";
-    text += rule[i];
+    if (i > 0) out += ", ";
+    if (syntax == Syntax::Json) {
+      AppendJsonString(out, run.Word(rule[i]));
+    } else {
+      out += run.Word(rule[i]);
+    }
   }
-  text += ')';
-  return text;
+  out += syntax == Syntax::Json ? ']' : ')';
 }
 
 // line 2 "mammals are animals."
-std::string StatementText(const ExplainedStatement& statement) {
-  std::string text = "line ";
-  text += std::to_string(statement.Line);
-  text += " \"";
-  text += statement.Sentence;
-  text += '"';
-  return text;
+void AppendStatementText(std::string& out, const ExplainedStatement& statement) {
+  out += "line ";
+  AppendNumber(out, static_cast<std::size_t>(statement.Line));
+  out += " \"";
+  out += statement.Sentence;
+  out += '"';
 }
 
-void AppendJsonRule(std::string& out, const std::vector<std::string_view>& rule) {
-  out += '[';
-  for (std::size_t i = 0; i < rule.size(); ++i) {
-    if (i > 0) out += ", ";
-    AppendJsonString(out, rule[i]);
-  }
-  out += ']';
+// "line": 2, "statement": "mammals are animals." — the members that name a statement, in a step
+// and in the deciding statement alike.
+void AppendJsonStatement(std::string& out, const ExplainedStatement& statement) {
+  out += "\"line\": ";
+  AppendNumber(out, static_cast<std::size_t>(statement.Line));
+  out += ", \"statement\": ";
+  AppendJsonString(out, statement.Sentence);
 }
 
-void AppendJsonExplanation(std::string& out, const ExplainedRun& run,
-                           const AnswerExplanation& explanation) {
+void AppendJsonExplanation(std::string& out, const ExplainedRun& run, std::size_t q) {
+  const TmExplanation& explanation = run.Answers[q];
   out += "{\"rule\": ";
-  AppendJsonRule(out, explanation.Rule);
+  AppendRule(out, run, explanation.Rule, Syntax::Json);
   out += ", \"steps\": [";
-  for (std::size_t s = 0; s < explanation.Steps.size(); ++s) {
-    const ExplainedStep& step = explanation.Steps[s];
-    if (s > 0) out += ", ";
-    out += "{\"line\": ";
-    const ExplainedStatement& statement = run.Statements[step.Statement];
-    out += std::to_string(statement.Line);
-    out += ", \"statement\": ";
-    AppendJsonString(out, statement.Sentence);
+  TmStepReplay replay(run.Engine->Facts, explanation);
+  for (const TmExplanationStep& step : explanation.Steps) {
+    replay.Next();
+    if (replay.StepsDone() > 1) out += ", ";
+    out += '{';
+    AppendJsonStatement(out, run.StatementOf(step.Statement));
     out += ", \"position\": ";
-    out += std::to_string(step.Position);
+    AppendNumber(out, step.Position);
     out += ", \"word\": ";
-    AppendJsonString(out, step.Word);
+    AppendJsonString(out, run.Word(step.Word));
     out += ", \"rule\": ";
-    AppendJsonRule(out, step.Rule);
+    AppendRule(out, run, replay.Rule(), Syntax::Json);
     out += '}';
   }
   out += "], \"decided_by\": ";
-  if (explanation.Decided) {
-    out += "{\"line\": ";
-    const ExplainedStatement& statement = run.Statements[explanation.DecidedBy];
-    out += std::to_string(statement.Line);
-    out += ", \"statement\": ";
-    AppendJsonString(out, statement.Sentence);
+  if (explanation.DecidingStatement >= 0) {
+    out += '{';
+    AppendJsonStatement(out, run.StatementOf(explanation.DecidingStatement));
     out += ", \"how\": ";
     AppendJsonString(out, DecisionText(explanation.How));
     out += '}';
@@ -110,52 +118,68 @@ void AppendJsonExplanation(std::string& out, const ExplainedRun& run,
   out += '}';
 }
 
+// A JSON array with one object a line, "[\n  {...},\n  {...}\n]\n", or "[]\n" when empty;
+// `appendMembers(json, i)` writes the members of object i.
+template <typename AppendMembers>
+std::string JsonObjectLines(std::size_t count, const AppendMembers& appendMembers) {
+  if (count == 0) return "[]\n";
+  std::string json = "[\n";
+  for (std::size_t i = 0; i < count; ++i) {
+    json += "  {";
+    appendMembers(json, i);
+    json += i + 1 < count ? "},\n" : "}\n";
+  }
+  json += "]\n";
+  return json;
+}
+
 }  // namespace
 
-std::string FormatExplanation(const ExplainedRun& run, const AnswerExplanation& explanation,
-                              std::string_view lineBreak) {
-  std::string text = "    rule: ";
-  text += RuleText(explanation.Rule);
-  text += lineBreak;
-  for (const ExplainedStep& step : explanation.Steps) {
-    text += "    ";
-    text += StatementText(run.Statements[step.Statement]);
-    text += " rewrites ";
-    text += step.Word;
-    text += " at position ";
-    text += std::to_string(step.Position);
-    text += ": ";
-    text += RuleText(step.Rule);
-    text += lineBreak;
+void AppendExplanation(std::string& out, const ExplainedRun& run, std::size_t q,
+                       std::string_view lineBreak) {
+  const TmExplanation& explanation = run.Answers[q];
+  out += "    rule: ";
+  AppendRule(out, run, explanation.Rule, Syntax::Text);
+  out += lineBreak;
+  // Each step's rule is spelt as the replay reaches it, straight into `out`.
+  TmStepReplay replay(run.Engine->Facts, explanation);
+  for (const TmExplanationStep& step : explanation.Steps) {
+    replay.Next();
+    out += "    ";
+    AppendStatementText(out, run.StatementOf(step.Statement));
+    out += " rewrites ";
+    out += run.Word(step.Word);
+    out += " at position ";
+    AppendNumber(out, step.Position);
+    out += ": ";
+    AppendRule(out, run, replay.Rule(), Syntax::Text);
+    out += lineBreak;
   }
-  if (explanation.Decided) {
-    text += "    ";
-    text += StatementText(run.Statements[explanation.DecidedBy]);
+  if (explanation.DecidingStatement >= 0) {
+    out += "    ";
+    AppendStatementText(out, run.StatementOf(explanation.DecidingStatement));
     switch (explanation.How) {
       case TmDecision::States:
-        text += " states it";
-        text += lineBreak;
+        out += " states it";
         break;
       case TmDecision::StatesBackwards:
-        text += " states it backwards";
-        text += lineBreak;
+        out += " states it backwards";
         break;
       default:
-        text += ' ';
-        text += DecisionText(explanation.How);
-        text += lineBreak;
+        out += ' ';
+        out += DecisionText(explanation.How);
     }
-    return text;
+    out += lineBreak;
+    return;
   }
-  text += "    no statement decides it";
+  out += "    no statement decides it";
   if (explanation.CutShortBy != TmBound::None) {
-    text += "; the search was cut short by its ";
-    text += BoundText(explanation.CutShortBy);
-    text += " bound at ";
-    text += RuleText(explanation.Steps.empty() ? explanation.Rule : explanation.Steps.back().Rule);
+    out += "; the search was cut short by its ";
+    out += BoundText(explanation.CutShortBy);
+    out += " bound at ";
+    AppendRule(out, run, replay.Rule(), Syntax::Text);  // the rule the chain reached
   }
-  text += lineBreak;
-  return text;
+  out += lineBreak;
 }
 
 bool WriteExplainedDocument(std::string_view text, const std::vector<QuestionOutcome>& outcomes,
@@ -176,19 +200,17 @@ bool WriteExplainedDocument(std::string_view text, const std::vector<QuestionOut
   std::size_t next = 0;  // the next outcome, in the order of their answer lines
   int line = 0;
   for (std::size_t start = 0;; ++line) {
-    const std::size_t end = text.find("\r\n", start);
+    const std::size_t end = text.find(kCrLf, start);
     out += text.substr(start, end == std::string_view::npos ? end : end - start);
     out += lineBreak;
     if (next < outcomes.size() && outcomes[next].AnswerLine == line) {
-      if (next < explanations.Answers.size()) {
-        out += FormatExplanation(explanations, explanations.Answers[next], lineBreak);
-      }
+      if (next < explanations.Answers.size()) AppendExplanation(out, explanations, next, lineBreak);
       ++next;
     }
     // A piece ends at a line's end, so no character of a multi-byte encoding is cut.
     if (out.size() >= kPiece && !flush()) return false;
     if (end == std::string_view::npos) break;
-    start = end + 2;
+    start = end + kCrLf.size();
   }
   return out.empty() || flush();
 }
@@ -199,9 +221,9 @@ std::string FormatWarnings(std::string_view file, const std::vector<DocumentWarn
   for (const DocumentWarning& warning : warnings) {
     out += file;
     out += ':';
-    out += std::to_string(warning.Line);
+    AppendNumber(out, static_cast<std::size_t>(warning.Line));
     out += ':';
-    out += std::to_string(warning.Column);
+    AppendNumber(out, static_cast<std::size_t>(warning.Column));
     out += ": warning: ";
     out += InDocumentEncoding(warning.Message, encoding);
     out += '\n';
@@ -210,19 +232,15 @@ std::string FormatWarnings(std::string_view file, const std::vector<DocumentWarn
 }
 
 std::string FormatWarningsJson(const std::vector<DocumentWarning>& warnings) {
-  if (warnings.empty()) return "[]\n";
-  std::string json = "[\n";
-  for (std::size_t i = 0; i < warnings.size(); ++i) {
-    json += "  {\"line\": ";
-    json += std::to_string(warnings[i].Line);
+  return JsonObjectLines(warnings.size(), [&](std::string& json, std::size_t i) {
+    const DocumentWarning& warning = warnings[i];
+    json += "\"line\": ";
+    AppendNumber(json, static_cast<std::size_t>(warning.Line));
     json += ", \"column\": ";
-    json += std::to_string(warnings[i].Column);
+    AppendNumber(json, static_cast<std::size_t>(warning.Column));
     json += ", \"message\": ";
-    AppendJsonString(json, warnings[i].Message);
-    json += i + 1 < warnings.size() ? "},\n" : "}\n";
-  }
-  json += "]\n";
-  return json;
+    AppendJsonString(json, warning.Message);
+  });
 }
 
 std::string FormatAnswerLines(const std::vector<QuestionOutcome>& outcomes, TextEncoding encoding,
@@ -235,6 +253,7 @@ std::string FormatAnswerLines(const std::vector<QuestionOutcome>& outcomes, Text
     size += outcome.Text.size() + 3 + VerdictWord(outcome.Answer.Verdict).size() + 1;
   }
   lines.reserve(size);
+  std::string explanation;  // in UTF-8, before it is put in the document's encoding
   for (std::size_t q = 0; q < outcomes.size(); ++q) {
     const QuestionOutcome& outcome = outcomes[q];
     lines += InDocumentEncoding(outcome.Text, encoding);
@@ -242,8 +261,13 @@ std::string FormatAnswerLines(const std::vector<QuestionOutcome>& outcomes, Text
     lines += VerdictWord(outcome.Answer.Verdict);
     lines += '\n';
     if (explanations != nullptr && q < explanations->Answers.size()) {
-      lines +=
-          InDocumentEncoding(FormatExplanation(*explanations, explanations->Answers[q]), encoding);
+      if (encoding == TextEncoding::Utf8) {
+        AppendExplanation(lines, *explanations, q);
+      } else {
+        explanation.clear();
+        AppendExplanation(explanation, *explanations, q);
+        lines += InDocumentEncoding(explanation, encoding);
+      }
     }
   }
   return lines;
@@ -251,12 +275,10 @@ std::string FormatAnswerLines(const std::vector<QuestionOutcome>& outcomes, Text
 
 std::string FormatAnswersJson(const std::vector<QuestionOutcome>& outcomes,
                               const ExplainedRun* explanations) {
-  if (outcomes.empty()) return "[]\n";
-  std::string json = "[\n";
-  for (std::size_t i = 0; i < outcomes.size(); ++i) {
+  return JsonObjectLines(outcomes.size(), [&](std::string& json, std::size_t i) {
     const QuestionOutcome& outcome = outcomes[i];
-    json += "  {\"line\": ";
-    json += std::to_string(outcome.Line);
+    json += "\"line\": ";
+    AppendNumber(json, static_cast<std::size_t>(outcome.Line));
     json += ", \"question\": ";
     AppendJsonString(json, outcome.Text);
     json += ", \"answer\": ";
@@ -265,17 +287,14 @@ std::string FormatAnswersJson(const std::vector<QuestionOutcome>& outcomes,
     json += outcome.Answer.CutShort ? "true" : "false";
     if (explanations != nullptr && i < explanations->Answers.size()) {
       json += ", \"explanation\": ";
-      AppendJsonExplanation(json, *explanations, explanations->Answers[i]);
+      AppendJsonExplanation(json, *explanations, i);
     }
-    json += i + 1 < outcomes.size() ? "},\n" : "}\n";
-  }
-  json += "]\n";
-  return json;
+  });
 }
 
 std::string FormatCutShortNotice(const QuestionOutcome& outcome, TextEncoding encoding) {
   std::string notice = "mirvak: the search for question ";
-  notice += std::to_string(outcome.Number);
+  AppendNumber(notice, static_cast<std::size_t>(outcome.Number));
   notice += " (\"";
   notice += InDocumentEncoding(outcome.Text, encoding);
   notice += "\") was cut short; answered ";

@@ -29,12 +29,13 @@ std::string FormatAnswerLines(const std::vector<QuestionOutcome>& outcomes, Text
 std::string FormatAnswersJson(const std::vector<QuestionOutcome>& outcomes,
                               const ExplainedRun* explanations = nullptr);
 
-// An explanation as lines indented by four spaces, each ending with "\n", in UTF-8:
+// Appends the explanation of question `q` (0-based) as lines indented by four spaces, each ended
+// by `lineBreak`, in UTF-8:
 //     rule: (cats, animals)
 //     line 1 "cats are mammals." rewrites cats at position 0: (mammals, animals)
 //     line 2 "mammals are animals." states it
-std::string FormatExplanation(const ExplainedRun& run, const AnswerExplanation& explanation,
-                              std::string_view lineBreak = "\n");
+void AppendExplanation(std::string& out, const ExplainedRun& run, std::size_t q,
+                       std::string_view lineBreak = "\n");
 
 // The encoding's byte-order mark, then the document's lines (CR LF joined in `text`), each
 // followed by `lineBreak`, in `encoding`, with each answer line followed by its explanation (its

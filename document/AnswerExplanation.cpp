@@ -1,62 +1,75 @@
 #include "document/AnswerExplanation.h"
 
-#include <algorithm>
+#include <limits>
+#include <utility>
 
 #include "document/TextPositions.h"
 
 namespace {
 
-std::vector<std::string_view> RuleWords(const TMirvak2& engine, const std::vector<TmWord>& rule) {
+std::vector<std::string_view> RuleWords(const ExplainedRun& run, const std::vector<TmWord>& rule) {
   std::vector<std::string_view> words;
   words.reserve(rule.size());
-  for (TmWord word : rule) words.emplace_back(engine.Words[word]);
+  for (TmWord word : rule) words.push_back(run.Word(word));
   return words;
 }
 
 }  // namespace
 
-ExplainedRun DescribeExplanations(const TMirvak2& engine, std::string_view text,
-                                  const std::vector<TmExplanation>& explanations) {
-  // Every statement that an explanation names, sorted: statement order is text order, so one
-  // walk over the text numbers them all.
-  std::vector<std::int32_t> named;
-  for (const TmExplanation& explanation : explanations) {
-    for (const TmExplanationStep& step : explanation.Steps) named.push_back(step.Statement);
-    if (explanation.DecidingStatement >= 0) named.push_back(explanation.DecidingStatement);
+AnswerExplanation ExplainedRun::Describe(std::size_t q) const {
+  const TmExplanation& explanation = Answers[q];
+  AnswerExplanation answer;
+  answer.Rule = RuleWords(*this, explanation.Rule);
+  answer.Steps.reserve(explanation.Steps.size());
+  TmStepReplay replay(Engine->Facts, explanation);
+  for (const TmExplanationStep& step : explanation.Steps) {
+    replay.Next();
+    answer.Steps.push_back(ExplainedStep{Described[static_cast<std::size_t>(step.Statement)],
+                                         step.Position, Word(step.Word),
+                                         RuleWords(*this, replay.Rule())});
   }
-  std::sort(named.begin(), named.end());
-  named.erase(std::unique(named.begin(), named.end()), named.end());
-  const auto described = [&](std::int32_t statement) {
-    return static_cast<std::size_t>(std::lower_bound(named.begin(), named.end(), statement) -
-                                    named.begin());
-  };
+  if (explanation.DecidingStatement >= 0) {
+    answer.Decided = true;
+    answer.DecidedBy = Described[static_cast<std::size_t>(explanation.DecidingStatement)];
+    answer.How = explanation.How;
+  }
+  answer.CutShortBy = explanation.CutShortBy;
+  return answer;
+}
 
+ExplainedRun DescribeExplanations(const TMirvak2& engine, std::string_view text,
+                                  std::vector<TmExplanation>&& explanations) {
   ExplainedRun run;
-  run.Statements.reserve(named.size());
+  run.Engine = &engine;
+  run.Answers = std::move(explanations);
+
+  // Mark every statement that an explanation names; statement order is text order, so one walk
+  // over the statements, and with it over the text, numbers and describes them all.
+  constexpr std::uint32_t kUnnamed = std::numeric_limits<std::uint32_t>::max();
+  run.Described.assign(engine.Facts.size(), kUnnamed);
+  std::size_t named = 0;
+  const auto mark = [&](std::int32_t statement) {
+    std::uint32_t& described = run.Described[static_cast<std::size_t>(statement)];
+    if (described == kUnnamed) {
+      described = 0;
+      ++named;
+    }
+  };
+  for (const TmExplanation& explanation : run.Answers) {
+    for (const TmExplanationStep& step : explanation.Steps) mark(step.Statement);
+    if (explanation.DecidingStatement >= 0) mark(explanation.DecidingStatement);
+  }
+
+  run.Statements.reserve(named);
   TextPositions positions(text);
-  for (std::int32_t f : named) {
-    const std::size_t offset = engine.FactOffsets[static_cast<std::size_t>(f)];
+  for (std::size_t f = 0; f < run.Described.size(); ++f) {
+    if (run.Described[f] == kUnnamed) continue;
+    run.Described[f] = static_cast<std::uint32_t>(run.Statements.size());
+    const std::size_t offset = engine.FactOffsets[f];
     const std::string_view sentence = SentenceAt(text, offset);
     const std::string_view trimmed = TrimSentence(sentence);
     positions.MoveTo(offset + static_cast<std::size_t>(trimmed.data() - sentence.data()));
     run.Statements.push_back(ExplainedStatement{positions.Line(), std::string(trimmed)});
-  }
-
-  run.Answers.reserve(explanations.size());
-  for (const TmExplanation& explanation : explanations) {
-    AnswerExplanation& answer = run.Answers.emplace_back();
-    answer.Rule = RuleWords(engine, explanation.Rule);
-    answer.Steps.reserve(explanation.Steps.size());
-    for (const TmExplanationStep& step : explanation.Steps) {
-      answer.Steps.push_back(ExplainedStep{described(step.Statement), step.Position,
-                                           engine.Words[step.Word], RuleWords(engine, step.Rule)});
-    }
-    if (explanation.DecidingStatement >= 0) {
-      answer.Decided = true;
-      answer.DecidedBy = described(explanation.DecidingStatement);
-      answer.How = explanation.How;
-    }
-    answer.CutShortBy = explanation.CutShortBy;
   }
   return run;
 }

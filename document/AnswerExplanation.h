@@ -3,12 +3,18 @@
 //
 // Built from the engine's explanations (engine/Explanation.h) after a run that asked for them,
 // over the text that run read, so that statement offsets point into it. Each statement that some
-// explanation names is described once, in `ExplainedRun::Statements`; steps refer to it by
-// position. Words are views into the engine's vocabulary, which only grows, so they stay valid
-// for the life of the engine.
+// explanation names is described once, in `ExplainedRun::Statements`. The explanations themselves
+// stay as the engine gave them, word indices and statement numbers, and no step keeps a rule: a
+// writer replays the chain and spells each rule as it goes, and Describe spells out one answer for
+// a reader that wants it whole. So an explained run of many long chains holds no more than the
+// chains.
+//
+// An ExplainedRun reads the engine's statements and words: it is valid while the engine that ran
+// is neither cleared nor run again.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,6 +27,7 @@ struct ExplainedStatement {
   std::string Sentence;  // as written, trimmed
 };
 
+// One step with its words spelt out.
 struct ExplainedStep {
   std::size_t Statement = 0;  // into ExplainedRun::Statements
   std::size_t Position = 0;   // 0-based, in the rule before the step
@@ -28,6 +35,7 @@ struct ExplainedStep {
   std::vector<std::string_view> Rule;
 };
 
+// One answer's explanation with its words spelt out.
 struct AnswerExplanation {
   std::vector<std::string_view> Rule;  // the question's rule
   std::vector<ExplainedStep> Steps;
@@ -38,10 +46,21 @@ struct AnswerExplanation {
 };
 
 struct ExplainedRun {
+  const TMirvak2* Engine = nullptr;
   std::vector<ExplainedStatement> Statements;  // in the order of the text
-  std::vector<AnswerExplanation> Answers;      // one per question
+  std::vector<TmExplanation> Answers;          // one per question, as the engine gave them
+  // For each statement of the run that an explanation names, its place in Statements.
+  std::vector<std::uint32_t> Described;
+
+  const ExplainedStatement& StatementOf(std::int32_t statement) const {
+    return Statements[Described[static_cast<std::size_t>(statement)]];
+  }
+  std::string_view Word(TmWord word) const { return Engine->Words[word]; }
+  // The answer to question `q` with its words and every step's rule spelt out.
+  AnswerExplanation Describe(std::size_t q) const;
 };
 
-// The explanations of `explanations`, for the engine's state after the run over `text`.
+// The run's explanations, taken over from `explanations`, for the engine's state after the run
+// over `text`.
 ExplainedRun DescribeExplanations(const TMirvak2& engine, std::string_view text,
-                                  const std::vector<TmExplanation>& explanations);
+                                  std::vector<TmExplanation>&& explanations);

@@ -26,15 +26,8 @@ std::string SystemReason(int errorCode) {
 std::vector<std::string> SplitFileLines(std::string_view text) {
   std::vector<std::string> lines = SplitTextLines(text);
   // Unlike the editor's text, a file that ends with a break has one more, empty line after it.
-  if (!text.empty() && (text.back() == '\r' || text.back() == '\n')) lines.emplace_back();
+  if (FinalLineBreakLength(text) != 0) lines.emplace_back();
   return lines;
-}
-
-std::string FirstLineBreak(std::string_view text) {
-  const std::size_t at = text.find_first_of("\r\n");
-  if (at == std::string_view::npos) return "\n";
-  if (text[at] == '\n') return "\n";
-  return at + 1 < text.size() && text[at + 1] == '\n' ? "\r\n" : "\r";
 }
 
 std::optional<Document> ParseDocument(std::string_view bytes) {

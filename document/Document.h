@@ -14,6 +14,7 @@
 #include "document/Platform.h"
 #include "document/TextCodec.h"
 #include "document/TextLineList.h"
+#include "engine/LineBreaks.h"
 
 struct Document {
   std::vector<std::string> Lines;  // UTF-8, no CR or LF
@@ -35,9 +36,6 @@ struct DocumentText {
 // The load rule over bytes already decoded: a line runs up to the next CR or LF; after it one CR
 // and then one LF are skipped; a final CR or LF adds one empty line; no bytes give no lines.
 std::vector<std::string> SplitFileLines(std::string_view text);
-
-// The first line break of a decoded text ("\r\n", "\r" or "\n"), or "\n" when there is none.
-std::string FirstLineBreak(std::string_view text);
 
 // Decodes and splits a file's bytes; nothing when they cannot be decoded (kNotValidUtf16).
 std::optional<Document> ParseDocument(std::string_view bytes);

@@ -5,6 +5,7 @@
 
 #include "document/LineList.h"
 #include "document/TextPositions.h"
+#include "engine/LineBreaks.h"
 #include "engine/Mirvak2.h"
 #include "engine/Warnings.h"
 
@@ -39,11 +40,11 @@ std::vector<DocumentWarning> CheckDocument(std::string_view text) {
   std::vector<std::string_view> lines;
   std::vector<std::size_t> starts;
   for (std::size_t start = 0;;) {
-    const std::size_t end = text.find("\r\n", start);
+    const std::size_t end = text.find(kCrLf, start);
     starts.push_back(start);
     lines.push_back(text.substr(start, end == std::string_view::npos ? end : end - start));
     if (end == std::string_view::npos) break;
-    start = end + 2;
+    start = end + kCrLf.size();
   }
   std::size_t marker = lines.size();
   for (std::size_t i = 0; i < lines.size(); ++i) {
@@ -73,7 +74,7 @@ std::vector<DocumentWarning> CheckDocument(std::string_view text) {
   }
   // The text a run reads: the lines above the marker, then the marker (which forms no sentence).
   std::string runText(text.substr(0, marker < lines.size() ? starts[marker] : text.size()));
-  if (marker == lines.size() && !text.empty()) runText += "\r\n";
+  if (marker == lines.size() && !text.empty()) runText += kCrLf;
   runText += kAnswersMarker;
   TextPositions positions(runText);
   for (const TmWarning& warning : FindSentenceWarnings(runText)) {

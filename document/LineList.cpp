@@ -1,6 +1,5 @@
 #include "document/LineList.h"
 
-#include "engine/ByteScan.h"
 #include "engine/FoldCase.h"
 
 bool LinesEqualIgnoringCase(std::string_view a, std::string_view b) {
@@ -27,31 +26,6 @@ bool LineMatcher::Matches(std::string_view candidate) {
   if (i == candidate.size()) return equal;
   FoldCase(candidate, candidateKey_);
   return candidateKey_ == key_;
-}
-
-std::string JoinLinesCrLf(const std::vector<std::string>& lines) {
-  std::size_t size = 0;
-  for (const std::string& line : lines) size += line.size() + 2;
-  std::string text;
-  text.reserve(size);
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    if (i != 0) text.append("\r\n");
-    text.append(lines[i]);
-  }
-  return text;
-}
-
-std::vector<std::string> SplitTextLines(std::string_view text) {
-  std::vector<std::string> lines;
-  NextByteOf<2> breaks(text, {'\r', '\n'});
-  std::size_t start = 0;
-  while (start < text.size()) {
-    const std::size_t at = breaks.From(start);
-    lines.emplace_back(text.substr(start, at - start));
-    if (at == text.size()) break;
-    start = at + ((text[at] == '\r' && at + 1 < text.size() && text[at + 1] == '\n') ? 2 : 1);
-  }
-  return lines;
 }
 
 int VectorLineList::Count() const { return static_cast<int>(Lines.size()); }

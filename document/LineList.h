@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/LineBreaks.h"
+
 class LineList {
  public:
   virtual ~LineList() = default;
@@ -65,9 +67,3 @@ class LineMatcher {
   std::string key_;
   std::string candidateKey_;  // reused, so a scan allocates once
 };
-
-// The lines joined by CR LF with no break after the last one.
-std::string JoinLinesCrLf(const std::vector<std::string>& lines);
-
-// `text` cut into lines by the WriteText rules.
-std::vector<std::string> SplitTextLines(std::string_view text);

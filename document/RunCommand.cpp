@@ -38,7 +38,7 @@ RunSummary RunSteps(TMirvak2& engine, LineList& lines, const TmAnswerSink& sink,
     summary.Statements = engine.Facts.size();
     summary.Questions = engine.Questions.size();
     if (control != nullptr && control->Explanations != nullptr) {
-      summary.Explanations = DescribeExplanations(engine, text, *control->Explanations);
+      summary.Explanations = DescribeExplanations(engine, text, std::move(*control->Explanations));
     }
     finish(text, summary);
   } catch (...) {

@@ -43,7 +43,8 @@ struct RunSummary {
   std::size_t Statements = 0;
   std::size_t Questions = 0;
   std::vector<QuestionOutcome> Outcomes;
-  // When the control asked for explanations: one per question, in the same order.
+  // When the control asked for explanations: one per question, in the same order, taken over
+  // from the control's list.
   ExplainedRun Explanations;
   std::chrono::nanoseconds Elapsed{0};
   // The run was stopped through its control. The lines then hold the user's lines and one marker

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "document/Document.h"
+#include "engine/LineBreaks.h"
 
 namespace {
 
@@ -33,57 +34,13 @@ std::size_t WholeCharacters(std::string_view text, std::size_t limit) {
   return 0;
 }
 
-// How many line breaks `text` holds: CR LF, lone CR and lone LF count one each.
-std::size_t CountBreaks(std::string_view text) {
-  std::size_t count = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    count += static_cast<std::size_t>((c == '\n' && (i == 0 || text[i - 1] != '\r')) | (c == '\r'));
-  }
-  return count;
-}
-
-// Rewrites every lone CR and lone LF of `text` as CR LF, in its own buffer. Working from the end,
-// each byte moves to its place before anything in front of it is overwritten (the write position
-// never falls behind the read position), so no second buffer is needed.
-void BreaksToCrLf(std::string& text) {
-  std::size_t added = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    // Added without a branch; a byte is at most one of the two.
-    added += static_cast<std::size_t>(c == '\n' && (i == 0 || text[i - 1] != '\r')) +
-             static_cast<std::size_t>(c == '\r' && (i + 1 == text.size() || text[i + 1] != '\n'));
-  }
-  if (added == 0) return;
-  const std::size_t size = text.size();
-  if (text.capacity() < size + added) text.reserve(size + added + Headroom(size));
-  text.resize(size + added);
-  char* bytes = text.data();
-  std::size_t read = size;
-  std::size_t write = size + added;
-  while (read > 0 && write > read) {
-    const char c = bytes[--read];
-    if (c == '\n' && read > 0 && bytes[read - 1] == '\r') {  // CR LF stays
-      bytes[--write] = '\n';
-      bytes[--write] = '\r';
-      --read;
-    } else if (c == '\n' || c == '\r') {  // a lone break; a CR before an LF was taken above
-      bytes[--write] = '\n';
-      bytes[--write] = '\r';
-    } else {
-      bytes[--write] = c;
-    }
-  }
-}
-
 }  // namespace
 
 TextLineList TextLineList::FromFileText(std::string text) {
   TextLineList list;
   if (text.empty()) return list;
   // A final break leaves one empty line after it.
-  list.count_ = CountBreaks(text) + 1;
-  BreaksToCrLf(text);
+  list.count_ = MakeLineBreaksCrLf(text, Headroom(text.size())) + 1;
   list.text_ = std::move(text);
   return list;
 }
@@ -130,7 +87,7 @@ void TextLineList::DeleteLine(int index) {
 }
 
 void TextLineList::AppendLine(std::string_view line) {
-  if (count_ != 0) text_.append("\r\n");
+  if (count_ != 0) text_.append(kCrLf);
   text_.append(line);
   ++count_;
 }
@@ -160,10 +117,9 @@ void TextLineList::WriteText(std::string_view text) {
 
 void TextLineList::GiveText(std::string&& text) {
   // A break at the very end adds no line.
-  const std::size_t breaks = CountBreaks(text);
-  const bool finalBreak = !text.empty() && (text.back() == '\r' || text.back() == '\n');
+  const bool finalBreak = FinalLineBreakLength(text) != 0;
+  const std::size_t breaks = MakeLineBreaksCrLf(text, Headroom(text.size()));
   count_ = text.empty() ? 0 : breaks + (finalBreak ? 0 : 1);
-  BreaksToCrLf(text);
   if (finalBreak) text.resize(text.size() - 2);
   text_ = std::move(text);
 }
@@ -201,7 +157,7 @@ bool TextLineList::WriteEncodableLinesWithoutMark(const ByteWriter& write,
   if (count_ == 0) return true;
   // UTF-8 text goes out as it is held: it may be cut anywhere.
   const bool asHeld = encoding == TextEncoding::Utf8 || encoding == TextEncoding::Utf8WithMark;
-  if (asHeld && lineBreak == "\r\n") return write(text_) && write(lineBreak);
+  if (asHeld && lineBreak == kCrLf) return write(text_) && write(lineBreak);
   std::string chunk;
   chunk.reserve(kChunkBytes + lineBreak.size());
   const auto flush = [&]() {

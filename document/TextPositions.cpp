@@ -2,15 +2,16 @@
 
 #include <cassert>
 
+#include "engine/LineBreaks.h"
+
 void TextPositions::MoveTo(std::size_t offset) {
   assert(offset >= position_);
   if (offset > text_.size()) offset = text_.size();
   while (position_ < offset) {
-    const char c = text_[position_];
-    if (c == '\r' || c == '\n') {
+    const std::size_t lineBreak = LineBreakLength(text_, position_);
+    if (lineBreak != 0) {
       ++line_;
-      position_ +=
-          (c == '\r' && position_ + 1 < text_.size() && text_[position_ + 1] == '\n') ? 2 : 1;
+      position_ += lineBreak;
       lineStart_ = position_;
     } else {
       ++position_;

@@ -70,16 +70,30 @@ bool StatementDecides(TmStatementRef statement, const std::vector<TmWord>& rule,
 }
 
 void CompleteExplanation(const TmStatementList& facts, TmExplanation& explanation) {
-  std::vector<TmWord> rule = explanation.Rule;
-  for (TmExplanationStep& step : explanation.Steps) {
-    const TmStatementRef statement = facts[static_cast<std::size_t>(step.Statement)];
-    assert(step.Position < rule.size() && rule[step.Position] == step.Word);
-    ApplyStep(rule, step.Position, statement);
-    step.Rule = rule;
-  }
+#ifndef NDEBUG
+  TmStepReplay replay(facts, explanation);
+  replay.ToEnd();  // each step asserts that it rewrites the word it names
+#endif
   if (explanation.DecidingStatement >= 0) {
     const TmStatementRef statement = facts[static_cast<std::size_t>(explanation.DecidingStatement)];
-    assert(StatementDecides(statement, rule, explanation.DecidingPosition));
+    assert(StatementDecides(statement, replay.Rule(), explanation.DecidingPosition));
     explanation.How = DecisionOf(statement, explanation.DecidingPosition);
+  }
+}
+
+TmStepReplay::TmStepReplay(const TmStatementList& facts, const TmExplanation& explanation)
+    : facts_(facts), explanation_(explanation), rule_(explanation.Rule) {}
+
+bool TmStepReplay::Next() {
+  if (done_ == explanation_.Steps.size()) return false;
+  const TmExplanationStep& step = explanation_.Steps[done_];
+  assert(step.Position < rule_.size() && rule_[step.Position] == step.Word);
+  ApplyStep(rule_, step.Position, *facts_[static_cast<std::size_t>(step.Statement)]);
+  ++done_;
+  return true;
+}
+
+void TmStepReplay::ToEnd() {
+  while (Next()) {
   }
 }

@@ -8,7 +8,9 @@
 // when there are no steps) as `How` says.
 //
 // Explanations cost nothing to a run that does not ask for them: the search looks at its request
-// once per question, never per record.
+// once per question, never per record. A step holds no rule of its own: the rules of a chain of
+// thousands of steps over rules of a thousand words would hold millions of words. A reader that
+// needs them replays the steps (TmStepReplay), holding one rule at a time.
 #pragma once
 
 #include <cstdint>
@@ -30,7 +32,6 @@ struct TmExplanationStep {
   std::int32_t Statement = 0;  // index into Facts
   std::uint32_t Position = 0;  // 0-based, in the rule before the step
   TmWord Word = 0;             // the word rewritten there
-  std::vector<TmWord> Rule;    // the rule the step produced
 };
 
 struct TmExplanation {
@@ -62,7 +63,30 @@ void ApplyStep(std::vector<TmWord>& rule, std::size_t position, TmStatementRef s
 bool StatementDecides(TmStatementRef statement, const std::vector<TmWord>& rule,
                       std::size_t position);
 
-// Fills every step's Rule by replaying the steps from `explanation.Rule` through `facts`, one
-// rewrite per step (linear in the total length of the rules produced), and sets How from the
-// deciding statement.
+// Sets How from the deciding statement, once the search has filled the rest. With assertions on,
+// also replays the chain and asserts that every step rewrites the word it names and that the
+// deciding statement decides the last rule.
 void CompleteExplanation(const TmStatementList& facts, TmExplanation& explanation);
+
+// The rules of an explanation's chain, one after the other: Rule() is the question's rule at first
+// and, after the k-th Next(), the rule that step k - 1 produced. One rule is held and rewritten in
+// place, so a walk over the whole chain costs the rewrites alone. `facts` and `explanation` must
+// outlive the replay and stay as they are.
+class TmStepReplay {
+ public:
+  TmStepReplay(const TmStatementList& facts, const TmExplanation& explanation);
+
+  const std::vector<TmWord>& Rule() const { return rule_; }
+  // Steps applied so far.
+  std::size_t StepsDone() const { return done_; }
+  // Applies the next step; false (and nothing changes) when every step is applied.
+  bool Next();
+  // Applies every step left: Rule() is then the rule the chain reaches.
+  void ToEnd();
+
+ private:
+  const TmStatementList& facts_;
+  const TmExplanation& explanation_;
+  std::vector<TmWord> rule_;
+  std::size_t done_ = 0;
+};

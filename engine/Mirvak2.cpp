@@ -18,6 +18,7 @@
 #include "engine/Explanation.h"
 #include "engine/FoldCase.h"
 #include "engine/KeyedHash.h"
+#include "engine/LineBreaks.h"
 #include "engine/VerdictSearch.h"
 
 namespace {
@@ -726,10 +727,5 @@ bool TMirvak2::Run(std::string_view text, std::string& report, std::vector<TmAns
 
 bool TMirvak2::Run(const std::vector<std::string>& lines, std::string& report,
                    std::vector<TmAnswer>* answers, const TmRunControl* control) {
-  std::string text;
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    if (i != 0) text.append("\r\n");
-    text.append(lines[i]);
-  }
-  return Run(text, report, answers, control);
+  return Run(JoinLinesCrLf(lines), report, answers, control);
 }

@@ -236,8 +236,7 @@ void TmVerdictSearch::ReadPath(TmExplanation& explanation) const {
   explanation.Steps.reserve(frames_.size());
   for (std::size_t k = 1; k < frames_.size(); ++k) {
     const Frame& made = frames_[k];
-    explanation.Steps.push_back(
-        TmExplanationStep{made.madeBy, made.madeAt, made.replacedWord, std::vector<TmWord>{}});
+    explanation.Steps.push_back(TmExplanationStep{made.madeBy, made.madeAt, made.replacedWord});
   }
 }
 
@@ -346,8 +345,8 @@ TmAnswer TmVerdictSearch::Search(const TmRule& question) {
       answer.CutBy = TmBound::RuleLength;
       if (explanation != nullptr) {  // the path ends at the rule too long to expand
         ReadPath(*explanation);
-        explanation->Steps.push_back(TmExplanationStep{
-            match->statement, static_cast<std::uint32_t>(p), rule[p], std::vector<TmWord>{}});
+        explanation->Steps.push_back(
+            TmExplanationStep{match->statement, static_cast<std::uint32_t>(p), rule[p]});
         explanation->CutShortBy = TmBound::RuleLength;
       }
       break;

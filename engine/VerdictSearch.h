@@ -91,7 +91,7 @@ class TmVerdictSearch {
   void SetCancel(const std::atomic<bool>* cancel) { cancel_ = cancel; }
 
   // When set, each Search also fills `*explanation` with the path it followed to its verdict (or
-  // to where it was cut short); the steps' rules and How are left for CompleteExplanation.
+  // to where it was cut short); How is left for CompleteExplanation.
   // Looked at once per question and at the verdict, never per record.
   void SetExplanation(TmExplanation* explanation) { explanation_ = explanation; }
 

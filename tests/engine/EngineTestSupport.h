@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/LineBreaks.h"
 #include "engine/Mirvak2.h"
 
 namespace mirvak_test {
@@ -195,16 +196,6 @@ inline void AddStatements(TMirvak2& engine, const std::vector<std::string>& stat
   for (const std::string& statement : statements) {
     engine.Facts.Add(MakeRule(engine, statement).Items);
   }
-}
-
-// The lines joined by CR LF with no break after the last one.
-inline std::string JoinCrLf(const std::vector<std::string>& lines) {
-  std::string text;
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    if (i > 0) text += "\r\n";
-    text += lines[i];
-  }
-  return text;
 }
 
 // "w17": the words of a generated chain.

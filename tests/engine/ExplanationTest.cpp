@@ -46,9 +46,11 @@ std::string Words(const TMirvak2& engine, const std::vector<TmWord>& words) {
 // statement and how it decides, or "= none", or "cut <bound>".
 std::string Render(const TMirvak2& engine, const TmExplanation& explanation) {
   std::string out = Words(engine, explanation.Rule);
+  TmStepReplay replay(engine.Facts, explanation);
   for (const TmExplanationStep& step : explanation.Steps) {
+    replay.Next();
     out += " > s" + std::to_string(step.Statement) + "@" + std::to_string(step.Position) + ":" +
-           mirvak_test::WordName(engine, step.Word) + " " + Words(engine, step.Rule);
+           mirvak_test::WordName(engine, step.Word) + " " + Words(engine, replay.Rule());
   }
   if (explanation.DecidingStatement >= 0) {
     out += " = s" + std::to_string(explanation.DecidingStatement) + "@" +
@@ -194,13 +196,16 @@ TEST(Explanation, TenThousandStepChain) {
   ASSERT_EQ(result.explanations.size(), 1u);
   const TmExplanation& explanation = result.explanations[0];
   ASSERT_EQ(explanation.Steps.size(), static_cast<std::size_t>(kSteps));
+  TmStepReplay replay(engine.Facts, explanation);
   for (int i = 0; i < kSteps; ++i) {
     const TmExplanationStep& step = explanation.Steps[static_cast<std::size_t>(i)];
     ASSERT_EQ(step.Statement, i);
+    ASSERT_TRUE(replay.Next());
     const std::vector<TmWord> expected = {engine.Words.IndexOf(ChainWord(i + 1)),
                                           engine.Words.IndexOf("z")};
-    ASSERT_EQ(step.Rule, expected);
+    ASSERT_EQ(replay.Rule(), expected);
   }
+  EXPECT_FALSE(replay.Next());
   EXPECT_EQ(explanation.DecidingStatement, kSteps);
   EXPECT_EQ(explanation.How, TmDecision::States);
 }
@@ -215,8 +220,13 @@ TEST(Explanation, RuleTooLongShowsThePathToIt) {
   EXPECT_EQ(explanation.CutShortBy, TmBound::RuleLength);
   EXPECT_EQ(explanation.DecidingStatement, -1);
   ASSERT_EQ(explanation.Steps.size(), kMaxExpandedRuleLength);
-  EXPECT_EQ(explanation.Steps.back().Rule.size(), kMaxExpandedRuleLength + 1);
-  EXPECT_EQ(Words(engine, explanation.Steps[1].Rule), "(x x w)");
+  TmStepReplay replay(engine.Facts, explanation);
+  replay.Next();
+  replay.Next();
+  EXPECT_EQ(Words(engine, replay.Rule()), "(x x w)");
+  replay.ToEnd();
+  EXPECT_EQ(replay.StepsDone(), kMaxExpandedRuleLength);
+  EXPECT_EQ(replay.Rule().size(), kMaxExpandedRuleLength + 1);
 }
 
 TEST(Explanation, RecordCountShowsTheRuleReached) {
@@ -236,12 +246,13 @@ TEST(Explanation, RecordCountShowsTheRuleReached) {
             "(p p p z) > s0@0:p (q p p z) > s0@1:p (q q p z) cut record count");
 }
 
-// The property of every explanation: replaying its steps from the question's rule gives each
-// step's rule, and the deciding statement decides the last rule as `How` says, which also gives
-// the verdict.
+// The property of every explanation: rewriting step by step from the question's rule gives the
+// rules that the engine's replay shows for the steps, and the deciding statement decides the last
+// rule as `How` says, which also gives the verdict.
 void CheckExplanation(const TMirvak2& engine, const TmExplanation& explanation,
                       const TmAnswer& answer) {
   std::vector<TmWord> rule = explanation.Rule;
+  TmStepReplay replay(engine.Facts, explanation);
   for (std::size_t s = 0; s < explanation.Steps.size(); ++s) {
     SCOPED_TRACE("step " + std::to_string(s));
     const TmExplanationStep& step = explanation.Steps[s];
@@ -254,7 +265,8 @@ void CheckExplanation(const TMirvak2& engine, const TmExplanation& explanation,
     std::vector<TmWord> next(rule.begin(), rule.begin() + step.Position);
     if (!statement.empty()) next.insert(next.end(), statement.begin() + 1, statement.end());
     next.insert(next.end(), rule.begin() + step.Position + 1, rule.end());
-    ASSERT_EQ(step.Rule, next);
+    ASSERT_TRUE(replay.Next());
+    ASSERT_EQ(replay.Rule(), next);
     rule = std::move(next);
   }
   if (explanation.DecidingStatement < 0) {

@@ -11,7 +11,6 @@
 #include "tests/engine/EngineTestSupport.h"
 
 using namespace std::string_view_literals;
-using mirvak_test::JoinCrLf;
 using mirvak_test::kMarker;
 using mirvak_test::RenderList;
 using mirvak_test::RenderQuestionTexts;
@@ -171,7 +170,7 @@ TEST(RunCycle, LinesAndTheirTextGiveTheSameResult) {
     std::vector<TmAnswer> answersLines;
     std::vector<TmAnswer> answersText;
     overLines.Run(c.lines, reportLines, &answersLines);
-    overText.Run(JoinCrLf(c.lines), reportText, &answersText);
+    overText.Run(JoinLinesCrLf(c.lines), reportText, &answersText);
     EXPECT_EQ(Visible(reportLines), Visible(reportText));
     EXPECT_EQ(RenderState(overLines), RenderState(overText));
     EXPECT_EQ(RenderAnswers(answersLines), RenderAnswers(answersText));

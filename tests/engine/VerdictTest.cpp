@@ -11,7 +11,6 @@
 #include "engine/Mirvak2.h"
 #include "tests/engine/EngineTestSupport.h"
 
-using mirvak_test::JoinCrLf;
 using mirvak_test::kMarker;
 using mirvak_test::SplitWords;
 using mirvak_test::Visible;
@@ -144,7 +143,7 @@ TEST(Answer, ReportFromTheLinesOfADocument) {
 TEST(Answer, AppendsAgainAndChangesNoField) {
   TMirvak2 engine;
   std::string report;
-  engine.Run(JoinCrLf({"cats are animals.", "are cats animals? are animals cats?"}), report);
+  engine.Run(JoinLinesCrLf({"cats are animals.", "are cats animals? are animals cats?"}), report);
   const std::size_t words = engine.Words.Count();
   std::string again = "x";
   std::vector<TmAnswer> answers;

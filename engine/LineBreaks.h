@@ -1,0 +1,56 @@
+// The line-break rule of a document's text, and the one place that applies it: every reader and
+// writer of lines (the engine's run over lines, the document layer, the window) cuts, counts,
+// joins and converts line breaks through these functions.
+//
+// The rule: a line ends at CR LF, at a lone CR and at a lone LF, so an LF followed by a CR is two
+// breaks with an empty line between them. The lines of a run's text are joined by CR LF, with no
+// break after the last one. Lines hold no CR or LF.
+//
+// The sentence reader's delimiters are another matter: a CR ends a sentence and an LF is an
+// ordinary character of the next one; that rule belongs to the reader alone.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The break between the lines of a run's text.
+inline constexpr std::string_view kCrLf = "\r\n";
+
+// The length of the line break that starts at `at` of `text`: 2 for CR LF, 1 for a lone CR or a
+// lone LF, 0 where none starts (also at or past the end). `at` is never the LF of a CR LF: a walk
+// over the text steps over a whole break.
+inline std::size_t LineBreakLength(std::string_view text, std::size_t at) {
+  if (at >= text.size()) return 0;
+  if (text[at] == '\n') return 1;
+  if (text[at] != '\r') return 0;
+  return at + 1 < text.size() && text[at + 1] == '\n' ? 2 : 1;
+}
+
+// The length of the line break that ends `text`: 2 for CR LF, 1 for a lone CR or LF, else 0.
+std::size_t FinalLineBreakLength(std::string_view text);
+
+// How many line breaks `text` holds.
+std::size_t CountLineBreaks(std::string_view text);
+
+// The first line break of `text` ("\r\n", "\r" or "\n"), or "\n" when it has none.
+std::string FirstLineBreak(std::string_view text);
+
+// `text` cut into lines: a break at the very end adds no empty line, and the empty text gives no
+// lines. Every other byte is kept, NUL included.
+std::vector<std::string> SplitTextLines(std::string_view text);
+
+// `lines` joined by `lineBreak`, with no break after the last one.
+std::string JoinLines(const std::vector<std::string>& lines, std::string_view lineBreak);
+inline std::string JoinLinesCrLf(const std::vector<std::string>& lines) {
+  return JoinLines(lines, kCrLf);
+}
+
+// `text` with every line break written as `lineBreak`.
+std::string ConvertLineBreaks(std::string_view text, std::string_view lineBreak);
+
+// Every lone CR and lone LF of `text` made CR LF, in the text's own buffer; when it must grow,
+// `spare` more bytes are reserved for what the caller is about to append. Returns how many line
+// breaks the text holds.
+std::size_t MakeLineBreaksCrLf(std::string& text, std::size_t spare = 0);

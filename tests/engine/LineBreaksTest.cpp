@@ -1,0 +1,86 @@
+// The line-break rule and its converters: a line ends at CR LF, a lone CR or a lone LF, and every
+// converter agrees with the others on where the breaks are.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+
+#include "engine/LineBreaks.h"
+#include "tests/engine/EngineTestSupport.h"
+
+using namespace std::string_view_literals;
+using mirvak_test::Visible;
+
+namespace {
+
+struct Case {
+  const char* name;
+  std::string_view text;
+  std::size_t breaks;      // CountLineBreaks
+  std::string_view crLf;   // every break as CR LF
+  std::string_view lf;     // every break as LF
+  std::size_t finalBreak;  // FinalLineBreakLength
+};
+
+const Case kCases[] = {
+    {"empty", ""sv, 0, ""sv, ""sv, 0},
+    {"no break", "cats are animals."sv, 0, "cats are animals."sv, "cats are animals."sv, 0},
+    {"CR LF", "a\r\nb"sv, 1, "a\r\nb"sv, "a\nb"sv, 0},
+    {"lone CR", "a\rb"sv, 1, "a\r\nb"sv, "a\nb"sv, 0},
+    {"lone LF", "a\nb"sv, 1, "a\r\nb"sv, "a\nb"sv, 0},
+    {"LF CR is two breaks", "a\n\rb"sv, 2, "a\r\n\r\nb"sv, "a\n\nb"sv, 0},
+    {"CR CR LF is two breaks", "a\r\r\nb"sv, 2, "a\r\n\r\nb"sv, "a\n\nb"sv, 0},
+    {"final CR LF", "a\r\n"sv, 1, "a\r\n"sv, "a\n"sv, 2},
+    {"final lone CR", "a\r"sv, 1, "a\r\n"sv, "a\n"sv, 1},
+    {"final lone LF", "a\n"sv, 1, "a\r\n"sv, "a\n"sv, 1},
+    {"final LF CR", "a\n\r"sv, 2, "a\r\n\r\n"sv, "a\n\n"sv, 1},
+    {"breaks only", "\n\r\n\r"sv, 3, "\r\n\r\n\r\n"sv, "\n\n\n"sv, 1},
+    {"break first", "\rx"sv, 1, "\r\nx"sv, "\nx"sv, 0},
+    {"mixed kinds", "a\r\nb\rc\nd"sv, 3, "a\r\nb\r\nc\r\nd"sv, "a\nb\nc\nd"sv, 0},
+    {"NUL is an ordinary byte", "a\0\rb\0"sv, 1, "a\0\r\nb\0"sv, "a\0\nb\0"sv, 0},
+    {"UTF-8 kept", "bär\ncœur"sv, 1, "bär\r\ncœur"sv, "bär\ncœur"sv, 0},
+};
+
+TEST(LineBreaks, ConvertersAgreeOnEveryBreak) {
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(CountLineBreaks(c.text), c.breaks) << Visible(c.text);
+    EXPECT_EQ(FinalLineBreakLength(c.text), c.finalBreak) << Visible(c.text);
+    EXPECT_EQ(Visible(ConvertLineBreaks(c.text, kCrLf)), Visible(c.crLf));
+    EXPECT_EQ(Visible(ConvertLineBreaks(c.text, "\n")), Visible(c.lf));
+    // The breaks are found where they were: converting again changes nothing more.
+    EXPECT_EQ(Visible(ConvertLineBreaks(c.crLf, "\n")), Visible(c.lf));
+
+    std::string inPlace(c.text);
+    EXPECT_EQ(MakeLineBreaksCrLf(inPlace), c.breaks) << "count of MakeLineBreaksCrLf";
+    EXPECT_EQ(Visible(inPlace), Visible(c.crLf)) << "MakeLineBreaksCrLf";
+  }
+}
+
+TEST(LineBreaks, SplitAndJoinGoBackAndForth) {
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    // Joined by CR LF, the lines give the text with its breaks as CR LF, without a final one.
+    const std::string_view withoutFinal =
+        c.crLf.substr(0, c.crLf.size() - (c.finalBreak != 0 ? 2 : 0));
+    EXPECT_EQ(Visible(JoinLinesCrLf(SplitTextLines(c.text))), Visible(withoutFinal));
+    EXPECT_EQ(SplitTextLines(c.text), SplitTextLines(c.lf));
+    EXPECT_EQ(Visible(JoinLines(SplitTextLines(c.text), "\r")),
+              Visible(ConvertLineBreaks(withoutFinal, "\r")));
+  }
+}
+
+TEST(LineBreaks, LengthOfTheBreakAtAPlace) {
+  const std::string_view text = "a\r\nb\rc\n"sv;
+  struct Place {
+    std::size_t at;
+    std::size_t length;
+  };
+  const Place kPlaces[] = {{0, 0}, {1, 2}, {3, 0}, {4, 1}, {5, 0}, {6, 1}, {7, 0}, {8, 0}};
+  for (const Place& place : kPlaces) {
+    SCOPED_TRACE(place.at);
+    EXPECT_EQ(LineBreakLength(text, place.at), place.length);
+  }
+}
+
+}  // namespace
