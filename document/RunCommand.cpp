@@ -30,6 +30,8 @@ RunSummary RunSteps(TMirvak2& engine, LineList& lines, const TmAnswerSink& sink,
   RunSummary summary;
   try {
     if (!engine.Run(text, sink, control)) {
+      // The question texts view the text, which a list that handed out a copy drops.
+      engine.HoldQuestionTexts();
       lines.ReturnText(std::move(text));
       summary.Cancelled = true;
       summary.Elapsed = std::chrono::steady_clock::now() - started;
@@ -42,6 +44,7 @@ RunSummary RunSteps(TMirvak2& engine, LineList& lines, const TmAnswerSink& sink,
     }
     finish(text, summary);
   } catch (...) {
+    engine.Clear();  // nothing of it may view the text that goes back
     text.resize(std::min(text.size(), userSize));
     lines.ReturnText(std::move(text));
     throw;
