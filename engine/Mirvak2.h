@@ -108,6 +108,32 @@ struct TmAnswer {
 };
 static_assert(sizeof(TmAnswer) == 1);
 
+// A forward iterator over a list that gives its entries by value, through operator[], as the flat
+// lists below do: there is no object per entry to refer to.
+template <typename List, typename Value>
+class TmIndexIterator {
+ public:
+  using value_type = Value;
+  using difference_type = std::ptrdiff_t;
+  TmIndexIterator() = default;
+  TmIndexIterator(const List* list, std::size_t at) : list_(list), at_(at) {}
+  Value operator*() const { return (*list_)[at_]; }
+  TmIndexIterator& operator++() {
+    ++at_;
+    return *this;
+  }
+  TmIndexIterator operator++(int) {
+    TmIndexIterator before = *this;
+    ++at_;
+    return before;
+  }
+  bool operator==(const TmIndexIterator& other) const { return at_ == other.at_; }
+
+ private:
+  const List* list_ = nullptr;
+  std::size_t at_ = 0;
+};
+
 // A statement's words, read in place: a view of a rule's words, whether the rule is a TmRule or
 // an entry of the statement list. Dereferences to itself, so that a list entry reads as a pointer
 // to its rule would (`(*facts[i]).Items`, `facts[i]->Items`).
@@ -149,28 +175,7 @@ class TmStatementList {
   void Reserve(std::size_t statements);
   void clear();
 
-  class Iterator {
-   public:
-    using value_type = TmStatementRef;
-    using difference_type = std::ptrdiff_t;
-    Iterator() = default;
-    Iterator(const TmStatementList* list, std::size_t at) : list_(list), at_(at) {}
-    TmStatementRef operator*() const { return (*list_)[at_]; }
-    Iterator& operator++() {
-      ++at_;
-      return *this;
-    }
-    Iterator operator++(int) {
-      Iterator before = *this;
-      ++at_;
-      return before;
-    }
-    bool operator==(const Iterator& other) const { return at_ == other.at_; }
-
-   private:
-    const TmStatementList* list_ = nullptr;
-    std::size_t at_ = 0;
-  };
+  using Iterator = TmIndexIterator<TmStatementList, TmStatementRef>;
   Iterator begin() const { return Iterator(this, 0); }
   Iterator end() const { return Iterator(this, size()); }
 
@@ -279,28 +284,7 @@ class TmQuestionTextList {
     return TmQuestionText{questions_->Text(i), questions_->Words(i)};
   }
 
-  class Iterator {
-   public:
-    using value_type = TmQuestionText;
-    using difference_type = std::ptrdiff_t;
-    Iterator() = default;
-    Iterator(const TmQuestionTextList* list, std::size_t at) : list_(list), at_(at) {}
-    TmQuestionText operator*() const { return (*list_)[at_]; }
-    Iterator& operator++() {
-      ++at_;
-      return *this;
-    }
-    Iterator operator++(int) {
-      Iterator before = *this;
-      ++at_;
-      return before;
-    }
-    bool operator==(const Iterator& other) const { return at_ == other.at_; }
-
-   private:
-    const TmQuestionTextList* list_ = nullptr;
-    std::size_t at_ = 0;
-  };
+  using Iterator = TmIndexIterator<TmQuestionTextList, TmQuestionText>;
   Iterator begin() const { return Iterator(this, 0); }
   Iterator end() const { return Iterator(this, size()); }
 
