@@ -32,6 +32,7 @@
 #include <vector>
 
 #include "app/CompletionList.h"
+#include "app/EditorAccessibility.h"
 #include "app/EditorLineList.h"
 #include "app/Highlighting.h"
 #include "app/MenuBar.h"
@@ -321,6 +322,7 @@ void TForm1::FormCreate() {
 }
 
 void TForm1::SetUpEditor() {
+  ReportToAssistiveTechnologyOnlyWhileListening(*Editor);
   Editor->setUtf8(true);
   Editor->setEolMode(QsciScintilla::EolUnix);
 

@@ -4,6 +4,7 @@
 #include <Qsci/qscilexerpascal.h>
 #include <Qsci/qsciscintilla.h>
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -17,6 +18,7 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QStandardPaths>
@@ -106,6 +108,8 @@ class TestEditor : public QObject, public WindowFixture {
   void DroppedFileOpens();
   void PascalHighlightingIsRemembered();
   void LineNumbersAndWordWrap();
+  void LineNumbersWidenAsTheDocumentGrows();
+  void AssistiveTechnologyIsToldOfEditsOnlyWhileListening();
   void HelpShowsTheLanguageGuide();
 
  private:
@@ -664,6 +668,60 @@ void TestEditor::LineNumbersAndWordWrap() {
   Open();
   QCOMPARE(Editor().marginWidth(0), 0);
   QCOMPARE(Editor().wrapMode(), QsciScintilla::WrapWord);
+}
+
+void TestEditor::LineNumbersWidenAsTheDocumentGrows() {
+  WriteFile(QStringLiteral("codes.txt"), "owls are birds.");
+  Open();
+  const int narrow = Editor().marginWidth(0);
+  QVERIFY(narrow > 0);
+  // A thousand lines need one digit more than the four every document has room for.
+  Editor().insert(QString(1000, QLatin1Char('\n')));
+  QTRY_VERIFY2(Editor().marginWidth(0) > narrow, "the margin must widen for line 1001");
+  Editor().undo();
+  QTRY_COMPARE(Editor().marginWidth(0), narrow);
+}
+
+void TestEditor::AssistiveTechnologyIsToldOfEditsOnlyWhileListening() {
+  WriteFile(QStringLiteral("codes.txt"), "owls are birds.");
+  Open();
+  // The editor's notifications of insertions are what the editor widget reports to assistive
+  // technology.
+  int insertions = 0;
+  QObject watching;
+  connect(&Editor(), &QsciScintillaBase::SCN_MODIFIED, &watching,
+          [&insertions](int, int type, const char*, int, int, int, int, int, int, int) {
+            if (type & QsciScintillaBase::SC_MOD_INSERTTEXT) ++insertions;
+          });
+  QSignalSpy textChanged(&Editor(), &QsciScintilla::textChanged);
+
+  QTest::keyClick(&Editor(), Qt::Key_X);
+  QCOMPARE(insertions, 0);
+  // The editor's own change signal still comes, once the view is updated.
+  QTRY_VERIFY(!textChanged.isEmpty());
+  QAccessibleInterface* quiet = QAccessible::queryAccessibleInterface(&Editor());
+  QVERIFY(quiet != nullptr);
+  QCOMPARE(quiet->role(), QAccessible::EditableText);
+  QVERIFY(quiet->textInterface() == nullptr);
+
+  // A screen reader starts: every insertion is reported, through the editor's text interface.
+  const auto stopListening = qScopeGuard([] { QAccessible::setActive(false); });
+  QAccessible::setActive(true);
+  QTest::keyClick(&Editor(), Qt::Key_Y);
+  QCOMPARE(insertions, 1);
+  QAccessibleInterface* full = QAccessible::queryAccessibleInterface(&Editor());
+  QVERIFY(full != nullptr);
+  QVERIFY(full->textInterface() != nullptr);
+  QCOMPARE(full->textInterface()->text(0, 3), QStringLiteral("xyo"));
+
+  // It stops: quiet again, and the editor keeps working without the interface it had.
+  QAccessible::setActive(false);
+  QTest::keyClick(&Editor(), Qt::Key_Z);
+  Editor().repaint();
+  QCoreApplication::processEvents();
+  QCOMPARE(insertions, 1);
+  QVERIFY(QAccessible::queryAccessibleInterface(&Editor())->textInterface() == nullptr);
+  QCOMPARE(Lines(), QByteArrayList{"xyzowls are birds."});
 }
 
 void TestEditor::HelpShowsTheLanguageGuide() {
