@@ -1084,6 +1084,21 @@ TEST_F(MirvakCli, CheckPrintsOneWarningPerFinding) {
       << result.Out;
 }
 
+// Every warning on one long line is placed with one walk over the line: a walk per warning made
+// a line of 500,000 empty sentences a matter of minutes, which the timeout catches.
+TEST_F(MirvakCli, CheckPlacesEveryWarningOfALongLine) {
+  timeout_ = std::chrono::seconds(60);
+  constexpr int kSentences = 500000;
+  WriteFile("dots.txt", std::string(kSentences, '.') + "\n");
+  const ProcessResult result = Mirvak({"--check", "dots.txt"});
+  ExpectSuccess(result);
+  EXPECT_EQ(std::count(result.Out.begin(), result.Out.end(), '\n'), kSentences);
+  EXPECT_TRUE(result.Out.starts_with("dots.txt:1:1: warning: ")) << result.Out.substr(0, 80);
+  const std::size_t last = result.Out.rfind("dots.txt:");
+  EXPECT_TRUE(result.Out.substr(last).starts_with("dots.txt:1:" + std::to_string(kSentences) +
+                                                  ": warning: "));
+}
+
 TEST_F(MirvakCli, CheckOfACleanDocumentPrintsNothing) {
   WriteFile("doc.txt", "cats are mammals.\nmammals are animals.\nare cats animals?\n");
   ExpectSuccess(Mirvak({"-i", "doc.txt"}));
