@@ -13,6 +13,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "engine/FoldCase.h"
+
 namespace {
 
 // The characters that bound the word being completed, besides space and tab.
@@ -24,13 +26,11 @@ constexpr int kNoteMilliseconds = 10000;
 
 bool BoundsWord(char c) { return c == '\t' || kEndOfTokenChars.find(c) != std::string_view::npos; }
 
-char FoldAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
-
 // True when `item` begins with `word`, the letters A to Z compared without regard to case.
 bool BeginsWith(std::string_view item, std::string_view word) {
   if (item.size() < word.size()) return false;
   for (std::size_t i = 0; i < word.size(); ++i) {
-    if (FoldAsciiLetter(item[i]) != FoldAsciiLetter(word[i])) return false;
+    if (LowerAToZ(item[i]) != LowerAToZ(word[i])) return false;
   }
   return true;
 }
@@ -103,13 +103,10 @@ CompletionList::~CompletionList() {
   popup_->setModel(nullptr);
 }
 
-void CompletionList::AddItems(const std::vector<std::string>& words, std::size_t from) {
-  for (std::size_t i = from; i < words.size(); ++i) {
-    const std::string& word = words[i];
-    if (offered_.count(word) != 0) continue;
-    offered_.insert(items_.emplace_back(word));
-    filterValid_ = false;
-  }
+void CompletionList::AddItem(std::string_view word) {
+  if (offered_.count(word) != 0) return;
+  offered_.insert(items_.emplace_back(word));
+  filterValid_ = false;
 }
 
 bool CompletionList::IsOpen() const { return popup_->isVisible(); }

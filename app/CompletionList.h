@@ -48,8 +48,12 @@ class CompletionList : public QObject {
   CompletionList(QsciScintilla& editor, QWidget* owner, int width);
   ~CompletionList() override;
 
-  // Appends, in order, the words from position `from` on that are not offered yet.
-  void AddItems(const std::vector<std::string>& words, std::size_t from = 0);
+  // Appends, in order, the words from position `from` on that are not offered yet. `words` is any
+  // list with size() and [] giving text: strings, or the engine's vocabulary read in place.
+  template <typename WordList>
+  void AddItems(const WordList& words, std::size_t from = 0) {
+    for (std::size_t i = from; i < words.size(); ++i) AddItem(std::string_view(words[i]));
+  }
   const std::deque<std::string>& ItemList() const { return items_; }
 
   // Opens the list on the current word, as Ctrl+Space does.
@@ -69,6 +73,8 @@ class CompletionList : public QObject {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  void AddItem(std::string_view word);
+
   struct CurrentWord {
     long Start = 0;  // byte position where the word begins
     long Caret = 0;  // byte position of the caret, where it ends

@@ -866,7 +866,7 @@ bool TForm1::FollowAnswerAt(const QPoint& viewportPoint) {
 }
 
 void TForm1::OfferVocabulary() {
-  const std::vector<std::string>& words = Engine->Words.Strings();
+  const TmVocabulary& words = Engine->Words;
   if (wordsOffered_ >= words.size()) return;
   Proposal->AddItems(words, wordsOffered_);
   wordsOffered_ = words.size();

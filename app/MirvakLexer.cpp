@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "document/LineList.h"
+#include "engine/FoldCase.h"
 #include "engine/LineBreaks.h"
 #include "engine/Mirvak2.h"
 
@@ -30,8 +31,7 @@ bool IsLinkWordAsRead(std::string_view word) {
   if (word.size() > kLongestLinkWord) return false;
   std::array<char, kLongestLinkWord> lowered{};
   for (std::size_t i = 0; i < word.size(); ++i) {
-    const char c = word[i];
-    lowered[i] = (c >= 'A' && c <= 'Z') ? static_cast<char>(c + ('a' - 'A')) : c;
+    lowered[i] = LowerAToZ(word[i]);
   }
   return IsLinkWord(std::string_view(lowered.data(), word.size()));
 }

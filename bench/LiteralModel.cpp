@@ -38,7 +38,7 @@ int ChildLiteral(const std::string& path, long megabytes) {
       TmVerdict verdict;
       {
         const TmRuleList list =
-            engine.Expand(*engine.Questions[q], &bounds, std::numeric_limits<std::size_t>::max());
+            engine.Expand(engine.Questions[q], &bounds, std::numeric_limits<std::size_t>::max());
         records = list.size();
         verdict = VerdictOf(*engine.Judge(list));
       }

@@ -77,7 +77,7 @@ int ChildAnswers(const std::string& path) {
     TmVerdictSearch search(engine.Facts, engine.Words.Count());
     for (std::size_t q = 0; q < count; ++q) {
       const BenchClock::time_point searched = BenchClock::now();
-      found[q] = search.Search(*engine.Questions[q]);
+      found[q] = search.Search(engine.Questions[q]);
       best[q] = std::min(best[q], SecondsSince(searched));
       records[q] = search.RecordsSeen();
     }

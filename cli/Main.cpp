@@ -2,9 +2,11 @@
 // and prints the document after the run, its answers, or writes it back in place.
 //
 // Only I/O lives here; loading, the run command and the encodings are the shared document code.
+#include <algorithm>
 #include <atomic>
 #include <iostream>
 #include <new>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -43,15 +45,20 @@ int PrintToStandardOutput(std::string_view bytes) {
   return kExitSuccess;
 }
 
-// The document as -i would write it to its file: its byte-order mark, each line followed by the
-// document's own line break, in its own encoding.
-int WriteDocumentToStandardOutput(const DocumentText& document) {
-  int writeError = 0;
-  const ByteWriter write = [&writeError](std::string_view bytes) {
+// Standard output as a ByteWriter; `writeError` keeps the reason of a failed write.
+ByteWriter StandardOutputWriter(int& writeError) {
+  return [&writeError](std::string_view bytes) {
     const PlatformResult written = WriteStandardOutput(bytes);
     writeError = written.ErrorCode;
     return written.Ok();
   };
+}
+
+// The document as -i would write it to its file: its byte-order mark, each line followed by the
+// document's own line break, in its own encoding.
+int WriteDocumentToStandardOutput(const DocumentText& document) {
+  int writeError = 0;
+  const ByteWriter write = StandardOutputWriter(writeError);
   std::string error;
   if (document.Lines.WriteLines(write, document.LineBreak, document.Encoding, error)) {
     return kExitSuccess;
@@ -95,6 +102,14 @@ class StopOnSignal {
   std::atomic<bool> stop_{false};
 };
 
+// The control of a run: stopped by `stop`, answered on as many threads as --jobs asks for.
+TmRunControl RunControlOf(const CommandLine& commandLine, const StopOnSignal& stop) {
+  TmRunControl control;
+  control.Cancel = stop.Flag();
+  control.Jobs = commandLine.Jobs;
+  return control;
+}
+
 // A stopped run writes nothing; the exit status tells the shell which signal stopped it.
 int ReportStopped() {
   WriteStandardError("mirvak: Run stopped; nothing was written.\n");
@@ -114,10 +129,80 @@ int Check(const CommandLine& commandLine) {
   return PrintToStandardOutput(FormatWarnings(file, warnings, document.Encoding));
 }
 
+// How many questions' outcomes a streamed printout describes at a time.
+constexpr std::size_t kOutcomesAtATime = 4096;
+
+// The document after the run or its answer lines, and the in-place write, without --explain and
+// --json: the answers are handed on by the run one byte each, and the lines they make are written
+// a piece at a time from the engine's questions, so neither the report nor an outcome per
+// question is ever held. The answers are kept until the last one, since a stopped run writes
+// nothing.
+int RunStreamed(const CommandLine& commandLine, DocumentText& document) {
+  TMirvak2 engine;
+  std::vector<TmAnswer> answers;
+  RunSummary summary;
+  {
+    const StopOnSignal stop;
+    const TmRunControl control = RunControlOf(commandLine, stop);
+    const TmAnswerSink keep = [&answers, &engine](std::span<const TmAnswer> chunk) {
+      if (answers.empty()) answers.reserve(engine.Questions.size());
+      answers.insert(answers.end(), chunk.begin(), chunk.end());
+    };
+    summary = RunCommand(engine, document.Lines, keep, &control);
+  }
+  if (summary.Cancelled || StopSignal() != 0) return ReportStopped();
+
+  std::vector<QuestionOutcome> outcomes;
+  if (std::any_of(answers.begin(), answers.end(), [](TmAnswer a) { return a.CutShort; })) {
+    OutcomeReader reader(engine, document.Lines.Text(), answers);
+    while (reader.Next(kOutcomesAtATime, outcomes)) {
+      for (const QuestionOutcome& outcome : outcomes) {
+        if (outcome.Answer.CutShort) std::cerr << FormatCutShortNotice(outcome, document.Encoding);
+      }
+    }
+  }
+  std::cerr.flush();
+
+  if (commandLine.InPlace) {
+    std::string error;
+    const auto answerLines = [&](const ByteWriter& write) {
+      return WriteAnswerLines(engine, answers, document.LineBreak, document.Encoding, write);
+    };
+    if (WriteDocumentTextFile(commandLine.File, document, answerLines, error) !=
+        WriteResult::Written) {
+      return ReportFailure(error);
+    }
+  }
+
+  int writeError = 0;
+  const ByteWriter write = StandardOutputWriter(writeError);
+  if (commandLine.Output == OutputKind::AnswerLines) {
+    OutcomeReader reader(engine, document.Lines.Text(), answers);
+    while (reader.Next(kOutcomesAtATime, outcomes)) {
+      if (!write(FormatAnswerLines(outcomes, document.Encoding))) {
+        return ReportWriteFailure(writeError);
+      }
+    }
+    return kExitSuccess;
+  }
+  if (commandLine.InPlace) return kExitSuccess;
+  std::string error;
+  if (!document.Lines.WriteLines(write, document.LineBreak, document.Encoding, error)) {
+    return error.empty() ? ReportWriteFailure(writeError) : ReportFailure(error);
+  }
+  if (!WriteAnswerLines(engine, answers, document.LineBreak, document.Encoding, write)) {
+    return ReportWriteFailure(writeError);
+  }
+  return kExitSuccess;
+}
+
 int Run(const CommandLine& commandLine) {
   if (commandLine.Check) return Check(commandLine);
   DocumentText document;
   if (!LoadInput(commandLine, document)) return kExitFileFailure;
+  if (!commandLine.Explain && commandLine.Output != OutputKind::Json) {
+    return RunStreamed(commandLine, document);
+  }
 
   // The outcomes view the engine's question texts, so it lives as long as they are printed.
   TMirvak2 engine;
@@ -127,9 +212,7 @@ int Run(const CommandLine& commandLine) {
   // (a read from a terminal would otherwise go on waiting), which writes nothing either.
   {
     const StopOnSignal stop;
-    TmRunControl control;
-    control.Cancel = stop.Flag();
-    control.Jobs = commandLine.Jobs;
+    TmRunControl control = RunControlOf(commandLine, stop);
     if (commandLine.Explain) control.Explanations = &explanations;
     summary = RunCommand(engine, document.Lines, &control);
   }
@@ -160,11 +243,7 @@ int Run(const CommandLine& commandLine) {
       // The explanations go to standard output only, also with --in-place.
       if (explained != nullptr) {
         int writeError = 0;
-        const ByteWriter write = [&writeError](std::string_view bytes) {
-          const PlatformResult written = WriteStandardOutput(bytes);
-          writeError = written.ErrorCode;
-          return written.Ok();
-        };
+        const ByteWriter write = StandardOutputWriter(writeError);
         if (WriteExplainedDocument(document.Lines.Text(), summary.Outcomes, *explained,
                                    document.Encoding, document.LineBreak, write)) {
           return kExitSuccess;

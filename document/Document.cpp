@@ -154,12 +154,20 @@ bool WriteFileAtomically(const std::string& path, std::string_view bytes, std::s
 
 WriteResult WriteDocumentTextFile(const std::string& path, const DocumentText& document,
                                   std::string& error) {
+  return WriteDocumentTextFile(
+      path, document, [](const ByteWriter&) { return true; }, error);
+}
+
+WriteResult WriteDocumentTextFile(const std::string& path, const DocumentText& document,
+                                  const std::function<bool(const ByteWriter& write)>& more,
+                                  std::string& error) {
   if (!document.Lines.CheckEncodable(document.Encoding, error)) return WriteResult::Failed;
   const FileStamp* readStamp = document.Stamp.Exists ? &document.Stamp : nullptr;
   return WriteFileChecked(
       path, readStamp,
-      [&document](const ByteWriter& write) {
-        return document.Lines.WriteEncodableLines(write, document.LineBreak, document.Encoding);
+      [&document, &more](const ByteWriter& write) {
+        return document.Lines.WriteEncodableLines(write, document.LineBreak, document.Encoding) &&
+               more(write);
       },
       error);
 }

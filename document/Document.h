@@ -91,6 +91,11 @@ bool WriteFileAtomically(const std::string& path, std::string_view bytes, std::s
 // the encoding cannot hold the text.
 WriteResult WriteDocumentTextFile(const std::string& path, const DocumentText& document,
                                   std::string& error);
+// The same with the bytes that `more` writes after the lines (lines in the document's encoding,
+// such as the answer lines of a streamed run); the write fails when `more` returns false.
+WriteResult WriteDocumentTextFile(const std::string& path, const DocumentText& document,
+                                  const std::function<bool(const ByteWriter& write)>& more,
+                                  std::string& error);
 
 // The message of a failed open: Cannot open file "<full path>". <reason>, where the reason is the
 // system's text for `errorCode` with trailing spaces, control characters and full stops removed.

@@ -20,7 +20,7 @@ bool LineMatcher::Matches(std::string_view candidate) {
   for (; i < candidate.size(); ++i) {
     const auto c = static_cast<unsigned char>(candidate[i]);
     if (c >= 0x80) break;
-    const char lowered = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    const char lowered = LowerAToZ(static_cast<char>(c));
     if (equal && lowered != key_[i]) equal = false;
   }
   if (i == candidate.size()) return equal;

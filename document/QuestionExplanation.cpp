@@ -1,6 +1,7 @@
 #include "document/QuestionExplanation.h"
 
 #include <cassert>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -20,7 +21,10 @@ ExplainedRun QuestionExplainer::Explain(std::size_t question, TmAnswer* answer) 
   TmVerdictSearch search(*layout_);
   std::vector<TmExplanation> explanations(1);
   search.SetExplanation(&explanations.front());
-  const TmAnswer found = search.Search(*engine_.Questions[question]);
+  const std::span<const TmWord> words = engine_.Questions.Words(question);
+  TmRule rule;
+  rule.Items.assign(words.begin(), words.end());
+  const TmAnswer found = search.Search(rule);
   if (answer != nullptr) *answer = found;
   CompleteExplanation(engine_.Facts, explanations.front());
   return DescribeExplanations(engine_, text_, std::move(explanations));

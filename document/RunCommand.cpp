@@ -1,82 +1,147 @@
 #include "document/RunCommand.h"
 
 #include <algorithm>
+#include <cassert>
+#include <functional>
 
-#include "document/TextPositions.h"
 
 namespace {
 
-// 1-based line of each question: the line on which its first character above a space stands.
-// The questions come in text order, so one sweep over the text counts the breaks for all.
-void NumberLines(std::string_view text, const std::vector<std::size_t>& offsets,
-                 const std::vector<TmQuestionText>& texts, std::vector<QuestionOutcome>& outcomes) {
-  TextPositions positions(text);
-  for (std::size_t q = 0; q < offsets.size(); ++q) {
-    const std::string_view sentence = texts[q].Text;
-    positions.MoveTo(offsets[q] +
-                     static_cast<std::size_t>(TrimSentence(sentence).data() - sentence.data()));
-    outcomes[q].Line = positions.Line();
-  }
-}
+// What the held form does with the text of a finished run (the user's lines and the marker line,
+// taken from the list). It must put the text back into the list, changed or not.
+using FinishRun = std::function<void(std::string& text, RunSummary& summary)>;
 
-}  // namespace
-
-RunSummary RunCommand(TMirvak2& engine, LineList& lines, const TmRunControl* control) {
+// Steps 1 to 3, with the answers handed to `sink`; `finish` then gets the text of a finished run.
+// A run that stops or fails gives the text back unchanged.
+RunSummary RunSteps(TMirvak2& engine, LineList& lines, const TmAnswerSink& sink,
+                    const TmRunControl* control, const FinishRun& finish) {
   const auto started = std::chrono::steady_clock::now();
   const int marker = lines.FindLine(kAnswersMarker);
   if (marker >= 0) {
     for (int i = lines.Count() - 1; i >= marker; --i) lines.DeleteLine(i);
   }
   lines.AppendLine(kAnswersMarker);
-  const int markerLine = lines.Count() - 1;
 
   // The text ends with the marker and no break, so the marker forms no sentence of its own. It is
   // taken out of the list rather than copied where the list allows, and goes back unchanged when
   // the run does not finish, so the lines then hold the user's lines and the marker.
-  // The engine appends its report to the text itself, so the answers are never held twice.
   std::string text = lines.TakeText();
   const std::size_t userSize = text.size();
-  std::vector<TmAnswer> answers;
   RunSummary summary;
-  bool finished = false;
   try {
-    finished = engine.Run(text, text, &answers, control);
+    if (!engine.Run(text, sink, control)) {
+      // The question texts view the text, which a list that handed out a copy drops.
+      engine.HoldQuestionTexts();
+      lines.ReturnText(std::move(text));
+      summary.Cancelled = true;
+      summary.Elapsed = std::chrono::steady_clock::now() - started;
+      return summary;
+    }
+    summary.Statements = engine.Facts.size();
+    summary.Questions = engine.Questions.size();
+    if (control != nullptr && control->Explanations != nullptr) {
+      summary.Explanations = DescribeExplanations(engine, text, std::move(*control->Explanations));
+    }
+    finish(text, summary);
   } catch (...) {
-    text.resize(userSize);
+    engine.Clear();  // nothing of it may view the text that goes back
+    text.resize(std::min(text.size(), userSize));
     lines.ReturnText(std::move(text));
     throw;
   }
-  if (!finished) {
-    text.resize(userSize);
-    lines.ReturnText(std::move(text));
-    summary.Cancelled = true;
-    summary.Elapsed = std::chrono::steady_clock::now() - started;
-    return summary;
-  }
-
-  summary.Statements = engine.Facts.size();
-  summary.Questions = engine.Questions.size();
-  summary.Outcomes.resize(answers.size());
-  // Each answer line begins with a line feed, and the question's text brings the one of its own
-  // line break when it starts a line: every line feed of the report begins a line after the marker.
-  int answerLine = markerLine;
-  for (std::size_t q = 0; q < answers.size(); ++q) {
-    QuestionOutcome& outcome = summary.Outcomes[q];
-    const std::string_view questionText = engine.QuestionTexts[q].Text;
-    outcome.Number = static_cast<int>(q + 1);
-    outcome.Text = TrimSentence(questionText);
-    outcome.Answer = answers[q];
-    answerLine += 1 + static_cast<int>(std::count(questionText.begin(), questionText.end(), '\n'));
-    outcome.AnswerLine = answerLine;
-  }
-  NumberLines(std::string_view(text).substr(0, userSize), engine.QuestionOffsets,
-              engine.QuestionTexts, summary.Outcomes);
-  if (control != nullptr && control->Explanations != nullptr) {
-    summary.Explanations = DescribeExplanations(engine, std::string_view(text).substr(0, userSize),
-                                                 std::move(*control->Explanations));
-  }
-
-  lines.GiveText(std::move(text));
   summary.Elapsed = std::chrono::steady_clock::now() - started;
   return summary;
+}
+
+}  // namespace
+
+RunSummary RunCommand(TMirvak2& engine, TextLineList& lines, const TmAnswerSink& sink,
+                      const TmRunControl* control) {
+  return RunSteps(engine, lines, sink, control, [&lines](std::string& text, RunSummary&) {
+    // The list takes the very buffer back, so the question texts that view it stay valid.
+    [[maybe_unused]] const char* const held = text.data();
+    lines.ReturnText(std::move(text));
+    assert(lines.Text().data() == held);
+  });
+}
+
+RunSummary RunCommand(TMirvak2& engine, LineList& lines, const TmRunControl* control) {
+  std::vector<TmAnswer> answers;
+  const TmAnswerSink keep = [&answers](std::span<const TmAnswer> chunk) {
+    answers.insert(answers.end(), chunk.begin(), chunk.end());
+  };
+  return RunSteps(engine, lines, keep, control, [&](std::string& text, RunSummary& summary) {
+    // The outcomes view the question texts, which must outlive the text that is about to change.
+    engine.HoldQuestionTexts();
+    OutcomeReader(engine, text, answers).Next(answers.size(), summary.Outcomes);
+    // The report goes after the text itself, so the answers are never held twice; every line
+    // feed of it begins a line after the marker.
+    std::size_t size = text.size();
+    for (std::size_t q = 0; q < answers.size(); ++q) {
+      size += 1 + engine.QuestionTexts[q].Text.size() + 3 +
+              VerdictWord(answers[q].Verdict).size();
+    }
+    text.reserve(size);
+    for (std::size_t q = 0; q < answers.size(); ++q) {
+      AppendAnswerLine(text, engine.QuestionTexts[q].Text, answers[q].Verdict);
+    }
+    lines.GiveText(std::move(text));
+  });
+}
+
+OutcomeReader::OutcomeReader(const TMirvak2& engine, std::string_view userText,
+                             std::span<const TmAnswer> answers)
+    : engine_(engine),
+      userText_(userText),
+      answers_(answers),
+      positions_(userText),
+      // The text ends with the marker line; its CR LF pairs are the breaks between the lines.
+      answerLine_(static_cast<int>(std::count(userText.begin(), userText.end(), '\r'))) {
+  assert(answers.size() == engine.Questions.size());
+}
+
+bool OutcomeReader::Next(std::size_t count, std::vector<QuestionOutcome>& outcomes) {
+  outcomes.clear();
+  const std::size_t end = std::min(answers_.size(), next_ + count);
+  if (next_ == end) return false;
+  outcomes.resize(end - next_);
+  for (std::size_t q = next_; q < end; ++q) {
+    QuestionOutcome& outcome = outcomes[q - next_];
+    const std::string_view sentence = engine_.QuestionTexts[q].Text;
+    outcome.Number = static_cast<int>(q + 1);
+    outcome.Text = TrimSentence(sentence);
+    outcome.Answer = answers_[q];
+    // Each answer line begins with a line feed, and the question's text brings the one of its own
+    // line break when it starts a line.
+    answerLine_ += 1 + static_cast<int>(std::count(sentence.begin(), sentence.end(), '\n'));
+    outcome.AnswerLine = answerLine_;
+    // The line on which its first character above a space stands; the questions come in text
+    // order, so one sweep over the text counts the breaks for all.
+    positions_.MoveTo(engine_.QuestionOffsets[q] +
+                      static_cast<std::size_t>(outcome.Text.data() - sentence.data()));
+    outcome.Line = positions_.Line();
+  }
+  next_ = end;
+  return true;
+}
+
+bool WriteAnswerLines(const TMirvak2& engine, std::span<const TmAnswer> answers,
+                      std::string_view lineBreak, TextEncoding encoding, const ByteWriter& write) {
+  assert(answers.size() == engine.Questions.size());
+  // A piece of the report, without the line feed that ends the line before it, cut into lines by
+  // the very rules that cut the held form's report: a piece ends with a verdict's word, so no
+  // line break is split between two pieces.
+  constexpr std::size_t kPieceQuestions = 4096;
+  std::string piece;
+  TextLineList pieceLines;
+  for (std::size_t first = 0; first < answers.size(); first += kPieceQuestions) {
+    piece.clear();
+    const std::size_t end = std::min(answers.size(), first + kPieceQuestions);
+    for (std::size_t q = first; q < end; ++q) {
+      AppendAnswerLine(piece, engine.QuestionTexts[q].Text, answers[q].Verdict);
+    }
+    pieceLines.WriteText(std::string_view(piece).substr(1));
+    if (!pieceLines.WriteEncodableLinesWithoutMark(write, lineBreak, encoding)) return false;
+  }
+  return true;
 }

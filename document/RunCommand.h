@@ -5,16 +5,27 @@
 // 3. Read the whole text, have the engine run over it and append its report to the text.
 // 4. Write the text back, so every line feed of the report starts a line below the marker.
 // The vocabulary for the completion list is the engine's Words after the run.
+//
+// The command comes in two forms over one set of steps. The streamed form hands the answers on as
+// they come and leaves the lines holding the user's lines and the marker line: a caller that only
+// prints the result writes the answer lines from the engine's questions a piece at a time
+// (WriteAnswerLines, OutcomeReader) and never holds the report or an outcome per question. The
+// held form, built on it, writes the report into the lines and describes every question.
 #pragma once
 
 #include <chrono>
 #include <cstddef>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "document/AnswerExplanation.h"
 #include "document/LineList.h"
+#include "document/Platform.h"
+#include "document/TextCodec.h"
+#include "document/TextLineList.h"
+#include "document/TextPositions.h"
 #include "engine/Mirvak2.h"
 
 // The question's text is a view of the engine's copy of its questions (TMirvak2::QuestionTexts):
@@ -41,4 +52,39 @@ struct RunSummary {
   bool Cancelled = false;
 };
 
+// The held form: the answers end up in the lines and in the summary's outcomes.
 RunSummary RunCommand(TMirvak2& engine, LineList& lines, const TmRunControl* control = nullptr);
+
+// The streamed form: each answer goes to `sink`, in question order, and the lines hold the user's
+// lines and the marker line afterwards, finished or not. The summary has no outcomes. The engine's
+// question texts view the lines' own text: valid while the lines stay unchanged.
+RunSummary RunCommand(TMirvak2& engine, TextLineList& lines, const TmAnswerSink& sink,
+                      const TmRunControl* control = nullptr);
+
+// The outcomes of a finished streamed run, a few questions at a time in question order, so that a
+// caller that prints them holds none for long. `userText` is the text the engine ran over (the
+// lines after the run, joined by CR LF), and `answers` its answers, one per question.
+class OutcomeReader {
+ public:
+  OutcomeReader(const TMirvak2& engine, std::string_view userText,
+                std::span<const TmAnswer> answers);
+
+  // Replaces `outcomes` with those of the next `count` questions (fewer at the end); false when
+  // none were left.
+  bool Next(std::size_t count, std::vector<QuestionOutcome>& outcomes);
+
+ private:
+  const TMirvak2& engine_;
+  std::string_view userText_;
+  std::span<const TmAnswer> answers_;
+  TextPositions positions_;
+  std::size_t next_ = 0;
+  int answerLine_;
+};
+
+// Hands `write` the lines that a finished streamed run's report makes below the marker, each
+// followed by `lineBreak`, in `encoding` (without a byte-order mark), a piece at a time: after the
+// lines of the run, the very bytes that the held form's lines would end with. False as soon as
+// `write` fails.
+bool WriteAnswerLines(const TMirvak2& engine, std::span<const TmAnswer> answers,
+                      std::string_view lineBreak, TextEncoding encoding, const ByteWriter& write);

@@ -148,6 +148,12 @@ bool TextLineList::WriteEncodableLines(const ByteWriter& write, std::string_view
                                        TextEncoding encoding) const {
   const std::string_view mark = ByteOrderMark(encoding);
   if (!mark.empty() && !write(mark)) return false;
+  return WriteEncodableLinesWithoutMark(write, lineBreak, encoding);
+}
+
+bool TextLineList::WriteEncodableLinesWithoutMark(const ByteWriter& write,
+                                                  std::string_view lineBreak,
+                                                  TextEncoding encoding) const {
   if (count_ == 0) return true;
   // UTF-8 text goes out as it is held: it may be cut anywhere.
   const bool asHeld = encoding == TextEncoding::Utf8 || encoding == TextEncoding::Utf8WithMark;

@@ -57,6 +57,9 @@ class TextLineList : public LineList {
   // The same once CheckEncodable has passed; false when `write` refuses.
   bool WriteEncodableLines(const ByteWriter& write, std::string_view lineBreak,
                            TextEncoding encoding) const;
+  // The same without the byte-order mark: lines that go on a text already begun.
+  bool WriteEncodableLinesWithoutMark(const ByteWriter& write, std::string_view lineBreak,
+                                      TextEncoding encoding) const;
 
  private:
   // Where line `index` starts in `text_`.

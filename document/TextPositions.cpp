@@ -11,18 +11,12 @@ void TextPositions::MoveTo(std::size_t offset) {
     const std::size_t lineBreak = LineBreakLength(text_, position_);
     if (lineBreak != 0) {
       ++line_;
+      column_ = 1;
       position_ += lineBreak;
-      lineStart_ = position_;
     } else {
+      // A column is a character: the bytes that continue a UTF-8 sequence add none.
+      if ((static_cast<unsigned char>(text_[position_]) & 0xC0) != 0x80) ++column_;
       ++position_;
     }
   }
-}
-
-int TextPositions::Column() const {
-  int column = 1;
-  for (std::size_t i = lineStart_; i < position_ && i < text_.size(); ++i) {
-    if ((static_cast<unsigned char>(text_[i]) & 0xC0) != 0x80) ++column;  // not a continuation
-  }
-  return column;
 }

@@ -17,11 +17,12 @@ class TextPositions {
   void MoveTo(std::size_t offset);
 
   int Line() const { return line_; }
-  int Column() const;
+  int Column() const { return column_; }
 
  private:
   std::string_view text_;
   std::size_t position_ = 0;
-  std::size_t lineStart_ = 0;
   int line_ = 1;
+  // Counted on the way, so that many places on one long line cost one walk over it, not one each.
+  int column_ = 1;
 };

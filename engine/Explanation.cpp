@@ -31,7 +31,7 @@ std::string_view BoundText(TmBound bound) {
   return "";
 }
 
-TmDecision DecisionOf(const TmRule& statement, std::size_t position) {
+TmDecision DecisionOf(TmStatementRef statement, std::size_t position) {
   if (statement.Items.empty()) return TmDecision::SettlesEvery;
   // At the first position a statement puts its TmTrue, which is met before any TmSometimes.
   if (statement.Items.size() == 1) {
@@ -40,7 +40,7 @@ TmDecision DecisionOf(const TmRule& statement, std::size_t position) {
   return position == 0 ? TmDecision::States : TmDecision::StatesBackwards;
 }
 
-void ApplyStep(std::vector<TmWord>& rule, std::size_t position, const TmRule& statement) {
+void ApplyStep(std::vector<TmWord>& rule, std::size_t position, TmStatementRef statement) {
   assert(position < rule.size());
   const auto at = rule.begin() + static_cast<std::ptrdiff_t>(position);
   if (statement.Items.size() == 2) {  // one word for one, as a hierarchy rewrites
@@ -54,7 +54,7 @@ void ApplyStep(std::vector<TmWord>& rule, std::size_t position, const TmRule& st
   }
 }
 
-bool StatementDecides(const TmRule& statement, const std::vector<TmWord>& rule,
+bool StatementDecides(TmStatementRef statement, const std::vector<TmWord>& rule,
                       std::size_t position) {
   const std::size_t n = rule.size();
   if (position >= n) return false;
@@ -69,19 +69,19 @@ bool StatementDecides(const TmRule& statement, const std::vector<TmWord>& rule,
   return position == n - 1 && std::equal(tailBegin, statement.Items.end(), rule.begin());
 }
 
-void CompleteExplanation(const TmRuleList& facts, TmExplanation& explanation) {
+void CompleteExplanation(const TmStatementList& facts, TmExplanation& explanation) {
 #ifndef NDEBUG
   TmStepReplay replay(facts, explanation);
   replay.ToEnd();  // each step asserts that it rewrites the word it names
 #endif
   if (explanation.DecidingStatement >= 0) {
-    const TmRule& statement = *facts[static_cast<std::size_t>(explanation.DecidingStatement)];
+    const TmStatementRef statement = facts[static_cast<std::size_t>(explanation.DecidingStatement)];
     assert(StatementDecides(statement, replay.Rule(), explanation.DecidingPosition));
     explanation.How = DecisionOf(statement, explanation.DecidingPosition);
   }
 }
 
-TmStepReplay::TmStepReplay(const TmRuleList& facts, const TmExplanation& explanation)
+TmStepReplay::TmStepReplay(const TmStatementList& facts, const TmExplanation& explanation)
     : facts_(facts), explanation_(explanation), rule_(explanation.Rule) {}
 
 bool TmStepReplay::Next() {

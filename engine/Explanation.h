@@ -53,20 +53,20 @@ std::string_view BoundText(TmBound bound);
 
 // How `statement` decides the rule it was met at, given that it does: its length and the
 // position it was met at tell it (at the first position its TmTrue comes before any TmSometimes).
-TmDecision DecisionOf(const TmRule& statement, std::size_t position);
+TmDecision DecisionOf(TmStatementRef statement, std::size_t position);
 
 // `rule` with its word at `position` replaced by the words of `statement` after its first.
-void ApplyStep(std::vector<TmWord>& rule, std::size_t position, const TmRule& statement);
+void ApplyStep(std::vector<TmWord>& rule, std::size_t position, TmStatementRef statement);
 
 // True when `statement` met at `position` of `rule` puts a marker there (TmTrue or TmSometimes),
 // by the rule of the expansion. Lets a reader of an explanation check its deciding step.
-bool StatementDecides(const TmRule& statement, const std::vector<TmWord>& rule,
+bool StatementDecides(TmStatementRef statement, const std::vector<TmWord>& rule,
                       std::size_t position);
 
 // Sets How from the deciding statement, once the search has filled the rest. With assertions on,
 // also replays the chain and asserts that every step rewrites the word it names and that the
 // deciding statement decides the last rule.
-void CompleteExplanation(const TmRuleList& facts, TmExplanation& explanation);
+void CompleteExplanation(const TmStatementList& facts, TmExplanation& explanation);
 
 // The rules of an explanation's chain, one after the other: Rule() is the question's rule at first
 // and, after the k-th Next(), the rule that step k - 1 produced. One rule is held and rewritten in
@@ -74,7 +74,7 @@ void CompleteExplanation(const TmRuleList& facts, TmExplanation& explanation);
 // outlive the replay and stay as they are.
 class TmStepReplay {
  public:
-  TmStepReplay(const TmRuleList& facts, const TmExplanation& explanation);
+  TmStepReplay(const TmStatementList& facts, const TmExplanation& explanation);
 
   const std::vector<TmWord>& Rule() const { return rule_; }
   // Steps applied so far.
@@ -85,7 +85,7 @@ class TmStepReplay {
   void ToEnd();
 
  private:
-  const TmRuleList& facts_;
+  const TmStatementList& facts_;
   const TmExplanation& explanation_;
   std::vector<TmWord> rule_;
   std::size_t done_ = 0;

@@ -31,9 +31,7 @@ bool IsFoldedAscii(std::string_view text) {
 
 void FoldAsciiLetters(std::string_view word, std::string& key) {
   key.assign(word);
-  for (char& c : key) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
+  for (char& c : key) c = LowerAToZ(c);
 }
 
 #if defined(_WIN32)

@@ -9,6 +9,12 @@
 #include <string>
 #include <string_view>
 
+// A to Z lowered to a to z, every other byte as it is: the one lowering that the reader's normal
+// form, case-blind look-ups of ASCII and the editor's word matching all use.
+constexpr char LowerAToZ(char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
 // Writes the folded key of `word` into `key`, replacing what it held. Reusing one `key` across
 // calls keeps its capacity, so folding a run of words allocates only when a key outgrows it.
 void FoldCase(std::string_view word, std::string& key);

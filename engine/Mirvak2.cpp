@@ -2,18 +2,22 @@
 
 #include <algorithm>
 #include <array>
+#include <cassert>
 #include <chrono>
+#include <climits>
 #include <condition_variable>
 #include <cstring>
 #include <exception>
-#include <map>
 #include <mutex>
 #include <optional>
 #include <set>
+#include <stdexcept>
 #include <thread>
 
 #include "engine/ByteScan.h"
 #include "engine/Explanation.h"
+#include "engine/FoldCase.h"
+#include "engine/KeyedHash.h"
 #include "engine/LineBreaks.h"
 #include "engine/VerdictSearch.h"
 
@@ -129,6 +133,152 @@ std::string_view VerdictWord(TmVerdict verdict) {
   return "maybe";
 }
 
+TmStatementRef TmStatementList::at(std::size_t i) const {
+  if (i >= size()) throw std::out_of_range("TmStatementList::at");
+  return (*this)[i];
+}
+
+void TmStatementList::Add(std::span<const TmWord> words) {
+  words_.insert(words_.end(), words.begin(), words.end());
+  starts_.push_back(words_.size());
+}
+
+void TmStatementList::Insert(std::size_t at, std::span<const TmWord> words) {
+  assert(at <= size());
+  if (at == size()) {
+    Add(words);
+    return;
+  }
+  const std::uint64_t begin = starts_[at];
+  words_.insert(words_.begin() + static_cast<std::ptrdiff_t>(begin), words.begin(), words.end());
+  TmOffsetList starts = StartAtZero();
+  starts.reserve(starts_.size() + 1);
+  for (std::size_t i = 1; i <= at; ++i) starts.push_back(starts_[i]);
+  starts.push_back(begin + words.size());
+  for (std::size_t i = at + 1; i < starts_.size(); ++i) starts.push_back(starts_[i] + words.size());
+  starts_ = std::move(starts);
+}
+
+void TmStatementList::Reserve(std::size_t statements) { starts_.reserve(starts_.size() + statements); }
+
+void TmStatementList::clear() {
+  std::vector<TmWord>().swap(words_);
+  starts_ = StartAtZero();
+}
+
+TmRule TmQuestionList::operator[](std::size_t i) const {
+  const std::span<const TmWord> words = Words(i);
+  return TmRule(std::vector<TmWord>(words.begin(), words.end()));
+}
+
+std::string_view TmQuestionList::Text(std::size_t i) const {
+  if (viewing_) return SentenceAt(text_, offsets_[i]);
+  const std::uint64_t begin = sentenceStarts_[i];
+  return std::string_view(sentences_).substr(begin, sentenceStarts_[i + 1] - begin);
+}
+
+std::span<const TmWord> TmQuestionList::RuleWords(std::size_t rule) const {
+  const std::uint64_t begin = ruleStarts_[rule];
+  return std::span<const TmWord>(words_).subspan(begin, ruleStarts_[rule + 1] - begin);
+}
+
+void TmQuestionList::ViewText(std::string_view text) {
+  assert(empty());
+  viewing_ = true;
+  text_ = text;
+}
+
+void TmQuestionList::Hold() {
+  if (!viewing_) return;
+  std::size_t size = 0;
+  for (std::size_t q = 0; q < this->size(); ++q) size += Text(q).size();
+  std::string sentences;
+  sentences.reserve(size);
+  TmOffsetList starts = StartAtZero();
+  starts.reserve(this->size() + 1);
+  for (std::size_t q = 0; q < this->size(); ++q) {
+    sentences.append(Text(q));
+    starts.push_back(sentences.size());
+  }
+  sentences_.swap(sentences);
+  sentenceStarts_ = std::move(starts);
+  viewing_ = false;
+  text_ = {};
+}
+
+void TmQuestionList::Add(std::span<const TmWord> rule, std::string_view sentence,
+                         std::uint64_t offset) {
+  assert(size() < UINT32_MAX);
+  if (viewing_) {
+    // Compared as addresses: the sentence need not lie in the text at all.
+    const bool inText = offset < text_.size() && sentence.data() == text_.data() + offset &&
+                        SentenceAt(text_, offset).size() == sentence.size();
+    if (!inText) Hold();
+  }
+  ruleOf_.push_back(FindOrAddRule(rule));
+  offsets_.push_back(offset);
+  if (!viewing_) {
+    sentences_.append(sentence);
+    sentenceStarts_.push_back(sentences_.size());
+  }
+}
+
+std::uint32_t TmQuestionList::FindOrAddRule(std::span<const TmWord> rule) {
+  const auto keyOf = [](std::span<const TmWord> words) {
+    return SipHash13(ProcessHashKey(),
+                     std::string_view(reinterpret_cast<const char*>(words.data()),
+                                      words.size() * sizeof(TmWord)));
+  };
+  // The table stays at most half full, so a probe ends soon at an empty slot.
+  if ((RuleCount() + 1) * 2 > ruleSlots_.size()) {
+    std::vector<std::uint32_t> slots(std::max<std::size_t>(16, ruleSlots_.size() * 2), 0);
+    const std::size_t mask = slots.size() - 1;
+    for (std::size_t r = 0; r < RuleCount(); ++r) {
+      std::size_t at = keyOf(RuleWords(r)) & mask;
+      while (slots[at] != 0) at = (at + 1) & mask;
+      slots[at] = static_cast<std::uint32_t>(r + 1);
+    }
+    ruleSlots_.swap(slots);
+  }
+  const std::size_t mask = ruleSlots_.size() - 1;
+  std::size_t at = keyOf(rule) & mask;
+  for (; ruleSlots_[at] != 0; at = (at + 1) & mask) {
+    const std::uint32_t r = ruleSlots_[at] - 1;
+    const std::span<const TmWord> held = RuleWords(r);
+    if (std::equal(held.begin(), held.end(), rule.begin(), rule.end())) return r;
+  }
+  const auto added = static_cast<std::uint32_t>(RuleCount());
+  words_.insert(words_.end(), rule.begin(), rule.end());
+  ruleStarts_.push_back(words_.size());
+  ruleSlots_[at] = added + 1;
+  return added;
+}
+
+void TmQuestionList::Reserve(std::size_t questions) {
+  ruleOf_.reserve(ruleOf_.size() + questions);
+  offsets_.reserve(offsets_.size() + questions);
+  if (!viewing_) sentenceStarts_.reserve(sentenceStarts_.size() + questions);
+}
+
+void TmQuestionList::clear() {
+  std::vector<TmWord>().swap(words_);
+  ruleStarts_ = StartAtZero();
+  std::vector<std::uint32_t>().swap(ruleSlots_);
+  std::vector<std::uint32_t>().swap(ruleOf_);
+  offsets_.clear();
+  viewing_ = false;
+  text_ = {};
+  std::string().swap(sentences_);
+  sentenceStarts_ = StartAtZero();
+}
+
+void AppendAnswerLine(std::string& report, std::string_view question, TmVerdict verdict) {
+  report.push_back('\n');
+  report.append(question);
+  report.append(" - ");
+  report.append(VerdictWord(verdict));
+}
+
 TMirvak2::TMirvak2() = default;
 
 TMirvak2::~TMirvak2() { Clear(); }
@@ -136,25 +286,7 @@ TMirvak2::~TMirvak2() { Clear(); }
 void TMirvak2::Clear() {
   Facts.clear();
   Questions.clear();
-  QuestionTexts.clear();
-  QuestionOffsets.clear();
   FactOffsets.clear();
-  heldQuestionTexts_.clear();
-}
-
-void TMirvak2::HoldQuestionTexts(std::size_t first) {
-  std::size_t size = 0;
-  for (std::size_t q = first; q < QuestionTexts.size(); ++q) size += QuestionTexts[q].Text.size();
-  if (size == 0) return;
-  auto held = std::make_unique_for_overwrite<char[]>(size);
-  char* at = held.get();
-  for (std::size_t q = first; q < QuestionTexts.size(); ++q) {
-    std::string_view& sentence = QuestionTexts[q].Text;
-    std::memcpy(at, sentence.data(), sentence.size());
-    sentence = std::string_view(at, sentence.size());
-    at += sentence.size();
-  }
-  heldQuestionTexts_.push_back(std::move(held));
 }
 
 namespace {
@@ -167,10 +299,8 @@ bool IsContentWord(std::string_view word) { return !IsLinkWord(word); }
 
 void TMirvak2::Compile(const std::vector<std::string_view>& sentences, std::string_view text) {
   Words.Add("?");
-  const std::size_t first = QuestionTexts.size();
   TmReaderScratch scratch;
   for (const std::string_view sentence : sentences) CompileSentence(sentence, text, scratch);
-  HoldQuestionTexts(first);
 }
 
 void TMirvak2::CompileText(std::string_view text) {
@@ -183,10 +313,8 @@ void TMirvak2::CompileText(std::string_view text) {
     if (at == nullptr) break;
     ++questions;
   }
-  const std::size_t first = QuestionTexts.size();
-  Questions.reserve(Questions.size() + questions);
-  QuestionTexts.reserve(QuestionTexts.size() + questions);
-  QuestionOffsets.reserve(QuestionOffsets.size() + questions);
+  if (Questions.empty()) Questions.ViewText(text);
+  Questions.Reserve(questions);
 
   TmReaderScratch scratch;
   NextByteOf<3> delimiters(text, {'\r', '.', '?'});
@@ -195,7 +323,6 @@ void TMirvak2::CompileText(std::string_view text) {
     CompileSentence(text.substr(start, at + 1 - start), text, scratch);
     start = at + 1;
   }
-  HoldQuestionTexts(first);
 }
 
 void TMirvak2::CompileSentence(std::string_view sentence, std::string_view text,
@@ -231,9 +358,7 @@ void TMirvak2::CompileSentence(std::string_view sentence, std::string_view text,
       const WordLetters letters = LettersOf(word);
       if (letters.upper) {
         scratch.Lowered.assign(word);
-        for (char& l : scratch.Lowered) {
-          if (l >= 'A' && l <= 'Z') l = static_cast<char>(l - 'A' + 'a');
-        }
+        for (char& l : scratch.Lowered) l = LowerAToZ(l);
         word = scratch.Lowered;
       }
       const std::int32_t index =
@@ -244,23 +369,20 @@ void TMirvak2::CompileSentence(std::string_view sentence, std::string_view text,
     body.remove_prefix(space + 1);
   }
 
-  auto rule = std::make_unique<TmRule>(items);
   // Addresses compared as numbers: the sentence need not lie in `text` at all.
   const auto at = reinterpret_cast<std::uintptr_t>(sentence.data());
   const auto begin = reinterpret_cast<std::uintptr_t>(text.data());
   const bool inText = !text.empty() && at >= begin && at - begin <= text.size();
   const std::size_t offset = inText ? static_cast<std::size_t>(at - begin) : 0;
   if (question) {
-    QuestionTexts.push_back(TmQuestionText{sentence, rule.get()});
-    QuestionOffsets.push_back(offset);
-    Questions.push_back(std::move(rule));
+    Questions.Add(items, sentence, offset);
   } else {
     FactOffsets.push_back(offset);
-    Facts.push_back(std::move(rule));
+    Facts.Add(items);
   }
 }
 
-bool TMirvak2::RuleMatches(const TmRule& rule, const TmRule& pattern) {
+bool TMirvak2::RuleMatches(TmStatementRef rule, TmStatementRef pattern) {
   const std::size_t n = pattern.Items.size();
   for (std::size_t i = 0; i < n; ++i) {
     const TmWord entry = pattern.Items[i];
@@ -270,10 +392,10 @@ bool TMirvak2::RuleMatches(const TmRule& rule, const TmRule& pattern) {
   return true;
 }
 
-std::vector<TmRule*> TMirvak2::FindFacts(const TmRule& pattern) const {
-  std::vector<TmRule*> found;
-  for (const auto& fact : Facts) {
-    if (RuleMatches(*fact, pattern)) found.push_back(fact.get());
+std::vector<TmStatementRef> TMirvak2::FindFacts(const TmRule& pattern) const {
+  std::vector<TmStatementRef> found;
+  for (const TmStatementRef fact : Facts) {
+    if (RuleMatches(fact, pattern)) found.push_back(fact);
   }
   return found;
 }
@@ -283,7 +405,7 @@ TmRuleList TMirvak2::Expand(const TmRule& rule, TmExpandBounds* bounds,
   struct Frame {
     std::vector<TmWord> rule;
     std::size_t position = 0;
-    std::vector<TmRule*> matches;
+    std::vector<TmStatementRef> matches;
     std::size_t next = 0;
   };
   TmRuleList output;
@@ -326,7 +448,7 @@ TmRuleList TMirvak2::Expand(const TmRule& rule, TmExpandBounds* bounds,
     ++records;
 
     const std::size_t p = frame.position;
-    const TmRule& fact = *frame.matches[frame.next++];
+    const TmStatementRef fact = frame.matches[frame.next++];
     TmRule tail;
     if (fact.Items.size() > 1) tail.Items.assign(fact.Items.begin() + 1, fact.Items.end());
 
@@ -368,11 +490,25 @@ std::unique_ptr<TmRule> TMirvak2::Judge(const std::vector<const TmRule*>& list) 
 
 namespace {
 
-// Orders rules by their words, for finding a question's rule among those already met.
-struct WordsBefore {
-  bool operator()(const std::vector<TmWord>* a, const std::vector<TmWord>* b) const {
-    return *a < *b;
+// Answers are handed on in chunks of this many, so that a run of millions of questions holds none
+// of them for long and a sink sees few calls.
+constexpr std::size_t kAnswerChunk = 4096;
+
+// A search of one distinct rule of the questions. The rule is copied into a TmRule that the
+// searcher reuses, so no question keeps a TmRule of its own.
+class TmRuleSearcher {
+ public:
+  explicit TmRuleSearcher(const TmStatementLayout& layout) : search_(layout) {}
+  void SetCancel(const std::atomic<bool>* cancel) { search_.SetCancel(cancel); }
+  TmAnswer Search(std::span<const TmWord> words, TmExplanation* explanation) {
+    rule_.Items.assign(words.begin(), words.end());
+    search_.SetExplanation(explanation);
+    return search_.Search(rule_);
   }
+
+ private:
+  TmVerdictSearch search_;
+  TmRule rule_;
 };
 
 // The threads that search the questions of one Answer, taking the distinct rules in turn from a
@@ -383,15 +519,15 @@ class TmAnswerWorkers {
  public:
   // With `explained` (one slot per rule), each worker also fills the explanation of each rule it
   // searches; a slot is written by one worker and read only after Wait has seen it done.
-  TmAnswerWorkers(const TmStatementLayout& layout, const std::vector<const TmRule*>& rules,
-                  const TmRunControl* control, unsigned jobs, const TmRuleList& facts,
+  TmAnswerWorkers(const TmStatementLayout& layout, const TmQuestionList& questions,
+                  const TmRunControl* control, unsigned jobs, const TmStatementList& facts,
                   TmExplanation* explained)
-      : rules_(rules),
+      : questions_(questions),
         control_(control),
         facts_(facts),
         explained_(explained),
-        found_(rules.size()),
-        done_(rules.size(), 0) {
+        found_(questions.RuleCount()),
+        done_(questions.RuleCount(), 0) {
     threads_.reserve(jobs);
     for (unsigned j = 0; j < jobs; ++j) {
       threads_.emplace_back([this, &layout] { Work(layout); });
@@ -420,15 +556,15 @@ class TmAnswerWorkers {
  private:
   void Work(const TmStatementLayout& layout) {
     try {
-      TmVerdictSearch search(layout);
+      TmRuleSearcher search(layout);
       search.SetCancel(control_ != nullptr ? control_->Cancel : nullptr);
       while (!stop_ && !(control_ != nullptr && control_->Cancelled())) {
         const std::size_t index = next_.fetch_add(1);
-        if (index >= rules_.size()) return;
-        search.SetExplanation(explained_ != nullptr ? &explained_[index] : nullptr);
-        const TmAnswer answer = search.Search(*rules_[index]);
-        if (explained_ != nullptr && !(control_ != nullptr && control_->Cancelled())) {
-          CompleteExplanation(facts_, explained_[index]);
+        if (index >= questions_.RuleCount()) return;
+        TmExplanation* const explanation = explained_ != nullptr ? &explained_[index] : nullptr;
+        const TmAnswer answer = search.Search(questions_.RuleWords(index), explanation);
+        if (explanation != nullptr && !(control_ != nullptr && control_->Cancelled())) {
+          CompleteExplanation(facts_, *explanation);
         }
         {
           std::lock_guard lock(mutex_);
@@ -447,9 +583,9 @@ class TmAnswerWorkers {
     }
   }
 
-  const std::vector<const TmRule*>& rules_;
+  const TmQuestionList& questions_;
   const TmRunControl* control_;
-  const TmRuleList& facts_;
+  const TmStatementList& facts_;
   TmExplanation* explained_;
   std::atomic<std::size_t> next_{0};
   std::atomic<bool> stop_{false};
@@ -468,8 +604,7 @@ unsigned TmRunControl::ThreadCount() const {
   return std::max(1u, std::thread::hardware_concurrency());
 }
 
-bool TMirvak2::Answer(std::string& report, std::vector<TmAnswer>* answers,
-                      const TmRunControl* control) const {
+bool TMirvak2::Answer(const TmAnswerSink& sink, const TmRunControl* control) const {
   std::vector<TmExplanation>* const explanations =
       control != nullptr ? control->Explanations : nullptr;
   if (explanations != nullptr) {
@@ -480,86 +615,103 @@ bool TMirvak2::Answer(std::string& report, std::vector<TmAnswer>* answers,
     if (control != nullptr && control->Progress) control->Progress(0, 0);
     return true;
   }
-  // Made once at a size that no verdict's word can pass, so a run of millions of questions does
-  // not copy its report while it grows.
-  std::size_t reportSize = report.size();
-  for (const TmQuestionText& question : QuestionTexts) {
-    reportSize += 1 + question.Text.size() + 3 + VerdictWord(TmVerdict::Sometimes).size();
-  }
-  report.reserve(reportSize);
-  if (answers != nullptr) answers->reserve(answers->size() + Questions.size());
 
-  // The same rule over the same statements always gets the same answer, so each distinct rule is
-  // searched once; that matters when a search runs into its bounds.
-  std::vector<std::uint32_t> ruleOf(Questions.size());
-  std::vector<const TmRule*> rules;
-  {
-    std::map<const std::vector<TmWord>*, std::uint32_t, WordsBefore> seen;
-    for (std::size_t i = 0; i < Questions.size(); ++i) {
-      const auto [at, added] =
-          seen.emplace(&Questions[i]->Items, static_cast<std::uint32_t>(rules.size()));
-      if (added) rules.push_back(Questions[i].get());
-      ruleOf[i] = at->second;
-    }
-  }
-
+  // The same rule over the same statements always gets the same answer, so each distinct rule of
+  // the questions is searched once; that matters when a search runs into its bounds.
+  const std::size_t ruleCount = Questions.RuleCount();
   const TmStatementLayout layout(Facts, Words.Count());
   const unsigned jobs =
       control == nullptr
           ? 1u
-          : static_cast<unsigned>(std::min<std::size_t>(control->ThreadCount(), rules.size()));
+          : static_cast<unsigned>(std::min<std::size_t>(control->ThreadCount(), ruleCount));
   // One thread: the searches run here, one after the other, each as its question comes.
-  std::optional<TmVerdictSearch> search;
+  std::optional<TmRuleSearcher> search;
   std::vector<TmAnswer> found;
   std::vector<char> searched;
   std::vector<TmExplanation> explained;  // by distinct rule, when asked for
   std::optional<TmAnswerWorkers> workers;
-  if (explanations != nullptr) explained.resize(rules.size());
+  if (explanations != nullptr) explained.resize(ruleCount);
   if (jobs <= 1) {
     search.emplace(layout);
     search->SetCancel(control != nullptr ? control->Cancel : nullptr);
-    found.resize(rules.size());
-    searched.assign(rules.size(), 0);
-
+    found.resize(ruleCount);
+    searched.assign(ruleCount, 0);
   } else {
-    workers.emplace(layout, rules, control, jobs, Facts,
+    workers.emplace(layout, Questions, control, jobs, Facts,
                     explanations != nullptr ? explained.data() : nullptr);
   }
 
+  std::vector<TmAnswer> chunk;
+  chunk.reserve(std::min(kAnswerChunk, Questions.size()));
+  // A stopped run still hands on every answer it found before the stop.
+  const auto stopped = [&] {
+    if (!chunk.empty()) sink(chunk);
+    return false;
+  };
   for (std::size_t i = 0; i < Questions.size(); ++i) {
     if (control != nullptr) {
-      if (control->Cancelled()) return false;
+      if (control->Cancelled()) return stopped();
       if (control->Progress) control->Progress(i, Questions.size());
     }
-    const std::uint32_t r = ruleOf[i];
+    const std::uint32_t r = Questions.RuleOf(i);
     TmAnswer answer;
     if (workers) {
       const std::optional<TmAnswer> got = workers->Wait(r);
-      if (!got) return false;
+      if (!got) return stopped();
       answer = *got;
     } else {
       if (!searched[r]) {
-        search->SetExplanation(explanations != nullptr ? &explained[r] : nullptr);
-        found[r] = search->Search(*rules[r]);
+        TmExplanation* const explanation = explanations != nullptr ? &explained[r] : nullptr;
+        found[r] = search->Search(Questions.RuleWords(r), explanation);
         searched[r] = 1;
-        if (explanations != nullptr && !(control != nullptr && control->Cancelled())) {
-          CompleteExplanation(Facts, explained[r]);
+        if (explanation != nullptr && !(control != nullptr && control->Cancelled())) {
+          CompleteExplanation(Facts, *explanation);
         }
       }
       answer = found[r];
     }
     // A search that was stopped has no verdict to report.
-    if (control != nullptr && control->Cancelled()) return false;
-    report.push_back('\n');
-    report.append(QuestionTexts[i].Text);
-    report.append(" - ");
-    report.append(VerdictWord(answer.Verdict));
-    if (answers != nullptr) answers->push_back(answer);
+    if (control != nullptr && control->Cancelled()) return stopped();
+    chunk.push_back(answer);
     if (explanations != nullptr) explanations->push_back(explained[r]);
+    if (chunk.size() == kAnswerChunk) {
+      sink(chunk);
+      chunk.clear();
+    }
   }
+  if (!chunk.empty()) sink(chunk);
   if (control != nullptr && control->Progress)
     control->Progress(Questions.size(), Questions.size());
   return true;
+}
+
+bool TMirvak2::Answer(std::string& report, std::vector<TmAnswer>* answers,
+                      const TmRunControl* control) const {
+  // Made once at a size that no verdict's word can pass, so a run of millions of questions does
+  // not copy its report while it grows.
+  std::size_t reportSize = report.size();
+  for (std::size_t q = 0; q < Questions.size(); ++q) {
+    reportSize += 1 + Questions.Text(q).size() + 3 + VerdictWord(TmVerdict::Sometimes).size();
+  }
+  report.reserve(reportSize);
+  if (answers != nullptr) answers->reserve(answers->size() + Questions.size());
+  std::size_t next = 0;
+  return Answer(
+      [&](std::span<const TmAnswer> chunk) {
+        for (const TmAnswer answer : chunk) {
+          AppendAnswerLine(report, Questions.Text(next++), answer.Verdict);
+        }
+        if (answers != nullptr) answers->insert(answers->end(), chunk.begin(), chunk.end());
+      },
+      control);
+}
+
+bool TMirvak2::Run(std::string_view text, const TmAnswerSink& sink, const TmRunControl* control) {
+  Clear();
+  // The sentences are read as they are split, without a list of them: a text of millions of
+  // empty lines would need more memory for the list than for itself.
+  CompileText(text);
+  return Answer(sink, control);
 }
 
 bool TMirvak2::Run(std::string_view text, std::string& report, std::vector<TmAnswer>* answers,
@@ -568,6 +720,8 @@ bool TMirvak2::Run(std::string_view text, std::string& report, std::vector<TmAns
   // The sentences are read as they are split, without a list of them: a text of millions of
   // empty lines would need more memory for the list than for itself.
   CompileText(text);
+  // `report` may be the string that `text` views, so the answers must not read it.
+  HoldQuestionTexts();
   return Answer(report, answers, control);
 }
 

@@ -6,10 +6,16 @@
 // when a statement states the rewritten rule forwards ("yes"), TmSometimes when one states it
 // backwards ("sometimes"), and "maybe" when none does.
 //
+// The reader files the sentences straight from the text into flat storage: the statements' words
+// in one array (TmStatementList), the questions as a rule index and an offset each
+// (TmQuestionList), the words in one arena (TmVocabulary). Nothing is made on the heap per
+// sentence or per word, so a run's memory follows the size of its document. TmRule, a rule that
+// owns its words, is what the literal model (Expand, Judge) works on; TmStatementRef reads either
+// kind in place.
+//
 // Invariants after every run:
-//  - QuestionTexts has one entry per rule of Questions, and entry i refers to Questions[i].
-//  - Every rule of Facts and Questions is a plain TmRule owned by exactly one of the two lists,
-//    and every entry of it is an index into Words (never the wildcard).
+//  - QuestionTexts and QuestionOffsets have one entry per question, and entry i is question i's.
+//  - Every entry of a rule of Facts and Questions is an index into Words (never the wildcard).
 //  - Words only grows; an index names the same word for the life of the engine.
 // The engine raises nothing of its own: every text is valid input.
 #pragma once
@@ -21,10 +27,12 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "engine/OffsetList.h"
 #include "engine/Vocabulary.h"
 
 using TmWord = std::int32_t;
@@ -82,30 +90,211 @@ class TmHierarhyStep final : public TmRule {};
 // An expansion list, or any list that owns its rules.
 using TmRuleList = std::vector<std::unique_ptr<TmRule>>;
 
-// A question's sentence exactly as it was split from the text, and the question's rule. The text
-// is a view of the engine's own copy of its questions' sentences (one buffer per Compile, not one
-// string per question), valid until the engine is cleared or run again.
-struct TmQuestionText {
-  std::string_view Text;
-  TmRule* Rule = nullptr;
-};
-
-// How one question came out, for callers that want more than the report line. One byte each, as
-// a run keeps an answer for each of possibly millions of questions.
+// How one question came out, for callers that want more than the report line.
 enum class TmVerdict : std::uint8_t { Yes, Sometimes, Maybe };
 
 // The bound that cut a search short. RecordCount stands for every bound of steps: too many
 // records, or too much work on them.
 enum class TmBound : std::uint8_t { None, RuleLength, RecordCount };
 
+// One byte, as a run may hold an answer for each of millions of questions.
 struct TmAnswer {
-  TmVerdict Verdict = TmVerdict::Maybe;
+  TmVerdict Verdict : 2 = TmVerdict::Maybe;
   // The search met a bound (rule length, record count or work) before any marker and stopped
   // there; the verdict is then Maybe.
-  bool CutShort = false;
+  bool CutShort : 1 = false;
   // Which bound: the first one met, where the search stopped.
-  TmBound CutBy = TmBound::None;
+  TmBound CutBy : 2 = TmBound::None;
 };
+static_assert(sizeof(TmAnswer) == 1);
+
+// A forward iterator over a list that gives its entries by value, through operator[], as the flat
+// lists below do: there is no object per entry to refer to.
+template <typename List, typename Value>
+class TmIndexIterator {
+ public:
+  using value_type = Value;
+  using difference_type = std::ptrdiff_t;
+  TmIndexIterator() = default;
+  TmIndexIterator(const List* list, std::size_t at) : list_(list), at_(at) {}
+  Value operator*() const { return (*list_)[at_]; }
+  TmIndexIterator& operator++() {
+    ++at_;
+    return *this;
+  }
+  TmIndexIterator operator++(int) {
+    TmIndexIterator before = *this;
+    ++at_;
+    return before;
+  }
+  bool operator==(const TmIndexIterator& other) const { return at_ == other.at_; }
+
+ private:
+  const List* list_ = nullptr;
+  std::size_t at_ = 0;
+};
+
+// A statement's words, read in place: a view of a rule's words, whether the rule is a TmRule or
+// an entry of the statement list. Dereferences to itself, so that a list entry reads as a pointer
+// to its rule would (`(*facts[i]).Items`, `facts[i]->Items`).
+struct TmStatementRef {
+  TmStatementRef() = default;
+  TmStatementRef(std::span<const TmWord> items) : Items(items) {}
+  TmStatementRef(const TmRule& rule) : Items(rule.Items) {}
+
+  std::size_t Count() const { return Items.size(); }
+  const TmStatementRef* operator->() const { return this; }
+  const TmStatementRef& operator*() const { return *this; }
+
+  std::span<const TmWord> Items;
+};
+
+// The statements of a run (Facts), held flat: the words of every statement one after another in
+// one array, and where each statement starts in it. Nothing is on the heap per statement, so a
+// document of a million empty statements costs four bytes for each.
+//
+// Invariant: statement i is Words[starts[i], starts[i + 1]), and the starts never decrease.
+class TmStatementList {
+ public:
+  TmStatementList() = default;
+  TmStatementList(const TmStatementList&) = delete;
+  TmStatementList& operator=(const TmStatementList&) = delete;
+
+  std::size_t size() const { return starts_.size() - 1; }
+  bool empty() const { return size() == 0; }
+  TmStatementRef operator[](std::size_t i) const {
+    const std::uint64_t begin = starts_[i];
+    return TmStatementRef(std::span<const TmWord>(words_).subspan(begin, starts_[i + 1] - begin));
+  }
+  TmStatementRef at(std::size_t i) const;
+
+  // Appends a statement.
+  void Add(std::span<const TmWord> words);
+  // Puts a statement before statement `at` (at == size() appends); moves the ones after it.
+  void Insert(std::size_t at, std::span<const TmWord> words);
+  void Reserve(std::size_t statements);
+  void clear();
+
+  using Iterator = TmIndexIterator<TmStatementList, TmStatementRef>;
+  Iterator begin() const { return Iterator(this, 0); }
+  Iterator end() const { return Iterator(this, size()); }
+
+ private:
+  static TmOffsetList StartAtZero() {
+    TmOffsetList list;
+    list.push_back(0);
+    return list;
+  }
+
+  std::vector<TmWord> words_;
+  TmOffsetList starts_{StartAtZero()};
+};
+
+// The questions of a run, held flat: nothing on the heap per question.
+//
+// A question is two small entries: the index of its rule among the distinct rules, and where its
+// sentence starts in the text it was read from. The distinct rules' words lie one after another in
+// one array; a question that repeats an earlier question's rule shares it (a hash table of the
+// distinct rules finds it), so a document of ten million "?" holds one empty rule and eight bytes
+// per question.
+//
+// The sentences are read from the text itself while the list views it (ViewText): a sentence of
+// the text runs from its offset to the next delimiter, so the offset alone finds it again. A
+// sentence that does not lie in the viewed text, and every sentence once Hold is called, is
+// copied into one buffer of the list's, with where it starts there.
+//
+// Invariants: every index of RuleOf is below RuleCount; the distinct rules are pairwise
+// different; sentence i is question i's, in the order the questions were added; while the list
+// views a text, every question's sentence is the one of that text at its offset.
+class TmQuestionList {
+ public:
+  TmQuestionList() = default;
+  TmQuestionList(const TmQuestionList&) = delete;
+  TmQuestionList& operator=(const TmQuestionList&) = delete;
+
+  std::size_t size() const { return ruleOf_.size(); }
+  bool empty() const { return ruleOf_.empty(); }
+  // A copy of question i's rule, for the literal model (Expand) and for tests.
+  TmRule operator[](std::size_t i) const;
+  // Question i's words, without a copy.
+  std::span<const TmWord> Words(std::size_t i) const { return RuleWords(ruleOf_[i]); }
+  // Question i's sentence exactly as it was split.
+  std::string_view Text(std::size_t i) const;
+  // Where question i's sentence starts in the text it was read from (0 when it was not).
+  std::uint64_t Offset(std::size_t i) const { return offsets_[i]; }
+
+  // The distinct rules, in the order of their first question.
+  std::size_t RuleCount() const { return ruleStarts_.size() - 1; }
+  std::span<const TmWord> RuleWords(std::size_t rule) const;
+  std::uint32_t RuleOf(std::size_t i) const { return ruleOf_[i]; }
+
+  // From now on the sentences that lie in `text` at their offsets are read from it, not copied:
+  // `text` must then outlive the list's use or a call of Hold. The list must be empty.
+  void ViewText(std::string_view text);
+  // Copies the sentences into the list, so they outlive the text they were split from.
+  void Hold();
+  // Files a question: its rule, its sentence and its offset in the text.
+  void Add(std::span<const TmWord> rule, std::string_view sentence, std::uint64_t offset = 0);
+  // Room for `questions` more questions.
+  void Reserve(std::size_t questions);
+  void clear();
+
+  // The list of offsets, for those who want it whole.
+  const TmOffsetList& Offsets() const { return offsets_; }
+
+ private:
+  std::uint32_t FindOrAddRule(std::span<const TmWord> rule);
+
+  std::vector<TmWord> words_;  // the distinct rules' words, one rule after another
+  TmOffsetList ruleStarts_{StartAtZero()};  // rule r is words_[ruleStarts_[r], ruleStarts_[r + 1])
+  std::vector<std::uint32_t> ruleSlots_;    // open addressing over the rules: r + 1, or 0 for none
+  std::vector<std::uint32_t> ruleOf_;       // question -> its distinct rule
+  TmOffsetList offsets_;
+  bool viewing_ = false;
+  std::string_view text_;  // the text viewed, while viewing_
+  std::string sentences_;  // the sentences copied, one after another, while not viewing_
+  TmOffsetList sentenceStarts_{StartAtZero()};  // copy i is [starts[i], starts[i + 1])
+
+  static TmOffsetList StartAtZero() {
+    TmOffsetList list;
+    list.push_back(0);
+    return list;
+  }
+};
+
+// A question's sentence exactly as it was split from the text, and the question's rule. The text
+// is a view of the text the engine last ran over or of its own copy of it (see TmQuestionList);
+// the rule a view of the question list: valid until the engine compiles, is cleared or runs again,
+// and, for a run over a text without HoldQuestionTexts, while that text lives unchanged.
+struct TmQuestionText {
+  std::string_view Text;
+  std::span<const TmWord> Rule;
+};
+
+// QuestionTexts: entry i is question i's sentence and rule, read from the question list.
+class TmQuestionTextList {
+ public:
+  explicit TmQuestionTextList(const TmQuestionList& questions) : questions_(&questions) {}
+  TmQuestionTextList(const TmQuestionTextList&) = delete;
+  TmQuestionTextList& operator=(const TmQuestionTextList&) = delete;
+
+  std::size_t size() const { return questions_->size(); }
+  bool empty() const { return questions_->empty(); }
+  TmQuestionText operator[](std::size_t i) const {
+    return TmQuestionText{questions_->Text(i), questions_->Words(i)};
+  }
+
+  using Iterator = TmIndexIterator<TmQuestionTextList, TmQuestionText>;
+  Iterator begin() const { return Iterator(this, 0); }
+  Iterator end() const { return Iterator(this, size()); }
+
+ private:
+  const TmQuestionList* questions_;
+};
+
+// Receives the answers of a run in question order, a chunk at a time: the first chunk starts at
+// question 0 and each one goes on where the one before ended.
+using TmAnswerSink = std::function<void(std::span<const TmAnswer> answers)>;
 
 struct TmExplanation;
 
@@ -154,6 +343,10 @@ std::string_view TrimSentence(std::string_view text);
 // The word that a verdict is written as in the report.
 std::string_view VerdictWord(TmVerdict verdict);
 
+// Appends a question's answer line to a report: "\n", the question's sentence as it was split,
+// " - " and the verdict's word.
+void AppendAnswerLine(std::string& report, std::string_view question, TmVerdict verdict);
+
 class TMirvak2 {
  public:
   TMirvak2();
@@ -164,18 +357,23 @@ class TMirvak2 {
   // Empties Facts, Questions and QuestionTexts; Words stays.
   void Clear();
 
+  // Copies the questions' sentences into the engine, so that QuestionTexts outlive the text of
+  // the last run.
+  void HoldQuestionTexts() { Questions.Hold(); }
+
   // Reads the sentences into rules: appends "?" to Words, then files each sentence that is not
   // blank and not the answers marker as a statement or a question. When the sentences are views
-  // into `text`, the byte offset of each question in it is kept in QuestionOffsets.
+  // into `text`, the byte offset of each question in it is kept in QuestionOffsets. The questions'
+  // sentences are copied, so QuestionTexts outlive the list.
   void Compile(const std::vector<std::string_view>& sentences, std::string_view text = {});
 
   // True when `rule` matches `pattern` (entry test at every pattern position, length test at the
   // last one unless it is the wildcard). Reads no field.
-  static bool RuleMatches(const TmRule& rule, const TmRule& pattern);
+  static bool RuleMatches(TmStatementRef rule, TmStatementRef pattern);
 
-  // Every statement of Facts that matches `pattern`, in the order of Facts. The list refers to
-  // statements that Facts owns.
-  std::vector<TmRule*> FindFacts(const TmRule& pattern) const;
+  // Every statement of Facts that matches `pattern`, in the order of Facts. The list views
+  // statements of Facts.
+  std::vector<TmStatementRef> FindFacts(const TmRule& pattern) const;
 
   // The depth-first expansion of `rule` through the statements: for every position and matching
   // statement, the rewritten rule, its markers, a TmHierarhyStep, then the rewritten rule's own
@@ -188,6 +386,11 @@ class TMirvak2 {
   std::unique_ptr<TmRule> Judge(const TmRuleList& list) const;
   std::unique_ptr<TmRule> Judge(const std::vector<const TmRule*>& list) const;
 
+  // Answers every question, in their order, into `sink`. Changes no field. Returns false when
+  // `control` stopped it; the sink then had only the answers of the questions before the stop.
+  // Nothing is held per question but the answer being handed on.
+  bool Answer(const TmAnswerSink& sink, const TmRunControl* control = nullptr) const;
+
   // Appends one answer line per question to `report`: "\n", the question's text, " - " and the
   // verdict's word. Changes no field. `answers`, when given, receives one entry per question.
   // Returns false when `control` stopped it; the report and answers then hold only the questions
@@ -195,24 +398,28 @@ class TMirvak2 {
   bool Answer(std::string& report, std::vector<TmAnswer>* answers = nullptr,
               const TmRunControl* control = nullptr) const;
 
-  // One whole run over `text` (the lines joined by CR LF): Clear, split, Compile, Answer. Returns
-  // false when `control` stopped it. `text` is read only before the first answer is appended, so
-  // `report` may be the very string that `text` views: the answers then follow the text in place
-  // of a separate report that would be copied after it.
+  // One whole run over `text` (the lines joined by CR LF): Clear, split, Compile, Answer into
+  // `sink`. Returns false when `control` stopped it. The question texts then view `text` itself,
+  // which must live unchanged while they are read, unless HoldQuestionTexts copies them first.
+  bool Run(std::string_view text, const TmAnswerSink& sink, const TmRunControl* control = nullptr);
+  // The same with the answer lines appended to `report`. `text` is read only before the first
+  // answer is appended, so `report` may be the very string that `text` views: the answers then
+  // follow the text in place of a separate report that would be copied after it.
   bool Run(std::string_view text, std::string& report, std::vector<TmAnswer>* answers = nullptr,
            const TmRunControl* control = nullptr);
   // The same over lines, joined by CR LF with no break after the last one, as an editor holds them.
   bool Run(const std::vector<std::string>& lines, std::string& report,
            std::vector<TmAnswer>* answers = nullptr, const TmRunControl* control = nullptr);
 
-  TmRuleList Facts;
-  TmRuleList Questions;
-  std::vector<TmQuestionText> QuestionTexts;
+  TmStatementList Facts;
+  TmQuestionList Questions;
+  // Question i's sentence and rule, read from Questions.
+  const TmQuestionTextList QuestionTexts{Questions};
   TmVocabulary Words;
   // Byte offset of each question's sentence in the text of the last run, parallel to Questions.
-  std::vector<std::size_t> QuestionOffsets;
+  const TmOffsetList& QuestionOffsets = Questions.Offsets();
   // The same for each statement, parallel to Facts, so that an explanation can quote it.
-  std::vector<std::size_t> FactOffsets;
+  TmOffsetList FactOffsets;
 
  private:
   // Buffers the reader reuses from one sentence to the next.
@@ -226,12 +433,5 @@ class TMirvak2 {
   // the list of sentences.
   void CompileText(std::string_view text);
   // Files one sentence as a statement or a question, unless it is blank or the answers marker.
-  // A question's entry of QuestionTexts views `sentence` until HoldQuestionTexts.
   void CompileSentence(std::string_view sentence, std::string_view text, TmReaderScratch& scratch);
-  // Copies the sentences of QuestionTexts from entry `first` on into one buffer of the engine's
-  // and points the entries there, so they outlive the text they were split from.
-  void HoldQuestionTexts(std::size_t first);
-
-  // The buffers that QuestionTexts views; each is made once at its size and never changes.
-  std::vector<std::unique_ptr<char[]>> heldQuestionTexts_;
 };

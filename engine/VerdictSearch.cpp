@@ -49,12 +49,12 @@ std::uint64_t Coefficient(TmWord word) { return static_cast<std::uint64_t>(word)
 
 }  // namespace
 
-TmStatementLayout::TmStatementLayout(const TmRuleList& facts, std::int32_t wordCount) {
+TmStatementLayout::TmStatementLayout(const TmStatementList& facts, std::int32_t wordCount) {
   const auto words = static_cast<std::size_t>(std::max<std::int32_t>(wordCount, 0));
   FirstOffsets.assign(words + 1, 0);
   std::size_t tailWords = 0;
   std::size_t empties = 0;
-  for (const auto& fact : facts) {
+  for (const TmStatementRef fact : facts) {
     if (fact->Items.empty()) {
       ++empties;
     } else {
@@ -71,7 +71,7 @@ TmStatementLayout::TmStatementLayout(const TmRuleList& facts, std::int32_t wordC
   // Place every statement first, then lay out the tails in the order of Starting.
   std::vector<std::uint32_t> fill(FirstOffsets.begin(), FirstOffsets.end() - 1);
   for (std::size_t f = 0; f < facts.size(); ++f) {
-    const auto& items = facts[f]->Items;
+    const std::span<const TmWord> items = facts[f].Items;
     if (items.empty()) continue;
     Match& match = Starting[fill[static_cast<std::size_t>(items[0])]++];
     match.statement = static_cast<std::int32_t>(f);
@@ -79,7 +79,7 @@ TmStatementLayout::TmStatementLayout(const TmRuleList& facts, std::int32_t wordC
   }
   Tails.reserve(tailWords);
   for (Match& match : Starting) {
-    const auto& items = facts[static_cast<std::size_t>(match.statement)]->Items;
+    const std::span<const TmWord> items = facts[static_cast<std::size_t>(match.statement)].Items;
     match.tailOffset = static_cast<std::uint32_t>(Tails.size());
     Tails.insert(Tails.end(), items.begin() + 1, items.end());
   }
@@ -87,7 +87,7 @@ TmStatementLayout::TmStatementLayout(const TmRuleList& facts, std::int32_t wordC
     LongestTail = std::max<std::size_t>(LongestTail, match.tailLength);
 }
 
-TmVerdictSearch::TmVerdictSearch(const TmRuleList& facts, std::int32_t wordCount,
+TmVerdictSearch::TmVerdictSearch(const TmStatementList& facts, std::int32_t wordCount,
                                  std::size_t maxRecords, std::size_t maxWork)
     : maxRecords_(maxRecords),
       maxWork_(maxWork),

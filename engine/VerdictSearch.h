@@ -58,7 +58,7 @@ inline constexpr std::size_t kMaxWorkPerQuestion = 256'000'000;
 // the same order, so the statements of one word and their tails are read together.
 struct TmStatementLayout {
   // `wordCount` bounds every word index.
-  TmStatementLayout(const TmRuleList& facts, std::int32_t wordCount);
+  TmStatementLayout(const TmStatementList& facts, std::int32_t wordCount);
 
   // A statement as the walk needs it: its place in statement order and its tail (the words
   // after the first).
@@ -78,7 +78,7 @@ struct TmStatementLayout {
 class TmVerdictSearch {
  public:
   // A search with its own layout of `facts`.
-  TmVerdictSearch(const TmRuleList& facts, std::int32_t wordCount,
+  TmVerdictSearch(const TmStatementList& facts, std::int32_t wordCount,
                   std::size_t maxRecords = kMaxRecordsPerQuestion,
                   std::size_t maxWork = kMaxWorkPerQuestion);
   // A search over a layout that outlives it and that other searches may read at the same time.

@@ -5,22 +5,30 @@
 // reader appends one "?" per run). The look-up returns the lowest position whose string equals the
 // given one without regard to case; it goes through a hash index on the folded key, never a scan.
 //
-// The index is an open-addressing table of positions. Most words fold to themselves (lower-case
-// ASCII), and for those the entry is the key; only the keys of other words are kept, once each,
-// in one string, so a new word costs no allocation of its own beyond its entry. Keys are hashed
-// with SipHash under the process's random key, so no crafted set of words can pile up in one place
-// of the table whatever it was made against.
+// The words lie one after another in one arena, with where each starts (four bytes a word while
+// the arena is under 4 GiB): no string of its own per word. The index is an open-addressing table
+// of sixteen-byte slots, each holding its entry's position, its key's length and the key's first
+// eight bytes, so that most probes are settled inside the slot, and a key of up to eight bytes is
+// compared without reading anything else. Most words fold to themselves (lower-case ASCII), and
+// for those the entry is the key; the keys of the other words are kept, once each, in a second
+// arena. Keys are hashed with SipHash under the process's random key, so no crafted set of words
+// can pile up in one place of the table whatever it was made against.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "engine/KeyedHash.h"
+#include "engine/OffsetList.h"
 
 class TmVocabulary {
  public:
+  TmVocabulary();
+
   // Lowest position whose entry equals `word` without regard to case, or -1.
   std::int32_t IndexOf(std::string_view word) const;
 
@@ -33,32 +41,42 @@ class TmVocabulary {
   // which spares looking at it once more.
   std::int32_t FindOrAddFolded(std::string_view word);
 
-  std::int32_t Count() const { return static_cast<std::int32_t>(entries_.size()); }
-  const std::string& operator[](std::int32_t index) const { return entries_[index]; }
-  const std::vector<std::string>& Strings() const { return entries_; }
+  std::int32_t Count() const { return static_cast<std::int32_t>(starts_.size() - 1); }
+  std::size_t size() const { return starts_.size() - 1; }
+  // Entry `index`, read in place: valid until the next word is added, as the arena may then move.
+  std::string_view operator[](std::int32_t index) const {
+    const auto i = static_cast<std::size_t>(index);
+    return std::string_view(words_).substr(starts_[i], starts_[i + 1] - starts_[i]);
+  }
 
  private:
-  static constexpr std::uint32_t kKeyIsEntry = 0xFFFFFFFFu;
-
   struct Slot {
-    std::uint64_t hash = 0;
-    std::int32_t position = -1;             // -1: empty
-    std::uint32_t keyOffset = kKeyIsEntry;  // into foldedKeys_, or kKeyIsEntry
+    std::int32_t position = -1;  // -1: empty
     std::uint32_t keyLength = 0;
+    std::uint64_t head = 0;  // the key's first eight bytes, the rest zero
   };
+  static_assert(sizeof(Slot) == 16);
 
+  static std::uint64_t HeadOf(std::string_view key);
   std::uint64_t HashKey(std::string_view key) const;
-  std::string_view KeyOf(const Slot& slot) const;
+  // The key of the entry at `position`: the entry itself, or its folded key when that differs.
+  std::string_view KeyOf(std::int32_t position) const;
+  bool SlotHolds(const Slot& slot, std::string_view key, std::uint64_t head) const;
   std::int32_t FindOrAddKey(std::string_view word, std::string_view key);
   // The slot holding `key`, or the empty slot where it would go.
   std::size_t Probe(std::string_view key, std::uint64_t hash) const;
+  std::int32_t Append(std::string_view word);
   void Insert(std::string_view key, std::uint64_t hash, std::int32_t position);
   void Grow();
 
   TmHashKey hashKey_ = ProcessHashKey();
-  std::vector<std::string> entries_;
+  std::string words_;                 // the entries, one after another
+  TmOffsetList starts_;   // entry i is words_[starts_[i], starts_[i + 1])
   std::vector<Slot> slots_;
   std::size_t used_ = 0;
+  // The folded keys that differ from their entries, one after another, and for each its entry's
+  // position and where the key starts, in the order of the positions.
   std::string foldedKeys_;
+  std::vector<std::pair<std::int32_t, std::uint64_t>> foldedKeyAt_;
   mutable std::string keyBuffer_;
 };

@@ -106,31 +106,31 @@ std::vector<TmWarning> FindSentenceWarnings(const TMirvak2& engine, std::string_
   const auto words = static_cast<std::size_t>(engine.Words.Count());
   WordGraph graph;
   graph.starts.assign(words + 1, 0);
-  for (const auto& fact : engine.Facts) {
-    const std::vector<TmWord>& items = fact->Items;
+  for (const TmStatementRef fact : engine.Facts) {
+    const std::span<const TmWord> items = fact.Items;
     if (items.size() > 1) graph.starts[static_cast<std::size_t>(items[0]) + 1] += items.size() - 1;
   }
   for (std::size_t v = 0; v < words; ++v) graph.starts[v + 1] += graph.starts[v];
   graph.targets.resize(graph.starts[words]);
   {
     std::vector<std::size_t> next(graph.starts.begin(), graph.starts.end() - 1);
-    for (const auto& fact : engine.Facts) {
-      const std::vector<TmWord>& items = fact->Items;
+    for (const TmStatementRef fact : engine.Facts) {
+      const std::span<const TmWord> items = fact.Items;
       for (std::size_t i = 1; i < items.size(); ++i) {
         graph.targets[next[static_cast<std::size_t>(items[0])]++] = items[i];
       }
     }
   }
   const std::vector<std::int32_t> component = Components(graph);
-  const auto staysInComponent = [&](const std::vector<TmWord>& items) {
+  const auto staysInComponent = [&](std::span<const TmWord> items) {
     const std::int32_t own = component[static_cast<std::size_t>(items[0])];
     return std::any_of(items.begin() + 1, items.end(), [&](TmWord word) {
       return component[static_cast<std::size_t>(word)] == own;
     });
   };
   std::vector<bool> grows(words, false);  // by component
-  for (const auto& fact : engine.Facts) {
-    const std::vector<TmWord>& items = fact->Items;
+  for (const TmStatementRef fact : engine.Facts) {
+    const std::span<const TmWord> items = fact.Items;
     if (items.size() >= 3 && staysInComponent(items)) {
       grows[static_cast<std::size_t>(component[static_cast<std::size_t>(items[0])])] = true;
     }
@@ -138,7 +138,7 @@ std::vector<TmWarning> FindSentenceWarnings(const TMirvak2& engine, std::string_
 
   std::vector<TmWarning> warnings;
   for (std::size_t f = 0; f < engine.Facts.size(); ++f) {
-    const std::vector<TmWord>& items = engine.Facts[f]->Items;
+    const std::span<const TmWord> items = engine.Facts[f].Items;
     TmWarning warning;
     warning.Offset = FirstVisible(text, engine.FactOffsets[f]);
     if (items.empty()) {
@@ -163,7 +163,7 @@ std::vector<TmWarning> FindSentenceWarnings(const TMirvak2& engine, std::string_
     warnings.push_back(std::move(warning));
   }
   for (std::size_t q = 0; q < engine.Questions.size(); ++q) {
-    if (!engine.Questions[q]->Items.empty()) continue;
+    if (!engine.Questions.Words(q).empty()) continue;
     TmWarning warning;
     warning.Offset = FirstVisible(text, engine.QuestionOffsets[q]);
     warning.Kind = TmWarningKind::EmptyQuestion;

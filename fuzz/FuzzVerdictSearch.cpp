@@ -80,20 +80,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // others are taken out before the run answers, so that no input spends long on a search that
   // would be cut short anyway.
   std::vector<TmVerdict> expected;
-  std::size_t kept = 0;
+  std::vector<TmRule> keptRules;
+  std::vector<std::string> keptTexts;
   for (std::size_t q = 0; q < engine.Questions.size(); ++q) {
     TmExpandBounds bounds;
-    const TmRuleList expansion = engine.Expand(*engine.Questions[q], &bounds, kRecordBudget);
+    const TmRuleList expansion = engine.Expand(engine.Questions[q], &bounds, kRecordBudget);
     if (bounds.RecordLimit || bounds.RuleTooLong) continue;
     expected.push_back(VerdictOf(*engine.Judge(expansion)));
-    std::swap(engine.Questions[kept], engine.Questions[q]);
-    std::swap(engine.QuestionTexts[kept], engine.QuestionTexts[q]);
-    std::swap(engine.QuestionOffsets[kept], engine.QuestionOffsets[q]);
-    ++kept;
+    keptRules.push_back(engine.Questions[q]);
+    keptTexts.emplace_back(engine.QuestionTexts[q].Text);
   }
-  engine.Questions.resize(kept);
-  engine.QuestionTexts.resize(kept);
-  engine.QuestionOffsets.resize(kept);
+  engine.Questions.clear();
+  for (std::size_t q = 0; q < keptRules.size(); ++q) {
+    engine.Questions.Add(keptRules[q].Items, keptTexts[q]);
+  }
+  const std::size_t kept = keptRules.size();
 
   std::string report;
   std::vector<TmAnswer> answers;

@@ -785,23 +785,16 @@ TEST_F(MirvakCli, HostileDocumentsEndInTimeAndInProportionateMemory) {
   struct Case {
     const char* name;
     std::function<void(std::ofstream&)> write;
-    // The engine still spends more than the bound allows on every question of a document of
-    // nothing but questions; that peak is printed, not checked.
-    bool boundChecked;
   };
   const std::vector<Case> cases = {
       {"a 100 MB line without a delimiter",
        [](std::ofstream& out) {
          const std::string piece(1 << 20, 'a');
          for (int i = 0; i < 100; ++i) out << piece;
-       },
-       true},
-      {"1,000,000 empty statements", [](std::ofstream& out) { out << std::string(1000000, '.'); },
-       true},
-      {"1 MB of question marks", [](std::ofstream& out) { out << std::string(1000000, '?'); },
-       false},
-      {"20 MB of empty lines", [](std::ofstream& out) { out << std::string(20000000, '\n'); },
-       true},
+       }},
+      {"1,000,000 empty statements", [](std::ofstream& out) { out << std::string(1000000, '.'); }},
+      {"1 MB of question marks", [](std::ofstream& out) { out << std::string(1000000, '?'); }},
+      {"20 MB of empty lines", [](std::ofstream& out) { out << std::string(20000000, '\n'); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -821,9 +814,7 @@ TEST_F(MirvakCli, HostileDocumentsEndInTimeAndInProportionateMemory) {
     std::printf("  %s: %.1f s, peak %ld MB (bound %ld MB)\n", c.name, seconds.count(),
                 result.PeakKilobytes / 1024, boundKilobytes / 1024);
 #if !defined(MIRVAK_UNDER_ASAN)  // the sanitizer's shadow memory is not the program's
-    if (c.boundChecked) {
-      EXPECT_LE(result.PeakKilobytes, boundKilobytes);
-    }
+    EXPECT_LE(result.PeakKilobytes, boundKilobytes);
 #endif
     fs::remove(document);
   }
@@ -1091,6 +1082,21 @@ TEST_F(MirvakCli, CheckPrintsOneWarningPerFinding) {
                             "answers marker is not an answer, so the next run deletes it\"}\n]\n"),
             std::string::npos)
       << result.Out;
+}
+
+// Every warning on one long line is placed with one walk over the line: a walk per warning made
+// a line of 500,000 empty sentences a matter of minutes, which the timeout catches.
+TEST_F(MirvakCli, CheckPlacesEveryWarningOfALongLine) {
+  timeout_ = std::chrono::seconds(60);
+  constexpr int kSentences = 500000;
+  WriteFile("dots.txt", std::string(kSentences, '.') + "\n");
+  const ProcessResult result = Mirvak({"--check", "dots.txt"});
+  ExpectSuccess(result);
+  EXPECT_EQ(std::count(result.Out.begin(), result.Out.end(), '\n'), kSentences);
+  EXPECT_TRUE(result.Out.starts_with("dots.txt:1:1: warning: ")) << result.Out.substr(0, 80);
+  const std::size_t last = result.Out.rfind("dots.txt:");
+  EXPECT_TRUE(result.Out.substr(last).starts_with("dots.txt:1:" + std::to_string(kSentences) +
+                                                  ": warning: "));
 }
 
 TEST_F(MirvakCli, CheckOfACleanDocumentPrintsNothing) {

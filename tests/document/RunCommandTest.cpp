@@ -2,19 +2,29 @@
 // come below the user's lines, and the vocabulary grows.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <span>
 #include <string>
 #include <vector>
 
+#include "document/Document.h"
 #include "document/LineList.h"
 #include "document/RunCommand.h"
 #include "engine/Mirvak2.h"
 #include "tests/document/DocumentTestSupport.h"
 
 using mirvak_test::RenderLines;
+using mirvak_test::Visible;
 
 namespace {
 
 const std::string kMarkerLine(kAnswersMarker);
+
+std::vector<std::string> VocabularyWords(const TMirvak2& engine) {
+  std::vector<std::string> words;
+  for (std::int32_t w = 0; w < engine.Words.Count(); ++w) words.emplace_back(engine.Words[w]);
+  return words;
+}
 
 TEST(RunCommand, DocumentAfterARun) {
   struct Case {
@@ -81,11 +91,12 @@ TEST(RunCommand, EachRunAddsOneQuestionMarkToTheVocabulary) {
   TMirvak2 engine;
   VectorLineList lines;
   RunCommand(engine, lines);
-  EXPECT_EQ(engine.Words.Strings(), std::vector<std::string>{"?"}) << "empty document";
+  EXPECT_EQ(VocabularyWords(engine), std::vector<std::string>{"?"}) << "empty document";
 
   lines.Lines = {"tom is a cat.", "is tom a cat?"};
   RunCommand(engine, lines);
-  EXPECT_EQ(engine.Words.Strings(), (std::vector<std::string>{"?", "?", "tom", "is", "a", "cat"}));
+  EXPECT_EQ(VocabularyWords(engine),
+            (std::vector<std::string>{"?", "?", "tom", "is", "a", "cat"}));
   RunCommand(engine, lines);
   EXPECT_EQ(engine.Words.Count(), 7);
   EXPECT_EQ(engine.Words[6], "?");
@@ -140,6 +151,158 @@ TEST(RunCommand, CutShortQuestionIsReportedInTheSummary) {
   ASSERT_EQ(summary.Outcomes.size(), 1u);
   EXPECT_TRUE(summary.Outcomes[0].Answer.CutShort);
   EXPECT_EQ(summary.Outcomes[0].Line, 2);
+}
+
+// The bytes a run's document is written as, held or streamed.
+struct WrittenRun {
+  std::string bytes;
+  std::vector<QuestionOutcome> outcomes;
+  std::vector<std::string> outcomeTexts;  // the outcomes' texts, copied while the engine lives
+};
+
+WrittenRun HeldRun(const std::string& file) {
+  std::optional<DocumentText> document = ParseDocumentText(file);
+  EXPECT_TRUE(document.has_value());
+  TMirvak2 engine;
+  WrittenRun written;
+  written.outcomes = RunCommand(engine, document->Lines).Outcomes;
+  for (const QuestionOutcome& outcome : written.outcomes) {
+    written.outcomeTexts.emplace_back(outcome.Text);
+  }
+  std::string error;
+  EXPECT_TRUE(document->Lines.WriteLines(
+      [&](std::string_view bytes) {
+        written.bytes.append(bytes);
+        return true;
+      },
+      document->LineBreak, document->Encoding, error));
+  return written;
+}
+
+WrittenRun StreamedRun(const std::string& file) {
+  std::optional<DocumentText> document = ParseDocumentText(file);
+  EXPECT_TRUE(document.has_value());
+  TMirvak2 engine;
+  std::vector<TmAnswer> answers;
+  const RunSummary summary = RunCommand(engine, document->Lines,
+                                        [&](std::span<const TmAnswer> chunk) {
+                                          answers.insert(answers.end(), chunk.begin(), chunk.end());
+                                        });
+  EXPECT_FALSE(summary.Cancelled);
+  EXPECT_TRUE(summary.Outcomes.empty()) << "a streamed run describes no question itself";
+  WrittenRun written;
+  const ByteWriter write = [&](std::string_view bytes) {
+    written.bytes.append(bytes);
+    return true;
+  };
+  std::string error;
+  EXPECT_TRUE(document->Lines.WriteLines(write, document->LineBreak, document->Encoding, error));
+  EXPECT_TRUE(WriteAnswerLines(engine, answers, document->LineBreak, document->Encoding, write));
+  // Read a few at a time, as a printout would.
+  OutcomeReader reader(engine, document->Lines.Text(), answers);
+  std::vector<QuestionOutcome> some;
+  while (reader.Next(3, some)) {
+    for (const QuestionOutcome& outcome : some) {
+      written.outcomes.push_back(outcome);
+      written.outcomeTexts.emplace_back(outcome.Text);
+    }
+  }
+  return written;
+}
+
+std::string Utf16(std::string_view ascii, bool bigEndian) {
+  std::string out = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+  for (const char c : ascii) {
+    out += bigEndian ? '\0' : c;
+    out += bigEndian ? c : '\0';
+  }
+  return out;
+}
+
+// Many questions, over more than one piece of the streamed answers, some of them on lines of
+// their own and some after another sentence.
+std::string ManyQuestions() {
+  std::string text = "cats are mammals.\nmammals are animals.\n";
+  for (int i = 0; i < 10000; ++i) {
+    text += i % 3 == 0 ? "are cats animals? " : "are animals cats?\n";
+  }
+  return text + "--------answers---------\nold answer\n";
+}
+
+TEST(RunCommand, StreamedRunWritesWhatTheHeldRunWrites) {
+  struct Case {
+    const char* name;
+    std::string file;
+  };
+  const std::string kText =
+      "cats are mammals.\nmammals are animals.\nare cats animals?\n"
+      "are animals cats? are cats fish?\n\n";
+  const Case kCases[] = {
+      {"line feeds", kText},
+      {"CR LF", "cats are mammals.\r\nare cats mammals?\r\nis w?\r\n"},
+      {"lone CR, no final break", "cats are mammals.\rare cats mammals? are mammals cats?"},
+      {"old answers replaced", "are cats cats?\n--------answers---------\nold\n\nold\n"},
+      {"no questions", "cats are mammals.\n"},
+      {"empty file", ""},
+      {"only question marks", "???\n??"},
+      {"UTF-8 with a byte-order mark", "\xEF\xBB\xBF" + kText},
+      {"UTF-16 LE", Utf16("cats are mammals.\r\nare cats mammals?\r\n", false)},
+      {"UTF-16 BE", Utf16("cats are mammals.\nare cats mammals? is x?", true)},
+      {"Windows-1252", "caf\xE9 is good.\nis caf\xE9 good?\n"},
+      {"a question cut short", "w are x w.\nw? are w w?\n"},
+      {"more questions than one piece holds", ManyQuestions()},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const WrittenRun held = HeldRun(c.file);
+    const WrittenRun streamed = StreamedRun(c.file);
+    EXPECT_EQ(Visible(streamed.bytes), Visible(held.bytes));
+    ASSERT_EQ(streamed.outcomes.size(), held.outcomes.size());
+    for (std::size_t q = 0; q < held.outcomes.size(); ++q) {
+      SCOPED_TRACE("question " + std::to_string(q + 1));
+      const QuestionOutcome& a = streamed.outcomes[q];
+      const QuestionOutcome& b = held.outcomes[q];
+      EXPECT_EQ(a.Number, b.Number);
+      EXPECT_EQ(a.Line, b.Line);
+      EXPECT_EQ(streamed.outcomeTexts[q], held.outcomeTexts[q]);
+      EXPECT_EQ(a.Answer.Verdict, b.Answer.Verdict);
+      EXPECT_EQ(a.Answer.CutShort, b.Answer.CutShort);
+      EXPECT_EQ(a.AnswerLine, b.AnswerLine);
+    }
+  }
+}
+
+TEST(RunCommand, StoppedStreamedRunHandsOnOnlyTheAnswersBeforeTheStop) {
+  for (const unsigned jobs : {1u, 2u}) {
+    SCOPED_TRACE("jobs " + std::to_string(jobs));
+    std::optional<DocumentText> document =
+        ParseDocumentText("cats are animals.\nare cats animals? are x y?\nx?\n");
+    ASSERT_TRUE(document.has_value());
+    std::atomic<bool> cancel{false};
+    TmRunControl control;
+    control.Jobs = jobs;
+    control.Cancel = &cancel;
+    control.Progress = [&](std::size_t index, std::size_t) {
+      if (index == 1) cancel = true;
+    };
+    TMirvak2 engine;
+    std::vector<TmAnswer> answers;
+    const RunSummary summary = RunCommand(
+        engine, document->Lines,
+        [&](std::span<const TmAnswer> chunk) {
+          answers.insert(answers.end(), chunk.begin(), chunk.end());
+        },
+        &control);
+    EXPECT_TRUE(summary.Cancelled);
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_EQ(answers[0].Verdict, TmVerdict::Yes);
+    std::vector<std::string> lines;
+    for (int i = 0; i < document->Lines.Count(); ++i) {
+      lines.emplace_back(document->Lines.Line(i));
+    }
+    EXPECT_EQ(RenderLines(lines), RenderLines({"cats are animals.", "are cats animals? are x y?",
+                                               "x?", "", kMarkerLine}));
+  }
 }
 
 TEST(TrimSentence, RemovesCharactersOfCode32AndBelowFromBothEnds) {

@@ -7,6 +7,7 @@
 // is visible in the failure message.
 #pragma once
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -58,7 +59,7 @@ inline std::string WordName(const TMirvak2& engine, TmWord word) {
   return Visible(engine.Words[word]);
 }
 
-inline std::string RuleWords(const TMirvak2& engine, const TmRule& rule) {
+inline std::string RuleWords(const TMirvak2& engine, TmStatementRef rule) {
   std::string out;
   for (std::size_t i = 0; i < rule.Items.size(); ++i) {
     if (i > 0) out += ' ';
@@ -105,7 +106,38 @@ inline std::string RenderList(const TMirvak2& engine, const TmRuleList& list) {
   return out;
 }
 
-// The rules that a list of pointers refers to, as FindFacts returns them.
+// The statements, in the order of Facts.
+inline std::string RenderList(const TMirvak2& engine, const TmStatementList& statements) {
+  std::string out;
+  for (const TmStatementRef statement : statements) {
+    if (!out.empty()) out += ' ';
+    out += '(' + RuleWords(engine, statement) + ')';
+  }
+  return out;
+}
+
+// The questions' rules, in the order of the questions.
+inline std::string RenderList(const TMirvak2& engine, const TmQuestionList& questions) {
+  std::string out;
+  for (std::size_t q = 0; q < questions.size(); ++q) {
+    if (!out.empty()) out += ' ';
+    const TmRule rule = questions[q];
+    out += RenderEntry(engine, &rule);
+  }
+  return out;
+}
+
+// The statements that FindFacts found.
+inline std::string RenderRefs(const TMirvak2& engine, const std::vector<TmStatementRef>& rules) {
+  std::string out;
+  for (const TmStatementRef rule : rules) {
+    if (!out.empty()) out += ' ';
+    out += '(' + RuleWords(engine, rule) + ')';
+  }
+  return out;
+}
+
+// The rules that a list of pointers refers to.
 inline std::string RenderRefs(const TMirvak2& engine, const std::vector<TmRule*>& rules) {
   std::string out;
   for (const TmRule* rule : rules) {
@@ -162,7 +194,7 @@ inline TmRule MakeRule(TMirvak2& engine, std::string_view words) {
 // Files the statements, each given by its words, as the reader would, in this order.
 inline void AddStatements(TMirvak2& engine, const std::vector<std::string>& statements) {
   for (const std::string& statement : statements) {
-    engine.Facts.push_back(std::make_unique<TmRule>(MakeRule(engine, statement)));
+    engine.Facts.Add(MakeRule(engine, statement).Items);
   }
 }
 

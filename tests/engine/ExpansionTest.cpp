@@ -120,8 +120,9 @@ TEST(Expand, OutputOwnsNewObjectsOfExactlyTheirClass) {
     ASSERT_NE(entry, nullptr);
     EXPECT_TRUE(seen.insert(entry.get()).second) << "an object stands twice in the list";
     EXPECT_NE(entry.get(), &rule) << "the list holds the input rule";
-    for (const auto& statement : engine.Facts) {
-      EXPECT_NE(entry.get(), statement.get()) << "the list holds a statement";
+    for (const TmStatementRef statement : engine.Facts) {
+      if (statement.Items.empty()) continue;
+      EXPECT_NE(entry->Items.data(), statement.Items.data()) << "the list holds a statement";
     }
     const std::type_info& type = typeid(*entry);
     EXPECT_TRUE(type == typeid(TmRule) || type == typeid(TmTrue) || type == typeid(TmSometimes) ||

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -238,7 +239,7 @@ TEST(Explanation, RecordCountShowsTheRuleReached) {
   TmVerdictSearch search(engine.Facts, engine.Words.Count(), 3);
   TmExplanation explanation;
   search.SetExplanation(&explanation);
-  const TmAnswer answer = search.Search(*engine.Questions[0]);
+  const TmAnswer answer = search.Search(engine.Questions[0]);
   EXPECT_TRUE(answer.CutShort);
   CompleteExplanation(engine.Facts, explanation);
   EXPECT_EQ(Render(engine, explanation),
@@ -255,7 +256,7 @@ void CheckExplanation(const TMirvak2& engine, const TmExplanation& explanation,
   for (std::size_t s = 0; s < explanation.Steps.size(); ++s) {
     SCOPED_TRACE("step " + std::to_string(s));
     const TmExplanationStep& step = explanation.Steps[s];
-    const std::vector<TmWord>& statement = engine.Facts.at(step.Statement)->Items;
+    const std::span<const TmWord> statement = engine.Facts.at(step.Statement).Items;
     ASSERT_LT(step.Position, rule.size());
     ASSERT_EQ(rule[step.Position], step.Word);
     if (!statement.empty()) {
@@ -277,7 +278,8 @@ void CheckExplanation(const TMirvak2& engine, const TmExplanation& explanation,
     return;
   }
   EXPECT_EQ(explanation.CutShortBy, TmBound::None);
-  const std::vector<TmWord>& statement = engine.Facts.at(explanation.DecidingStatement)->Items;
+  const std::span<const TmWord> deciding = engine.Facts.at(explanation.DecidingStatement).Items;
+  const std::vector<TmWord> statement(deciding.begin(), deciding.end());
   const std::size_t p = explanation.DecidingPosition;
   ASSERT_LT(p, rule.size());
   const std::vector<TmWord> after(rule.begin() + 1, rule.end());
@@ -350,9 +352,9 @@ TEST(Explanation, RandomDocumentsReplayToTheirVerdicts) {
       SCOPED_TRACE("question " + std::to_string(q));
       TmExplanation explanation;
       search.SetExplanation(&explanation);
-      const TmAnswer answer = search.Search(*engine.Questions[q]);
+      const TmAnswer answer = search.Search(engine.Questions[q]);
       CompleteExplanation(engine.Facts, explanation);
-      EXPECT_EQ(Words(engine, explanation.Rule), Words(engine, engine.Questions[q]->Items));
+      EXPECT_EQ(Words(engine, explanation.Rule), Words(engine, engine.Questions[q].Items));
       CheckExplanation(engine, explanation, answer);
     }
   }

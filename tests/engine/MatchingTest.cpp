@@ -102,12 +102,15 @@ TEST(FindFacts, SelectsMatchingStatementsInTheirOrder) {
     TMirvak2 engine;
     AddStatements(engine, c.statements);
     const TmRule pattern = MakeRule(engine, c.pattern);
-    const std::vector<TmRule*> found = engine.FindFacts(pattern);
+    const std::vector<TmStatementRef> found = engine.FindFacts(pattern);
     EXPECT_EQ(RenderRefs(engine, found), c.found);
-    // The result refers to the statements themselves, in the order of Facts.
+    // The result views the statements themselves, in the order of Facts.
+    const auto same = [](TmStatementRef a, TmStatementRef b) {
+      return a.Items.data() == b.Items.data() && a.Items.size() == b.Items.size();
+    };
     std::size_t next = 0;
-    for (const TmRule* statement : found) {
-      while (next < engine.Facts.size() && engine.Facts[next].get() != statement) ++next;
+    for (const TmStatementRef statement : found) {
+      while (next < engine.Facts.size() && !same(engine.Facts[next], statement)) ++next;
       EXPECT_LT(next, engine.Facts.size()) << "result holds something that is not a statement, "
                                               "or breaks the order of Facts";
       ++next;

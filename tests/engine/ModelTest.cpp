@@ -117,7 +117,7 @@ TEST(ExpandModel, RandomKnowledgeBasesGiveTheModelsListAndVerdict) {
       const int length = random.Below(12) == 0 ? 0 : 1 + random.Below(3);
       for (int i = 0; i < length; ++i) statement.push_back(random.Below(4));
       facts.push_back(statement);
-      engine.Facts.push_back(std::make_unique<TmRule>(statement));
+      engine.Facts.Add(statement);
     }
     Words question;
     const int questionLength = 1 + random.Below(3);
@@ -140,8 +140,7 @@ TEST(ExpandModel, RandomKnowledgeBasesGiveTheModelsListAndVerdict) {
     EXPECT_FALSE(bounds.RuleTooLong);
     ASSERT_EQ(VerdictOf(*engine.Judge(expansion)), ModelVerdict(model));
 
-    engine.Questions.push_back(std::make_unique<TmRule>(question));
-    engine.QuestionTexts.push_back({"q?", engine.Questions.back().get()});
+    engine.Questions.Add(question, "q?");
     std::string report;
     std::vector<TmAnswer> answers;
     engine.Answer(report, &answers);

@@ -2,6 +2,7 @@
 // Questions and QuestionTexts.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 #include <typeinfo>
@@ -189,12 +190,17 @@ TEST(SentenceReader, EveryRuleIsAPlainRuleAndEachQuestionTextRefersToItsRule) {
   ASSERT_EQ(engine.Facts.size(), 2u);
   ASSERT_EQ(engine.Questions.size(), 3u);
   ASSERT_EQ(engine.QuestionTexts.size(), engine.Questions.size());
-  for (const auto& rule : engine.Facts) EXPECT_EQ(typeid(*rule), typeid(TmRule)) << "a statement";
+  for (const TmStatementRef statement : engine.Facts) {
+    for (TmWord word : statement.Items) {
+      EXPECT_GE(word, 0) << "a statement";
+      EXPECT_LT(word, engine.Words.Count()) << "a statement";
+    }
+  }
   for (std::size_t i = 0; i < engine.Questions.size(); ++i) {
     SCOPED_TRACE("question " + std::to_string(i));
-    EXPECT_EQ(typeid(*engine.Questions[i]), typeid(TmRule));
-    EXPECT_EQ(engine.QuestionTexts[i].Rule, engine.Questions[i].get());
-    for (TmWord word : engine.Questions[i]->Items) {
+    EXPECT_EQ(typeid(engine.Questions[i]), typeid(TmRule));
+    EXPECT_TRUE(std::ranges::equal(engine.QuestionTexts[i].Rule, engine.Questions[i].Items));
+    for (TmWord word : engine.Questions[i].Items) {
       EXPECT_GE(word, 0);
       EXPECT_LT(word, engine.Words.Count());
     }
@@ -247,10 +253,10 @@ TEST(SentenceReader, CompileSplitsWordsAtInnerFullStopsAndQuestionMarks) {
     SCOPED_TRACE(c.name);
     TMirvak2 engine;
     engine.Compile({c.sentence});
-    const TmRuleList& filed = c.question ? engine.Questions : engine.Facts;
-    ASSERT_EQ(filed.size(), 1u);
-    EXPECT_EQ(RenderList(engine, filed), c.rule);
-    EXPECT_EQ((c.question ? engine.Facts : engine.Questions).size(), 0u);
+    ASSERT_EQ(c.question ? engine.Questions.size() : engine.Facts.size(), 1u);
+    EXPECT_EQ(c.question ? RenderList(engine, engine.Questions) : RenderList(engine, engine.Facts),
+              c.rule);
+    EXPECT_EQ(c.question ? engine.Facts.size() : engine.Questions.size(), 0u);
   }
 }
 

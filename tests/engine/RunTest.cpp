@@ -1,6 +1,8 @@
 // The knowledge base across runs (Clear, Words outliving runs) and the run cycle.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -72,7 +74,9 @@ TEST(KnowledgeBase, AWordReadAgainInALaterRunGetsItsOldIndex) {
   engine.Run("dogs are CATS."sv, report);
   EXPECT_EQ(RenderWords(engine), "?|cats|are|animals|?|dogs");
   ASSERT_EQ(engine.Facts.size(), 1u);
-  EXPECT_EQ(engine.Facts[0]->Items, (std::vector<TmWord>{5, cats}));
+  const std::span<const TmWord> statement = engine.Facts[0].Items;
+  EXPECT_EQ(std::vector<TmWord>(statement.begin(), statement.end()),
+            (std::vector<TmWord>{5, cats}));
 }
 
 TEST(RunCycle, SameLinesTwiceGiveTheSameRunAndOneMoreQuestionMark) {
@@ -97,7 +101,7 @@ TEST(RunCycle, SameLinesTwiceGiveTheSameRunAndOneMoreQuestionMark) {
     return state;
   }());
   ASSERT_EQ(engine.Questions.size(), 1u);
-  EXPECT_EQ(engine.QuestionTexts[0].Rule, engine.Questions[0].get());
+  EXPECT_TRUE(std::ranges::equal(engine.QuestionTexts[0].Rule, engine.Questions[0].Items));
 }
 
 TEST(RunCycle, ReportIsOnlyAppendedTo) {

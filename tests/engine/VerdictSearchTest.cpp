@@ -25,7 +25,7 @@ TmVerdict VerdictOf(const TmRule& verdict) {
 
 std::string Describe(const TMirvak2& engine, const TmRule& question) {
   std::ostringstream out;
-  const auto rule = [&](const TmRule& r) {
+  const auto rule = [&](TmStatementRef r) {
     out << '(';
     for (std::size_t i = 0; i < r.Items.size(); ++i) out << (i ? " " : "") << "w" << r.Items[i];
     out << ')';
@@ -82,12 +82,11 @@ TEST(VerdictSearchTest, AgreesWithTheFullExpansionOnRandomDocuments) {
       const int statements = std::uniform_int_distribution<int>(0, shape.statements)(random);
       for (int s = 0; s < statements; ++s) {
         // Mostly two-word statements, as a hierarchy has; sometimes shorter or longer ones.
-        engine.Facts.push_back(RandomRule(random, shape.words, shape.statementLength));
+        engine.Facts.Add(RandomRule(random, shape.words, shape.statementLength)->Items);
       }
       const auto insertAnywhere = [&](TmRule rule) {
         const auto at = std::uniform_int_distribution<std::size_t>(0, engine.Facts.size())(random);
-        engine.Facts.insert(engine.Facts.begin() + static_cast<std::ptrdiff_t>(at),
-                            std::make_unique<TmRule>(std::move(rule)));
+        engine.Facts.Insert(at, rule.Items);
       };
       const auto word = [&] {
         return std::uniform_int_distribution<int>(0, shape.words - 1)(random);
@@ -150,7 +149,7 @@ TEST(VerdictSearchTest, RecordBoundCutsAWideSearchShort) {
   TMirvak2 engine;
   for (int from = 0; from < 40; ++from) {
     for (int to = 0; to < 40; ++to) {
-      if (to != from) engine.Facts.push_back(std::make_unique<TmRule>(TmRule{from, to}));
+      if (to != from) engine.Facts.Add(TmRule{from, to}.Items);
     }
   }
   TmVerdictSearch search(engine.Facts, 42, 5000);

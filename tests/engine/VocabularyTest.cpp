@@ -133,7 +133,7 @@ TEST(Vocabulary, FindOrAddKeepsTheFormReadFirst) {
   EXPECT_EQ(words.FindOrAdd("\xC4RZTE"), 1);
   EXPECT_EQ(words.Count(), 3);
   EXPECT_EQ(words[0], "Ärzte");
-  EXPECT_EQ(words.Strings().size(), 3u);
+  EXPECT_EQ(words.size(), 3u);
 }
 
 TEST(Vocabulary, ManyWordsKeepTheirIndices) {
@@ -146,6 +146,44 @@ TEST(Vocabulary, ManyWordsKeepTheirIndices) {
     EXPECT_EQ(words.FindOrAdd("word" + std::to_string(i)), i);
   }
   EXPECT_EQ(words.Count(), 20000);
+}
+
+// Words that share their first eight bytes, or are a prefix of one another, are told apart past
+// them; a word whose key is not itself is found by its key however long it is.
+TEST(Vocabulary, WordsAreToldApartPastTheirFirstEightBytes) {
+  TmVocabulary words;
+  const std::string_view kEntries[] = {
+      "abcdefgh"sv,  "abcdefghi"sv,  "abcdefghj"sv,           "abcdefg"sv,
+      ""sv,          "a\0"sv,        "a"sv,                   "STRASSENBAHNHALTESTELLE"sv,
+      "Straßenbahnhaltestellen"sv,    "abcdefghijklmnopqrstuvwxyz"sv,
+  };
+  for (std::size_t i = 0; i < std::size(kEntries); ++i) {
+    ASSERT_EQ(words.FindOrAdd(kEntries[i]), static_cast<std::int32_t>(i)) << Visible(kEntries[i]);
+  }
+  struct Case {
+    const char* name;
+    std::string_view word;
+    std::int32_t index;
+  };
+  const Case kCases[] = {
+      {"eight bytes", "ABCDEFGH"sv, 0},
+      {"nine bytes", "abcdefghI"sv, 1},
+      {"nine bytes, the last differs", "abcdefghj"sv, 2},
+      {"seven bytes", "abcdefg"sv, 3},
+      {"empty", ""sv, 4},
+      {"a NUL after the letter", "A\0"sv, 5},
+      {"long, folded fully", "straßenbahnhaltestelle"sv, 7},
+      {"long, one letter more", "STRASSENBAHNHALTESTELLEN"sv, 8},
+      {"long, differing at the end", "abcdefghijklmnopqrstuvwxyZ"sv, 9},
+      {"long, missing", "abcdefghijklmnopqrstuvwxy"sv, -1},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(words.IndexOf(c.word), c.index);
+  }
+  for (std::size_t i = 0; i < std::size(kEntries); ++i) {
+    EXPECT_EQ(words[static_cast<std::int32_t>(i)], kEntries[i]) << "entries stay as added";
+  }
 }
 
 }  // namespace

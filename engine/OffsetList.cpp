@@ -1,0 +1,38 @@
+#include "engine/OffsetList.h"
+
+#include <climits>
+
+void TmOffsetList::push_back(std::uint64_t offset) {
+  if (!wide_ && offset > UINT32_MAX) {
+    wideOffsets_.assign(narrowOffsets_.begin(), narrowOffsets_.end());
+    std::vector<std::uint32_t>().swap(narrowOffsets_);
+    wide_ = true;
+  }
+  if (wide_) {
+    wideOffsets_.push_back(offset);
+  } else {
+    narrowOffsets_.push_back(static_cast<std::uint32_t>(offset));
+  }
+}
+
+void TmOffsetList::reserve(std::size_t count) {
+  if (wide_) {
+    wideOffsets_.reserve(count);
+  } else {
+    narrowOffsets_.reserve(count);
+  }
+}
+
+void TmOffsetList::clear() {
+  wide_ = false;
+  std::vector<std::uint32_t>().swap(narrowOffsets_);
+  std::vector<std::uint64_t>().swap(wideOffsets_);
+}
+
+bool operator==(const TmOffsetList& a, const TmOffsetList& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (a[i] != b[i]) return false;
+  }
+  return true;
+}

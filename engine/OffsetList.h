@@ -1,0 +1,30 @@
+// Offsets into a large buffer, kept small.
+//
+// A text of millions of sentences keeps an offset for each of them, so an offset takes four bytes
+// while every one is below 4 GiB and eight from the first one that is not; the list then widens
+// once, keeping its entries.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+class TmOffsetList {
+ public:
+  std::size_t size() const { return wide_ ? wideOffsets_.size() : narrowOffsets_.size(); }
+  bool empty() const { return size() == 0; }
+  std::uint64_t operator[](std::size_t i) const {
+    return wide_ ? wideOffsets_[i] : narrowOffsets_[i];
+  }
+  std::uint64_t back() const { return (*this)[size() - 1]; }
+  void push_back(std::uint64_t offset);
+  void reserve(std::size_t count);
+  void clear();
+
+  friend bool operator==(const TmOffsetList& a, const TmOffsetList& b);
+
+ private:
+  bool wide_ = false;
+  std::vector<std::uint32_t> narrowOffsets_;
+  std::vector<std::uint64_t> wideOffsets_;
+};
