@@ -87,6 +87,11 @@ TmStatementLayout::TmStatementLayout(const TmStatementList& facts, std::int32_t 
     LongestTail = std::max<std::size_t>(LongestTail, match.tailLength);
 }
 
+std::size_t RecordBoundOf(const TmStatementLayout& layout) {
+  const std::size_t statementWords = layout.Starting.size() + layout.Tails.size();
+  return std::clamp(2 * statementWords, kMinRecordsPerQuestion, kMaxRecordsPerQuestion);
+}
+
 TmVerdictSearch::TmVerdictSearch(const TmStatementList& facts, std::int32_t wordCount,
                                  std::size_t maxRecords, std::size_t maxWork)
     : maxRecords_(maxRecords),
@@ -103,6 +108,7 @@ TmVerdictSearch::TmVerdictSearch(const TmStatementLayout& layout, std::size_t ma
 }
 
 void TmVerdictSearch::Prepare() {
+  if (maxRecords_ == kRecordBoundOfDocument) maxRecords_ = RecordBoundOf(*layout_);
   // Most questions touch a few rules; the table grows for the one that reaches many.
   slots_.assign(1024, Fingerprint{0, 0});
 

@@ -28,7 +28,12 @@
 // then answered maybe and reported as cut short:
 //  - a rewritten rule longer than kMaxExpandedRuleLength: a branch that keeps growing gets there
 //    after at most that many levels, so a runaway question costs about a thousand records;
-//  - more than kMaxRecordsPerQuestion records;
+//  - more records than the document's record bound (RecordBoundOf): twice the words of its
+//    statements, but at least kMinRecordsPerQuestion and at most kMaxRecordsPerQuestion. A search
+//    that ends has at most about one record per statement and position it passes, so a chain of a
+//    million statements is still walked to its end; a search that would not end soon is cut after
+//    a number of records in proportion to the document, so a small document never spends more
+//    than some tens of milliseconds on one question, whatever the question;
 //  - more than kMaxWorkPerQuestion units of work (positions scanned, words hashed or moved), so a
 //    search of long rules that are all new is bounded too.
 // Stopping at the first bound, rather than passing over the branch and going on, is what keeps
@@ -51,6 +56,11 @@
 // Units of work one question's search may spend: a position scanned, a record, a word of a tail
 // hashed, a word of the rule moved or hashed on the way down or up.
 inline constexpr std::size_t kMaxWorkPerQuestion = 256'000'000;
+
+// The fewest records any document allows a question's search.
+inline constexpr std::size_t kMinRecordsPerQuestion = 262'144;
+// Stands for the record bound of the document the search's statements come from.
+inline constexpr std::size_t kRecordBoundOfDocument = static_cast<std::size_t>(-1);
 
 // The statements laid out for the walk, read-only once made, so that searches on several threads
 // share one. Statements by first word: those beginning with word w are
@@ -75,15 +85,19 @@ struct TmStatementLayout {
   std::size_t LongestTail = 0;
 };
 
+// The most records one question's search may look at among these statements: twice the words of
+// the statements, within kMinRecordsPerQuestion and kMaxRecordsPerQuestion.
+std::size_t RecordBoundOf(const TmStatementLayout& layout);
+
 class TmVerdictSearch {
  public:
   // A search with its own layout of `facts`.
   TmVerdictSearch(const TmStatementList& facts, std::int32_t wordCount,
-                  std::size_t maxRecords = kMaxRecordsPerQuestion,
+                  std::size_t maxRecords = kRecordBoundOfDocument,
                   std::size_t maxWork = kMaxWorkPerQuestion);
   // A search over a layout that outlives it and that other searches may read at the same time.
   explicit TmVerdictSearch(const TmStatementLayout& layout,
-                           std::size_t maxRecords = kMaxRecordsPerQuestion,
+                           std::size_t maxRecords = kRecordBoundOfDocument,
                            std::size_t maxWork = kMaxWorkPerQuestion);
 
   // Once `*cancel` is set, a search under way ends soon with an answer that means nothing; the

@@ -159,6 +159,41 @@ TEST(VerdictSearchTest, RecordBoundCutsAWideSearchShort) {
   EXPECT_EQ(search.RecordsSeen(), 5000u);
 }
 
+// A question's search may look at records in proportion to the document: twice the words of its
+// statements, within the floor and the ceiling. A small document thus cuts a search that will not
+// end soon after the floor's records, and a long chain is still walked to its end.
+TEST(VerdictSearchTest, RecordBoundFollowsTheDocument) {
+  struct Case {
+    const char* name;
+    int chainStatements;  // c0 are c1. c1 are c2. ...
+    std::size_t bound;
+  };
+  const Case cases[] = {
+      {"two statements", 2, kMinRecordsPerQuestion},
+      {"a chain of 100,000", 100'000, 400'000},
+      {"a chain of 600,000", 600'000, kMaxRecordsPerQuestion},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TMirvak2 engine;
+    for (TmWord w = 0; w < c.chainStatements; ++w) engine.Facts.Add(TmRule{w, w + 1}.Items);
+    const TmStatementLayout layout(engine.Facts, c.chainStatements + 1);
+    EXPECT_EQ(RecordBoundOf(layout), c.bound);
+  }
+
+  // p are q. p are r. and twenty p's and z: millions of distinct rules, none settled.
+  TMirvak2 engine;
+  engine.Facts.Add(TmRule{0, 1}.Items);
+  engine.Facts.Add(TmRule{0, 2}.Items);
+  TmVerdictSearch search(engine.Facts, 4);
+  TmRule question;
+  question.Items.assign(20, 0);
+  question.Items.push_back(3);
+  const TmAnswer answer = search.Search(question);
+  EXPECT_EQ(answer.CutBy, TmBound::RecordCount);
+  EXPECT_EQ(search.RecordsSeen(), kMinRecordsPerQuestion);
+}
+
 TEST(VerdictSearchTest, SearchesAreIndependentOfEachOther) {
   // Rules remembered as searched belong to one question: a later question that reaches the
   // same rule still finds the marker below it.
