@@ -26,14 +26,16 @@ std::string Render(const ExplainedRun& run, const AnswerExplanation& explanation
   };
   std::string out = rule(explanation.Rule);
   for (const ExplainedStep& step : explanation.Steps) {
-    out += "\n" + statement(step.Statement) + " at " + std::to_string(step.Position) + " " +
+    out += '\n';
+    out += statement(step.Statement) + " at " + std::to_string(step.Position) + " " +
            std::string(step.Word) + " -> " + rule(step.Rule);
   }
   if (explanation.Decided) {
-    out +=
-        "\n" + statement(explanation.DecidedBy) + " " + std::string(DecisionText(explanation.How));
+    out += '\n';
+    out += statement(explanation.DecidedBy) + " " + std::string(DecisionText(explanation.How));
   }
-  out += "\ncut short by: " + std::string(BoundText(explanation.CutShortBy));
+  out += "\ncut short by: ";
+  out += BoundText(explanation.CutShortBy);
   return out;
 }
 
