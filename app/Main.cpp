@@ -42,7 +42,6 @@
 #include "app/MessageBox.h"
 #include "document/TextLineList.h"
 #include "engine/Explanation.h"
-#include "engine/LineBreaks.h"
 
 TForm1* Form1 = nullptr;
 
@@ -196,7 +195,6 @@ struct TForm1::RunState {
   RunSummary Summary;
   int MarkerLineBefore = 0;      // where the marker stood (or will be appended), 0-based
   std::string EditorText;        // the document after the run, in the editor's line ends
-  std::vector<int> AnswerLines;  // 0-based editor line of each question's answer
   std::unique_ptr<QuestionExplainer> Explainer;  // over the engine's state after the run
   std::vector<DocumentWarning> Warnings;         // of the document after the run
   std::exception_ptr Failure;
@@ -497,14 +495,6 @@ void TForm1::StartRun() {
       };
       run->Summary = RunCommand(*engine, lines, &control);
       if (!run->Summary.Cancelled) {
-        // Each answer line is "\n", the question's sentence, " - " and the verdict, after the
-        // marker line, which is the first line equal to the marker now.
-        int line = lines.FindLine(kAnswersMarker);
-        run->AnswerLines.reserve(engine->QuestionTexts.size());
-        for (const TmQuestionText& question : engine->QuestionTexts) {
-          line += 1 + static_cast<int>(CountLineBreaks(question.Text));
-          run->AnswerLines.push_back(line);
-        }
         run->Warnings = CheckDocument(lines.Text(), engine);
         run->Explainer = std::make_unique<QuestionExplainer>(*engine, std::string(lines.Text()));
         run->EditorText = EditorTextOf(lines.Text(), run->LineEnd);
@@ -568,7 +558,6 @@ void TForm1::FinishRun(std::shared_ptr<RunState> run) {
       MarkWarnings(*run);
       ShowRunSummary(*run, std::chrono::steady_clock::now() - run->Started);
       outcomes_ = std::move(run->Summary.Outcomes);
-      answerLines_ = std::move(run->AnswerLines);
       explainer_ = std::move(run->Explainer);
       explains_ = true;
       UpdateWhy();
@@ -618,10 +607,9 @@ void TForm1::MarkCutShort(const RunState& run) {
   QMenu* list = cutShort_->menu();
   list->clear();
   const std::vector<QuestionOutcome>& outcomes = run.Summary.Outcomes;
-  for (std::size_t q = 0; q < outcomes.size() && q < run.AnswerLines.size(); ++q) {
-    const QuestionOutcome& outcome = outcomes[q];
+  for (const QuestionOutcome& outcome : outcomes) {
     if (!outcome.Answer.CutShort) continue;
-    const int line = run.AnswerLines[q];
+    const int line = outcome.AnswerLine;
     CutShortMark mark;
     mark.Handle = Editor->markerAdd(line, kCutShortSymbol);
     Editor->markerAdd(line, kCutShortLine);
@@ -765,16 +753,17 @@ std::pair<std::size_t, std::size_t> TForm1::QuestionsOnLine(int line) const {
 
 int TForm1::AnswerOnLine(int line) const {
   if (!explains_) return -1;
-  const auto found = std::lower_bound(answerLines_.begin(), answerLines_.end(), line);
-  if (found == answerLines_.end() || *found != line) return -1;
-  const auto q = static_cast<std::size_t>(found - answerLines_.begin());
-  return q < outcomes_.size() ? static_cast<int>(q) : -1;
+  // The answers follow each other in question order, so their lines ascend.
+  const auto found = std::lower_bound(
+      outcomes_.begin(), outcomes_.end(), line,
+      [](const QuestionOutcome& outcome, int wanted) { return outcome.AnswerLine < wanted; });
+  if (found == outcomes_.end() || found->AnswerLine != line) return -1;
+  return static_cast<int>(found - outcomes_.begin());
 }
 
 void TForm1::DropExplanations(const QString& note) {
   explains_ = false;
   outcomes_.clear();
-  answerLines_.clear();
   explainer_.reset();
   explained_ = ExplainedRun();
   explainedQuestion_ = kNoQuestion;

@@ -199,7 +199,6 @@ class TForm1 : public QMainWindow {
   // outcomes' texts and the explanations' words view the engine's, which the next run changes,
   // so all of them go when it starts.
   std::vector<QuestionOutcome> outcomes_;
-  std::vector<int> answerLines_;  // 0-based editor line of each question's answer
   std::unique_ptr<QuestionExplainer> explainer_;
   static constexpr std::size_t kNoQuestion = static_cast<std::size_t>(-1);
   std::size_t explainedQuestion_ = kNoQuestion;  // the question of explained_

@@ -78,8 +78,7 @@ RunSummary RunCommand(TMirvak2& engine, LineList& lines, const TmRunControl* con
     // feed of it begins a line after the marker.
     std::size_t size = text.size();
     for (std::size_t q = 0; q < answers.size(); ++q) {
-      size += 1 + engine.QuestionTexts[q].Text.size() + 3 +
-              VerdictWord(answers[q].Verdict).size();
+      size += AnswerLineLength(engine.QuestionTexts[q].Text, answers[q].Verdict);
     }
     text.reserve(size);
     for (std::size_t q = 0; q < answers.size(); ++q) {

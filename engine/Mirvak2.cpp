@@ -279,6 +279,10 @@ void AppendAnswerLine(std::string& report, std::string_view question, TmVerdict 
   report.append(VerdictWord(verdict));
 }
 
+std::size_t AnswerLineLength(std::string_view question, TmVerdict verdict) {
+  return 1 + question.size() + 3 + VerdictWord(verdict).size();
+}
+
 TMirvak2::TMirvak2() = default;
 
 TMirvak2::~TMirvak2() { Clear(); }
@@ -691,7 +695,7 @@ bool TMirvak2::Answer(std::string& report, std::vector<TmAnswer>* answers,
   // not copy its report while it grows.
   std::size_t reportSize = report.size();
   for (std::size_t q = 0; q < Questions.size(); ++q) {
-    reportSize += 1 + Questions.Text(q).size() + 3 + VerdictWord(TmVerdict::Sometimes).size();
+    reportSize += AnswerLineLength(Questions.Text(q), TmVerdict::Sometimes);
   }
   report.reserve(reportSize);
   if (answers != nullptr) answers->reserve(answers->size() + Questions.size());

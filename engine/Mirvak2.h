@@ -346,6 +346,8 @@ std::string_view VerdictWord(TmVerdict verdict);
 // Appends a question's answer line to a report: "\n", the question's sentence as it was split,
 // " - " and the verdict's word.
 void AppendAnswerLine(std::string& report, std::string_view question, TmVerdict verdict);
+// The bytes AppendAnswerLine appends, for a caller that sizes a report before writing it.
+std::size_t AnswerLineLength(std::string_view question, TmVerdict verdict);
 
 class TMirvak2 {
  public:
