@@ -4,6 +4,8 @@
 #include <cassert>
 #include <functional>
 
+#include "engine/LineBreaks.h"
+
 
 namespace {
 
@@ -94,8 +96,8 @@ OutcomeReader::OutcomeReader(const TMirvak2& engine, std::string_view userText,
       userText_(userText),
       answers_(answers),
       positions_(userText),
-      // The text ends with the marker line; its CR LF pairs are the breaks between the lines.
-      answerLine_(static_cast<int>(std::count(userText.begin(), userText.end(), '\r'))) {
+      // The text ends with the marker line, so its breaks count the lines before the marker.
+      answerLine_(static_cast<int>(CountLineBreaks(userText))) {
   assert(answers.size() == engine.Questions.size());
 }
 
@@ -112,7 +114,7 @@ bool OutcomeReader::Next(std::size_t count, std::vector<QuestionOutcome>& outcom
     outcome.Answer = answers_[q];
     // Each answer line begins with a line feed, and the question's text brings the one of its own
     // line break when it starts a line.
-    answerLine_ += 1 + static_cast<int>(std::count(sentence.begin(), sentence.end(), '\n'));
+    answerLine_ += 1 + static_cast<int>(CountLineBreaks(sentence));
     outcome.AnswerLine = answerLine_;
     // The line on which its first character above a space stands; the questions come in text
     // order, so one sweep over the text counts the breaks for all.
