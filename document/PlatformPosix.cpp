@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -42,25 +43,34 @@ void AwaitReady(int fd, short events) {
   }
 }
 
-// Reads to the end. The buffer grows with the bytes that really arrive, never from a size the
-// file claims: a sparse file that claims 100 GB costs what is read, and running out of memory
-// raises std::bad_alloc for the program to report.
-PlatformResult ReadToEnd(int fd, std::string& bytes) {
+// Reads to the end, straight into `bytes`. The buffer starts at `expected` bytes and one more (so
+// that the end is seen without growing it) and `spare` beyond, and from there grows with the bytes
+// that really arrive, never from a size the file claims: a sparse file that claims 100 GB costs
+// what is read, and running out of memory raises std::bad_alloc for the program to report.
+PlatformResult ReadToEnd(int fd, std::string& bytes, std::size_t expected = 0,
+                         std::size_t spare = 0) {
+  constexpr std::size_t kFirstRead = std::size_t{1} << 16;
   bytes.clear();
-  char buffer[1 << 16];
+  if (expected != 0) bytes.reserve(expected + 1 + spare);
+  bytes.resize(expected != 0 ? expected + 1 : kFirstRead);
+  std::size_t filled = 0;
   for (;;) {
-    const ssize_t got = ::read(fd, buffer, sizeof buffer);
+    if (filled == bytes.size()) bytes.resize(bytes.size() * 2);
+    const ssize_t got = ::read(fd, bytes.data() + filled, bytes.size() - filled);
     if (got < 0) {
       if (errno == EINTR) continue;
       if (errno == EAGAIN || errno == EWOULDBLOCK) {
         AwaitReady(fd, POLLIN);
         continue;
       }
+      bytes.clear();
       return PlatformResult::System(errno);
     }
-    if (got == 0) return {};
-    bytes.append(buffer, static_cast<std::size_t>(got));
+    if (got == 0) break;
+    filled += static_cast<std::size_t>(got);
   }
+  bytes.resize(filled);
+  return {};
 }
 
 PlatformResult WriteAll(int fd, std::string_view bytes) {
@@ -177,7 +187,8 @@ bool SameFile(const std::string& path, const FileStamp& expected) {
 
 }  // namespace
 
-PlatformResult ReadRegularFile(const std::string& path, std::string& bytes, FileStamp& stamp) {
+PlatformResult ReadRegularFile(const std::string& path, std::string& bytes, FileStamp& stamp,
+                               SpareRoom spare) {
   // Without O_NONBLOCK, opening a FIFO waits for a writer that may never come.
   const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
   if (fd < 0) return PlatformResult::System(errno);
@@ -191,8 +202,13 @@ PlatformResult ReadRegularFile(const std::string& path, std::string& bytes, File
     result.Status = PlatformStatus::NotRegularFile;
   } else {
     stamp = StampOf(info);
+    // The size is taken at its word only where the file's blocks hold that many bytes.
+    const auto size = static_cast<std::uint64_t>(info.st_size);
+    const bool sizeHeld = size != 0 && size < SIZE_MAX / 2 &&
+                          static_cast<std::uint64_t>(info.st_blocks) * 512 >= size;
+    const std::size_t expected = sizeHeld ? static_cast<std::size_t>(size) : 0;
     try {
-      result = ReadToEnd(fd, bytes);
+      result = ReadToEnd(fd, bytes, expected, spare != nullptr ? spare(expected) : 0);
     } catch (...) {
       ::close(fd);
       throw;

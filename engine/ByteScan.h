@@ -30,6 +30,21 @@ inline std::uint64_t LoadUpTo8(const char* data, std::size_t size) {
          last;
 }
 
+// True when one of the eight bytes of `block` is `byte`: a byte that equals it becomes zero, and
+// only a zero byte borrows into its own top bit without having had it set.
+inline bool HasByte(std::uint64_t block, char byte) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+  const std::uint64_t x = block ^ (kOnes * static_cast<unsigned char>(byte));
+  return ((x - kOnes) & ~x & (kOnes * 0x80)) != 0;
+}
+
+// True when one of the eight bytes at `data` is a CR or an LF.
+inline bool HasLineBreakByte(const char* data) {
+  std::uint64_t block;
+  std::memcpy(&block, data, 8);
+  return HasByte(block, '\r') || HasByte(block, '\n');
+}
+
 template <std::size_t N>
 class NextByteOf {
  public:
