@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -43,6 +44,24 @@ void AwaitReady(int fd, short events) {
   }
 }
 
+// Asks the system to map the pages of [begin, begin + size) at once, where it can: a large
+// buffer that is about to be filled otherwise takes one page fault per page, each a trip into the
+// kernel (a dear one on a virtual machine). Only whole pages inside the range are touched, so it
+// costs no memory that filling the range would not; where the system cannot, nothing happens.
+void PrepareForWriting(char* begin, std::size_t size) {
+#if defined(MADV_POPULATE_WRITE)
+  const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+  const std::uintptr_t first = (reinterpret_cast<std::uintptr_t>(begin) + page - 1) / page * page;
+  const std::uintptr_t last = (reinterpret_cast<std::uintptr_t>(begin) + size) / page * page;
+  if (last > first) {
+    ::madvise(reinterpret_cast<void*>(first), last - first, MADV_POPULATE_WRITE);
+  }
+#else
+  (void)begin;
+  (void)size;
+#endif
+}
+
 // Reads to the end, straight into `bytes`. The buffer starts at `expected` bytes and one more (so
 // that the end is seen without growing it) and `spare` beyond, and from there grows with the bytes
 // that really arrive, never from a size the file claims: a sparse file that claims 100 GB costs
@@ -51,7 +70,10 @@ PlatformResult ReadToEnd(int fd, std::string& bytes, std::size_t expected = 0,
                          std::size_t spare = 0) {
   constexpr std::size_t kFirstRead = std::size_t{1} << 16;
   bytes.clear();
-  if (expected != 0) bytes.reserve(expected + 1 + spare);
+  if (expected != 0) {
+    bytes.reserve(expected + 1 + spare);
+    PrepareForWriting(bytes.data(), expected + 1);
+  }
   bytes.resize(expected != 0 ? expected + 1 : kFirstRead);
   std::size_t filled = 0;
   for (;;) {

@@ -172,7 +172,8 @@ class TmStatementList {
   void Add(std::span<const TmWord> words);
   // Puts a statement before statement `at` (at == size() appends); moves the ones after it.
   void Insert(std::size_t at, std::span<const TmWord> words);
-  void Reserve(std::size_t statements);
+  // Room for `statements` more statements of `words` words in all.
+  void Reserve(std::size_t statements, std::size_t words = 0);
   void clear();
 
   using Iterator = TmIndexIterator<TmStatementList, TmStatementRef>;

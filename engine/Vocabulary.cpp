@@ -4,15 +4,17 @@
 #include <cassert>
 #include <cstring>
 
+#include "engine/ByteScan.h"
 #include "engine/FoldCase.h"
 #include "engine/KeyedHash.h"
 
 TmVocabulary::TmVocabulary() { starts_.push_back(0); }
 
 std::uint64_t TmVocabulary::HeadOf(std::string_view key) {
-  std::uint64_t head = 0;
-  if (!key.empty()) std::memcpy(&head, key.data(), std::min<std::size_t>(sizeof head, key.size()));
-  return head;
+  // Every one of the first eight bytes in a place fixed by the key's length, which the slot holds
+  // too: equal lengths and equal heads mean equal first eight bytes.
+  if (key.empty()) return 0;
+  return LoadUpTo8(key.data(), std::min<std::size_t>(8, key.size()));
 }
 
 std::uint64_t TmVocabulary::HashKey(std::string_view key) const { return SipHash13(hashKey_, key); }
@@ -93,15 +95,21 @@ std::int32_t TmVocabulary::Add(std::string_view word) {
 }
 
 std::int32_t TmVocabulary::FindOrAdd(std::string_view word) {
-  return FindOrAddKey(word, FoldedKey(word, keyBuffer_));
+  const std::string_view key = FoldedKey(word, keyBuffer_);
+  return FindOrAddKey(word, key, HashKey(key));
 }
 
 std::int32_t TmVocabulary::FindOrAddFolded(std::string_view word) {
-  return FindOrAddKey(word, word);
+  return FindOrAddKey(word, word, HashKey(word));
 }
 
-std::int32_t TmVocabulary::FindOrAddKey(std::string_view word, std::string_view key) {
-  const std::uint64_t hash = HashKey(key);
+std::int32_t TmVocabulary::FindOrAddFolded(std::string_view word, std::uint64_t hash) {
+  assert(hash == HashKey(word));
+  return FindOrAddKey(word, word, hash);
+}
+
+std::int32_t TmVocabulary::FindOrAddKey(std::string_view word, std::string_view key,
+                                        std::uint64_t hash) {
   if (!slots_.empty()) {
     const std::int32_t found = slots_[Probe(key, hash)].position;
     if (found >= 0) return found;

@@ -40,6 +40,21 @@ class TmVocabulary {
   // The same for a word that the caller knows to be its own folded key (ASCII without A to Z),
   // which spares looking at it once more.
   std::int32_t FindOrAddFolded(std::string_view word);
+  // The same with the key's hash (HashOfKey) already taken.
+  std::int32_t FindOrAddFolded(std::string_view word, std::uint64_t hash);
+
+  // The hash under which a folded key is filed.
+  std::uint64_t HashOfKey(std::string_view key) const { return HashKey(key); }
+  // Asks the processor to fetch the slot where a look-up of a key with this hash starts. A reader
+  // that hashes a few words ahead and fetches their slots has their cache misses overlap instead
+  // of waiting for each in turn; a look-up is correct with or without it.
+  void Prefetch(std::uint64_t hash) const {
+#if defined(__GNUC__)
+    if (!slots_.empty()) __builtin_prefetch(&slots_[hash & (slots_.size() - 1)]);
+#else
+    (void)hash;
+#endif
+  }
 
   std::int32_t Count() const { return static_cast<std::int32_t>(starts_.size() - 1); }
   std::size_t size() const { return starts_.size() - 1; }
@@ -62,7 +77,7 @@ class TmVocabulary {
   // The key of the entry at `position`: the entry itself, or its folded key when that differs.
   std::string_view KeyOf(std::int32_t position) const;
   bool SlotHolds(const Slot& slot, std::string_view key, std::uint64_t head) const;
-  std::int32_t FindOrAddKey(std::string_view word, std::string_view key);
+  std::int32_t FindOrAddKey(std::string_view word, std::string_view key, std::uint64_t hash);
   // The slot holding `key`, or the empty slot where it would go.
   std::size_t Probe(std::string_view key, std::uint64_t hash) const;
   std::int32_t Append(std::string_view word);
