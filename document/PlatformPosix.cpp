@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -62,22 +63,26 @@ void PrepareForWriting(char* begin, std::size_t size) {
 #endif
 }
 
-// Reads to the end, straight into `bytes`. The buffer starts at `expected` bytes and one more (so
-// that the end is seen without growing it) and `spare` beyond, and from there grows with the bytes
-// that really arrive, never from a size the file claims: a sparse file that claims 100 GB costs
-// what is read, and running out of memory raises std::bad_alloc for the program to report.
+// Reads to the end, straight into `bytes`. The buffer is made at `expected` bytes and one more
+// (so that the end is seen without growing it) and `spare` beyond; past that it grows with the
+// bytes that really arrive, never from a size the file claims: a sparse file that claims 100 GB
+// costs what is read, and running out of memory raises std::bad_alloc for the program to report.
+// The buffer is opened a piece at a time, just before a read fills it, so that the zeros a string
+// must be given first are still in the cache when the read overwrites them.
 PlatformResult ReadToEnd(int fd, std::string& bytes, std::size_t expected = 0,
                          std::size_t spare = 0) {
-  constexpr std::size_t kFirstRead = std::size_t{1} << 16;
+  constexpr std::size_t kPiece = std::size_t{256} << 10;
   bytes.clear();
   if (expected != 0) {
     bytes.reserve(expected + 1 + spare);
     PrepareForWriting(bytes.data(), expected + 1);
   }
-  bytes.resize(expected != 0 ? expected + 1 : kFirstRead);
   std::size_t filled = 0;
   for (;;) {
-    if (filled == bytes.size()) bytes.resize(bytes.size() * 2);
+    if (filled == bytes.size()) {
+      const std::size_t end = expected != 0 && filled <= expected ? expected + 1 : SIZE_MAX;
+      bytes.resize(std::min(filled + kPiece, end));
+    }
     const ssize_t got = ::read(fd, bytes.data() + filled, bytes.size() - filled);
     if (got < 0) {
       if (errno == EINTR) continue;

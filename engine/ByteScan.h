@@ -47,6 +47,27 @@ inline bool HasLineBreakByte(const char* data) {
   return HasByte(block, '\r') || HasByte(block, '\n');
 }
 
+// Position of the first `byte` of `text` at or after `from`, or the text's size when there is
+// none, eight bytes at a time. Meant for short distances, such as from one space of a sentence to
+// the next, where a call of memchr costs more than the scan.
+inline std::size_t NextByte(std::string_view text, std::size_t from, char byte) {
+  static_assert(std::endian::native == std::endian::little);  // the lowest address is lowest
+  constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+  constexpr std::uint64_t kLow7 = kOnes * 0x7F;
+  const std::uint64_t pattern = kOnes * static_cast<unsigned char>(byte);
+  std::size_t at = from;
+  for (; at + 8 <= text.size(); at += 8) {
+    std::uint64_t block;
+    std::memcpy(&block, text.data() + at, 8);
+    const std::uint64_t x = block ^ pattern;
+    // The top bit of each byte that equals `byte`, exactly: no borrow crosses a byte.
+    const std::uint64_t equal = ~(((x & kLow7) + kLow7) | x | kLow7);
+    if (equal != 0) return at + static_cast<std::size_t>(std::countr_zero(equal)) / 8;
+  }
+  while (at < text.size() && text[at] != byte) ++at;
+  return at;
+}
+
 // The bytes of a text that bound what the reader finds in it: every "?" ends a question, every
 // "." or CR may end a statement, and no sentence holds more words than word starts (bytes above
 // 32 other than "." and "?" that follow no such byte). Known before reading, they let the reader

@@ -368,8 +368,8 @@ void TMirvak2::CompileSentence(std::string_view sentence, std::string_view text,
   // as it is looked up.
   struct PendingWord {
     std::string_view word;
-    std::uint64_t hash = 0;
-    bool ascii = false;
+    std::uint64_t hash;  // taken only when ascii
+    bool ascii;
   };
   constexpr std::size_t kLookAhead = 8;
   std::array<PendingWord, kLookAhead> pending;
@@ -383,9 +383,9 @@ void TMirvak2::CompileSentence(std::string_view sentence, std::string_view text,
     }
     waiting = 0;
   };
-  while (true) {
-    const std::size_t space = body.find(' ');
-    std::string_view word = TrimSentence(body.substr(0, space));
+  for (std::size_t begin = 0;;) {
+    const std::size_t space = NextByte(body, begin, ' ');
+    std::string_view word = TrimSentence(body.substr(begin, space - begin));
     if (!word.empty()) {
       const WordLetters letters = LettersOf(word);
       if (letters.upper) {
@@ -406,8 +406,8 @@ void TMirvak2::CompileSentence(std::string_view sentence, std::string_view text,
       }
       if (waiting == kLookAhead) lookUp();
     }
-    if (space == std::string_view::npos) break;
-    body.remove_prefix(space + 1);
+    if (space == body.size()) break;
+    begin = space + 1;
   }
   lookUp();
 

@@ -10,13 +10,6 @@
 
 TmVocabulary::TmVocabulary() { starts_.push_back(0); }
 
-std::uint64_t TmVocabulary::HeadOf(std::string_view key) {
-  // Every one of the first eight bytes in a place fixed by the key's length, which the slot holds
-  // too: equal lengths and equal heads mean equal first eight bytes.
-  if (key.empty()) return 0;
-  return LoadUpTo8(key.data(), std::min<std::size_t>(8, key.size()));
-}
-
 std::uint64_t TmVocabulary::HashKey(std::string_view key) const { return SipHash13(hashKey_, key); }
 
 std::string_view TmVocabulary::KeyOf(std::int32_t position) const {
@@ -31,19 +24,8 @@ std::string_view TmVocabulary::KeyOf(std::int32_t position) const {
   return std::string_view(foldedKeys_).substr(at->second, end - at->second);
 }
 
-bool TmVocabulary::SlotHolds(const Slot& slot, std::string_view key, std::uint64_t head) const {
-  if (slot.keyLength != key.size() || slot.head != head) return false;
-  if (key.size() <= 8) return true;
+bool TmVocabulary::TailMatches(const Slot& slot, std::string_view key) const {
   return KeyOf(slot.position).substr(8) == key.substr(8);
-}
-
-std::size_t TmVocabulary::Probe(std::string_view key, std::uint64_t hash) const {
-  const std::uint64_t head = HeadOf(key);
-  const std::size_t mask = slots_.size() - 1;
-  for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
-    const Slot& slot = slots_[i];
-    if (slot.position < 0 || SlotHolds(slot, key, head)) return i;
-  }
 }
 
 std::int32_t TmVocabulary::Append(std::string_view word) {
@@ -54,7 +36,9 @@ std::int32_t TmVocabulary::Append(std::string_view word) {
 }
 
 void TmVocabulary::Insert(std::string_view key, std::uint64_t hash, std::int32_t position) {
-  if ((used_ + 1) * 2 > slots_.size()) Grow();
+  // At most three quarters full: a probe still ends within a slot or two on average, and the
+  // table, whose slots are the reader's cache misses, is kept small.
+  if ((used_ + 1) * 4 > slots_.size() * 3) Grow();
   const std::size_t at = Probe(key, hash);
   if (slots_[at].position >= 0) return;  // an earlier entry with this key keeps it
   if (key != (*this)[position]) {
@@ -103,17 +87,17 @@ std::int32_t TmVocabulary::FindOrAddFolded(std::string_view word) {
   return FindOrAddKey(word, word, HashKey(word));
 }
 
-std::int32_t TmVocabulary::FindOrAddFolded(std::string_view word, std::uint64_t hash) {
-  assert(hash == HashKey(word));
-  return FindOrAddKey(word, word, hash);
-}
-
 std::int32_t TmVocabulary::FindOrAddKey(std::string_view word, std::string_view key,
                                         std::uint64_t hash) {
   if (!slots_.empty()) {
     const std::int32_t found = slots_[Probe(key, hash)].position;
     if (found >= 0) return found;
   }
+  return AddKey(word, key, hash);
+}
+
+std::int32_t TmVocabulary::AddKey(std::string_view word, std::string_view key,
+                                  std::uint64_t hash) {
   // `key` may view the word or the key buffer, neither of which Append or Insert touches.
   const std::int32_t position = Append(word);
   Insert(key, hash, position);

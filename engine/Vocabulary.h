@@ -15,6 +15,7 @@
 // can pile up in one place of the table whatever it was made against.
 #pragma once
 
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -22,6 +23,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/ByteScan.h"
 #include "engine/KeyedHash.h"
 #include "engine/OffsetList.h"
 
@@ -40,8 +42,16 @@ class TmVocabulary {
   // The same for a word that the caller knows to be its own folded key (ASCII without A to Z),
   // which spares looking at it once more.
   std::int32_t FindOrAddFolded(std::string_view word);
-  // The same with the key's hash (HashOfKey) already taken.
-  std::int32_t FindOrAddFolded(std::string_view word, std::uint64_t hash);
+  // The same with the key's hash (HashOfKey) already taken. The look-up of a word that is there
+  // is the reader's step for every word of a document, so it is made here, in line.
+  std::int32_t FindOrAddFolded(std::string_view word, std::uint64_t hash) {
+    assert(hash == HashKey(word));
+    if (!slots_.empty()) {
+      const std::int32_t found = slots_[Probe(word, hash)].position;
+      if (found >= 0) return found;
+    }
+    return AddKey(word, word, hash);
+  }
 
   // The hash under which a folded key is filed.
   std::uint64_t HashOfKey(std::string_view key) const { return HashKey(key); }
@@ -72,14 +82,33 @@ class TmVocabulary {
   };
   static_assert(sizeof(Slot) == 16);
 
-  static std::uint64_t HeadOf(std::string_view key);
+  // Every one of the key's first eight bytes in a place fixed by the key's length, which the slot
+  // holds too: equal lengths and equal heads mean equal first eight bytes.
+  static std::uint64_t HeadOf(std::string_view key) {
+    return key.empty() ? 0 : LoadUpTo8(key.data(), key.size() < 8 ? key.size() : 8);
+  }
   std::uint64_t HashKey(std::string_view key) const;
   // The key of the entry at `position`: the entry itself, or its folded key when that differs.
   std::string_view KeyOf(std::int32_t position) const;
-  bool SlotHolds(const Slot& slot, std::string_view key, std::uint64_t head) const;
+  // True when the slot's key, whose length and head match, also has the bytes of `key` after
+  // the eighth.
+  bool TailMatches(const Slot& slot, std::string_view key) const;
   std::int32_t FindOrAddKey(std::string_view word, std::string_view key, std::uint64_t hash);
+  // Appends `word` under `key`, which no entry has.
+  std::int32_t AddKey(std::string_view word, std::string_view key, std::uint64_t hash);
   // The slot holding `key`, or the empty slot where it would go.
-  std::size_t Probe(std::string_view key, std::uint64_t hash) const;
+  std::size_t Probe(std::string_view key, std::uint64_t hash) const {
+    const std::uint64_t head = HeadOf(key);
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+      const Slot& slot = slots_[i];
+      if (slot.position < 0) return i;
+      if (slot.keyLength == key.size() && slot.head == head &&
+          (key.size() <= 8 || TailMatches(slot, key))) {
+        return i;
+      }
+    }
+  }
   std::int32_t Append(std::string_view word);
   void Insert(std::string_view key, std::uint64_t hash, std::int32_t position);
   void Grow();
