@@ -10,7 +10,7 @@
 
 TmVocabulary::TmVocabulary() { starts_.push_back(0); }
 
-std::uint64_t TmVocabulary::HashKey(std::string_view key) const { return SipHash13(hashKey_, key); }
+std::uint64_t TmVocabulary::HashKey(std::string_view key) const { return MixHash(hashKey_, key); }
 
 std::string_view TmVocabulary::KeyOf(std::int32_t position) const {
   // The folded keys are few (the reader lowers A to Z itself), and listed by position.

@@ -11,7 +11,7 @@
 // eight bytes, so that most probes are settled inside the slot, and a key of up to eight bytes is
 // compared without reading anything else. Most words fold to themselves (lower-case ASCII), and
 // for those the entry is the key; the keys of the other words are kept, once each, in a second
-// arena. Keys are hashed with SipHash under the process's random key, so no crafted set of words
+// arena. Keys are hashed under the process's random key (MixHash), so no crafted set of words
 // can pile up in one place of the table whatever it was made against.
 #pragma once
 
