@@ -15,6 +15,8 @@
 
 #include "document/Platform.h"
 
+namespace mirvak {
+
 namespace {
 
 std::wstring Wide(std::string_view utf8) {
@@ -328,3 +330,5 @@ std::vector<std::string> ProgramArguments(int, char**) {
   ::LocalFree(wide);
   return arguments;
 }
+
+}  // namespace mirvak

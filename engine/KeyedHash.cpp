@@ -5,6 +5,8 @@
 #include "engine/ByteScan.h"
 #include <random>
 
+namespace mirvak {
+
 namespace {
 
 constexpr std::uint64_t RotateLeft(std::uint64_t value, int bits) {
@@ -124,3 +126,5 @@ std::uint64_t SipHash13(const TmHashKey& key, std::string_view bytes) {
   state.Round();
   return state.v0 ^ state.v1 ^ state.v2 ^ state.v3;
 }
+
+}  // namespace mirvak

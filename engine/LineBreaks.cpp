@@ -5,6 +5,8 @@
 
 #include "engine/ByteScan.h"
 
+namespace mirvak {
+
 std::size_t FinalLineBreakLength(std::string_view text) {
   if (text.empty()) return 0;
   if (text.back() == '\r') return 1;
@@ -140,3 +142,5 @@ std::size_t MakeLineBreaksCrLf(std::string& text, std::size_t spare) {
   }
   return breaks;
 }
+
+}  // namespace mirvak

@@ -2,6 +2,8 @@
 
 #include <climits>
 
+namespace mirvak {
+
 void TmOffsetList::PushWide(std::uint64_t offset) {
   if (!wide_) {
     wideOffsets_.assign(narrowOffsets_.begin(), narrowOffsets_.end());
@@ -32,3 +34,5 @@ bool operator==(const TmOffsetList& a, const TmOffsetList& b) {
   }
   return true;
 }
+
+}  // namespace mirvak

@@ -8,6 +8,8 @@
 #include "engine/FoldCase.h"
 #include "engine/KeyedHash.h"
 
+namespace mirvak {
+
 TmVocabulary::TmVocabulary() { starts_.push_back(0); }
 
 std::uint64_t TmVocabulary::HashKey(std::string_view key) const { return MixHash(hashKey_, key); }
@@ -103,3 +105,5 @@ std::int32_t TmVocabulary::AddKey(std::string_view word, std::string_view key,
   Insert(key, hash, position);
   return position;
 }
+
+}  // namespace mirvak
