@@ -1,5 +1,6 @@
 #include "engine/KeyedHash.h"
 
+#include <cassert>
 #include <cstring>
 
 #include "engine/ByteScan.h"
@@ -64,14 +65,22 @@ std::uint64_t Load8(const char* data) {
   return block;
 }
 
+std::uint64_t MixStart(const TmHashKey& key, std::size_t length) {
+  return key.k0 ^ (static_cast<std::uint64_t>(length) * 0x9E3779B97F4A7C15ull);
+}
+
+std::uint64_t MixFinish(const TmHashKey& key, std::uint64_t first, std::uint64_t second,
+                        std::uint64_t state) {
+  const std::uint64_t mixed = MultiplyFold(first ^ key.k1, second ^ state);
+  return MultiplyFold(mixed ^ key.k0, 0xD6E8FEB86659FD93ull ^ key.k1);
+}
+
 }  // namespace
 
 std::uint64_t MixHash(const TmHashKey& key, std::string_view bytes) {
-  constexpr std::uint64_t kOddA = 0x9E3779B97F4A7C15ull;
-  constexpr std::uint64_t kOddB = 0xD6E8FEB86659FD93ull;
   const char* data = bytes.data();
   std::size_t left = bytes.size();
-  std::uint64_t state = key.k0 ^ (static_cast<std::uint64_t>(bytes.size()) * kOddA);
+  std::uint64_t state = MixStart(key, bytes.size());
   while (left > 16) {
     state = MultiplyFold(Load8(data) ^ key.k1, Load8(data + 8) ^ state);
     data += 16;
@@ -86,8 +95,12 @@ std::uint64_t MixHash(const TmHashKey& key, std::string_view bytes) {
   } else if (left > 0) {
     first = LoadUpTo8(data, left);
   }
-  const std::uint64_t mixed = MultiplyFold(first ^ key.k1, second ^ state);
-  return MultiplyFold(mixed ^ key.k0, kOddB ^ key.k1);
+  return MixFinish(key, first, second, state);
+}
+
+std::uint64_t MixHashOfHead(const TmHashKey& key, std::uint64_t head, std::size_t length) {
+  assert(length <= 8);
+  return MixFinish(key, head, 0, MixStart(key, length));
 }
 
 const TmHashKey& ProcessHashKey() {

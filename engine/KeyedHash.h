@@ -28,6 +28,9 @@ const TmHashKey& ProcessHashKey();
 // collide depends on the key, drawn at random per process: a document cannot be made to crowd
 // one place of the table without knowing it.
 std::uint64_t MixHash(const TmHashKey& key, std::string_view bytes);
+// MixHash of a key of at most eight bytes, given as its length and LoadUpTo8 of it (0 when
+// empty): a table that keeps that much of each key can hash it again without reading the key.
+std::uint64_t MixHashOfHead(const TmHashKey& key, std::uint64_t head, std::size_t length);
 
 // SipHash-1-3 of `bytes` under `key`: one compression round per eight bytes and three
 // finalisation rounds, a keyed pseudo-random function over the whole input and its length.

@@ -328,21 +328,21 @@ void TMirvak2::CompileText(std::string_view text) {
   NextByteOf<3> delimiters(text, {'\r', '.', '?'});
   std::size_t start = 0;
   for (std::size_t at = delimiters.From(0); at < text.size(); at = delimiters.From(at + 1)) {
-    CompileSentence(text.substr(start, at + 1 - start), text, scratch);
+    CompileSentence(text.substr(start, at + 1 - start), text, scratch, true);
     start = at + 1;
   }
 }
 
 void TMirvak2::CompileSentence(std::string_view sentence, std::string_view text,
-                               TmReaderScratch& scratch) {
+                               TmReaderScratch& scratch, bool split) {
   const std::string_view trimmed = TrimSentence(sentence);
   if (trimmed.empty() || trimmed == kAnswersMarker) return;
 
   // The words of the normal form (the sentence lowered, trimmed, one space appended) are the
-  // trimmed runs between spaces, "." and "?". A sentence from SplitSentences holds "." or "?"
-  // only as its delimiter, at its end, so its words are the runs between the spaces of the
-  // sentence without that delimiter; any other sentence has its inner "." and "?" turned into
-  // spaces first. Lowering touches only A to Z, which are neither delimiters nor trimmed, so
+  // trimmed runs between spaces, "." and "?". A sentence cut at its delimiter (`split`, as
+  // SplitSentences cuts) holds "." or "?" only as that delimiter, at its end, so its words are the
+  // runs between the spaces of the sentence without that delimiter; any other sentence has its
+  // inner "." and "?" turned into spaces first. Lowering touches only A to Z, which are neither delimiters nor trimmed, so
   // each word is lowered on its own, and only when it holds such a letter; a word of ASCII
   // alone is then its own folded key.
   std::vector<TmWord>& items = scratch.Items;
@@ -350,8 +350,10 @@ void TMirvak2::CompileSentence(std::string_view sentence, std::string_view text,
   std::string_view body = trimmed;
   bool question = body.back() == '?';
   if (question || body.back() == '.') body.remove_suffix(1);
-  if (std::memchr(body.data(), '.', body.size()) != nullptr ||
-      std::memchr(body.data(), '?', body.size()) != nullptr) {
+  assert(!split || (std::memchr(body.data(), '.', body.size()) == nullptr &&
+                     std::memchr(body.data(), '?', body.size()) == nullptr));
+  if (!split && (std::memchr(body.data(), '.', body.size()) != nullptr ||
+                 std::memchr(body.data(), '?', body.size()) != nullptr)) {
     scratch.Spaced.assign(body);
     for (char& c : scratch.Spaced) {
       if (c == '?') question = true;

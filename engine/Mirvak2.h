@@ -438,7 +438,10 @@ class TMirvak2 {
   // the list of sentences.
   void CompileText(std::string_view text);
   // Files one sentence as a statement or a question, unless it is blank or the answers marker.
-  void CompileSentence(std::string_view sentence, std::string_view text, TmReaderScratch& scratch);
+  // `split` says that the sentence was cut from its text at its delimiter, so it holds "." or
+  // "?" at its end alone.
+  void CompileSentence(std::string_view sentence, std::string_view text, TmReaderScratch& scratch,
+                       bool split = false);
 };
 
 }  // namespace mirvak

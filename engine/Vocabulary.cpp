@@ -54,13 +54,19 @@ void TmVocabulary::Insert(std::string_view key, std::uint64_t hash, std::int32_t
 
 void TmVocabulary::Grow() {
   // Slots keep no hash, so each key is hashed again: growing doubles the table, so this costs
-  // about one more hash per word over the life of the vocabulary.
+  // about one more hash per word over the life of the vocabulary. A key of up to eight bytes is
+  // whole in its slot and is hashed from there, without a look at the arena, where the keys of
+  // a large vocabulary lie far apart.
   std::vector<Slot> old(std::max<std::size_t>(slots_.size() * 2, 256));
   old.swap(slots_);
   const std::size_t mask = slots_.size() - 1;
   for (const Slot& slot : old) {
     if (slot.position < 0) continue;
-    std::size_t i = HashKey(KeyOf(slot.position)) & mask;
+    const std::uint64_t hash = slot.keyLength <= 8
+                                   ? MixHashOfHead(hashKey_, slot.head, slot.keyLength)
+                                   : HashKey(KeyOf(slot.position));
+    assert(hash == HashKey(KeyOf(slot.position)));
+    std::size_t i = hash & mask;
     while (slots_[i].position >= 0) i = (i + 1) & mask;
     slots_[i] = slot;
   }

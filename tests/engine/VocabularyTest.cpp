@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/ByteScan.h"
 #include "engine/FoldCase.h"
 #include "engine/KeyedHash.h"
 #include "engine/Vocabulary.h"
@@ -220,6 +221,19 @@ TEST(KeyedHash, DependsOnTheKeyAndOnEveryByteAndTheLength) {
       EXPECT_NE(h.hash(keyA, c.a), h.hash(keyA, c.b));
       EXPECT_NE(h.hash(keyA, c.a), h.hash(keyB, c.a));
     }
+  }
+}
+
+// A key of up to eight bytes hashes the same from its head (as a table's slot keeps it) as from
+// its bytes.
+TEST(KeyedHash, AShortKeyHashesTheSameFromItsHead) {
+  const TmHashKey key{0x0123456789ABCDEFull, 0x1122334455667788ull};
+  const std::string_view bytes = "abcdefgh"sv;
+  for (std::size_t length = 0; length <= 8; ++length) {
+    SCOPED_TRACE("length " + std::to_string(length));
+    const std::string_view word = bytes.substr(0, length);
+    const std::uint64_t head = length == 0 ? 0 : LoadUpTo8(word.data(), length);
+    EXPECT_EQ(MixHashOfHead(key, head, length), MixHash(key, word));
   }
 }
 
