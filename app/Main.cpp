@@ -357,6 +357,8 @@ void TForm1::FormCreate() {
   SetUpEditor();
 
   Proposal = new CompletionList(*Editor, this, Scaled(kCompletionWidth));
+  // The words of the last run join the list when its check ends; asked for sooner, they come now.
+  Proposal->BeforeActivate = [this] { FinishCheck(); };
 
   Editor->setFocus();
 
@@ -610,7 +612,6 @@ void TForm1::FinishRun(std::shared_ptr<RunState> run) {
                          "why each question gets its answer."));
     } else {
       ApplyRun(*run);
-      OfferVocabulary();
       ShowCutShortAnswers(*Editor, run->Summary);
       ShowRunSummary(*run, std::chrono::steady_clock::now() - run->Started);
       outcomes_ = std::move(run->Summary.Outcomes);
@@ -638,6 +639,7 @@ void TForm1::FinishCheck() {
   try {
     if (run->CheckFailure) std::rethrow_exception(run->CheckFailure);
     MarkWarnings(*run);
+    OfferVocabulary();
     explainer_ = std::make_unique<QuestionExplainer>(*Engine, std::move(run->Text));
   } catch (...) {
     DropExplanations(QStringLiteral("The check failed, so there is nothing to explain."));

@@ -16,8 +16,9 @@
 // (FinishCheck): the answers are drawn without waiting for it. Invariant: the engine changes only
 // on the run's thread, from StartRun until it posts FinishRun; after that both threads only read
 // it, until FinishCheck has joined the thread. Whatever needs the check's results before it has
-// ended (an edit, a tooltip, the Why panel, the next run) finishes it first, so the warnings
-// always land on the text the run read.
+// ended (an edit, a tooltip, the Why panel, the completion list, the next run) finishes it first,
+// so the warnings always land on the text the run read. The run's new words join the completion
+// list at that point too.
 //
 // The Why panel explains the question or answer under the caret from the engine's state after the
 // last run (the same search as the run's, for that question alone), as long as the text is the

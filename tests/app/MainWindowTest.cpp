@@ -115,8 +115,8 @@ class TestMainWindow : public QObject, public WindowFixture {
   void HoverOverAnAnswerShowsItsExplanation();
   void WarningsAreSquigglesOnTheirSentences_data();
   void WarningsAreSquigglesOnTheirSentences();
-  void WarningsLandOnTheRunsTextWhateverComesFirst_data();
-  void WarningsLandOnTheRunsTextWhateverComesFirst();
+  void RunsWarningsAndWordsAreThereWhateverComesFirst_data();
+  void RunsWarningsAndWordsAreThereWhateverComesFirst();
 
  private:
   void MoveToDocumentEnd() const;
@@ -1378,18 +1378,20 @@ void TestMainWindow::WarningsAreSquigglesOnTheirSentences() {
 }
 
 // The run's thread checks the document once the answers are in the editor. Whatever reaches the
-// window first, the check or one of these, the squiggles go on the sentences the run read: the
-// window finishes the check before an edit changes the text, and before it explains anything.
-void TestMainWindow::WarningsLandOnTheRunsTextWhateverComesFirst_data() {
+// window first, the check or one of these, the squiggles go on the sentences the run read and the
+// run's words are offered: the window finishes the check before an edit changes the text, before
+// it explains anything and before the completion list opens.
+void TestMainWindow::RunsWarningsAndWordsAreThereWhateverComesFirst_data() {
   QTest::addColumn<int>("action");
   QTest::addColumn<QStringList>("squiggled");
   QTest::newRow("typing in front of it") << 0 << QStringList{QStringLiteral("is a.")};
   QTest::newRow("undoing the run") << 1 << QStringList{QStringLiteral("is a.")};
   QTest::newRow("hovering over it") << 2 << QStringList{QStringLiteral("is a.")};
   QTest::newRow("deleting its line's text") << 3 << QStringList();
+  QTest::newRow("completing a word") << 4 << QStringList{QStringLiteral("is a.")};
 }
 
-void TestMainWindow::WarningsLandOnTheRunsTextWhateverComesFirst() {
+void TestMainWindow::RunsWarningsAndWordsAreThereWhateverComesFirst() {
   QFETCH(int, action);
   QFETCH(QStringList, squiggled);
   WriteFile(QStringLiteral("codes.txt"), "cats are animals. is a.\r\nare cats animals?");
@@ -1398,6 +1400,7 @@ void TestMainWindow::WarningsLandOnTheRunsTextWhateverComesFirst() {
   // been taken in, so this comes first.
   bool checking = false;
   QString tip;
+  QStringList offered;
   const QMetaObject::Connection connection = connect(form_.get(), &TForm1::RunFinished, this, [&] {
     checking = form_->IsChecking();
     switch (action) {
@@ -1415,6 +1418,13 @@ void TestMainWindow::WarningsLandOnTheRunsTextWhateverComesFirst() {
         Editor().setSelection(0, 0, 0, Editor().lineLength(0) - 1);
         QTest::keyClick(&Editor(), Qt::Key_Delete);
         break;
+      case 4:
+        // The run's words are offered, though nothing was typed since the run.
+        Editor().setCursorPosition(0, 2);
+        QTest::keyClick(&Editor(), Qt::Key_Space, Qt::ControlModifier);
+        offered = Proposal().ShownItems();
+        Proposal().Close();
+        break;
     }
   });
   Run();
@@ -1426,6 +1436,7 @@ void TestMainWindow::WarningsLandOnTheRunsTextWhateverComesFirst() {
     QVERIFY2(tip.startsWith(QStringLiteral("Warning: this sentence has no content words")),
              qPrintable(tip));
   }
+  if (action == 4) QCOMPARE(offered, QStringList{QStringLiteral("cats")});
 }
 
 QTEST_MAIN(TestMainWindow)
