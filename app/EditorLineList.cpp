@@ -9,6 +9,8 @@
 #include "document/Document.h"
 #include "engine/LineBreaks.h"
 
+namespace mirvak {
+
 std::string_view EditorLineEnd(QsciScintilla& editor) {
   switch (editor.SendScintilla(QsciScintillaBase::SCI_GETEOLMODE)) {
     case QsciScintillaBase::SC_EOL_CRLF:
@@ -152,3 +154,5 @@ void EditorLineList::WriteEditor() {
   SetEditorLines(editor_, lines_.Lines);
   changed_ = false;
 }
+
+}  // namespace mirvak

@@ -45,6 +45,8 @@
 #include "document/TextLineList.h"
 #include "engine/Mirvak2.h"
 
+namespace mirvak {
+
 namespace {
 
 // Waits in the event loop, as the window idles between events, until `form` emits `finished`
@@ -133,7 +135,10 @@ void MeasureStop(const QString& folder, int times) {
 
 }  // namespace
 
+}  // namespace mirvak
+
 int main(int argc, char* argv[]) {
+  using namespace mirvak;
   QApplication application(argc, argv);
   SetApplicationNames();
   // The window's remembered place belongs to the user, not to the benchmark.

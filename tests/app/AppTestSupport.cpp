@@ -8,6 +8,8 @@
 
 #include "app/MenuBar.h"
 
+namespace mirvak {
+
 void WindowFixture::StartTest() {
   dir_ = std::make_unique<QTemporaryDir>();
   QVERIFY(dir_->isValid());
@@ -102,3 +104,5 @@ void WindowFixture::WaitForRunEnd() const {
   // The warnings come a moment after the answers; a run has ended for a test once both are in.
   QTRY_VERIFY_WITH_TIMEOUT(!form_->IsRunning() && !form_->IsChecking(), kRunTimeout);
 }
+
+}  // namespace mirvak

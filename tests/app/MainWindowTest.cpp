@@ -30,6 +30,8 @@
 #include "app/WhyPanel.h"
 #include "tests/app/AppTestSupport.h"
 
+namespace mirvak {
+
 namespace {
 
 const QByteArray kMarker = "--------answers---------";
@@ -1439,5 +1441,7 @@ void TestMainWindow::RunsWarningsAndWordsAreThereWhateverComesFirst() {
   if (action == 4) QCOMPARE(offered, QStringList{QStringLiteral("cats")});
 }
 
-QTEST_MAIN(TestMainWindow)
+}  // namespace mirvak
+
+QTEST_MAIN(mirvak::TestMainWindow)
 #include "MainWindowTest.moc"
