@@ -44,11 +44,11 @@ bool ReplaceChangedText(QsciScintilla& editor, std::string_view text, long from)
   const std::string_view old =
       length <= from
           ? std::string_view()
-          : std::string_view(reinterpret_cast<const char*>(static_cast<std::intptr_t>(
-                                 editor.SendScintilla(QsciScintillaBase::SCI_GETRANGEPOINTER,
-                                                      static_cast<unsigned long>(from),
-                                                      length - from))),
-                             static_cast<std::size_t>(length - from));
+          : std::string_view(
+                reinterpret_cast<const char*>(static_cast<std::intptr_t>(
+                    editor.SendScintilla(QsciScintillaBase::SCI_GETRANGEPOINTER,
+                                         static_cast<unsigned long>(from), length - from))),
+                static_cast<std::size_t>(length - from));
   const std::size_t common = std::min(old.size(), text.size());
   std::size_t prefix = 0;
   while (prefix < common && old[prefix] == text[prefix]) ++prefix;

@@ -31,8 +31,8 @@
 #include <fstream>
 #include <optional>
 #include <span>
-#include <utility>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/CompletionList.h"
@@ -75,9 +75,12 @@ double MeasureRunCommand(const std::string& bytes, int times) {
     std::vector<TmAnswer> answers;
     TmRunControl control;
     control.Jobs = 0;
-    RunCommand(engine, lines, [&answers](std::span<const TmAnswer> chunk) {
-      answers.insert(answers.end(), chunk.begin(), chunk.end());
-    }, &control);
+    RunCommand(
+        engine, lines,
+        [&answers](std::span<const TmAnswer> chunk) {
+          answers.insert(answers.end(), chunk.begin(), chunk.end());
+        },
+        &control);
     elapsed.push_back(Milliseconds(Clock::now() - start));
   }
   std::sort(elapsed.begin(), elapsed.end());
@@ -203,9 +206,8 @@ int main(int argc, char* argv[]) {
     Redraw(*form);
     checkedTimes.push_back(Milliseconds(Clock::now() - start));
     if (run == 0) peakAfterFirst = PeakMemoryMiB();
-    std::printf("run %d: %.1f ms, with the warnings %.1f ms, peak memory %.1f MiB  (%s)\n",
-                run + 1, times.back(), checkedTimes.back(), PeakMemoryMiB(),
-                qPrintable(form->StatusText()));
+    std::printf("run %d: %.1f ms, with the warnings %.1f ms, peak memory %.1f MiB  (%s)\n", run + 1,
+                times.back(), checkedTimes.back(), PeakMemoryMiB(), qPrintable(form->StatusText()));
   }
   if (runs > 0 && peakAfterFirst > 0) {
     const double ratio = PeakMemoryMiB() / peakAfterFirst;
@@ -221,13 +223,15 @@ int main(int argc, char* argv[]) {
   };
   if (!times.empty()) {
     const auto [median, worst] = medianOfLater(times);
-    std::printf("F9 to the redrawn editor with the answers: first run %.1f ms; later runs median "
-                "%.1f ms, worst %.1f ms (target <= 120 ms: %s)\n",
-                times.front(), median, worst, median <= 120.0 ? "pass" : "FAIL");
+    std::printf(
+        "F9 to the redrawn editor with the answers: first run %.1f ms; later runs median "
+        "%.1f ms, worst %.1f ms (target <= 120 ms: %s)\n",
+        times.front(), median, worst, median <= 120.0 ? "pass" : "FAIL");
     const auto [checkedMedian, checkedWorst] = medianOfLater(checkedTimes);
-    std::printf("F9 to the redrawn editor with the warnings: first run %.1f ms; later runs median "
-                "%.1f ms, worst %.1f ms\n",
-                checkedTimes.front(), checkedMedian, checkedWorst);
+    std::printf(
+        "F9 to the redrawn editor with the warnings: first run %.1f ms; later runs median "
+        "%.1f ms, worst %.1f ms\n",
+        checkedTimes.front(), checkedMedian, checkedWorst);
   }
   std::printf("lines after the runs: %d\n", editor.lines());
 
@@ -240,8 +244,8 @@ int main(int argc, char* argv[]) {
   // in (as a first run does), then redrawing.
   {
     const std::size_t marker = bytes.find(kAnswersMarker);
-    const long from = marker == std::string::npos ? static_cast<long>(bytes.size())
-                                                  : static_cast<long>(marker);
+    const long from =
+        marker == std::string::npos ? static_cast<long>(bytes.size()) : static_cast<long>(marker);
     const std::string region = bytes.substr(static_cast<std::size_t>(from));
     editor.beginUndoAction();
     ReplaceChangedText(editor, std::string_view(), from);
@@ -255,9 +259,10 @@ int main(int argc, char* argv[]) {
     editor.endUndoAction();
     Redraw(*form);
     const double total = Milliseconds(Clock::now() - start);
-    std::printf("editor share without the engine: %.1f ms (read %.1f ms of %zu bytes; write of "
-                "%zu bytes and redraw %.1f ms)\n",
-                total, read, copy.size(), region.size(), total - read);
+    std::printf(
+        "editor share without the engine: %.1f ms (read %.1f ms of %zu bytes; write of "
+        "%zu bytes and redraw %.1f ms)\n",
+        total, read, copy.size(), region.size(), total - read);
   }
 
   if (!screenshot.isEmpty()) {
