@@ -542,10 +542,7 @@ void TForm1::StartRun() {
 
 void TForm1::AnswerDocument(TMirvak2& engine, std::string bytes, RunState& run) {
   TextLineList lines = TextLineList::FromFileText(std::move(bytes));
-  const bool hadLines = lines.Count() > 0;
-  const int marker = lines.FindLine(kAnswersMarker);
-  run.MarkerFound = marker >= 0;
-  run.MarkerLine = marker >= 0 ? marker : lines.Count();
+  const int linesBefore = lines.Count();
   TmRunControl control;
   control.Cancel = &run.Cancel;
   // One thread per core, as mirvak answers unless told otherwise.
@@ -563,13 +560,18 @@ void TForm1::AnswerDocument(TMirvak2& engine, std::string bytes, RunState& run) 
   // are made once below, already in the editor's line ends, for the region that changes alone.
   run.Summary = RunCommand(engine, lines, keep, &control);
   if (run.Summary.Cancelled) return;
+  // The run deleted the lines from the marker on, if there was one, and put the marker last: so
+  // the marker's line is the same before and after, and it was there before when it stands
+  // among the lines the document had.
+  run.MarkerLine = lines.Count() - 1;
+  run.MarkerFound = run.MarkerLine < linesBefore;
   // The outcomes view the question texts, which then outlive the lines' text.
   engine.HoldQuestionTexts();
   OutcomeReader(engine, lines.Text(), answers).Next(answers.size(), run.Summary.Outcomes);
 
   std::string& region = run.Answers;
   const std::string_view lineEnd = run.LineEnd;
-  if (!run.MarkerFound && hadLines) region += lineEnd;
+  if (!run.MarkerFound && linesBefore > 0) region += lineEnd;
   region += kAnswersMarker;
   region += lineEnd;
   // Every answer line comes followed by a line end; the text ends without one.
