@@ -28,6 +28,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <ctime>
 #include <fstream>
 #include <optional>
 #include <span>
@@ -64,12 +65,30 @@ void WaitForRunEnd(TForm1& form) {
   WaitFor(form, &TForm1::IsChecking, &TForm1::RunChecked);
 }
 
-// The run command alone over `bytes`, on one thread per core as the window runs it: the median
-// of `times` runs, in milliseconds.
-double MeasureRunCommand(const std::string& bytes, int times) {
+// The processor time of the whole process (every thread) since `start`, in milliseconds: on a
+// machine that other work shares, what a step costs rather than how long it waited for a core.
+double ProcessorMilliseconds(std::clock_t start) {
+  return 1000.0 * static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
+}
+
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values.empty() ? 0.0 : values[values.size() / 2];
+}
+
+struct RunCommandTimes {
+  double Wall = 0;       // median wall time, ms
+  double Processor = 0;  // median processor time, ms
+};
+
+// The run command alone over `bytes`, on one thread per core as the window runs it: the medians
+// of `times` runs.
+RunCommandTimes MeasureRunCommand(const std::string& bytes, int times) {
   std::vector<double> elapsed;
+  std::vector<double> processor;
   TMirvak2 engine;
   for (int i = 0; i < times; ++i) {
+    const std::clock_t processorStart = std::clock();
     const Clock::time_point start = Clock::now();
     TextLineList lines = TextLineList::FromFileText(bytes);
     std::vector<TmAnswer> answers;
@@ -82,9 +101,9 @@ double MeasureRunCommand(const std::string& bytes, int times) {
         },
         &control);
     elapsed.push_back(Milliseconds(Clock::now() - start));
+    processor.push_back(ProcessorMilliseconds(processorStart));
   }
-  std::sort(elapsed.begin(), elapsed.end());
-  return elapsed.empty() ? 0.0 : elapsed[elapsed.size() / 2];
+  return RunCommandTimes{Median(elapsed), Median(processor)};
 }
 
 // The process's peak resident memory so far, in MiB (the kernel's VmHWM); 0 where unknown.
@@ -194,20 +213,26 @@ int main(int argc, char* argv[]) {
   ActivateWindow(*form);
   std::vector<double> times;
   std::vector<double> checkedTimes;
+  std::vector<double> processorTimes;  // to the answers on screen, every thread of the process
   double peakAfterFirst = 0;
   for (int run = 0; run < runs; ++run) {
+    const std::clock_t processorStart = std::clock();
     const Clock::time_point start = Clock::now();
     QTest::keyClick(&editor, Qt::Key_F9);
     WaitFor(*form, &TForm1::IsRunning, &TForm1::RunFinished);
     // The answers on screen: what the user waits for.
     form->repaint();
     times.push_back(Milliseconds(Clock::now() - start));
+    processorTimes.push_back(ProcessorMilliseconds(processorStart));
     WaitFor(*form, &TForm1::IsChecking, &TForm1::RunChecked);
     Redraw(*form);
     checkedTimes.push_back(Milliseconds(Clock::now() - start));
     if (run == 0) peakAfterFirst = PeakMemoryMiB();
-    std::printf("run %d: %.1f ms, with the warnings %.1f ms, peak memory %.1f MiB  (%s)\n", run + 1,
-                times.back(), checkedTimes.back(), PeakMemoryMiB(), qPrintable(form->StatusText()));
+    std::printf(
+        "run %d: %.1f ms (processor %.1f ms), with the warnings %.1f ms, peak memory %.1f MiB  "
+        "(%s)\n",
+        run + 1, times.back(), processorTimes.back(), checkedTimes.back(), PeakMemoryMiB(),
+        qPrintable(form->StatusText()));
   }
   if (runs > 0 && peakAfterFirst > 0) {
     const double ratio = PeakMemoryMiB() / peakAfterFirst;
@@ -237,8 +262,17 @@ int main(int argc, char* argv[]) {
 
   // The floor: the run command over the very bytes the window runs, without the window.
   const std::string bytes = EditorBytes(editor);
+  const RunCommandTimes floor = MeasureRunCommand(bytes, std::max(runs, 1));
   std::printf("the run command alone (no window, %u threads): median %.1f ms\n",
-              TmRunControl().ThreadCount(), MeasureRunCommand(bytes, std::max(runs, 1)));
+              TmRunControl().ThreadCount(), floor.Wall);
+  if (processorTimes.size() > 1) {
+    const double window =
+        Median(std::vector<double>(processorTimes.begin() + 1, processorTimes.end()));
+    std::printf(
+        "processor time, later runs: window to the answers median %.1f ms, run command alone "
+        "median %.1f ms: the window adds %.1f ms\n",
+        window, floor.Processor, window - floor.Processor);
+  }
 
   // The editor's own share of a run: copying its buffer out, and writing a whole answers region
   // in (as a first run does), then redrawing.
