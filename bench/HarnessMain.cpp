@@ -103,7 +103,7 @@ int main(int argc, char** argv) {
   std::printf("Load average (1, 5, 15 min) before: %s; after: %s; %ld processors\n",
               loadBefore.c_str(), LoadAverage().c_str(), sysconf(_SC_NPROCESSORS_ONLN));
   std::string missed;
-  for (const std::string& row : report.Missed) missed += (missed.empty() ? "" : ", ") + row;
+  for (const std::string& row : report.Missed) missed += (missed.empty() ? "" : "; ") + row;
   std::printf("%s\n", missed.empty() ? "Every target met." : ("Targets missed: " + missed).c_str());
   if (report.MeasurementFailed) std::printf("Some measurement failed; see above.\n");
   return report.MeasurementFailed ? 1 : 0;

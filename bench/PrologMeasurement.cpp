@@ -116,8 +116,9 @@ void MeasureAgainstProlog(const HarnessOptions& options, const std::string& path
                     (differ > 0 ? " (first: question " + std::to_string(firstDifference + 1) + ")"
                                 : ""));
   }
-  report.Note(std::string(kRow) + ": swipl's verdicts equal mirvak's on all " +
-              Grouped(program.Questions) + " questions (the program: " + source + ")");
+  report.Note(std::string(kRow) + " (" + (version.Lines.empty() ? options.Swipl : version.Lines[0]) +
+              "): swipl's verdicts equal mirvak's on all " + Grouped(program.Questions) +
+              " questions (the program: " + source + ")");
 
   Progress(std::string(kRow) + ": mirvak, swipl answering and swipl loading, " +
            std::to_string(kRepeats) + " runs each");
