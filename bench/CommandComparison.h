@@ -43,10 +43,10 @@ ExplainComparison CompareExplained(const std::string& mirvak, const std::string&
 struct PrologComparison {
   bool Ok = true;
   std::string Failure;
-  CommandTimes Mirvak;       // mirvak FILE
-  CommandTimes Prolog;       // swipl loading the .qlf and answering every question
-  CommandTimes PrologLoad;   // swipl loading the .qlf and stopping
-  double Ratio = 0;          // Prolog over Mirvak
+  CommandTimes Mirvak;      // mirvak FILE
+  CommandTimes Prolog;      // swipl loading the .qlf and answering every question
+  CommandTimes PrologLoad;  // swipl loading the .qlf and stopping
+  double Ratio = 0;         // Prolog over Mirvak
 };
 
 // `swipl -q -g answer_all -t halt QLF` (see PrologTranslation.h), `swipl -q -g halt QLF` and

@@ -252,9 +252,18 @@ void MeasureDocument(const HarnessOptions& options, BenchDocument document, cons
       passed = ratio <= 2.0;
     }
   } else if (document != BenchDocument::Lattice && document != BenchDocument::Prose) {
-    passed = passed && e2e.BestSeconds <= target.MaxSeconds;
+    const bool timeMet = e2e.BestSeconds <= target.MaxSeconds;
+    if (!timeMet) resultNote = "time " + Ratio(e2e.BestSeconds / target.MaxSeconds) + " the target";
+    passed = passed && timeMet;
   }
-  if (target.MaxBytes > 0) passed = passed && peakBytes <= target.MaxBytes;
+  if (target.MaxBytes > 0) {
+    const bool memoryMet = peakBytes <= target.MaxBytes;
+    if (!memoryMet) {
+      resultNote += (resultNote.empty() ? "" : ", ") + std::string("memory ") +
+                    Ratio(peakBytes / target.MaxBytes) + " the target";
+    }
+    passed = passed && memoryMet;
+  }
 
   if (document == BenchDocument::Prose) {
     if (options.Mirvak.empty()) {
@@ -275,10 +284,9 @@ void MeasureDocument(const HarnessOptions& options, BenchDocument document, cons
         timeCell = "mirvak " + Duration(prose.Mirvak.BestSeconds) + ", wc -w " +
                    Duration(prose.Wc.BestSeconds);
         // Both the cold and the warm runs of `mirvak` count, for time and for memory.
-        const double prosePeak =
-            static_cast<double>(std::max(prose.Mirvak.PeakKilobytes,
-                                         prose.MirvakCold.PeakKilobytes)) *
-            1024;
+        const double prosePeak = static_cast<double>(std::max(prose.Mirvak.PeakKilobytes,
+                                                              prose.MirvakCold.PeakKilobytes)) *
+                                 1024;
         const double peakOverSize = prosePeak / static_cast<double>(status.st_size);
         const double coldRatio = prose.MirvakCold.BestSeconds / prose.Wc.BestSeconds;
         memoryCell = Megabytes(prosePeak) + " (mirvak)";

@@ -98,8 +98,8 @@ constexpr TaxonomySize kTaxonomy{100'000, 10'000, 3};
 constexpr TaxonomySize kLargeTaxonomy{1'000'000, 100'000, 4};
 
 // T and M. Level sizes grow geometrically from the roots so that the forest is exactly 16 levels
-// deep and holds exactly the classes asked for. Every class below the roots has its parent on the level
-// above; one class in ten (among those two or more levels down) has a second parent on any
+// deep and holds exactly the classes asked for. Every class below the roots has its parent on the
+// level above; one class in ten (among those two or more levels down) has a second parent on any
 // higher level of its own tree. The trees stay disjoint, so a question across two trees can only
 // be answered "maybe". All first-parent statements come before the second-parent ones, so the
 // search climbs the first-parent chain first.

@@ -42,6 +42,10 @@ int Child(const std::vector<std::string>& arguments) {
   const std::string& path = arguments[2];
   if (mode == "e2e") return ChildEndToEnd(path);
   if (mode == "answers") return ChildAnswers(path);
+  if (mode == "answer-totals") return ChildAnswerTotals(path);
+  if (mode == "prolog" && arguments.size() == 5) {
+    return ChildProlog(path, arguments[3], arguments[4]);
+  }
   if (mode == "phases") return ChildPhases(path);
   if (mode == "literal" && arguments.size() == 4) {
     return ChildLiteral(path, std::atol(arguments[3].c_str()));

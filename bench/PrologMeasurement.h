@@ -16,4 +16,12 @@ namespace mirvak {
 
 void MeasureAgainstProlog(const HarnessOptions& options, const std::string& path, Report& report);
 
+// The child (`mirvak_bench --child prolog FILE SWIPL MIRVAK`) that prepares the comparison: it
+// translates the document, writes and compiles the program and compares both programs' verdicts,
+// printing what it found as facts (ChildOutput.h): "skipped WHY" or "failure WHY", else
+// "statements", "questions", "program" (the .pl), "compiled" (the .qlf) and "version". It runs
+// apart from the harness because the document and both programs' answers, held in the harness,
+// would raise its peak memory, which the kernel counts into every child started after it.
+int ChildProlog(const std::string& path, const std::string& swipl, const std::string& mirvak);
+
 }  // namespace mirvak

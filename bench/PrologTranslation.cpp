@@ -60,7 +60,8 @@ bool ThreeWords(std::string_view text, std::string_view (&words)[3]) {
 
 // True when the statements' graph (class to class) has a cycle; Kahn's algorithm over the
 // classes' numbers.
-bool HasCycle(std::size_t classes, const std::vector<std::pair<std::uint32_t, std::uint32_t>>& edges) {
+bool HasCycle(std::size_t classes,
+              const std::vector<std::pair<std::uint32_t, std::uint32_t>>& edges) {
   std::vector<std::uint32_t> incoming(classes, 0);
   std::vector<std::vector<std::uint32_t>> outgoing(classes);
   for (const auto& [from, to] : edges) {

@@ -42,16 +42,15 @@ SizePoint Measure(const HarnessOptions& options, const std::string& path) {
     point.Statements = std::strtod(facts["statements"].c_str(), nullptr);
     point.Questions = std::strtod(facts["questions"].c_str(), nullptr);
   }
-  const ChildRun answers = RunChild({options.Self, "--child", "answers", path}, {});
+  const ChildRun answers = RunChild({options.Self, "--child", "answer-totals", path}, {});
   if (!Succeeded(answers)) {
     point.Ok = false;
-    point.Failure = path + ": answers: " + Describe(answers);
+    point.Failure = path + ": answer-totals: " + Describe(answers);
     return point;
   }
-  for (const QuestionLine& question : QuestionLines(answers)) {
-    point.SearchSeconds += question.Seconds;
-    point.Records += static_cast<double>(question.Records);
-  }
+  auto facts = Facts(answers);
+  point.SearchSeconds = FactSeconds(facts, "search-seconds");
+  point.Records = std::strtod(facts["records"].c_str(), nullptr);
   return point;
 }
 
@@ -88,17 +87,15 @@ void MeasureTaxonomyGrowth(const HarnessOptions& options, const std::string& sma
   const auto peak = [](const SizePoint& p) {
     return Megabytes(static_cast<double>(p.PeakKilobytes) * 1024);
   };
-  report.Table.AddRow(
-      {kRow, statements(small) + " → " + statements(large) + " statements",
-       "search " + Duration(small.SearchSeconds) + " → " + Duration(large.SearchSeconds) +
-           " (exponent " + Format("%.2f", search) + "), end to end " +
-           Duration(small.EndToEndSeconds) + " → " + Duration(large.EndToEndSeconds) + " (" +
-           Format("%.2f", endToEnd) + ")",
-       peak(small) + " → " + peak(large), kTarget,
-       Verdict(met) + " (records " + Format("%.2f", records) + ")"});
-  report.Note(std::string(kRow) + ": statements " + statements(small) + " → " +
-              statements(large) + ", questions " +
-              Grouped(static_cast<std::uint64_t>(small.Questions)) + " → " +
+  report.Table.AddRow({kRow, statements(small) + " → " + statements(large) + " statements",
+                       "search " + Duration(small.SearchSeconds) + " → " +
+                           Duration(large.SearchSeconds) + " (exponent " + Format("%.2f", search) +
+                           "), end to end " + Duration(small.EndToEndSeconds) + " → " +
+                           Duration(large.EndToEndSeconds) + " (" + Format("%.2f", endToEnd) + ")",
+                       peak(small) + " → " + peak(large), kTarget,
+                       Verdict(met) + " (records " + Format("%.2f", records) + ")"});
+  report.Note(std::string(kRow) + ": statements " + statements(small) + " → " + statements(large) +
+              ", questions " + Grouped(static_cast<std::uint64_t>(small.Questions)) + " → " +
               Grouped(static_cast<std::uint64_t>(large.Questions)) + "; records looked at " +
               Grouped(static_cast<std::uint64_t>(small.Records)) + " → " +
               Grouped(static_cast<std::uint64_t>(large.Records)) + " (exponent " +
@@ -107,9 +104,8 @@ void MeasureTaxonomyGrowth(const HarnessOptions& options, const std::string& sma
               " (exponent " + Format("%.2f", search) + ", " +
               Format("%.1f", small.SearchSeconds / small.Records * 1e9) + " → " +
               Format("%.1f", large.SearchSeconds / large.Records * 1e9) +
-              " ns a record); end to end on every core " + Duration(small.EndToEndSeconds) +
-              " → " + Duration(large.EndToEndSeconds) + " (exponent " +
-              Format("%.2f", endToEnd) + ")");
+              " ns a record); end to end on every core " + Duration(small.EndToEndSeconds) + " → " +
+              Duration(large.EndToEndSeconds) + " (exponent " + Format("%.2f", endToEnd) + ")");
 }
 
 }  // namespace mirvak

@@ -75,8 +75,8 @@ TEST(PrologTranslation, RefusesWhatTheProgramWouldNotAnswerAsTheEngineDoes) {
       {"a two-cycle", "cats are animals.\nanimals are cats.\nare cats dogs?\n",
        "the statements form a cycle"},
       {"a class that is itself", "cats are cats.\nare cats dogs?\n", "the statements form a cycle"},
-      {"a three-cycle below a root",
-       "a1 are r.\nb1 are a1.\nc1 are b1.\na1 are c1.\nare b1 r?\n", "the statements form a cycle"},
+      {"a three-cycle below a root", "a1 are r.\nb1 are a1.\nc1 are b1.\na1 are c1.\nare b1 r?\n",
+       "the statements form a cycle"},
       {"no question", "cats are animals.\n", "the document asks no question"},
   };
   for (const Case& c : kCases) {
