@@ -8,6 +8,8 @@
 #include "bench/ChildOutput.h"
 #include "bench/ChildProcess.h"
 
+namespace mirvak {
+
 namespace {
 
 // One more run of the command into `times`; false (with the failure there) when it did not
@@ -85,3 +87,5 @@ PrologComparison CompareWithProlog(const std::string& mirvak, const std::string&
   if (ok) comparison.Ratio = comparison.Prolog.BestSeconds / comparison.Mirvak.BestSeconds;
   return comparison;
 }
+
+}  // namespace mirvak

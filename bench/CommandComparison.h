@@ -9,6 +9,8 @@
 
 #include <string>
 
+namespace mirvak {
+
 // A command's wall time, best of its runs, and the largest peak memory among them.
 struct CommandTimes {
   bool Ok = true;
@@ -53,3 +55,5 @@ struct PrologComparison {
 // `mirvak FILE` in turns.
 PrologComparison CompareWithProlog(const std::string& mirvak, const std::string& path,
                                    const std::string& swipl, const std::string& qlf, int repeats);
+
+}  // namespace mirvak

@@ -25,7 +25,7 @@
 #include "bench/PrologMeasurement.h"
 #include "bench/TaxonomyGrowth.h"
 
-using namespace mirvak;
+namespace mirvak {
 
 namespace {
 
@@ -55,7 +55,10 @@ int Child(const std::vector<std::string>& arguments) {
 
 }  // namespace
 
+}  // namespace mirvak
+
 int main(int argc, char** argv) {
+  using namespace mirvak;
   std::vector<std::string> arguments(argv + 1, argv + argc);
   if (arguments.size() >= 3 && arguments[0] == "--child") return Child(arguments);
 

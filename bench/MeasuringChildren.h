@@ -14,7 +14,11 @@
 
 #include <string>
 
+namespace mirvak {
+
 int ChildEndToEnd(const std::string& path);
 int ChildAnswers(const std::string& path);
 int ChildAnswerTotals(const std::string& path);
 int ChildPhases(const std::string& path);
+
+}  // namespace mirvak

@@ -16,6 +16,8 @@
 #include "bench/Documents.h"
 #include "bench/TextTable.h"
 
+namespace mirvak {
+
 std::string Duration(double seconds);
 std::string Megabytes(double bytes);
 std::string Grouped(std::uint64_t value);
@@ -47,3 +49,5 @@ void Progress(const std::string& text);
 // The machine's load (1, 5 and 15 minutes), from /proc/loadavg: other work on the machine
 // lengthens every wall time.
 std::string LoadAverage();
+
+}  // namespace mirvak

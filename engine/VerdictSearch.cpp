@@ -6,6 +6,8 @@
 
 #include "engine/KeyedHash.h"
 
+namespace mirvak {
+
 namespace {
 
 // Arithmetic modulo the Mersenne prime 2^61 - 1: a product of two residues fits in 122 bits and
@@ -388,3 +390,5 @@ TmAnswer TmVerdictSearch::Search(const TmRule& question) {
   }
   return answer;
 }
+
+}  // namespace mirvak

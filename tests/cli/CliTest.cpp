@@ -30,6 +30,8 @@
 #endif
 #endif
 
+namespace mirvak {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -1134,3 +1136,5 @@ TEST_F(MirvakCli, CheckDoesNotCombineWithRunOptions) {
 }
 
 }  // namespace
+
+}  // namespace mirvak

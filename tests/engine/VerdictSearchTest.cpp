@@ -11,6 +11,8 @@
 #include "engine/Mirvak2.h"
 #include "engine/VerdictSearch.h"
 
+namespace mirvak {
+
 namespace {
 
 // Small enough for the literal expansion to stay cheap; a question whose literal expansion
@@ -207,3 +209,5 @@ TEST(VerdictSearchTest, SearchesAreIndependentOfEachOther) {
 }
 
 }  // namespace
+
+}  // namespace mirvak
