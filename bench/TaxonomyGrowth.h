@@ -5,9 +5,9 @@
 // work it holds and not by a slower step per record.
 //
 // Measured per document: the end-to-end run (warm, best of three, on every core) and the verdict
-// searches of all questions on one thread (each question's best of three passes, as the answers
-// child reports them), with the records of each. The target is judged on the searches' time,
-// the figure that the records explain; the end-to-end exponent is shown beside it.
+// searches of all questions on one thread (each question's best of three passes, summed by the
+// answer-totals child), with the records they looked at. The target is judged on the searches'
+// time, the figure that the records explain; the end-to-end exponent is shown beside it.
 #pragma once
 
 #include <string>
