@@ -48,9 +48,8 @@ std::uint64_t DrawBase(std::string_view purpose) {
 // polynomial.
 std::uint64_t Coefficient(TmWord word) { return static_cast<std::uint64_t>(word) + 1; }
 
-// Most questions touch a few rules; the index grows for the one that reaches many. An index larger
-// than kKeptSlots is given back after its question, so that emptying it never costs a short
-// question more than a few microseconds.
+// Most questions touch a few rules; the index grows for the one that reaches many. An index of at
+// most kKeptSlots is always kept for the next question: emptying it costs some microseconds.
 constexpr std::size_t kInitialSlots = 1024;
 constexpr std::size_t kKeptSlots = 65536;
 
@@ -267,8 +266,11 @@ void TmVerdictSearch::Grow() {
 }
 
 void TmVerdictSearch::ClearTable() {
-  searched_.clear();
-  if (tags_.size() > kKeptSlots) {
+  // Emptying costs about a nanosecond a slot. An index that the last question filled at least an
+  // eighth of is emptied, which costs less than filling it did, and is ready for a question as
+  // long; a large one that it hardly used is given back, so that a run of short questions after
+  // a long one pays for one emptying at most.
+  if (tags_.size() > kKeptSlots && searched_.size() * 8 < tags_.size()) {
     tags_ = {};
     entries_ = {};
     tags_.assign(kInitialSlots, 0);
@@ -276,6 +278,7 @@ void TmVerdictSearch::ClearTable() {
   } else {
     std::fill(tags_.begin(), tags_.end(), std::uint8_t{0});
   }
+  searched_.clear();
 }
 
 void TmVerdictSearch::ReadPath(TmExplanation& explanation) const {
