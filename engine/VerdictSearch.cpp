@@ -53,6 +53,15 @@ std::uint64_t Coefficient(TmWord word) { return static_cast<std::uint64_t>(word)
 constexpr std::size_t kInitialSlots = 1024;
 constexpr std::size_t kKeptSlots = 65536;
 
+// Whether two runs of `count` words are the same. The runs compared are a tail and a part of the
+// rule, most often of one word, where a loop is quicker than a call to memcmp.
+bool SameWords(const TmWord* x, const TmWord* y, std::size_t count) {
+  for (std::size_t i = 0; i < count; ++i) {
+    if (x[i] != y[i]) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 TmStatementLayout::TmStatementLayout(const TmStatementList& facts, std::int32_t wordCount) {
@@ -145,6 +154,7 @@ void TmVerdictSearch::EnsurePowers(std::size_t exponent) {
 }
 
 TmVerdictSearch::HashPair TmVerdictSearch::HashOf(const TmWord* words, std::size_t count) const {
+  if (count == 1) return HashPair{Coefficient(words[0]), Coefficient(words[0])};  // the most common
   HashPair hash;
   for (std::size_t i = count; i-- > 0;) {
     hash.a = AddMod(MulMod(hash.a, base_.a), Coefficient(words[i]));
@@ -380,8 +390,8 @@ TmAnswer TmVerdictSearch::Search(const TmRule& question) {
     if (p == 0 || p == n - 1) {
       const std::size_t remainderLength = n == 1 ? 0 : n - 1;
       if (tailLength == 0 || tailLength == remainderLength) {
-        const bool states = p == 0 && std::equal(tail, tail + tailLength, rule + (n == 1 ? 0 : 1));
-        if (states || (p == n - 1 && std::equal(tail, tail + tailLength, rule))) {
+        const bool states = p == 0 && SameWords(tail, rule + (n == 1 ? 0 : 1), tailLength);
+        if (states || (p == n - 1 && SameWords(tail, rule, tailLength))) {
           answer.Verdict = states ? TmVerdict::Yes : TmVerdict::Sometimes;
           if (explanation != nullptr) {
             ReadPath(*explanation);

@@ -16,12 +16,37 @@
 //    fingerprints. Memory grows with the number of records, not with their lengths.
 //
 // Fingerprints are two polynomial hashes modulo the prime 2^61 - 1, at bases drawn at random for
-// each process, so that no document can be crafted to make two rules look alike. A polynomial
+// each process, so that no document can be crafted to make two rules look alike. A false "already
+// searched" needs two different rules with equal fingerprints. Two different rules of at most L
+// words agree in one hash for fewer than L of its bases (their difference is a polynomial of
+// degree below L that is not zero), so in both with a chance below (L / 2^61)^2, the bases being
+// drawn independently. A search meets at most about 2^21 rules, so about 2^41 pairs: for rules
+// of at most 1025 words, all that are expanded, the chance that a question's search meets any
+// such pair is below 2^-58; for a question of a million words still below 2^-40. A polynomial
 // hash changes by a formula when one word is replaced by a statement's tail, so a record costs
 // work in proportion to the tail alone, never to the length of the rule: a record whose rule is
 // met again (the common case in a cycle or a runaway search) costs the same for a rule of two
 // words as for one of a thousand. Only going down to a new rule and back moves the words of the
 // rule, and then the new rule's positions are scanned anyway.
+//
+// Memory and the cache. A long search is a deep one: a chain of a million statements puts a
+// million rules on the path, each new, so the state of a search is kept lean and grows without
+// copying:
+//  - a frame of the path is 16 bytes: where its rule was made and by which statement follow from
+//    its parent, which stands still while it is above;
+//  - the fingerprints of the rules met lie in a list in the order they were met (16 bytes each),
+//    and an open-addressing index over them holds a tag byte and a 4-byte place per slot, at most
+//    four fifths full. A probe reads the tags, a fifth of the index, which stay in the cache far
+//    longer than the fingerprints would, and compares a fingerprint only where the tag agrees (a
+//    slot of another rule does so once in 255). The tags and the index only choose which
+//    fingerprints are compared, so they add no false match;
+//  - both lists grow in chunks (ChunkedList.h), and the index grows by being made again from the
+//    list after the old one is gone, so no moment holds two copies of anything;
+//  - the index starts small for every question and grows with its records, so the cost of a
+//    record does not depend on the size of the document, only on how many rules its question
+//    meets; a large index that the next question hardly uses is given back.
+// A chain of a million statements thus costs about 42 MB a thread (16 for the path, 16 for the
+// fingerprints, 10 for the index) besides the layout, which all threads share.
 //
 // Bounds. Some expansions never end (x are x x lets x grow for ever), and an expansion that ends
 // can still be too large to walk. A search stops at the first bound it meets, and the question is
