@@ -15,6 +15,8 @@
 
 #include "engine/FoldCase.h"
 
+namespace mirvak {
+
 namespace {
 
 // The characters that bound the word being completed, besides space and tab.
@@ -351,3 +353,5 @@ bool CompletionList::eventFilter(QObject* watched, QEvent* event) {
   }
   return false;
 }
+
+}  // namespace mirvak

@@ -38,6 +38,9 @@ class QKeyEvent;
 class QListView;
 class QModelIndex;
 class QsciScintilla;
+
+namespace mirvak {
+
 class ShownItemsModel;
 
 class CompletionList : public QObject {
@@ -105,3 +108,5 @@ class CompletionList : public QObject {
   bool forwarding_ = false;  // a key is being passed on to the editor by this list
   bool reopened_ = false;    // opened by itself after a "." and not touched since
 };
+
+}  // namespace mirvak

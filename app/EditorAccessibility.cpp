@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <vector>
 
+namespace mirvak {
+
 namespace {
 
 // The notifications an editor gets while nothing listens: those sent before an insertion or a
@@ -114,3 +116,5 @@ void ReportToAssistiveTechnologyOnlyWhileListening(QsciScintilla& editor) {
   (void)observer;
   new Follower(editor);
 }
+
+}  // namespace mirvak

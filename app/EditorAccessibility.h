@@ -18,6 +18,10 @@
 
 class QsciScintilla;
 
+namespace mirvak {
+
 // Makes `editor` follow assistive technology from now on, for as long as it exists. Call it
 // before the editor holds any text or is shown.
 void ReportToAssistiveTechnologyOnlyWhileListening(QsciScintilla& editor);
+
+}  // namespace mirvak

@@ -8,6 +8,8 @@
 #include "document/Document.h"
 #include "engine/LineBreaks.h"
 
+namespace mirvak {
+
 std::string_view EditorLineEnd(QsciScintilla& editor) {
   switch (editor.SendScintilla(QsciScintillaBase::SCI_GETEOLMODE)) {
     case QsciScintillaBase::SC_EOL_CRLF:
@@ -147,3 +149,5 @@ void EditorLineList::WriteEditor() {
   SetEditorLines(editor_, lines_.Lines);
   changed_ = false;
 }
+
+}  // namespace mirvak

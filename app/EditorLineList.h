@@ -19,6 +19,8 @@
 
 class QsciScintilla;
 
+namespace mirvak {
+
 class EditorLineList : public LineList {
  public:
   explicit EditorLineList(QsciScintilla& editor);
@@ -67,3 +69,5 @@ bool ReplaceChangedText(QsciScintilla& editor, std::string_view text);
 // Replaces the whole buffer with `lines` joined by the editor's line end, as one change; then the
 // caret goes to the start of the document and the view to the top left.
 void SetEditorLines(QsciScintilla& editor, const std::vector<std::string>& lines);
+
+}  // namespace mirvak

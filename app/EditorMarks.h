@@ -5,6 +5,8 @@
 // lexer, so the window's own indicators start there.
 #pragma once
 
+namespace mirvak {
+
 // An answer whose search was cut short: a symbol in the margin and a coloured line.
 constexpr int kCutShortSymbol = 1;
 constexpr int kCutShortLine = 2;
@@ -12,3 +14,5 @@ constexpr int kCutShortLine = 2;
 // A sentence or line that a warning is about: a squiggle under it. Its value at a position is one
 // more than the index of the warning among the last run's warnings.
 constexpr int kWarningIndicator = 8;
+
+}  // namespace mirvak

@@ -10,6 +10,8 @@
 #include <QPushButton>
 #include <QToolButton>
 
+namespace mirvak {
+
 FindBar::FindBar(QsciScintilla& editor, QWidget* parent)
     : QWidget(parent),
       editor_(editor),
@@ -171,3 +173,5 @@ bool FindBar::eventFilter(QObject* watched, QEvent* event) {
   }
   return QWidget::eventFilter(watched, event);
 }
+
+}  // namespace mirvak

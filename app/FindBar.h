@@ -15,6 +15,8 @@ class QLineEdit;
 class QPushButton;
 class QsciScintilla;
 
+namespace mirvak {
+
 class FindBar : public QWidget {
   Q_OBJECT
 
@@ -55,3 +57,5 @@ class FindBar : public QWidget {
   QWidget* replaceRow_;
   QLabel* note_;
 };
+
+}  // namespace mirvak

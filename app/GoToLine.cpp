@@ -4,6 +4,8 @@
 
 #include <QInputDialog>
 
+namespace mirvak {
+
 bool AskAndGoToLine(QsciScintilla& editor, QWidget* parent) {
   int caretLine = 0;
   int caretIndex = 0;
@@ -25,3 +27,5 @@ bool AskAndGoToLine(QsciScintilla& editor, QWidget* parent) {
   editor.setFocus();
   return true;
 }
+
+}  // namespace mirvak

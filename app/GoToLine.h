@@ -5,5 +5,9 @@
 class QWidget;
 class QsciScintilla;
 
+namespace mirvak {
+
 // Returns false when the user cancels.
 bool AskAndGoToLine(QsciScintilla& editor, QWidget* parent);
+
+}  // namespace mirvak

@@ -9,6 +9,8 @@
 #include "app/MirvakLexer.h"
 #include "document/RunCommand.h"
 
+namespace mirvak {
+
 namespace {
 
 const QString kSettingKey = QStringLiteral("View/Highlighting");
@@ -75,3 +77,5 @@ void ShowCutShortAnswers(QsciScintilla& editor, const RunSummary& summary) {
   }
   lexer->SetCutShortAnswers(std::move(numbers));
 }
+
+}  // namespace mirvak

@@ -11,6 +11,9 @@
 class QColor;
 class QFont;
 class QsciScintilla;
+
+namespace mirvak {
+
 struct RunSummary;
 
 enum class Highlighting { Mirvak, Pascal };
@@ -26,3 +29,5 @@ void ApplyHighlighting(QsciScintilla& editor, Highlighting highlighting, const Q
 // Tells the editor's highlighter, when it is this language's, which answers of the last run were
 // cut short, so their "maybe" is drawn apart.
 void ShowCutShortAnswers(QsciScintilla& editor, const RunSummary& summary);
+
+}  // namespace mirvak

@@ -43,6 +43,8 @@
 #include "document/TextLineList.h"
 #include "engine/Explanation.h"
 
+namespace mirvak {
+
 TForm1* Form1 = nullptr;
 
 void SetApplicationNames() {
@@ -1126,3 +1128,5 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
   }
   return QMainWindow::eventFilter(watched, event);
 }
+
+}  // namespace mirvak

@@ -41,8 +41,6 @@
 #include "document/RunCommand.h"
 #include "engine/Mirvak2.h"
 
-class CompletionList;
-class MenuBar;
 class QAction;
 class QFileSystemWatcher;
 class QFrame;
@@ -51,6 +49,11 @@ class QPushButton;
 class QTimer;
 class QToolButton;
 class QsciScintilla;
+
+namespace mirvak {
+
+class CompletionList;
+class MenuBar;
 
 class TForm1 : public QMainWindow {
   Q_OBJECT
@@ -224,3 +227,5 @@ void SetApplicationNames();
 
 // The main form once it exists.
 extern TForm1* Form1;
+
+}  // namespace mirvak

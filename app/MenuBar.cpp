@@ -34,6 +34,8 @@
 #include "app/WhyPanel.h"
 #include "document/Document.h"
 
+namespace mirvak {
+
 std::function<QString()> ChooseFileToOpenHook;
 std::function<std::optional<SaveAsChoice>(const SaveAsChoice& offered)> ChooseSaveAsHook;
 
@@ -554,3 +556,5 @@ bool MenuBar::eventFilter(QObject* watched, QEvent* event) {
   }
   return QObject::eventFilter(watched, event);
 }
+
+}  // namespace mirvak

@@ -18,10 +18,13 @@
 
 #include "document/TextCodec.h"
 
-class FindBar;
 class QAction;
 class QActionGroup;
 class QMenu;
+
+namespace mirvak {
+
+class FindBar;
 class TForm1;
 
 // What Save As asks for: where, in which encoding, with which line break ("\r\n" or "\n").
@@ -113,3 +116,5 @@ class MenuBar : public QObject {
   QMenu* recentMenu_ = nullptr;
   QList<QAction*> actions_;  // every action with a key, for the list of keyboard shortcuts
 };
+
+}  // namespace mirvak

@@ -12,6 +12,8 @@
 
 #include "document/Document.h"
 
+namespace mirvak {
+
 std::function<void(const QString& title, const QString& text)> ShowFailureHook;
 std::function<SaveChoice(const QString& fileName)> AskToSaveHook;
 std::function<int(const QString& text, const QStringList& answers)> AskChoiceHook;
@@ -82,3 +84,5 @@ void ShowCurrentFailure(QWidget* parent) {
     ShowFailure("Unexpected failure", parent);
   }
 }
+
+}  // namespace mirvak

@@ -14,6 +14,8 @@
 
 class QWidget;
 
+namespace mirvak {
+
 // The failure box: error icon, OK button, the application's title, and `message` with a "."
 // added when its last character has a higher code than ".".
 void ShowFailure(std::string_view message, QWidget* parent = nullptr);
@@ -43,3 +45,5 @@ extern std::function<QString(const QString& suggested)> AskFileNameHook;
 // Shows the failure that is being handled; call it only inside a catch block. A failure of
 // memory reads "Out of memory"; any other standard failure shows its own message.
 void ShowCurrentFailure(QWidget* parent = nullptr);
+
+}  // namespace mirvak

@@ -16,6 +16,8 @@
 #include "app/Main.h"
 #include "app/MessageBox.h"
 
+namespace mirvak {
+
 namespace {
 
 constexpr int kUsageExitCode = 2;
@@ -96,7 +98,10 @@ std::string FileArgument(int argc, char* argv[]) {
 
 }  // namespace
 
+}  // namespace mirvak
+
 int main(int argc, char* argv[]) {
+  using namespace mirvak;
   QCoreApplication::setApplicationVersion(MIRVAK_VERSION);
 
   // --help and --version are answered before any display is opened.

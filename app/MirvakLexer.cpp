@@ -15,6 +15,8 @@
 #include "engine/LineBreaks.h"
 #include "engine/Mirvak2.h"
 
+namespace mirvak {
+
 namespace {
 
 // A line's state at its end: kAboveMarker, or 1 + the number of answers from the marker to it.
@@ -269,3 +271,5 @@ void MirvakLexer::SetCutShortAnswers(std::vector<int> numbers) {
     }
   }
 }
+
+}  // namespace mirvak

@@ -19,6 +19,8 @@
 #include <string_view>
 #include <vector>
 
+namespace mirvak {
+
 class MirvakLexer : public QsciLexerCustom {
   Q_OBJECT
 
@@ -59,3 +61,5 @@ class MirvakLexer : public QsciLexerCustom {
 
   std::vector<int> cutShort_;  // sorted
 };
+
+}  // namespace mirvak

@@ -9,6 +9,8 @@
 
 #include "engine/Explanation.h"
 
+namespace mirvak {
+
 namespace {
 
 // The row's line, kept with the row.
@@ -171,3 +173,5 @@ void WhyPanel::closeEvent(QCloseEvent* event) {
   QDockWidget::closeEvent(event);
   emit Closed();
 }
+
+}  // namespace mirvak

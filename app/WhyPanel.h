@@ -17,6 +17,8 @@
 class QLabel;
 class QListWidget;
 
+namespace mirvak {
+
 // One row of an explanation: its text, and the line of the sentence it names (0 for none).
 struct WhyRow {
   QString Text;
@@ -65,3 +67,5 @@ class WhyPanel : public QDockWidget {
   QLabel* heading_ = nullptr;
   QListWidget* rows_ = nullptr;
 };
+
+}  // namespace mirvak

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
+namespace mirvak {
+
 char VerdictLetter(TmVerdict verdict) {
   switch (verdict) {
     case TmVerdict::Yes:
@@ -62,3 +64,5 @@ std::string Describe(const ChildRun& run) {
 }
 
 bool Succeeded(const ChildRun& run) { return run.Started && run.Exited && run.ExitCode == 0; }
+
+}  // namespace mirvak

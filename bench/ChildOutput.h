@@ -14,6 +14,8 @@
 #include "bench/ChildProcess.h"
 #include "engine/Mirvak2.h"
 
+namespace mirvak {
+
 struct QuestionLine {
   std::size_t Index = 0;
   double Seconds = 0;
@@ -35,3 +37,5 @@ std::vector<QuestionLine> QuestionLines(const ChildRun& run);
 // How the child ended, for a failure message ("exit code 1", "killed at its deadline").
 std::string Describe(const ChildRun& run);
 bool Succeeded(const ChildRun& run);
+
+}  // namespace mirvak

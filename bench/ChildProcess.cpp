@@ -14,6 +14,8 @@
 
 extern char** environ;
 
+namespace mirvak {
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -119,3 +121,5 @@ ChildRun RunChild(const std::vector<std::string>& arguments, const ChildOptions&
   }
   return run;
 }
+
+}  // namespace mirvak

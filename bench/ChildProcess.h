@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+namespace mirvak {
+
 struct ChildRun {
   std::vector<std::string> Lines;  // standard output, line by line (when captured)
   bool Started = false;
@@ -45,3 +47,5 @@ ChildRun RunChild(const std::vector<std::string>& arguments, const ChildOptions&
 
 // The path of the running executable, so the harness can start itself in a measuring mode.
 std::string OwnExecutable();
+
+}  // namespace mirvak

@@ -8,6 +8,8 @@
 #include "bench/ChildOutput.h"
 #include "bench/ChildProcess.h"
 
+namespace mirvak {
+
 namespace {
 
 // One more run of the command into `times`; false (with the failure there) when it did not
@@ -66,3 +68,5 @@ ExplainComparison CompareExplained(const std::string& mirvak, const std::string&
   if (ok) comparison.Ratio = comparison.Explained.BestSeconds / comparison.Plain.BestSeconds;
   return comparison;
 }
+
+}  // namespace mirvak

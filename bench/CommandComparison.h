@@ -8,6 +8,8 @@
 
 #include <string>
 
+namespace mirvak {
+
 // A command's wall time, best of its runs, and the largest peak memory among them.
 struct CommandTimes {
   bool Ok = true;
@@ -38,3 +40,5 @@ struct ExplainComparison {
 };
 
 ExplainComparison CompareExplained(const std::string& mirvak, const std::string& path, int repeats);
+
+}  // namespace mirvak

@@ -14,6 +14,8 @@
 #include "bench/CommandComparison.h"
 #include "bench/LiteralModel.h"
 
+namespace mirvak {
+
 namespace {
 
 constexpr int kRepeats = 3;
@@ -317,3 +319,5 @@ void MeasureDocument(const HarnessOptions& options, BenchDocument document, cons
   report.Table.AddRow({name, size, timeCell, memoryCell, target.Text, result, coldCells.Time,
                        coldCells.Ratio, literalCell, literalRatioCell});
 }
+
+}  // namespace mirvak

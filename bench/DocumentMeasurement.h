@@ -11,6 +11,8 @@
 #include "bench/Documents.h"
 #include "bench/Report.h"
 
+namespace mirvak {
+
 struct HarnessOptions {
   std::string Self;    // this executable, started as each measuring child
   std::string Mirvak;  // the `mirvak` program, for the whole-process comparisons; may be empty
@@ -21,3 +23,5 @@ struct HarnessOptions {
 
 void MeasureDocument(const HarnessOptions& options, BenchDocument document, const std::string& path,
                      Report& report);
+
+}  // namespace mirvak

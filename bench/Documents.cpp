@@ -9,6 +9,8 @@
 
 #include "bench/Random.h"
 
+namespace mirvak {
+
 namespace {
 
 constexpr std::string_view kConsonants = "bdfgklmnprstvz";
@@ -608,3 +610,5 @@ bool WriteBenchDocument(BenchDocument document, std::uint64_t seed, std::FILE* f
   }
   return sink.Finish();
 }
+
+}  // namespace mirvak

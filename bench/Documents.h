@@ -11,6 +11,8 @@
 #include <string>
 #include <string_view>
 
+namespace mirvak {
+
 // Bumped whenever a generator changes its output, so cached files of an older generator are
 // never taken for the current ones.
 inline constexpr int kGeneratorVersion = 1;
@@ -45,3 +47,5 @@ bool WriteBenchDocument(BenchDocument document, std::uint64_t seed, std::FILE* f
 
 // The pseudo-word with number `index` among those of exactly `syllables` syllables.
 std::string PseudoWord(std::uint64_t index, int syllables);
+
+}  // namespace mirvak

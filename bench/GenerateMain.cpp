@@ -14,7 +14,12 @@
 
 #include "bench/Documents.h"
 
+namespace mirvak {
+
+}  // namespace mirvak
+
 int main(int argc, char** argv) {
+  using namespace mirvak;
   if (argc == 2 && std::string_view(argv[1]) == "--version") {
     std::printf("%d\n", kGeneratorVersion);
     return 0;

@@ -21,6 +21,8 @@
 #include "bench/LiteralModel.h"
 #include "bench/MeasuringChildren.h"
 
+namespace mirvak {
+
 namespace {
 
 int Usage() {
@@ -45,7 +47,10 @@ int Child(const std::vector<std::string>& arguments) {
 
 }  // namespace
 
+}  // namespace mirvak
+
 int main(int argc, char** argv) {
+  using namespace mirvak;
   std::vector<std::string> arguments(argv + 1, argv + argc);
   if (arguments.size() >= 3 && arguments[0] == "--child") return Child(arguments);
 

@@ -12,6 +12,8 @@
 #include "bench/Report.h"
 #include "bench/RunStep.h"
 
+namespace mirvak {
+
 namespace {
 
 TmVerdict VerdictOf(const TmRule& verdict) {
@@ -119,3 +121,5 @@ LiteralResult MeasureLiteral(const LiteralOptions& options, const std::string& p
   result.Agrees = agree == compared;
   return result;
 }
+
+}  // namespace mirvak

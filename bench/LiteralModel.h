@@ -13,6 +13,8 @@
 
 #include "bench/ChildOutput.h"
 
+namespace mirvak {
+
 int ChildLiteral(const std::string& path, long megabytes);
 
 struct LiteralOptions {
@@ -33,3 +35,5 @@ struct LiteralResult {
 LiteralResult MeasureLiteral(const LiteralOptions& options, const std::string& path,
                              std::uint64_t questions, const std::vector<QuestionLine>& fast,
                              double fastAnswerSeconds);
+
+}  // namespace mirvak

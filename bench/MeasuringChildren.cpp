@@ -13,6 +13,8 @@
 #include "bench/RunStep.h"
 #include "engine/VerdictSearch.h"
 
+namespace mirvak {
+
 namespace {
 
 // Best of this many passes over the questions, each with a fresh search as a new run has.
@@ -125,3 +127,5 @@ int ChildPhases(const std::string& path) {
               words);
   return 0;
 }
+
+}  // namespace mirvak

@@ -11,6 +11,10 @@
 
 #include <string>
 
+namespace mirvak {
+
 int ChildEndToEnd(const std::string& path);
 int ChildAnswers(const std::string& path);
 int ChildPhases(const std::string& path);
+
+}  // namespace mirvak

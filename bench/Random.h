@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+namespace mirvak {
+
 class BenchRandom {
  public:
   explicit BenchRandom(std::uint64_t seed) : state_(seed) {}
@@ -55,3 +57,5 @@ class BenchRandom {
  private:
   std::uint64_t state_;
 };
+
+}  // namespace mirvak

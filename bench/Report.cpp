@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <fstream>
 
+namespace mirvak {
+
 std::string Format(const char* format, double value) {
   char buffer[64];
   std::snprintf(buffer, sizeof buffer, format, value);
@@ -50,3 +52,5 @@ std::string LoadAverage() {
   if (!(in >> one >> five >> fifteen)) return "unknown";
   return one + " " + five + " " + fifteen;
 }
+
+}  // namespace mirvak

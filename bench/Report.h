@@ -12,6 +12,8 @@
 #include "bench/Documents.h"
 #include "bench/TextTable.h"
 
+namespace mirvak {
+
 std::string Duration(double seconds);
 std::string Megabytes(double bytes);
 std::string Grouped(std::uint64_t value);
@@ -39,3 +41,5 @@ void Progress(const std::string& text);
 // The machine's load (1, 5 and 15 minutes), from /proc/loadavg: other work on the machine
 // lengthens every wall time.
 std::string LoadAverage();
+
+}  // namespace mirvak

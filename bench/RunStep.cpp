@@ -5,6 +5,8 @@
 #include <atomic>
 #include <cstdio>
 
+namespace mirvak {
+
 double SecondsSince(BenchClock::time_point start) {
   return std::chrono::duration<double>(BenchClock::now() - start).count();
 }
@@ -59,3 +61,5 @@ bool CompileThroughRunStep(const std::string& path, TMirvak2& engine) {
   RunCommand(engine, document.Lines, &control);
   return true;
 }
+
+}  // namespace mirvak

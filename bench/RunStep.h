@@ -12,6 +12,8 @@
 #include "document/RunCommand.h"
 #include "engine/Mirvak2.h"
 
+namespace mirvak {
+
 using BenchClock = std::chrono::steady_clock;
 
 double SecondsSince(BenchClock::time_point start);
@@ -53,3 +55,5 @@ RunSummary RunStep(TMirvak2& engine, DocumentText& document, unsigned jobs,
 // holds the statements and questions exactly as a run compiles them, and nothing is answered.
 // False (with the message printed) when the file cannot be loaded.
 bool CompileThroughRunStep(const std::string& path, TMirvak2& engine);
+
+}  // namespace mirvak

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace mirvak {
+
 namespace {
 
 // Width on a terminal: one column per UTF-8 character (every cell is made of characters that
@@ -49,3 +51,5 @@ std::string TextTable::Render() const {
   for (const auto& row : rows_) AppendRow(out, row, widths);
   return out;
 }
+
+}  // namespace mirvak

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+namespace mirvak {
+
 class TextTable {
  public:
   explicit TextTable(std::vector<std::string> headers) : headers_(std::move(headers)) {}
@@ -18,3 +20,5 @@ class TextTable {
   std::vector<std::string> headers_;
   std::vector<std::vector<std::string>> rows_;
 };
+
+}  // namespace mirvak

@@ -6,6 +6,8 @@
 #include "engine/Explanation.h"
 #include "engine/LineBreaks.h"
 
+namespace mirvak {
+
 namespace {
 
 // The engine's text is UTF-8; the document's encoding can hold every character of it, since the
@@ -302,3 +304,5 @@ std::string FormatCutShortNotice(const QuestionOutcome& outcome, TextEncoding en
   notice += '\n';
   return notice;
 }
+
+}  // namespace mirvak

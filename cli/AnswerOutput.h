@@ -16,6 +16,8 @@
 #include "document/RunCommand.h"
 #include "document/TextCodec.h"
 
+namespace mirvak {
+
 // One line per question, each ending with "\n": the trimmed question, " - ", the verdict's word.
 // With `explanations` (one per outcome), each line is followed by its explanation.
 std::string FormatAnswerLines(const std::vector<QuestionOutcome>& outcomes, TextEncoding encoding,
@@ -56,3 +58,5 @@ std::string FormatWarningsJson(const std::vector<DocumentWarning>& warnings);
 // mirvak: the search for question N ("<question>") was cut short; answered maybe
 // followed by "\n".
 std::string FormatCutShortNotice(const QuestionOutcome& outcome, TextEncoding encoding);
+
+}  // namespace mirvak

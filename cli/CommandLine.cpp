@@ -2,6 +2,8 @@
 
 #include <charconv>
 
+namespace mirvak {
+
 namespace {
 
 CommandLine BadUsage(std::string problem) {
@@ -127,3 +129,5 @@ std::string HelpText() {
       "(nothing is written then).\n";
   return text;
 }
+
+}  // namespace mirvak

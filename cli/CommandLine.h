@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+namespace mirvak {
+
 enum class CommandAction { Run, ShowHelp, ShowVersion, BadUsage };
 
 // What a run writes to standard output.
@@ -41,3 +43,5 @@ inline constexpr std::string_view kUsageLine = "Usage: mirvak [OPTIONS] [FILE]";
 
 // The whole help text, ending with a line break.
 std::string HelpText();
+
+}  // namespace mirvak

@@ -21,6 +21,8 @@
 #include "engine/Explanation.h"
 #include "engine/Mirvak2.h"
 
+namespace mirvak {
+
 namespace {
 
 constexpr int kExitSuccess = 0;
@@ -283,7 +285,10 @@ int Main(int argc, char** argv) {
 
 }  // namespace
 
+}  // namespace mirvak
+
 int main(int argc, char** argv) {
+  using namespace mirvak;
   try {
     return Main(argc, argv);
   } catch (const std::bad_alloc&) {

@@ -5,6 +5,8 @@
 
 #include "document/TextPositions.h"
 
+namespace mirvak {
+
 namespace {
 
 std::vector<std::string_view> RuleWords(const ExplainedRun& run, const std::vector<TmWord>& rule) {
@@ -73,3 +75,5 @@ ExplainedRun DescribeExplanations(const TMirvak2& engine, std::string_view text,
   }
   return run;
 }
+
+}  // namespace mirvak

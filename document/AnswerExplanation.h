@@ -22,6 +22,8 @@
 #include "engine/Explanation.h"
 #include "engine/Mirvak2.h"
 
+namespace mirvak {
+
 struct ExplainedStatement {
   int Line = 0;          // 1-based line on which the sentence's words start
   std::string Sentence;  // as written, trimmed
@@ -64,3 +66,5 @@ struct ExplainedRun {
 // over `text`.
 ExplainedRun DescribeExplanations(const TMirvak2& engine, std::string_view text,
                                   std::vector<TmExplanation>&& explanations);
+
+}  // namespace mirvak

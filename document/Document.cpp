@@ -7,6 +7,8 @@
 #include "document/LineList.h"
 #include "engine/FoldCase.h"
 
+namespace mirvak {
+
 namespace {
 
 // The system's text for an error, without the trailing spaces, control characters and full stops
@@ -203,3 +205,5 @@ std::string FailureText(std::string message) {
   if (!message.empty() && static_cast<unsigned char>(message.back()) > '.') message.push_back('.');
   return message;
 }
+
+}  // namespace mirvak

@@ -16,6 +16,8 @@
 #include "document/TextLineList.h"
 #include "engine/LineBreaks.h"
 
+namespace mirvak {
+
 struct Document {
   std::vector<std::string> Lines;  // UTF-8, no CR or LF
   TextEncoding Encoding = TextEncoding::Utf8;
@@ -115,3 +117,5 @@ std::string FailureText(std::string message);
 
 // `path` resolved against the current working directory.
 std::string FullPath(const std::string& path);
+
+}  // namespace mirvak

@@ -10,6 +10,8 @@
 #include "engine/Mirvak2.h"
 #include "engine/Warnings.h"
 
+namespace mirvak {
+
 namespace {
 
 bool IsBlank(char c) { return static_cast<unsigned char>(c) <= 32; }
@@ -106,3 +108,5 @@ std::vector<DocumentWarning> CheckDocument(std::string_view text, const TMirvak2
                    });
   return warnings;
 }
+
+}  // namespace mirvak

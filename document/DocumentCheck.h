@@ -13,6 +13,8 @@
 #include <string_view>
 #include <vector>
 
+namespace mirvak {
+
 class TMirvak2;
 
 struct DocumentWarning {
@@ -30,3 +32,5 @@ struct DocumentWarning {
 // above the marker), the sentences' warnings come from the rules it holds, and the text is not read
 // into rules once more.
 std::vector<DocumentWarning> CheckDocument(std::string_view text, const TMirvak2* engine = nullptr);
+
+}  // namespace mirvak

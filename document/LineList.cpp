@@ -2,6 +2,8 @@
 
 #include "engine/FoldCase.h"
 
+namespace mirvak {
+
 bool LinesEqualIgnoringCase(std::string_view a, std::string_view b) {
   if (a == b) return true;
   return FoldCase(a) == FoldCase(b);
@@ -45,3 +47,5 @@ void VectorLineList::AppendLine(std::string_view line) { Lines.emplace_back(line
 std::string VectorLineList::ReadText() const { return JoinLinesCrLf(Lines); }
 
 void VectorLineList::WriteText(std::string_view text) { Lines = SplitTextLines(text); }
+
+}  // namespace mirvak

@@ -10,6 +10,8 @@
 
 #include "engine/LineBreaks.h"
 
+namespace mirvak {
+
 class LineList {
  public:
   virtual ~LineList() = default;
@@ -67,3 +69,5 @@ class LineMatcher {
   std::string key_;
   std::string candidateKey_;  // reused, so a scan allocates once
 };
+
+}  // namespace mirvak

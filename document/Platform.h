@@ -20,6 +20,8 @@
 #include <string_view>
 #include <vector>
 
+namespace mirvak {
+
 enum class PlatformStatus {
   Ok,
   SystemError,       // the system refused; ErrorCode holds its error number
@@ -105,3 +107,5 @@ std::string SystemErrorText(int errorCode);
 // the command line than `argv` (Windows), they come from that, in UTF-8, like every file name the
 // program passes to this interface.
 std::vector<std::string> ProgramArguments(int argc, char** argv);
+
+}  // namespace mirvak

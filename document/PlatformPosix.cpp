@@ -18,6 +18,8 @@
 
 #include "document/Platform.h"
 
+namespace mirvak {
+
 namespace {
 
 constexpr int kCleanupSignals[] = {SIGINT, SIGTERM, SIGHUP};
@@ -387,3 +389,5 @@ std::string SystemErrorText(int errorCode) { return std::strerror(errorCode); }
 std::vector<std::string> ProgramArguments(int argc, char** argv) {
   return std::vector<std::string>(argv, argv + argc);
 }
+
+}  // namespace mirvak

@@ -14,6 +14,8 @@
 
 #include "document/Platform.h"
 
+namespace mirvak {
+
 namespace {
 
 std::wstring Wide(std::string_view utf8) {
@@ -309,3 +311,5 @@ std::vector<std::string> ProgramArguments(int, char**) {
   ::LocalFree(wide);
   return arguments;
 }
+
+}  // namespace mirvak

@@ -8,6 +8,8 @@
 #include "engine/Explanation.h"
 #include "engine/VerdictSearch.h"
 
+namespace mirvak {
+
 QuestionExplainer::QuestionExplainer(const TMirvak2& engine, std::string text)
     : engine_(engine), text_(std::move(text)) {}
 
@@ -29,3 +31,5 @@ ExplainedRun QuestionExplainer::Explain(std::size_t question, TmAnswer* answer) 
   CompleteExplanation(engine_.Facts, explanations.front());
   return DescribeExplanations(engine_, text_, std::move(explanations));
 }
+
+}  // namespace mirvak

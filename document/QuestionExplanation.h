@@ -18,6 +18,8 @@
 #include "document/AnswerExplanation.h"
 #include "engine/Mirvak2.h"
 
+namespace mirvak {
+
 struct TmStatementLayout;
 
 class QuestionExplainer {
@@ -39,3 +41,5 @@ class QuestionExplainer {
   // The statements laid out for the search, made when the first question is asked.
   std::unique_ptr<TmStatementLayout> layout_;
 };
+
+}  // namespace mirvak

@@ -6,6 +6,7 @@
 
 #include "engine/LineBreaks.h"
 
+namespace mirvak {
 
 namespace {
 
@@ -146,3 +147,5 @@ bool WriteAnswerLines(const TMirvak2& engine, std::span<const TmAnswer> answers,
   }
   return true;
 }
+
+}  // namespace mirvak

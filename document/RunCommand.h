@@ -28,6 +28,8 @@
 #include "document/TextPositions.h"
 #include "engine/Mirvak2.h"
 
+namespace mirvak {
+
 // The question's text is a view of the engine's copy of its questions (TMirvak2::QuestionTexts):
 // valid while the engine that ran is neither cleared nor run again. A run of millions of questions
 // thus keeps no string per question.
@@ -88,3 +90,5 @@ class OutcomeReader {
 // `write` fails.
 bool WriteAnswerLines(const TMirvak2& engine, std::span<const TmAnswer> answers,
                       std::string_view lineBreak, TextEncoding encoding, const ByteWriter& write);
+
+}  // namespace mirvak

@@ -5,6 +5,8 @@
 
 #include "engine/FoldCase.h"
 
+namespace mirvak {
+
 namespace {
 
 // Code points of the bytes 0x80 to 0x9F in Windows-1252. The five bytes the code page leaves
@@ -211,3 +213,5 @@ std::string_view EncodingName(TextEncoding encoding) {
   }
   return "UTF-8";
 }
+
+}  // namespace mirvak

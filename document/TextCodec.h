@@ -17,6 +17,8 @@
 #include <string>
 #include <string_view>
 
+namespace mirvak {
+
 enum class TextEncoding { Utf8, Utf8WithMark, Windows1252, Utf16Le, Utf16Be };
 
 struct DecodedText {
@@ -54,3 +56,5 @@ std::optional<std::string> Utf8ToUtf16(std::string_view utf8, bool bigEndian);
 std::optional<std::string> EncodeText(std::string_view utf8, TextEncoding encoding);
 
 std::string_view EncodingName(TextEncoding encoding);
+
+}  // namespace mirvak

@@ -8,6 +8,8 @@
 #include "document/Document.h"
 #include "engine/LineBreaks.h"
 
+namespace mirvak {
+
 namespace {
 
 // Output is produced and written in pieces of about this size, so no copy of a whole large
@@ -193,3 +195,5 @@ bool TextLineList::WriteEncodableLinesWithoutMark(const ByteWriter& write,
   }
   return flush();
 }
+
+}  // namespace mirvak

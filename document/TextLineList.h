@@ -19,6 +19,8 @@
 #include "document/Platform.h"
 #include "document/TextCodec.h"
 
+namespace mirvak {
+
 class TextLineList : public LineList {
  public:
   TextLineList() = default;
@@ -68,3 +70,5 @@ class TextLineList : public LineList {
   std::string text_;
   std::size_t count_ = 0;
 };
+
+}  // namespace mirvak

@@ -4,6 +4,8 @@
 
 #include "engine/LineBreaks.h"
 
+namespace mirvak {
+
 void TextPositions::MoveTo(std::size_t offset) {
   assert(offset >= position_);
   if (offset > text_.size()) offset = text_.size();
@@ -20,3 +22,5 @@ void TextPositions::MoveTo(std::size_t offset) {
     }
   }
 }
+
+}  // namespace mirvak

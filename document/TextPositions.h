@@ -9,6 +9,8 @@
 #include <cstddef>
 #include <string_view>
 
+namespace mirvak {
+
 class TextPositions {
  public:
   explicit TextPositions(std::string_view text) : text_(text) {}
@@ -26,3 +28,5 @@ class TextPositions {
   // Counted on the way, so that many places on one long line cost one walk over it, not one each.
   int column_ = 1;
 };
+
+}  // namespace mirvak

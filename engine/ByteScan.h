@@ -11,6 +11,8 @@
 #include <cstring>
 #include <string_view>
 
+namespace mirvak {
+
 // Up to eight bytes of `data` (1 <= size <= 8) in one number, with fixed-size loads only: a
 // memcpy of a variable size costs more than the rest of a short word's hashing. Every byte of the
 // range is in the result and no byte outside it is read; for sizes that are not 1, 2, 4 or 8
@@ -62,3 +64,5 @@ class NextByteOf {
   std::array<std::size_t, N> found_;
   std::array<bool, N> valid_;
 };
+
+}  // namespace mirvak

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cassert>
 
+namespace mirvak {
+
 std::string_view DecisionText(TmDecision how) {
   switch (how) {
     case TmDecision::States:
@@ -97,3 +99,5 @@ void TmStepReplay::ToEnd() {
   while (Next()) {
   }
 }
+
+}  // namespace mirvak

@@ -19,6 +19,8 @@
 
 #include "engine/Mirvak2.h"
 
+namespace mirvak {
+
 // How a statement decides the rule it was met at.
 enum class TmDecision {
   States,           // begins with the rule's first word and goes on exactly as the rule does
@@ -90,3 +92,5 @@ class TmStepReplay {
   std::vector<TmWord> rule_;
   std::size_t done_ = 0;
 };
+
+}  // namespace mirvak

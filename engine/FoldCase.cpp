@@ -12,6 +12,8 @@
 #include <cstring>
 #include <memory>
 
+namespace mirvak {
+
 namespace {
 
 bool IsAscii(std::string_view text) {
@@ -163,3 +165,5 @@ std::string FoldCase(std::string_view word) {
   FoldCase(word, key);
   return key;
 }
+
+}  // namespace mirvak

@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+namespace mirvak {
+
 // A to Z lowered to a to z, every other byte as it is: the one lowering that the reader's normal
 // form, case-blind look-ups of ASCII and the editor's word matching all use.
 constexpr char LowerAToZ(char c) {
@@ -28,3 +30,5 @@ std::string FoldCase(std::string_view word);
 
 // True when `text` is well-formed UTF-8 (no overlong forms, no surrogates, nothing past U+10FFFF).
 bool IsValidUtf8(std::string_view text);
+
+}  // namespace mirvak

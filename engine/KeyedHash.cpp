@@ -3,6 +3,8 @@
 #include <cstring>
 #include <random>
 
+namespace mirvak {
+
 namespace {
 
 constexpr std::uint64_t RotateLeft(std::uint64_t value, int bits) {
@@ -74,3 +76,5 @@ std::uint64_t SipHash13(const TmHashKey& key, std::string_view bytes) {
   state.Round();
   return state.v0 ^ state.v1 ^ state.v2 ^ state.v3;
 }
+
+}  // namespace mirvak

@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <string_view>
 
+namespace mirvak {
+
 // The process's secret: 128 random bits, drawn once, on first use, from the system's source of
 // randomness. The same for every caller within one process.
 struct TmHashKey {
@@ -22,3 +24,5 @@ const TmHashKey& ProcessHashKey();
 // SipHash-1-3 of `bytes` under `key`: one compression round per eight bytes and three
 // finalisation rounds, a keyed pseudo-random function over the whole input and its length.
 std::uint64_t SipHash13(const TmHashKey& key, std::string_view bytes);
+
+}  // namespace mirvak

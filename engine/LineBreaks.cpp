@@ -2,6 +2,8 @@
 
 #include "engine/ByteScan.h"
 
+namespace mirvak {
+
 std::size_t FinalLineBreakLength(std::string_view text) {
   if (text.empty()) return 0;
   if (text.back() == '\r') return 1;
@@ -101,3 +103,5 @@ std::size_t MakeLineBreaksCrLf(std::string& text, std::size_t spare) {
   }
   return breaks;
 }
+
+}  // namespace mirvak

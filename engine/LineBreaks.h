@@ -15,6 +15,8 @@
 #include <string_view>
 #include <vector>
 
+namespace mirvak {
+
 // The break between the lines of a run's text.
 inline constexpr std::string_view kCrLf = "\r\n";
 
@@ -54,3 +56,5 @@ std::string ConvertLineBreaks(std::string_view text, std::string_view lineBreak)
 // `spare` more bytes are reserved for what the caller is about to append. Returns how many line
 // breaks the text holds.
 std::size_t MakeLineBreaksCrLf(std::string& text, std::size_t spare = 0);
+
+}  // namespace mirvak

@@ -21,6 +21,8 @@
 #include "engine/LineBreaks.h"
 #include "engine/VerdictSearch.h"
 
+namespace mirvak {
+
 namespace {
 
 bool IsBlank(char c) { return static_cast<unsigned char>(c) <= 32; }
@@ -733,3 +735,5 @@ bool TMirvak2::Run(const std::vector<std::string>& lines, std::string& report,
                    std::vector<TmAnswer>* answers, const TmRunControl* control) {
   return Run(JoinLinesCrLf(lines), report, answers, control);
 }
+
+}  // namespace mirvak

@@ -35,6 +35,8 @@
 #include "engine/OffsetList.h"
 #include "engine/Vocabulary.h"
 
+namespace mirvak {
+
 using TmWord = std::int32_t;
 
 // The line below which the answers stand. The reader skips a sentence that is exactly this line.
@@ -437,3 +439,5 @@ class TMirvak2 {
   // Files one sentence as a statement or a question, unless it is blank or the answers marker.
   void CompileSentence(std::string_view sentence, std::string_view text, TmReaderScratch& scratch);
 };
+
+}  // namespace mirvak

@@ -2,6 +2,8 @@
 
 #include <climits>
 
+namespace mirvak {
+
 void TmOffsetList::push_back(std::uint64_t offset) {
   if (!wide_ && offset > UINT32_MAX) {
     wideOffsets_.assign(narrowOffsets_.begin(), narrowOffsets_.end());
@@ -36,3 +38,5 @@ bool operator==(const TmOffsetList& a, const TmOffsetList& b) {
   }
   return true;
 }
+
+}  // namespace mirvak

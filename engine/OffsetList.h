@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <vector>
 
+namespace mirvak {
+
 class TmOffsetList {
  public:
   std::size_t size() const { return wide_ ? wideOffsets_.size() : narrowOffsets_.size(); }
@@ -28,3 +30,5 @@ class TmOffsetList {
   std::vector<std::uint32_t> narrowOffsets_;
   std::vector<std::uint64_t> wideOffsets_;
 };
+
+}  // namespace mirvak

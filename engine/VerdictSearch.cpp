@@ -7,6 +7,8 @@
 
 #include "engine/KeyedHash.h"
 
+namespace mirvak {
+
 namespace {
 
 // Arithmetic modulo the Mersenne prime 2^61 - 1: a product of two residues fits in 122 bits and
@@ -445,3 +447,5 @@ TmAnswer TmVerdictSearch::Search(const TmRule& question) {
   }
   return answer;
 }
+
+}  // namespace mirvak

@@ -79,6 +79,8 @@
 #include "engine/Explanation.h"
 #include "engine/Mirvak2.h"
 
+namespace mirvak {
+
 // Units of work one question's search may spend: a position scanned, a record, a word of a tail
 // hashed, a word of the rule moved or hashed on the way down or up.
 inline constexpr std::size_t kMaxWorkPerQuestion = 256'000'000;
@@ -242,3 +244,5 @@ class TmVerdictSearch {
   std::size_t nextCancelLook_ = 0;
   bool cancelled_ = false;
 };
+
+}  // namespace mirvak

@@ -7,6 +7,8 @@
 #include "engine/FoldCase.h"
 #include "engine/KeyedHash.h"
 
+namespace mirvak {
+
 TmVocabulary::TmVocabulary() { starts_.push_back(0); }
 
 std::uint64_t TmVocabulary::HeadOf(std::string_view key) {
@@ -111,3 +113,5 @@ std::int32_t TmVocabulary::FindOrAddKey(std::string_view word, std::string_view 
   Insert(key, hash, position);
   return position;
 }
+
+}  // namespace mirvak

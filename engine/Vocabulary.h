@@ -25,6 +25,8 @@
 #include "engine/KeyedHash.h"
 #include "engine/OffsetList.h"
 
+namespace mirvak {
+
 class TmVocabulary {
  public:
   TmVocabulary();
@@ -80,3 +82,5 @@ class TmVocabulary {
   std::vector<std::pair<std::int32_t, std::uint64_t>> foldedKeyAt_;
   mutable std::string keyBuffer_;
 };
+
+}  // namespace mirvak

@@ -6,6 +6,8 @@
 
 #include "engine/Mirvak2.h"
 
+namespace mirvak {
+
 namespace {
 
 std::size_t FirstVisible(std::string_view text, std::size_t offset) {
@@ -174,3 +176,5 @@ std::vector<TmWarning> FindSentenceWarnings(const TMirvak2& engine, std::string_
                    [](const TmWarning& a, const TmWarning& b) { return a.Offset < b.Offset; });
   return warnings;
 }
+
+}  // namespace mirvak

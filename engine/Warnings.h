@@ -14,6 +14,8 @@
 #include <string_view>
 #include <vector>
 
+namespace mirvak {
+
 class TMirvak2;
 
 enum class TmWarningKind { EmptyStatement, OneWordStatement, GrowingStatement, EmptyQuestion };
@@ -30,3 +32,5 @@ std::vector<TmWarning> FindSentenceWarnings(std::string_view text);
 // The same from `engine` right after it has read `text` (Run or Compile over it), from the rules it
 // holds instead of reading the text once more: what a run costs again, on a large document.
 std::vector<TmWarning> FindSentenceWarnings(const TMirvak2& engine, std::string_view text);
+
+}  // namespace mirvak

@@ -17,6 +17,8 @@
 #include "document/TextCodec.h"
 #include "document/TextLineList.h"
 
+namespace mirvak {
+
 namespace {
 
 void Require(bool condition) {
@@ -76,3 +78,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Require(windows1252.has_value() && *windows1252 == bytes);
   return 0;
 }
+
+}  // namespace mirvak

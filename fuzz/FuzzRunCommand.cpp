@@ -19,6 +19,8 @@
 #include "document/TextLineList.h"
 #include "engine/Mirvak2.h"
 
+namespace mirvak {
+
 namespace {
 
 void Require(bool condition) {
@@ -83,3 +85,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Require(again.ReadText() == first);
   return 0;
 }
+
+}  // namespace mirvak

@@ -17,6 +17,8 @@
 
 #include "engine/Mirvak2.h"
 
+namespace mirvak {
+
 namespace {
 
 constexpr int kWords = 6;
@@ -106,3 +108,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   return 0;
 }
+
+}  // namespace mirvak

@@ -36,6 +36,8 @@
 #include "bench/Documents.h"
 #include "bench/app/WindowBench.h"
 
+namespace mirvak {
+
 namespace {
 
 void WaitForRunEnd(TForm1& form) {
@@ -93,7 +95,10 @@ void MeasureStop(const QString& folder, int times) {
 
 }  // namespace
 
+}  // namespace mirvak
+
 int main(int argc, char* argv[]) {
+  using namespace mirvak;
   QApplication application(argc, argv);
   SetApplicationNames();
   // The window's remembered place belongs to the user, not to the benchmark.

@@ -29,7 +29,12 @@
 #include "app/Main.h"
 #include "bench/app/WindowBench.h"
 
+namespace mirvak {
+
+}  // namespace mirvak
+
 int main(int argc, char* argv[]) {
+  using namespace mirvak;
   QApplication application(argc, argv);
   QStandardPaths::setTestModeEnabled(true);
   StoreHighlighting(Highlighting::Mirvak);

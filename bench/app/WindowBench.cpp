@@ -11,6 +11,8 @@
 #include "app/Main.h"
 #include "app/MessageBox.h"
 
+namespace mirvak {
+
 double Milliseconds(Clock::duration elapsed) {
   return std::chrono::duration<double, std::milli>(elapsed).count();
 }
@@ -57,3 +59,5 @@ void CloseWindow(std::unique_ptr<TForm1>& form) {
 QsciScintilla& WindowBench::Editor(TForm1& form) { return *form.Editor; }
 
 CompletionList& WindowBench::Proposal(TForm1& form) { return *form.Proposal; }
+
+}  // namespace mirvak

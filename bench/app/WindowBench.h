@@ -9,9 +9,12 @@
 #include <memory>
 #include <vector>
 
-class CompletionList;
 class QWidget;
 class QsciScintilla;
+
+namespace mirvak {
+
+class CompletionList;
 class TForm1;
 
 using Clock = std::chrono::steady_clock;
@@ -37,3 +40,5 @@ class WindowBench {
   static QsciScintilla& Editor(TForm1& form);
   static CompletionList& Proposal(TForm1& form);
 };
+
+}  // namespace mirvak

@@ -8,6 +8,8 @@
 
 #include "app/MenuBar.h"
 
+namespace mirvak {
+
 void WindowFixture::StartTest() {
   dir_ = std::make_unique<QTemporaryDir>();
   QVERIFY(dir_->isValid());
@@ -101,3 +103,5 @@ void WindowFixture::StartRun() const { QTest::keyClick(&Editor(), Qt::Key_F9); }
 void WindowFixture::WaitForRunEnd() const {
   QTRY_VERIFY_WITH_TIMEOUT(!form_->IsRunning(), kRunTimeout);
 }
+
+}  // namespace mirvak

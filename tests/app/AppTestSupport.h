@@ -17,8 +17,11 @@
 #include "app/Main.h"
 #include "app/MessageBox.h"
 
-class CompletionList;
 class QsciScintilla;
+
+namespace mirvak {
+
+class CompletionList;
 
 // Generous: a run of the window's tests is slow under load, never wrong because of it.
 inline constexpr int kRunTimeout = 120000;
@@ -70,3 +73,5 @@ class WindowFixture {
   int saveQuestions_ = 0;
   SaveChoice saveAnswer_ = SaveChoice::Cancel;
 };
+
+}  // namespace mirvak

@@ -6,6 +6,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+namespace mirvak {
+
 namespace {
 
 struct Outcome {
@@ -112,5 +114,7 @@ class TestCommandLine : public QObject {
   }
 };
 
-QTEST_GUILESS_MAIN(TestCommandLine)
+}  // namespace mirvak
+
+QTEST_GUILESS_MAIN(mirvak::TestCommandLine)
 #include "CommandLineTest.moc"

@@ -8,6 +8,8 @@
 #include "app/EditorLineList.h"
 #include "document/LineList.h"
 
+namespace mirvak {
+
 namespace {
 
 struct TextCase {
@@ -151,5 +153,7 @@ void TestEditorLineList::ReplaceChangedTextTouchesOnlyTheChangedBytes() {
   }
 }
 
-QTEST_MAIN(TestEditorLineList)
+}  // namespace mirvak
+
+QTEST_MAIN(mirvak::TestEditorLineList)
 #include "EditorLineListTest.moc"

@@ -39,6 +39,8 @@
 #include "app/MirvakLexer.h"
 #include "tests/app/AppTestSupport.h"
 
+namespace mirvak {
+
 namespace {
 
 const QByteArray kMarker = "--------answers---------";
@@ -747,5 +749,7 @@ void TestEditor::HelpShowsTheLanguageGuide() {
   QVERIFY(text.contains(QStringLiteral("F9")));
 }
 
-QTEST_MAIN(TestEditor)
+}  // namespace mirvak
+
+QTEST_MAIN(mirvak::TestEditor)
 #include "EditorTest.moc"

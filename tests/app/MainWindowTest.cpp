@@ -30,6 +30,8 @@
 #include "app/WhyPanel.h"
 #include "tests/app/AppTestSupport.h"
 
+namespace mirvak {
+
 namespace {
 
 const QByteArray kMarker = "--------answers---------";
@@ -1354,5 +1356,7 @@ void TestMainWindow::WarningsAreSquigglesOnTheirSentences() {
   QCOMPARE(form_->WarningsText(), QString());
 }
 
-QTEST_MAIN(TestMainWindow)
+}  // namespace mirvak
+
+QTEST_MAIN(mirvak::TestMainWindow)
 #include "MainWindowTest.moc"

@@ -30,6 +30,8 @@
 #endif
 #endif
 
+namespace mirvak {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -1145,3 +1147,5 @@ TEST_F(MirvakCli, CheckDoesNotCombineWithRunOptions) {
 }
 
 }  // namespace
+
+}  // namespace mirvak

@@ -12,6 +12,8 @@
 #include <stdexcept>
 #include <thread>
 
+namespace mirvak {
+
 namespace {
 
 constexpr uid_t kNobody = 65534;
@@ -142,3 +144,5 @@ ProcessResult RunProcess(const std::string& program, const std::vector<std::stri
   if (WIFSIGNALED(status)) result.Signal = WTERMSIG(status);
   return result;
 }
+
+}  // namespace mirvak

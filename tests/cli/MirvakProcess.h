@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+namespace mirvak {
+
 struct ProcessResult {
   int ExitCode = -1;  // -1 when the process did not exit by itself
   int Signal = 0;     // the signal that ended it, 0 when none did
@@ -42,3 +44,5 @@ struct ProcessOptions {
 
 ProcessResult RunProcess(const std::string& program, const std::vector<std::string>& arguments,
                          std::string_view input, const ProcessOptions& options);
+
+}  // namespace mirvak

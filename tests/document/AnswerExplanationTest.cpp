@@ -11,6 +11,8 @@
 #include "engine/Explanation.h"
 #include "engine/Mirvak2.h"
 
+namespace mirvak {
+
 namespace {
 
 std::string RuleText(const std::vector<std::string_view>& rule) {
@@ -114,3 +116,5 @@ TEST(AnswerExplanation, ChainCutShortEndsAtTheRuleItReached) {
 }
 
 }  // namespace
+
+}  // namespace mirvak

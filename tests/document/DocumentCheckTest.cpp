@@ -10,6 +10,8 @@
 #include "document/RunCommand.h"
 #include "engine/Mirvak2.h"
 
+namespace mirvak {
+
 namespace {
 
 // "line:column-end" for each warning: from its first character to just after its last.
@@ -103,3 +105,5 @@ TEST(DocumentCheck, MessagesSayWhatARunWillDo) {
 }
 
 }  // namespace
+
+}  // namespace mirvak

@@ -17,6 +17,8 @@
 #include "document/Document.h"
 #include "tests/document/DocumentTestSupport.h"
 
+namespace mirvak {
+
 using namespace std::string_view_literals;
 using mirvak_test::RenderLines;
 using mirvak_test::ScratchFolder;
@@ -507,3 +509,5 @@ TEST(FullPath, ResolvesAgainstTheWorkingDirectory) {
 }
 
 }  // namespace
+
+}  // namespace mirvak

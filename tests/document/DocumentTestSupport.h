@@ -12,6 +12,8 @@
 
 #include "tests/engine/EngineTestSupport.h"  // Visible
 
+namespace mirvak {
+
 namespace mirvak_test {
 
 // Lines as "[a][][b]", each made visible.
@@ -57,3 +59,5 @@ class ScratchFolder {
 };
 
 }  // namespace mirvak_test
+
+}  // namespace mirvak

@@ -9,6 +9,8 @@
 #include "document/LineList.h"
 #include "tests/document/DocumentTestSupport.h"
 
+namespace mirvak {
+
 using namespace std::string_view_literals;
 using mirvak_test::RenderLines;
 using mirvak_test::Visible;
@@ -108,3 +110,5 @@ TEST(LineList, CountDeleteAndAppend) {
 }
 
 }  // namespace
+
+}  // namespace mirvak

@@ -11,6 +11,8 @@
 #include "engine/Explanation.h"
 #include "engine/Mirvak2.h"
 
+namespace mirvak {
+
 namespace {
 
 // Every fact of an explanation, statements by their line and sentence.
@@ -82,3 +84,5 @@ TEST(QuestionExplanation, SameAsTheRunsExplanation) {
 }
 
 }  // namespace
+
+}  // namespace mirvak

@@ -13,6 +13,8 @@
 #include "engine/Mirvak2.h"
 #include "tests/document/DocumentTestSupport.h"
 
+namespace mirvak {
+
 using mirvak_test::RenderLines;
 using mirvak_test::Visible;
 
@@ -312,3 +314,5 @@ TEST(TrimSentence, RemovesCharactersOfCode32AndBelowFromBothEnds) {
 }
 
 }  // namespace
+
+}  // namespace mirvak

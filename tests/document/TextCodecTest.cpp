@@ -8,6 +8,8 @@
 #include "document/TextCodec.h"
 #include "tests/document/DocumentTestSupport.h"
 
+namespace mirvak {
+
 using namespace std::string_view_literals;
 using mirvak_test::Visible;
 
@@ -143,3 +145,5 @@ TEST(TextCodec, Utf16ComesBackAndLoneSurrogatesAreRefused) {
 }
 
 }  // namespace
+
+}  // namespace mirvak

@@ -15,6 +15,8 @@
 #include "document/TextLineList.h"
 #include "tests/document/DocumentTestSupport.h"
 
+namespace mirvak {
+
 using namespace std::string_view_literals;
 using mirvak_test::RenderLines;
 using mirvak_test::ScratchFolder;
@@ -360,3 +362,5 @@ TEST(DocumentText, FailuresGiveTheMessagesOfDocument) {
 }
 
 }  // namespace
+
+}  // namespace mirvak

@@ -11,6 +11,8 @@
 #include "engine/Mirvak2.h"
 #include "tests/engine/EngineTestSupport.h"
 
+namespace mirvak {
+
 using mirvak_test::Visible;
 
 namespace {
@@ -235,3 +237,5 @@ TEST(RunControl, CancelStopsEveryNumberOfThreads) {
     EXPECT_EQ(answers[0].Verdict, TmVerdict::Yes);
   }
 }
+
+}  // namespace mirvak

@@ -15,6 +15,8 @@
 #include "engine/LineBreaks.h"
 #include "engine/Mirvak2.h"
 
+namespace mirvak {
+
 namespace mirvak_test {
 
 inline constexpr std::string_view kMarker = "--------answers---------";
@@ -207,3 +209,5 @@ inline std::string ChainWord(int i) {
 }
 
 }  // namespace mirvak_test
+
+}  // namespace mirvak

@@ -11,6 +11,8 @@
 #include "engine/Mirvak2.h"
 #include "tests/engine/EngineTestSupport.h"
 
+namespace mirvak {
+
 using mirvak_test::AddStatements;
 using mirvak_test::MakeRule;
 using mirvak_test::RenderList;
@@ -258,3 +260,5 @@ TEST(Expand, RecordLimitCutsTheDepthFirstOrder) {
 }
 
 }  // namespace
+
+}  // namespace mirvak

@@ -14,6 +14,8 @@
 #include "engine/VerdictSearch.h"
 #include "tests/engine/EngineTestSupport.h"
 
+namespace mirvak {
+
 using mirvak_test::ChainWord;
 using mirvak_test::RuleWords;
 using mirvak_test::Visible;
@@ -361,3 +363,5 @@ TEST(Explanation, RandomDocumentsReplayToTheirVerdicts) {
 }
 
 }  // namespace
+
+}  // namespace mirvak

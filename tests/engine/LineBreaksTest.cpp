@@ -8,6 +8,8 @@
 #include "engine/LineBreaks.h"
 #include "tests/engine/EngineTestSupport.h"
 
+namespace mirvak {
+
 using namespace std::string_view_literals;
 using mirvak_test::Visible;
 
@@ -84,3 +86,5 @@ TEST(LineBreaks, LengthOfTheBreakAtAPlace) {
 }
 
 }  // namespace
+
+}  // namespace mirvak

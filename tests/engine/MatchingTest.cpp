@@ -7,6 +7,8 @@
 #include "engine/Mirvak2.h"
 #include "tests/engine/EngineTestSupport.h"
 
+namespace mirvak {
+
 using mirvak_test::AddStatements;
 using mirvak_test::MakeRule;
 using mirvak_test::RenderRefs;
@@ -120,3 +122,5 @@ TEST(FindFacts, SelectsMatchingStatementsInTheirOrder) {
 }
 
 }  // namespace
+
+}  // namespace mirvak

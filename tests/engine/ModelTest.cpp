@@ -12,6 +12,8 @@
 #include "engine/Mirvak2.h"
 #include "tests/engine/EngineTestSupport.h"
 
+namespace mirvak {
+
 using mirvak_test::RenderList;
 
 namespace {
@@ -158,3 +160,5 @@ TEST(ExpandModel, RandomKnowledgeBasesGiveTheModelsListAndVerdict) {
 }
 
 }  // namespace
+
+}  // namespace mirvak

@@ -11,6 +11,8 @@
 #include "engine/Mirvak2.h"
 #include "tests/engine/EngineTestSupport.h"
 
+namespace mirvak {
+
 using namespace std::string_view_literals;
 using mirvak_test::RenderList;
 using mirvak_test::RenderQuestionTexts;
@@ -261,3 +263,5 @@ TEST(SentenceReader, CompileSplitsWordsAtInnerFullStopsAndQuestionMarks) {
 }
 
 }  // namespace
+
+}  // namespace mirvak

@@ -10,6 +10,8 @@
 #include "engine/Mirvak2.h"
 #include "tests/engine/EngineTestSupport.h"
 
+namespace mirvak {
+
 using namespace std::string_view_literals;
 using mirvak_test::kMarker;
 using mirvak_test::RenderList;
@@ -194,3 +196,5 @@ TEST(RunCycle, VerdictWords) {
 }
 
 }  // namespace
+
+}  // namespace mirvak

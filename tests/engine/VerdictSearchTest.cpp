@@ -12,6 +12,8 @@
 #include "engine/Mirvak2.h"
 #include "engine/VerdictSearch.h"
 
+namespace mirvak {
+
 namespace {
 
 // Small enough for the literal expansion to stay cheap; a question whose literal expansion
@@ -262,3 +264,5 @@ TEST(VerdictSearchTest, SearchesAreIndependentOfEachOther) {
 }
 
 }  // namespace
+
+}  // namespace mirvak

@@ -11,6 +11,8 @@
 #include "engine/Mirvak2.h"
 #include "tests/engine/EngineTestSupport.h"
 
+namespace mirvak {
+
 using mirvak_test::kMarker;
 using mirvak_test::SplitWords;
 using mirvak_test::Visible;
@@ -160,3 +162,5 @@ TEST(Answer, AppendsAgainAndChangesNoField) {
 }
 
 }  // namespace
+
+}  // namespace mirvak

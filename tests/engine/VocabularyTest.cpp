@@ -11,6 +11,8 @@
 #include "engine/Vocabulary.h"
 #include "tests/engine/EngineTestSupport.h"
 
+namespace mirvak {
+
 using namespace std::string_view_literals;
 using mirvak_test::Visible;
 
@@ -237,3 +239,5 @@ TEST(Vocabulary, ManyWordsOfOneLengthKeepTheirOwnPositions) {
 }
 
 }  // namespace
+
+}  // namespace mirvak

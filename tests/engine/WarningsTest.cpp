@@ -7,6 +7,8 @@
 #include "engine/Warnings.h"
 #include "tests/engine/EngineTestSupport.h"
 
+namespace mirvak {
+
 using mirvak_test::ChainWord;
 using mirvak_test::Visible;
 
@@ -89,3 +91,5 @@ TEST(Warnings, ALongChainIsCheckedWithoutRecursion) {
 }
 
 }  // namespace
+
+}  // namespace mirvak
