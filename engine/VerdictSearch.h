@@ -235,8 +235,8 @@ class TmVerdictSearch {
   std::vector<TmWord> rule_;
   HashPair topHash_;
   HashPair topPrefix_;
-  mirvak::TmChunkedList<Frame> frames_;
-  mirvak::TmChunkedList<Fingerprint> searched_;
+  TmChunkedList<Frame> frames_;
+  TmChunkedList<Fingerprint> searched_;
   std::vector<std::uint8_t> tags_;
   std::vector<std::uint32_t> entries_;
   std::size_t records_ = 0;
