@@ -20,9 +20,9 @@ class TmChunkedList {
   static_assert(std::is_trivially_copyable_v<T>);
 
  public:
-  // 4096 entries to a chunk: for entries of 16 bytes, 64 KiB, large enough that the table of
+  // 1024 entries to a chunk: for entries of 16 bytes, 16 KiB, large enough that the table of
   // chunks stays small and cached, small enough that a short list costs little.
-  static constexpr std::size_t kChunkBits = 12;
+  static constexpr std::size_t kChunkBits = 10;
   static constexpr std::size_t kChunkSize = std::size_t{1} << kChunkBits;
 
   std::size_t size() const { return size_; }
