@@ -69,4 +69,23 @@ ExplainComparison CompareExplained(const std::string& mirvak, const std::string&
   return comparison;
 }
 
+PrologComparison CompareWithProlog(const std::string& mirvak, const std::string& path,
+                                   const std::string& swipl, const std::string& qlf, int repeats) {
+  PrologComparison comparison;
+  bool ok = true;
+  for (int r = 0; r < repeats && ok; ++r) {
+    ok = TimeCommand({mirvak, path}, {}, 0, comparison.Mirvak) &&
+         TimeCommand({swipl, "-q", "-g", "answer_all", "-t", "halt", qlf}, {}, 0,
+                     comparison.Prolog) &&
+         TimeCommand({swipl, "-q", "-g", "halt", qlf}, {}, 0, comparison.PrologLoad);
+  }
+  comparison.Ok = ok;
+  for (const CommandTimes* times :
+       {&comparison.Mirvak, &comparison.Prolog, &comparison.PrologLoad}) {
+    if (!times->Ok) comparison.Failure = times->Failure;
+  }
+  if (ok) comparison.Ratio = comparison.Prolog.BestSeconds / comparison.Mirvak.BestSeconds;
+  return comparison;
+}
+
 }  // namespace mirvak

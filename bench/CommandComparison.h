@@ -1,6 +1,7 @@
 // Programs timed against each other as whole processes: `mirvak FILE` against `LC_ALL=C wc -w
 // FILE` (the floor for a document of prose: reading the bytes and finding the words), and
-// `mirvak --explain FILE` against `mirvak FILE` (what explanations cost).
+// `mirvak --explain FILE` against `mirvak FILE` (what explanations cost), and SWI-Prolog answering
+// a taxonomy's questions from its precompiled program against `mirvak FILE`.
 //
 // The commands take turns and each figure is the best of its runs, so a change in the machine's
 // load weighs on all alike. Output goes to /dev/null.
@@ -40,5 +41,19 @@ struct ExplainComparison {
 };
 
 ExplainComparison CompareExplained(const std::string& mirvak, const std::string& path, int repeats);
+
+struct PrologComparison {
+  bool Ok = true;
+  std::string Failure;
+  CommandTimes Mirvak;      // mirvak FILE
+  CommandTimes Prolog;      // swipl loading the .qlf and answering every question
+  CommandTimes PrologLoad;  // swipl loading the .qlf and stopping
+  double Ratio = 0;         // Prolog over Mirvak
+};
+
+// `swipl -q -g answer_all -t halt QLF` (see PrologTranslation.h), `swipl -q -g halt QLF` and
+// `mirvak FILE` in turns.
+PrologComparison CompareWithProlog(const std::string& mirvak, const std::string& path,
+                                   const std::string& swipl, const std::string& qlf, int repeats);
 
 }  // namespace mirvak

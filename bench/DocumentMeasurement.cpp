@@ -23,6 +23,11 @@ constexpr int kRepeats = 3;
 // A run after the idle time may take at most this many times a run back to back.
 constexpr double kMaxColdOverWarm = 1.1;
 
+// Prose: `mirvak` at most this many times `LC_ALL=C wc -w`, both after the idle time and back to
+// back, and its peak memory at most this many times the file's size.
+constexpr double kMaxProseOverWc = 1.5;
+constexpr double kMaxProsePeakOverSize = 2.0;
+
 struct Target {
   std::string Text;
   double MaxSeconds = 0;  // of the timed figure
@@ -32,13 +37,15 @@ struct Target {
 Target TargetOf(BenchDocument document) {
   switch (document) {
     case BenchDocument::Taxonomy:
-      return {"< 1 s, < 500 MB", 1.0, 500e6};
+      return {"≤ 0.10 s, ≤ 20 MB", 0.10, 20e6};
+    case BenchDocument::LargeTaxonomy:
+      return {};  // measured against T for its growth alone (TaxonomyGrowth.h)
     case BenchDocument::Lattice:
       return {"< 1 ms per question", 1e-3, 0};
     case BenchDocument::Chain:
-      return {"< 2 s", 2.0, 0};
+      return {"≤ 0.8 s, ≤ 150 MB", 0.8, 150e6};
     case BenchDocument::Prose:
-      return {"≤ 3 × wc -w", 0, 0};
+      return {"≤ 1.5× wc -w and ≤ 2× the file in memory, cold and warm", 0, 0};
     case BenchDocument::Cycles:
       return {"< 1 s", 1.0, 0};
     case BenchDocument::Flood:
@@ -145,7 +152,7 @@ void MeasureDocument(const HarnessOptions& options, BenchDocument document, cons
   struct stat status {};
   if (::stat(path.c_str(), &status) != 0) {
     report.Table.AddRow({name, "missing: " + path});
-    report.AllPassed = false;
+    report.MeasurementFailed = true;
     return;
   }
   WarmUp(path);
@@ -160,8 +167,8 @@ void MeasureDocument(const HarnessOptions& options, BenchDocument document, cons
   if (!e2e.Ok || !cold.Ok) {
     report.Table.AddRow({name, Megabytes(static_cast<double>(status.st_size)),
                          "failed: " + (e2e.Ok ? cold.Failure : e2e.Failure), "", target.Text,
-                         "fail"});
-    report.AllPassed = false;
+                         "not measured"});
+    report.MeasurementFailed = true;
     return;
   }
   report.BestSeconds[document] = e2e.BestSeconds;
@@ -197,6 +204,7 @@ void MeasureDocument(const HarnessOptions& options, BenchDocument document, cons
     const ChildRun run = RunChild({options.Self, "--child", "answers", path}, {});
     if (!Succeeded(run)) {
       report.Note("  answers child failed: " + Describe(run));
+      report.MeasurementFailed = true;
       passed = false;
     } else {
       const auto answerFacts = Facts(run);
@@ -238,6 +246,7 @@ void MeasureDocument(const HarnessOptions& options, BenchDocument document, cons
     const auto floor = report.BestSeconds.find(BenchDocument::Words);
     if (floor == report.BestSeconds.end()) {
       resultNote = "W not measured before it";
+      report.MeasurementFailed = true;
       passed = false;
     } else {
       const double ratio = e2e.BestSeconds / floor->second;
@@ -245,14 +254,24 @@ void MeasureDocument(const HarnessOptions& options, BenchDocument document, cons
       passed = ratio <= 2.0;
     }
   } else if (document != BenchDocument::Lattice && document != BenchDocument::Prose) {
-    passed = passed && e2e.BestSeconds < target.MaxSeconds;
+    const bool timeMet = e2e.BestSeconds <= target.MaxSeconds;
+    if (!timeMet) resultNote = "time " + Ratio(e2e.BestSeconds / target.MaxSeconds) + " the target";
+    passed = passed && timeMet;
   }
-  if (target.MaxBytes > 0) passed = passed && peakBytes < target.MaxBytes;
+  if (target.MaxBytes > 0) {
+    const bool memoryMet = peakBytes <= target.MaxBytes;
+    if (!memoryMet) {
+      resultNote += (resultNote.empty() ? "" : ", ") + std::string("memory ") +
+                    Ratio(peakBytes / target.MaxBytes) + " the target";
+    }
+    passed = passed && memoryMet;
+  }
 
   if (document == BenchDocument::Prose) {
     if (options.Mirvak.empty()) {
       timeCell = Duration(e2e.BestSeconds) + " shared code (no mirvak binary)";
       resultNote = "not measured";
+      report.MeasurementFailed = true;
       passed = false;
     } else {
       Progress(name + ": " + std::to_string(kRepeats) + " times " + idle +
@@ -261,14 +280,22 @@ void MeasureDocument(const HarnessOptions& options, BenchDocument document, cons
           CompareWithWc(options.Mirvak, path, kRepeats, options.IdleSeconds);
       if (!prose.Ok) {
         timeCell = "failed: " + prose.Failure;
+        report.MeasurementFailed = true;
         passed = false;
       } else {
         timeCell = "mirvak " + Duration(prose.Mirvak.BestSeconds) + ", wc -w " +
                    Duration(prose.Wc.BestSeconds);
-        memoryCell =
-            Megabytes(static_cast<double>(prose.Mirvak.PeakKilobytes) * 1024) + " (mirvak)";
-        passed = prose.Ratio <= 3.0;
-        resultNote = Ratio(prose.Ratio) + " wc -w";
+        // Both the cold and the warm runs of `mirvak` count, for time and for memory.
+        const double prosePeak = static_cast<double>(std::max(prose.Mirvak.PeakKilobytes,
+                                                              prose.MirvakCold.PeakKilobytes)) *
+                                 1024;
+        const double peakOverSize = prosePeak / static_cast<double>(status.st_size);
+        const double coldRatio = prose.MirvakCold.BestSeconds / prose.Wc.BestSeconds;
+        memoryCell = Megabytes(prosePeak) + " (mirvak)";
+        passed = prose.Ratio <= kMaxProseOverWc && coldRatio <= kMaxProseOverWc &&
+                 peakOverSize <= kMaxProsePeakOverSize;
+        resultNote = Ratio(prose.Ratio) + " wc -w, cold " + Ratio(coldRatio) + "; peak " +
+                     Ratio(peakOverSize) + " the file";
         // The process as a user starts it is what a cold run of prose means.
         coldCells = ColdAgainstWarm(prose.MirvakCold.BestSeconds, prose.Mirvak.BestSeconds);
         report.Note("  mirvak " + options.Mirvak + " FILE > /dev/null: best of " +
@@ -289,15 +316,15 @@ void MeasureDocument(const HarnessOptions& options, BenchDocument document, cons
     const ExplainComparison explain = CompareExplained(options.Mirvak, path, kRepeats);
     if (!explain.Ok) {
       report.Note("  mirvak --explain: failed: " + explain.Failure);
-      report.AllPassed = false;
+      report.MeasurementFailed = true;
     } else {
       report.Note("  mirvak --explain FILE > /dev/null: best of " + std::to_string(kRepeats) + " " +
                   Duration(explain.Explained.BestSeconds) + ", peak " +
                   Megabytes(static_cast<double>(explain.Explained.PeakKilobytes) * 1024) +
                   "; mirvak FILE > /dev/null: best of " + std::to_string(kRepeats) + " " +
                   Duration(explain.Plain.BestSeconds) + "; ratio " + Ratio(explain.Ratio) +
-                  " (target <= 1.5x: " + (explain.Ratio <= 1.5 ? "pass" : "FAIL") + ")");
-      if (explain.Ratio > 1.5) report.AllPassed = false;
+                  " (target <= 1.5x: " + Verdict(explain.Ratio <= 1.5) + ")");
+      if (explain.Ratio > 1.5) report.Miss(name);
     }
   }
 
@@ -311,11 +338,14 @@ void MeasureDocument(const HarnessOptions& options, BenchDocument document, cons
     literalCell = literal.Cell;
     literalRatioCell = literal.RatioCell;
     report.Note(literal.Note);
-    if (!literal.Agrees) passed = false;
+    if (!literal.Agrees) {
+      passed = false;
+      report.MeasurementFailed = true;
+    }
   }
 
   const std::string result = Verdict(passed) + (resultNote.empty() ? "" : " (" + resultNote + ")");
-  if (!passed || !coldCells.Passed) report.AllPassed = false;
+  if (!passed || !coldCells.Passed) report.Miss(name);
   report.Table.AddRow({name, size, timeCell, memoryCell, target.Text, result, coldCells.Time,
                        coldCells.Ratio, literalCell, literalRatioCell});
 }

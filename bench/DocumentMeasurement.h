@@ -16,6 +16,7 @@ namespace mirvak {
 struct HarnessOptions {
   std::string Self;    // this executable, started as each measuring child
   std::string Mirvak;  // the `mirvak` program, for the whole-process comparisons; may be empty
+  std::string Swipl = "swipl";  // SWI-Prolog, for T side by side with it; a missing one skips it
   double LiteralSeconds = 10;
   long LiteralMegabytes = 4096;
   double IdleSeconds = 5;  // before each cold run

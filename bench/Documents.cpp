@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cassert>
 #include <cmath>
 #include <string>
 #include <unordered_set>
@@ -65,14 +66,15 @@ std::uint64_t Power(std::uint64_t base, int exponent) {
   return result;
 }
 
-// `count` distinct pseudo-words of three syllables in a seeded order.
-std::vector<std::string> ClassNames(std::size_t count, BenchRandom& random) {
-  std::vector<std::uint32_t> numbers(Power(kSyllables, 3));
+// `count` distinct pseudo-words of `syllables` syllables in a seeded order.
+std::vector<std::string> ClassNames(std::size_t count, int syllables, BenchRandom& random) {
+  std::vector<std::uint32_t> numbers(Power(kSyllables, syllables));
+  assert(count <= numbers.size());
   for (std::size_t i = 0; i < numbers.size(); ++i) numbers[i] = static_cast<std::uint32_t>(i);
   random.Shuffle(numbers);
   std::vector<std::string> names;
   names.reserve(count);
-  for (std::size_t i = 0; i < count; ++i) names.push_back(PseudoWord(numbers[i], 3));
+  for (std::size_t i = 0; i < count; ++i) names.push_back(PseudoWord(numbers[i], syllables));
   return names;
 }
 
@@ -86,17 +88,28 @@ std::string AreLine(std::string_view subject, std::string_view object, char deli
   return line;
 }
 
-// T. Level sizes grow geometrically from the roots so that the forest is exactly 16 levels deep
-// and holds exactly kClasses classes. Every class below the roots has its parent on the level
-// above; one class in ten (among those two or more levels down) has a second parent on any
+// The taxonomy's size: T has 100,000 classes and 10,000 questions, M ten times both. Both are
+// forests of 40 trees 16 levels deep, so M's trees are bushier, not deeper, and a question
+// searches about as many records in either: the records of a run grow with its questions.
+struct TaxonomySize {
+  std::size_t Classes;
+  std::size_t Questions;
+  int Syllables;  // of the class names: 70^3 names are too few for a million classes
+};
+constexpr TaxonomySize kTaxonomy{100'000, 10'000, 3};
+constexpr TaxonomySize kLargeTaxonomy{1'000'000, 100'000, 4};
+
+// T and M. Level sizes grow geometrically from the roots so that the forest is exactly 16 levels
+// deep and holds exactly the classes asked for. Every class below the roots has its parent on the
+// level above; one class in ten (among those two or more levels down) has a second parent on any
 // higher level of its own tree. The trees stay disjoint, so a question across two trees can only
 // be answered "maybe". All first-parent statements come before the second-parent ones, so the
 // search climbs the first-parent chain first.
-void WriteTaxonomy(std::uint64_t seed, TextSink& sink) {
-  constexpr std::size_t kClasses = 100'000;
+void WriteTaxonomy(std::uint64_t seed, const TaxonomySize& taxonomy, TextSink& sink) {
+  const std::size_t classes = taxonomy.Classes;
   constexpr int kLevels = 16;
   constexpr std::size_t kRoots = 40;
-  constexpr std::size_t kQuestions = 10'000;
+  const std::size_t questions = taxonomy.Questions;
   BenchRandom random(seed);
 
   double low = 1.0;
@@ -105,7 +118,7 @@ void WriteTaxonomy(std::uint64_t seed, TextSink& sink) {
     const double growth = (low + high) / 2;
     double total = 0;
     for (int level = 0; level < kLevels; ++level) total += kRoots * std::pow(growth, level);
-    (total < kClasses ? low : high) = growth;
+    (total < classes ? low : high) = growth;
   }
   std::array<std::size_t, kLevels> levelSize{};
   std::size_t assigned = 0;
@@ -113,12 +126,12 @@ void WriteTaxonomy(std::uint64_t seed, TextSink& sink) {
     levelSize[level] = static_cast<std::size_t>(std::llround(kRoots * std::pow(low, level)));
     assigned += levelSize[level];
   }
-  levelSize[kLevels - 1] = kClasses - assigned;
+  levelSize[kLevels - 1] = classes - assigned;
 
-  std::vector<int> levelOf(kClasses);
-  std::vector<std::int32_t> treeOf(kClasses);
-  std::vector<std::int32_t> parentOf(kClasses, -1);
-  std::vector<std::int32_t> secondOf(kClasses, -1);
+  std::vector<int> levelOf(classes);
+  std::vector<std::int32_t> treeOf(classes);
+  std::vector<std::int32_t> parentOf(classes, -1);
+  std::vector<std::int32_t> secondOf(classes, -1);
   std::vector<std::array<std::vector<std::int32_t>, kLevels>> byTreeLevel(kRoots);
   std::vector<std::vector<std::int32_t>> treeClasses(kRoots);
   std::int32_t next = 0;
@@ -146,7 +159,7 @@ void WriteTaxonomy(std::uint64_t seed, TextSink& sink) {
     if (levelOf[c] >= 2) candidates.push_back(c);
   }
   random.Shuffle(candidates);
-  for (std::size_t i = 0; i < kClasses / 10; ++i) {
+  for (std::size_t i = 0; i < classes / 10; ++i) {
     const std::int32_t c = candidates[i];
     std::int32_t second = -1;
     while (second < 0 || second == parentOf[c]) {
@@ -156,14 +169,14 @@ void WriteTaxonomy(std::uint64_t seed, TextSink& sink) {
     secondOf[c] = second;
   }
 
-  const std::vector<std::string> names = ClassNames(kClasses, random);
+  const std::vector<std::string> names = ClassNames(classes, taxonomy.Syllables, random);
   std::vector<std::int32_t> order;
   for (std::int32_t c = 0; c < next; ++c) {
     if (parentOf[c] >= 0) order.push_back(c);
   }
   random.Shuffle(order);
   for (std::int32_t c : order) sink.Statement(AreLine(names[c], names[parentOf[c]], '.'));
-  std::vector<std::int32_t> seconds(candidates.begin(), candidates.begin() + kClasses / 10);
+  std::vector<std::int32_t> seconds(candidates.begin(), candidates.begin() + classes / 10);
   random.Shuffle(seconds);
   for (std::int32_t c : seconds) sink.Statement(AreLine(names[c], names[secondOf[c]], '.'));
 
@@ -173,19 +186,19 @@ void WriteTaxonomy(std::uint64_t seed, TextSink& sink) {
     }
     return false;
   };
-  for (std::size_t q = 0; q < kQuestions; ++q) {
-    std::int32_t x = static_cast<std::int32_t>(random.Below(kClasses));
+  for (std::size_t q = 0; q < questions; ++q) {
+    std::int32_t x = static_cast<std::int32_t>(random.Below(classes));
     std::int32_t y = -1;
     switch (q % 3) {
       case 0: {  // an ancestor on the first-parent chain: "yes"
-        while (levelOf[x] == 0) x = static_cast<std::int32_t>(random.Below(kClasses));
+        while (levelOf[x] == 0) x = static_cast<std::int32_t>(random.Below(classes));
         y = x;
         for (auto steps = random.Between(1, levelOf[x]); steps > 0; --steps) y = parentOf[y];
         break;
       }
       case 1: {  // the same tree, off the chain: mostly "sometimes"
         while (treeClasses[treeOf[x]].size() < 3)
-          x = static_cast<std::int32_t>(random.Below(kClasses));
+          x = static_cast<std::int32_t>(random.Below(classes));
         do {
           y = random.Pick(treeClasses[treeOf[x]]);
         } while (onChain(x, y));
@@ -193,7 +206,7 @@ void WriteTaxonomy(std::uint64_t seed, TextSink& sink) {
       }
       default: {  // another tree: "maybe"
         do {
-          y = static_cast<std::int32_t>(random.Below(kClasses));
+          y = static_cast<std::int32_t>(random.Below(classes));
         } while (treeOf[y] == treeOf[x]);
         break;
       }
@@ -373,7 +386,7 @@ void WriteCycles(std::uint64_t seed, TextSink& sink) {
   }
   while (statements.size() < kStatements) grandparentEdge(random.Pick(deep));
 
-  const std::vector<std::string> names = ClassNames(groupOf.size(), random);
+  const std::vector<std::string> names = ClassNames(groupOf.size(), 3, random);
   random.Shuffle(statements);
   for (const auto& [child, parent] : statements) {
     sink.Statement(AreLine(names[child], names[parent], '.'));
@@ -511,6 +524,9 @@ std::optional<BenchDocument> ParseBenchDocument(std::string_view letter) {
     case 'T':
     case 't':
       return BenchDocument::Taxonomy;
+    case 'M':
+    case 'm':
+      return BenchDocument::LargeTaxonomy;
     case 'L':
     case 'l':
       return BenchDocument::Lattice;
@@ -544,6 +560,8 @@ char BenchDocumentLetter(BenchDocument document) {
   switch (document) {
     case BenchDocument::Taxonomy:
       return 'T';
+    case BenchDocument::LargeTaxonomy:
+      return 'M';
     case BenchDocument::Lattice:
       return 'L';
     case BenchDocument::Chain:
@@ -581,7 +599,10 @@ bool WriteBenchDocument(BenchDocument document, std::uint64_t seed, std::FILE* f
   TextSink sink(file, counts);
   switch (document) {
     case BenchDocument::Taxonomy:
-      WriteTaxonomy(seed, sink);
+      WriteTaxonomy(seed, kTaxonomy, sink);
+      break;
+    case BenchDocument::LargeTaxonomy:
+      WriteTaxonomy(seed, kLargeTaxonomy, sink);
       break;
     case BenchDocument::Lattice:
       WriteLattice(seed, sink);

@@ -18,18 +18,19 @@ namespace mirvak {
 inline constexpr int kGeneratorVersion = 1;
 
 enum class BenchDocument {
-  Taxonomy,  // T: 100,000 classes in a forest up to 16 levels deep, 10,000 questions
-  Lattice,   // L: 25 levels of 2 classes, each a child of both classes above
-  Chain,     // C: c0 are c1 ... c999999 are c1000000, questions about its ends and middle
-  Prose,     // P: 50 MB of statements and no questions
-  Cycles,    // Y: 10,000 statements with many two- and three-cycles, 1,000 questions
-  Flood,     // H: 200,000 eight-byte words crafted to collide under a fixed hash
-  Words,     // W: 200,000 random eight-byte words, the floor for H
-  Runaway,   // X: x are x x, and 100 distinct questions about x
-  Growing,   // G: one 1,000-word statement holding its own first word, 1,000 questions
+  Taxonomy,       // T: 100,000 classes in a forest up to 16 levels deep, 10,000 questions
+  LargeTaxonomy,  // M: T ten times over, 1,000,000 classes and 100,000 questions
+  Lattice,        // L: 25 levels of 2 classes, each a child of both classes above
+  Chain,          // C: c0 are c1 ... c999999 are c1000000, questions about its ends and middle
+  Prose,          // P: 50 MB of statements and no questions
+  Cycles,         // Y: 10,000 statements with many two- and three-cycles, 1,000 questions
+  Flood,          // H: 200,000 eight-byte words crafted to collide under a fixed hash
+  Words,          // W: 200,000 random eight-byte words, the floor for H
+  Runaway,        // X: x are x x, and 100 distinct questions about x
+  Growing,        // G: one 1,000-word statement holding its own first word, 1,000 questions
 };
 
-// "T", "L", "C", "P", "Y", "H", "W", "X" or "G" (either case) to the document; nothing for any
+// "T", "M", "L", "C", "P", "Y", "H", "W", "X" or "G" (either case) to the document; nothing for any
 // other text.
 std::optional<BenchDocument> ParseBenchDocument(std::string_view letter);
 char BenchDocumentLetter(BenchDocument document);

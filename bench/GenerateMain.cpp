@@ -1,6 +1,6 @@
 // mirvak_bench_generate: writes one benchmark document.
 //
-//   mirvak_bench_generate DOCUMENT SEED FILE   DOCUMENT is T, L, C, P, Y, H, W, X or G
+//   mirvak_bench_generate DOCUMENT SEED FILE   DOCUMENT is T, M, L, C, P, Y, H, W, X or G
 //   mirvak_bench_generate --version            prints the generator version
 //
 // The file is written next to its final place and renamed into it, so an interrupted run never
@@ -28,7 +28,7 @@ int main(int argc, char** argv) {
   char* seedEnd = nullptr;
   const unsigned long long seed = argc == 4 ? std::strtoull(argv[2], &seedEnd, 10) : 0;
   if (!document || seedEnd == argv[2] || *seedEnd != '\0') {
-    std::fprintf(stderr, "Usage: mirvak_bench_generate T|L|C|P|Y|H|W|X|G SEED FILE\n");
+    std::fprintf(stderr, "Usage: mirvak_bench_generate T|M|L|C|P|Y|H|W|X|G SEED FILE\n");
     return 2;
   }
   const std::string path = argv[3];

@@ -1,13 +1,15 @@
 // mirvak_bench: measures the benchmark documents and prints one table.
 //
-//   mirvak_bench [--mirvak PATH] [--literal-seconds S] [--literal-megabytes M]
+//   mirvak_bench [--mirvak PATH] [--swipl PATH] [--literal-seconds S] [--literal-megabytes M]
 //                [--idle-seconds S] DOC=FILE ...
 //
-// DOC is T, L, C, P, Y, H, W, X or G (see README.md; H is measured against W, which must come
-// before it). Every figure comes from a process of its own: the same executable started as
-// `mirvak_bench --child MODE FILE` (see MeasuringChildren.h and LiteralModel.h), or `mirvak` and
-// `wc` themselves (CommandComparison.h). DocumentMeasurement.h says what is measured per
-// document; this file reads the command line and prints the report.
+// DOC is T, M, L, C, P, Y, H, W, X or G (see README.md; H is measured against W and M against T,
+// each of which must come before it). Every figure comes from a process of its own: the same
+// executable started as `mirvak_bench --child MODE FILE` (see MeasuringChildren.h and
+// LiteralModel.h), or `mirvak`, `wc` and `swipl` themselves (CommandComparison.h).
+// DocumentMeasurement.h says what is measured per document, PrologMeasurement.h how T is set
+// against SWI-Prolog and TaxonomyGrowth.h how T grows into M; this file reads the command line and
+// prints the report. A missed target leaves the exit status 0 (see Report.h).
 #include <unistd.h>
 
 #include <algorithm>
@@ -20,6 +22,8 @@
 #include "bench/DocumentMeasurement.h"
 #include "bench/LiteralModel.h"
 #include "bench/MeasuringChildren.h"
+#include "bench/PrologMeasurement.h"
+#include "bench/TaxonomyGrowth.h"
 
 namespace mirvak {
 
@@ -27,9 +31,9 @@ namespace {
 
 int Usage() {
   std::fprintf(stderr,
-               "Usage: mirvak_bench [--mirvak PATH] [--literal-seconds S] "
+               "Usage: mirvak_bench [--mirvak PATH] [--swipl PATH] [--literal-seconds S] "
                "[--literal-megabytes M] [--idle-seconds S] DOC=FILE...\n"
-               "       DOC is T, L, C, P, Y, H, W, X or G\n");
+               "       DOC is T, M, L, C, P, Y, H, W, X or G\n");
   return 2;
 }
 
@@ -38,6 +42,10 @@ int Child(const std::vector<std::string>& arguments) {
   const std::string& path = arguments[2];
   if (mode == "e2e") return ChildEndToEnd(path);
   if (mode == "answers") return ChildAnswers(path);
+  if (mode == "answer-totals") return ChildAnswerTotals(path);
+  if (mode == "prolog" && arguments.size() == 5) {
+    return ChildProlog(path, arguments[3], arguments[4]);
+  }
   if (mode == "phases") return ChildPhases(path);
   if (mode == "literal" && arguments.size() == 4) {
     return ChildLiteral(path, std::atol(arguments[3].c_str()));
@@ -62,6 +70,8 @@ int main(int argc, char** argv) {
     const bool hasValue = i + 1 < arguments.size();
     if (argument == "--mirvak" && hasValue) {
       options.Mirvak = arguments[++i];
+    } else if (argument == "--swipl" && hasValue) {
+      options.Swipl = arguments[++i];
     } else if (argument == "--literal-seconds" && hasValue) {
       options.LiteralSeconds = std::atof(arguments[++i].c_str());
     } else if (argument == "--literal-megabytes" && hasValue) {
@@ -79,9 +89,29 @@ int main(int argc, char** argv) {
 
   Report report;
   const std::string loadBefore = LoadAverage();
-  for (const auto& [document, path] : documents) MeasureDocument(options, document, path, report);
+  std::string taxonomyPath;
+  for (const auto& [document, path] : documents) {
+    if (document == BenchDocument::LargeTaxonomy) {
+      if (taxonomyPath.empty()) {
+        report.Table.AddRow({"T → M", "", "T not measured before M"});
+        report.MeasurementFailed = true;
+      } else {
+        MeasureTaxonomyGrowth(options, taxonomyPath, path, report);
+      }
+      continue;
+    }
+    MeasureDocument(options, document, path, report);
+    if (document == BenchDocument::Taxonomy) {
+      taxonomyPath = path;
+      MeasureAgainstProlog(options, path, report);
+    }
+  }
   std::printf("%s\n%s", report.Table.Render().c_str(), report.Details.c_str());
   std::printf("Load average (1, 5, 15 min) before: %s; after: %s; %ld processors\n",
               loadBefore.c_str(), LoadAverage().c_str(), sysconf(_SC_NPROCESSORS_ONLN));
-  return report.AllPassed ? 0 : 1;
+  std::string missed;
+  for (const std::string& row : report.Missed) missed += (missed.empty() ? "" : "; ") + row;
+  std::printf("%s\n", missed.empty() ? "Every target met." : ("Targets missed: " + missed).c_str());
+  if (report.MeasurementFailed) std::printf("Some measurement failed; see above.\n");
+  return report.MeasurementFailed ? 1 : 0;
 }

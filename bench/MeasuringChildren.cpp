@@ -56,6 +56,37 @@ int ChildEndToEnd(const std::string& path) {
   return 0;
 }
 
+namespace {
+
+// Each question's verdict search alone, as a run meets them: in order, one search for all, each
+// question after the one before. A question's figure is its best pass, so a moment in which the
+// machine ran something else does not count as the question's own time.
+struct QuestionSearches {
+  std::vector<double> Best;
+  std::vector<TmAnswer> Found;
+  std::vector<std::size_t> Records;
+};
+
+QuestionSearches SearchEachQuestion(const TMirvak2& engine) {
+  const std::size_t count = engine.Questions.size();
+  QuestionSearches searches;
+  searches.Best.assign(count, std::numeric_limits<double>::infinity());
+  searches.Found.resize(count);
+  searches.Records.resize(count);
+  for (int pass = 0; pass < kPasses; ++pass) {
+    TmVerdictSearch search(engine.Facts, engine.Words.Count());
+    for (std::size_t q = 0; q < count; ++q) {
+      const BenchClock::time_point searched = BenchClock::now();
+      searches.Found[q] = search.Search(engine.Questions[q]);
+      searches.Best[q] = std::min(searches.Best[q], SecondsSince(searched));
+      searches.Records[q] = search.RecordsSeen();
+    }
+  }
+  return searches;
+}
+
+}  // namespace
+
 int ChildAnswers(const std::string& path) {
   const BenchClock::time_point started = BenchClock::now();
   DocumentText document;
@@ -68,25 +99,27 @@ int ChildAnswers(const std::string& path) {
   std::printf("answer-seconds %.9f\n",
               std::chrono::duration<double>(stages.Answered.Time - stages.Compiled.Time).count());
 
-  // Each question as the run meets it: in order, one search for all, each question after the one
-  // before. A question's figure is its best pass, so a moment in which the machine ran something
-  // else does not count as the question's own time.
-  const std::size_t count = engine.Questions.size();
-  std::vector<double> best(count, std::numeric_limits<double>::infinity());
-  std::vector<TmAnswer> found(count);
-  std::vector<std::size_t> records(count);
-  for (int pass = 0; pass < kPasses; ++pass) {
-    TmVerdictSearch search(engine.Facts, engine.Words.Count());
-    for (std::size_t q = 0; q < count; ++q) {
-      const BenchClock::time_point searched = BenchClock::now();
-      found[q] = search.Search(engine.Questions[q]);
-      best[q] = std::min(best[q], SecondsSince(searched));
-      records[q] = search.RecordsSeen();
-    }
+  const QuestionSearches searches = SearchEachQuestion(engine);
+  for (std::size_t q = 0; q < searches.Best.size(); ++q) {
+    PrintQuestionLine({q, searches.Best[q], VerdictLetter(searches.Found[q].Verdict),
+                       searches.Found[q].CutShort, searches.Records[q]});
   }
-  for (std::size_t q = 0; q < count; ++q) {
-    PrintQuestionLine({q, best[q], VerdictLetter(found[q].Verdict), found[q].CutShort, records[q]});
+  return 0;
+}
+
+int ChildAnswerTotals(const std::string& path) {
+  DocumentText document;
+  if (!LoadText(path, document)) return 1;
+  TMirvak2 engine;
+  RunStep(engine, document, 1);
+  const QuestionSearches searches = SearchEachQuestion(engine);
+  double seconds = 0;
+  std::size_t records = 0;
+  for (std::size_t q = 0; q < searches.Best.size(); ++q) {
+    seconds += searches.Best[q];
+    records += searches.Records[q];
   }
+  std::printf("search-seconds %.9f\nrecords %zu\n", seconds, records);
   return 0;
 }
 

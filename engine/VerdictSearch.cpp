@@ -1,6 +1,7 @@
 #include "engine/VerdictSearch.h"
 
 #include <algorithm>
+#include <cassert>
 #include <limits>
 #include <string_view>
 
@@ -49,20 +50,36 @@ std::uint64_t DrawBase(std::string_view purpose) {
 // polynomial.
 std::uint64_t Coefficient(TmWord word) { return static_cast<std::uint64_t>(word) + 1; }
 
+// Most questions touch a few rules; the index grows for the one that reaches many. An index of at
+// most kKeptSlots is always kept for the next question: emptying it costs some microseconds.
+constexpr std::size_t kInitialSlots = 1024;
+constexpr std::size_t kKeptSlots = 65536;
+
+// Whether two runs of `count` words are the same. The runs compared are a tail and a part of the
+// rule, most often of one word, where a loop is quicker than a call to memcmp.
+bool SameWords(const TmWord* x, const TmWord* y, std::size_t count) {
+  for (std::size_t i = 0; i < count; ++i) {
+    if (x[i] != y[i]) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 TmStatementLayout::TmStatementLayout(const TmStatementList& facts, std::int32_t wordCount) {
   const auto words = static_cast<std::size_t>(std::max<std::int32_t>(wordCount, 0));
   FirstOffsets.assign(words + 1, 0);
-  std::size_t tailWords = 0;
+  std::size_t longTailWords = 0;
   std::size_t empties = 0;
   for (const TmStatementRef fact : facts) {
-    if (fact->Items.empty()) {
+    const std::size_t count = fact->Items.size();
+    if (count == 0) {
       ++empties;
-    } else {
-      ++FirstOffsets[static_cast<std::size_t>(fact->Items[0]) + 1];
-      tailWords += fact->Items.size() - 1;
+      continue;
     }
+    ++FirstOffsets[static_cast<std::size_t>(fact->Items[0]) + 1];
+    TailWords += count - 1;
+    if (count - 1 > 1) longTailWords += count - 1;
   }
   for (std::size_t w = 0; w < words; ++w) FirstOffsets[w + 1] += FirstOffsets[w];
   Starting.resize(FirstOffsets[words]);
@@ -70,7 +87,8 @@ TmStatementLayout::TmStatementLayout(const TmStatementList& facts, std::int32_t 
   for (std::size_t f = 0; f < facts.size(); ++f) {
     if (facts[f]->Items.empty()) Empty.push_back(Match{static_cast<std::int32_t>(f), 0, 0});
   }
-  // Place every statement first, then lay out the tails in the order of Starting.
+  // Place every statement first, then lay out the tails of two words or more in the order of
+  // Starting, so that the statements of one word and their tails are read together.
   std::vector<std::uint32_t> fill(FirstOffsets.begin(), FirstOffsets.end() - 1);
   for (std::size_t f = 0; f < facts.size(); ++f) {
     const std::span<const TmWord> items = facts[f].Items;
@@ -78,19 +96,22 @@ TmStatementLayout::TmStatementLayout(const TmStatementList& facts, std::int32_t 
     Match& match = Starting[fill[static_cast<std::size_t>(items[0])]++];
     match.statement = static_cast<std::int32_t>(f);
     match.tailLength = static_cast<std::uint32_t>(items.size() - 1);
+    match.tail = match.tailLength == 1 ? items[1] : 0;
   }
-  Tails.reserve(tailWords);
+  fill = {};
+  Tails.reserve(longTailWords);
   for (Match& match : Starting) {
+    LongestTail = std::max<std::size_t>(LongestTail, match.tailLength);
+    if (match.tailLength <= 1) continue;
     const std::span<const TmWord> items = facts[static_cast<std::size_t>(match.statement)].Items;
-    match.tailOffset = static_cast<std::uint32_t>(Tails.size());
+    // An offset past 2^31 wraps into the negative and back again, so four billion words fit.
+    match.tail = static_cast<TmWord>(static_cast<std::uint32_t>(Tails.size()));
     Tails.insert(Tails.end(), items.begin() + 1, items.end());
   }
-  for (const Match& match : Starting)
-    LongestTail = std::max<std::size_t>(LongestTail, match.tailLength);
 }
 
 std::size_t RecordBoundOf(const TmStatementLayout& layout) {
-  const std::size_t statementWords = layout.Starting.size() + layout.Tails.size();
+  const std::size_t statementWords = layout.Starting.size() + layout.TailWords;
   return std::clamp(2 * statementWords, kMinRecordsPerQuestion, kMaxRecordsPerQuestion);
 }
 
@@ -111,8 +132,8 @@ TmVerdictSearch::TmVerdictSearch(const TmStatementLayout& layout, std::size_t ma
 
 void TmVerdictSearch::Prepare() {
   if (maxRecords_ == kRecordBoundOfDocument) maxRecords_ = RecordBoundOf(*layout_);
-  // Most questions touch a few rules; the table grows for the one that reaches many.
-  slots_.assign(1024, Fingerprint{0, 0});
+  tags_.assign(kInitialSlots, 0);
+  entries_.assign(kInitialSlots, 0);
 
   base_ = HashPair{DrawBase("verdict search base a"), DrawBase("verdict search base b")};
   const std::size_t longestTail = layout_->LongestTail;
@@ -135,6 +156,7 @@ void TmVerdictSearch::EnsurePowers(std::size_t exponent) {
 }
 
 TmVerdictSearch::HashPair TmVerdictSearch::HashOf(const TmWord* words, std::size_t count) const {
+  if (count == 1) return HashPair{Coefficient(words[0]), Coefficient(words[0])};  // the most common
   HashPair hash;
   for (std::size_t i = count; i-- > 0;) {
     hash.a = AddMod(MulMod(hash.a, base_.a), Coefficient(words[i]));
@@ -203,48 +225,82 @@ const TmVerdictSearch::Match* TmVerdictSearch::NextMatch(Frame& frame, TmWord wo
   return empty;
 }
 
-bool TmVerdictSearch::Contains(const Fingerprint& fingerprint) const {
-  const std::size_t mask = slots_.size() - 1;
-  for (std::size_t i = SlotOf(fingerprint) & mask;; i = (i + 1) & mask) {
-    const Fingerprint& slot = slots_[i];
-    if (slot == fingerprint) return true;
-    if (slot.low == 0 && slot.high == 0) return false;
+// NextMatch hands out the two lists merged in statement order and moves a cursor past each entry
+// it returns, so of the two entries just behind the cursors the later statement is the last one
+// returned.
+const TmVerdictSearch::Match& TmVerdictSearch::MadeBy(const Frame& parent,
+                                                      TmWord replacedWord) const {
+  const auto w = static_cast<std::size_t>(replacedWord);
+  const Match* starting = parent.nextStarting > 0
+                              ? &layout_->Starting[layout_->FirstOffsets[w] + parent.nextStarting - 1]
+                              : nullptr;
+  const Match* empty = parent.nextEmpty > 0 ? &layout_->Empty[parent.nextEmpty - 1] : nullptr;
+  assert(starting != nullptr || empty != nullptr);
+  if (starting != nullptr && (empty == nullptr || starting->statement > empty->statement)) {
+    return *starting;
+  }
+  return *empty;
+}
+
+bool TmVerdictSearch::InsertIfNew(const Fingerprint& fingerprint) {
+  // Linear probing stays short up to four fifths full, with fingerprints that are random.
+  if ((searched_.size() + 1) * 5 > tags_.size() * 4) Grow();
+  const std::uint64_t hash = SlotOf(fingerprint);
+  // The tag takes the top bits, the slot the low ones, so the two are independent.
+  const auto tag = static_cast<std::uint8_t>(std::max<std::uint64_t>(hash >> 56, 1));
+  const std::size_t mask = tags_.size() - 1;
+  std::size_t i = hash & mask;
+  for (; tags_[i] != 0; i = (i + 1) & mask) {
+    if (tags_[i] == tag && searched_[entries_[i]] == fingerprint) return false;
+  }
+  tags_[i] = tag;
+  entries_[i] = static_cast<std::uint32_t>(searched_.size());
+  searched_.push_back(fingerprint);
+  return true;
+}
+
+// The old index goes before the new one is made: the fingerprints themselves are in `searched_`,
+// so growing never holds two indexes at once.
+void TmVerdictSearch::Grow() {
+  const std::size_t size = tags_.size() * 2;
+  tags_ = {};
+  entries_ = {};
+  tags_.assign(size, 0);
+  entries_.resize(size);
+  const std::size_t mask = size - 1;
+  for (std::size_t e = 0; e < searched_.size(); ++e) {
+    const std::uint64_t hash = SlotOf(searched_[e]);
+    std::size_t i = hash & mask;
+    while (tags_[i] != 0) i = (i + 1) & mask;
+    tags_[i] = static_cast<std::uint8_t>(std::max<std::uint64_t>(hash >> 56, 1));
+    entries_[i] = static_cast<std::uint32_t>(e);
   }
 }
 
-void TmVerdictSearch::Insert(const Fingerprint& fingerprint) {
-  // Linear probing stays short up to four fifths full, with fingerprints that are random.
-  if ((usedSlots_.size() + 1) * 5 > slots_.size() * 4) Grow();
-  const std::size_t mask = slots_.size() - 1;
-  std::size_t i = SlotOf(fingerprint) & mask;
-  while (slots_[i].low != 0 || slots_[i].high != 0) i = (i + 1) & mask;
-  slots_[i] = fingerprint;
-  usedSlots_.push_back(static_cast<std::uint32_t>(i));
-}
-
-void TmVerdictSearch::Grow() {
-  std::vector<Fingerprint> live;
-  live.reserve(usedSlots_.size());
-  for (std::uint32_t i : usedSlots_) live.push_back(slots_[i]);
-  const std::size_t size = slots_.size() * 2;
-  slots_.clear();
-  slots_.shrink_to_fit();
-  slots_.assign(size, Fingerprint{0, 0});
-  usedSlots_.clear();
-  for (const Fingerprint& fingerprint : live) Insert(fingerprint);
-}
-
 void TmVerdictSearch::ClearTable() {
-  for (std::uint32_t i : usedSlots_) slots_[i] = Fingerprint{0, 0};
-  usedSlots_.clear();
+  // Emptying costs about a nanosecond a slot. An index that the last question filled at least an
+  // eighth of is emptied, which costs less than filling it did, and is ready for a question as
+  // long; a large one that it hardly used is given back, so that a run of short questions after
+  // a long one pays for one emptying at most.
+  if (tags_.size() > kKeptSlots && searched_.size() * 8 < tags_.size()) {
+    tags_ = {};
+    entries_ = {};
+    tags_.assign(kInitialSlots, 0);
+    entries_.assign(kInitialSlots, 0);
+  } else {
+    std::fill(tags_.begin(), tags_.end(), std::uint8_t{0});
+  }
+  searched_.clear();
 }
 
 void TmVerdictSearch::ReadPath(TmExplanation& explanation) const {
   explanation.Steps.clear();
   explanation.Steps.reserve(frames_.size());
   for (std::size_t k = 1; k < frames_.size(); ++k) {
-    const Frame& made = frames_[k];
-    explanation.Steps.push_back(TmExplanationStep{made.madeBy, made.madeAt, made.replacedWord});
+    const Frame& parent = frames_[k - 1];
+    const TmWord replaced = frames_[k].replacedWord;
+    explanation.Steps.push_back(
+        TmExplanationStep{MadeBy(parent, replaced).statement, parent.position, replaced});
   }
 }
 
@@ -267,8 +323,8 @@ TmAnswer TmVerdictSearch::Search(const TmRule& question) {
   EnsurePowers(rule_.size());
   topHash_ = HashOf(rule_.data(), rule_.size());
   topPrefix_ = HashPair{};
-  Insert(FingerprintOf(topHash_));
-  frames_.push_back(Frame{0, 0, 0, 0, 0, 0, -1});
+  InsertIfNew(FingerprintOf(topHash_));
+  frames_.push_back(Frame{0, 0, 0, 0});
   bool boundMet = !Spend(rule_.size());
 
   while (!frames_.empty() && !boundMet) {
@@ -288,33 +344,37 @@ TmAnswer TmVerdictSearch::Search(const TmRule& question) {
       }
       // Searched completely without a marker. The rule stays in the table, so later meetings of
       // it are skipped.
-      const Frame done = frame;
-      frames_.pop_back();
-      if (!frames_.empty()) {  // give the parent its words and hashes back
-        const std::size_t at = done.madeAt;
-        const std::size_t tailLength = done.madeLength;
-        const HashPair tailHash = HashOf(rule_.data() + at, tailLength);
-        if (tailLength == 1) {
-          rule_[at] = done.replacedWord;
-        } else {
-          const auto from = rule_.begin() + static_cast<std::ptrdiff_t>(at);
-          rule_.erase(from, from + static_cast<std::ptrdiff_t>(tailLength));
-          rule_.insert(rule_.begin() + static_cast<std::ptrdiff_t>(at), done.replacedWord);
-        }
-        // The words before `at` are the same in both rules; undoing RewrittenHash gives the rest.
-        const HashPair prefix = HashOf(rule_.data(), at);
-        const HashPair& power = powers_[at];
-        const HashPair& unshift = tailLength >= 1 ? inversePowers_[tailLength - 1] : base_;
-        const std::uint64_t word = Coefficient(done.replacedWord);
-        topHash_.a = AddMod(
-            AddMod(prefix.a, MulMod(word, power.a)),
-            MulMod(unshift.a, SubMod(SubMod(topHash_.a, prefix.a), MulMod(power.a, tailHash.a))));
-        topHash_.b = AddMod(
-            AddMod(prefix.b, MulMod(word, power.b)),
-            MulMod(unshift.b, SubMod(SubMod(topHash_.b, prefix.b), MulMod(power.b, tailHash.b))));
-        topPrefix_ = prefix;
-        boundMet = !Spend(at + tailLength + (tailLength == 1 ? 0 : rule_.size()));
+      if (frames_.size() == 1) {
+        frames_.pop_back();
+        continue;
       }
+      const TmWord replaced = frame.replacedWord;
+      frames_.pop_back();  // `frame` is gone
+      // Give the parent its words and hashes back.
+      const Frame& parent = frames_.back();
+      const std::size_t at = parent.position;
+      const std::size_t tailLength = MadeBy(parent, replaced).tailLength;
+      const HashPair tailHash = HashOf(rule_.data() + at, tailLength);
+      if (tailLength == 1) {
+        rule_[at] = replaced;
+      } else {
+        const auto from = rule_.begin() + static_cast<std::ptrdiff_t>(at);
+        rule_.erase(from, from + static_cast<std::ptrdiff_t>(tailLength));
+        rule_.insert(rule_.begin() + static_cast<std::ptrdiff_t>(at), replaced);
+      }
+      // The words before `at` are the same in both rules; undoing RewrittenHash gives the rest.
+      const HashPair prefix = HashOf(rule_.data(), at);
+      const HashPair& power = powers_[at];
+      const HashPair& unshift = tailLength >= 1 ? inversePowers_[tailLength - 1] : base_;
+      const std::uint64_t word = Coefficient(replaced);
+      topHash_.a = AddMod(
+          AddMod(prefix.a, MulMod(word, power.a)),
+          MulMod(unshift.a, SubMod(SubMod(topHash_.a, prefix.a), MulMod(power.a, tailHash.a))));
+      topHash_.b = AddMod(
+          AddMod(prefix.b, MulMod(word, power.b)),
+          MulMod(unshift.b, SubMod(SubMod(topHash_.b, prefix.b), MulMod(power.b, tailHash.b))));
+      topPrefix_ = prefix;
+      boundMet = !Spend(at + tailLength + (tailLength == 1 ? 0 : rule_.size()));
       continue;
     }
 
@@ -324,7 +384,7 @@ TmAnswer TmVerdictSearch::Search(const TmRule& question) {
     }
     ++records_;
 
-    const TmWord* tail = layout_->Tails.data() + match->tailOffset;
+    const TmWord* tail = layout_->TailOf(*match);
     const std::size_t tailLength = match->tailLength;
 
     // Markers: at the first position the statement must go on as the rule goes on after its
@@ -332,8 +392,8 @@ TmAnswer TmVerdictSearch::Search(const TmRule& question) {
     if (p == 0 || p == n - 1) {
       const std::size_t remainderLength = n == 1 ? 0 : n - 1;
       if (tailLength == 0 || tailLength == remainderLength) {
-        const bool states = p == 0 && std::equal(tail, tail + tailLength, rule + (n == 1 ? 0 : 1));
-        if (states || (p == n - 1 && std::equal(tail, tail + tailLength, rule))) {
+        const bool states = p == 0 && SameWords(tail, rule + (n == 1 ? 0 : 1), tailLength);
+        if (states || (p == n - 1 && SameWords(tail, rule, tailLength))) {
           answer.Verdict = states ? TmVerdict::Yes : TmVerdict::Sometimes;
           if (explanation != nullptr) {
             ReadPath(*explanation);
@@ -361,9 +421,8 @@ TmAnswer TmVerdictSearch::Search(const TmRule& question) {
     }
     const HashPair childHash = RewrittenHash(p, tail, tailLength);
     const Fingerprint childPrint = FingerprintOf(childHash);
-    if (Contains(childPrint)) continue;  // on the path, or searched already
+    if (!InsertIfNew(childPrint)) continue;  // on the path, or searched already
 
-    Insert(childPrint);
     const TmWord replaced = rule[p];
     if (tailLength == 1) {  // a word rewritten into one word, as a hierarchy does
       rule_[p] = tail[0];
@@ -374,9 +433,7 @@ TmAnswer TmVerdictSearch::Search(const TmRule& question) {
     }
     topHash_ = childHash;
     topPrefix_ = HashPair{};
-    frames_.push_back(Frame{0, 0, 0, replaced, static_cast<std::uint16_t>(p),
-                            static_cast<std::uint16_t>(tailLength),
-                            match->statement});  // invalidates `frame`
+    frames_.push_back(Frame{0, 0, 0, replaced});
   }
 
   answer.CutShort = boundMet;

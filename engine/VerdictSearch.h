@@ -16,12 +16,37 @@
 //    fingerprints. Memory grows with the number of records, not with their lengths.
 //
 // Fingerprints are two polynomial hashes modulo the prime 2^61 - 1, at bases drawn at random for
-// each process, so that no document can be crafted to make two rules look alike. A polynomial
+// each process, so that no document can be crafted to make two rules look alike. A false "already
+// searched" needs two different rules with equal fingerprints. Two different rules of at most L
+// words agree in one hash for fewer than L of its bases (their difference is a polynomial of
+// degree below L that is not zero), so in both with a chance below (L / 2^61)^2, the bases being
+// drawn independently. A search meets at most about 2^21 rules, so about 2^41 pairs: for rules
+// of at most 1025 words, all that are expanded, the chance that a question's search meets any
+// such pair is below 2^-58; for a question of a million words still below 2^-40. A polynomial
 // hash changes by a formula when one word is replaced by a statement's tail, so a record costs
 // work in proportion to the tail alone, never to the length of the rule: a record whose rule is
 // met again (the common case in a cycle or a runaway search) costs the same for a rule of two
 // words as for one of a thousand. Only going down to a new rule and back moves the words of the
 // rule, and then the new rule's positions are scanned anyway.
+//
+// Memory and the cache. A long search is a deep one: a chain of a million statements puts a
+// million rules on the path, each new, so the state of a search is kept lean and grows without
+// copying:
+//  - a frame of the path is 16 bytes: where its rule was made and by which statement follow from
+//    its parent, which stands still while it is above;
+//  - the fingerprints of the rules met lie in a list in the order they were met (16 bytes each),
+//    and an open-addressing index over them holds a tag byte and a 4-byte place per slot, at most
+//    four fifths full. A probe reads the tags, a fifth of the index, which stay in the cache far
+//    longer than the fingerprints would, and compares a fingerprint only where the tag agrees (a
+//    slot of another rule does so once in 255). The tags and the index only choose which
+//    fingerprints are compared, so they add no false match;
+//  - both lists grow in chunks (ChunkedList.h), and the index grows by being made again from the
+//    list after the old one is gone, so no moment holds two copies of anything;
+//  - the index starts small for every question and grows with its records, so the cost of a
+//    record does not depend on the size of the document, only on how many rules its question
+//    meets; a large index that the next question hardly uses is given back.
+// A chain of a million statements thus costs about 42 MB a thread (16 for the path, 16 for the
+// fingerprints, 10 for the index) besides the layout, which all threads share.
 //
 // Bounds. Some expansions never end (x are x x lets x grow for ever), and an expansion that ends
 // can still be too large to walk. A search stops at the first bound it meets, and the question is
@@ -50,6 +75,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/ChunkedList.h"
 #include "engine/Explanation.h"
 #include "engine/Mirvak2.h"
 
@@ -66,8 +92,9 @@ inline constexpr std::size_t kRecordBoundOfDocument = static_cast<std::size_t>(-
 
 // The statements laid out for the walk, read-only once made, so that searches on several threads
 // share one. Statements by first word: those beginning with word w are
-// Starting[FirstOffsets[w] .. FirstOffsets[w + 1]), in statement order. Their tails lie in Tails in
-// the same order, so the statements of one word and their tails are read together.
+// Starting[FirstOffsets[w] .. FirstOffsets[w + 1]), in statement order. A tail of one word (the
+// common case: a hierarchy's "x are y") is held in its entry; longer tails lie in Tails in the
+// order of Starting, so the statements of one word and their tails are read together.
 struct TmStatementLayout {
   // `wordCount` bounds every word index.
   TmStatementLayout(const TmStatementList& facts, std::int32_t wordCount);
@@ -76,14 +103,22 @@ struct TmStatementLayout {
   // after the first).
   struct Match {
     std::int32_t statement;
-    std::uint32_t tailOffset;  // into Tails
+    // The tail's one word when tailLength is 1; else where the tail starts in Tails, as an
+    // unsigned offset.
+    TmWord tail;
     std::uint32_t tailLength;
   };
+
+  const TmWord* TailOf(const Match& match) const {
+    return match.tailLength == 1 ? &match.tail
+                                 : Tails.data() + static_cast<std::uint32_t>(match.tail);
+  }
 
   std::vector<std::uint32_t> FirstOffsets;
   std::vector<Match> Starting;
   std::vector<Match> Empty;
-  std::vector<TmWord> Tails;
+  std::vector<TmWord> Tails;  // tails of two words or more
+  std::size_t TailWords = 0;  // the words of all tails
   std::size_t LongestTail = 0;
 };
 
@@ -129,22 +164,25 @@ class TmVerdictSearch {
     std::uint64_t high;
     bool operator==(const Fingerprint&) const = default;
   };
-  // One rule on the path. Its words are in rule_ while it is at the top; when it was made by
-  // rewriting the word `replacedWord` at `madeAt` of its parent into `madeLength` words, undoing
-  // that edit gives the parent back.
+  // One rule on the path, 16 bytes, since a chain of statements puts a million of them on it.
+  // Its words are in rule_ while it is at the top. It was made by rewriting the word
+  // `replacedWord` of its parent, at the parent's position, with the statement that the parent's
+  // cursors returned last (MadeBy): the parent stands still while a child is above it, so
+  // neither the place nor the statement needs a field of its own. Undoing that edit gives the
+  // parent back.
   struct Frame {
     std::uint32_t position;
     std::uint32_t nextStarting;  // cursor into the statements that begin with the word
     std::uint32_t nextEmpty;     // cursor into the empty statements
-    TmWord replacedWord;
-    std::uint16_t madeAt;  // rules that are expanded are at most kMaxExpandedRuleLength long
-    std::uint16_t madeLength;
-    std::int32_t madeBy;  // the statement that made it
+    TmWord replacedWord;         // unused in the question's own frame
   };
-  static_assert(kMaxExpandedRuleLength < 0xFFFF);
-  // The table holds the rules that are on the path or were searched completely: either way they
-  // are not expanded again, so it need not tell the two apart. An all-zero slot is empty; no rule's
-  // fingerprint is all zero.
+  static_assert(sizeof(Frame) == 16);
+  // The rules that are on the path or were searched completely: either way they are not expanded
+  // again, so the table need not tell the two apart. Their fingerprints lie in `searched_` in the
+  // order they were met; an open-addressing index over them keeps one byte per slot, a tag from
+  // the fingerprint (0 for an empty slot), and, in a second array, the entry's place in
+  // `searched_`. A probe reads the tags, which are small enough to stay in the cache, and looks
+  // at a fingerprint only when its tag agrees (about one slot in 255 that is not the one).
 
   using Match = TmStatementLayout::Match;
 
@@ -152,9 +190,13 @@ class TmVerdictSearch {
   void Prepare();
   // The next statement that matches at the frame's position, or nullptr.
   const Match* NextMatch(Frame& frame, TmWord word) const;
-  bool Contains(const Fingerprint& fingerprint) const;
-  void Insert(const Fingerprint& fingerprint);
+  // The statement that made the rule above `parent`, whose position held `replacedWord`.
+  const Match& MadeBy(const Frame& parent, TmWord replacedWord) const;
+  // Adds the fingerprint to the table; false when it was there already.
+  bool InsertIfNew(const Fingerprint& fingerprint);
+  // Doubles the index and puts every fingerprint of `searched_` into it again.
   void Grow();
+  // Empties the table for a new question; gives a large index back.
   void ClearTable();
   // The steps from the question down to the rule at the top of the path, into `explanation`.
   void ReadPath(TmExplanation& explanation) const;
@@ -186,15 +228,17 @@ class TmVerdictSearch {
 
   // Per question: the rule at the top of the path with its hashes, and the hashes of its words
   // before the top frame's position; the frames of the path, and the table of rules that are on
-  // the path or were searched completely. The table starts small, grows with the question that
-  // needs it, and keeps its size for the next question, emptied slot by slot, so a short search
-  // after a long one costs little.
+  // the path or were searched completely. The index starts small and grows with the question
+  // that needs it; a small one is kept for the next question and emptied with one fill, a large
+  // one is given back, so the table is sized per question and a short search after a long one
+  // costs little. The chunks of the two lists are kept for the next question.
   std::vector<TmWord> rule_;
   HashPair topHash_;
   HashPair topPrefix_;
-  std::vector<Frame> frames_;
-  std::vector<Fingerprint> slots_;
-  std::vector<std::uint32_t> usedSlots_;
+  TmChunkedList<Frame> frames_;
+  TmChunkedList<Fingerprint> searched_;
+  std::vector<std::uint8_t> tags_;
+  std::vector<std::uint32_t> entries_;
   std::size_t records_ = 0;
   std::size_t work_ = 0;
   std::size_t nextCancelLook_ = 0;

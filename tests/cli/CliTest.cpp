@@ -787,8 +787,16 @@ TEST_F(MirvakCli, HostileDocumentsEndInTimeAndInProportionateMemory) {
   struct Case {
     const char* name;
     std::function<void(std::ofstream&)> write;
+    const char* answers = "";  // a part of the answers that the run must give
   };
   const std::vector<Case> cases = {
+      {"a 1,000,000-statement chain",
+       [](std::ofstream& out) {
+         for (int i = 0; i < 1000000; ++i) out << 'c' << i << " are c" << i + 1 << ".\n";
+         out << "are c0 c1000000?\nare c1000000 c0?\nare c0 c1000001?\n";
+       },
+       // Each question walks the whole chain: the first two to its far end, the last back again.
+       "\nare c0 c1000000? - yes\n\nare c1000000 c0? - sometimes\n\nare c0 c1000001? - maybe"},
       {"a 100 MB line without a delimiter",
        [](std::ofstream& out) {
          const std::string piece(1 << 20, 'a');
@@ -812,6 +820,9 @@ TEST_F(MirvakCli, HostileDocumentsEndInTimeAndInProportionateMemory) {
     const auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started);
     ExpectExit(result, 0);
     EXPECT_GT(static_cast<long>(fs::file_size(document)), size) << "the marker was appended";
+    if (*c.answers != '\0') {
+      EXPECT_NE(ReadFile(document).find(c.answers), std::string::npos) << "the answers";
+    }
     const long boundKilobytes = 10 * size / 1024 + 64 * 1024;
     std::printf("  %s: %.1f s, peak %ld MB (bound %ld MB)\n", c.name, seconds.count(),
                 result.PeakKilobytes / 1024, boundKilobytes / 1024);

@@ -8,6 +8,7 @@
 #include <random>
 #include <sstream>
 
+#include "engine/Explanation.h"
 #include "engine/Mirvak2.h"
 #include "engine/VerdictSearch.h"
 
@@ -194,6 +195,60 @@ TEST(VerdictSearchTest, RecordBoundFollowsTheDocument) {
   const TmAnswer answer = search.Search(question);
   EXPECT_EQ(answer.CutBy, TmBound::RecordCount);
   EXPECT_EQ(search.RecordsSeen(), kMinRecordsPerQuestion);
+}
+
+// One search answers question after question with the state the last one left: a path of a
+// hundred thousand rules, an index grown for them and then emptied or given back. Each answer,
+// its records and the path of its explanation must be those of a search that starts afresh.
+TEST(VerdictSearchTest, ASearchAfterADeepOneAnswersAsAFreshSearch) {
+  constexpr TmWord kChain = 100'000;  // c0 are c1 ... c99999 are c100000, and c100001 is alone
+  TMirvak2 engine;
+  for (TmWord w = 0; w < kChain; ++w) engine.Facts.Add(TmRule{w, w + 1}.Items);
+  const TmStatementLayout layout(engine.Facts, kChain + 2);
+  struct Case {
+    const char* name;
+    TmRule question;
+    TmVerdict verdict;
+  };
+  const Case cases[] = {
+      {"down the whole chain", TmRule{0, kChain}, TmVerdict::Yes},
+      {"one step, after a deep search", TmRule{kChain - 1, kChain}, TmVerdict::Yes},
+      {"down the chain and back up", TmRule{0, kChain + 1}, TmVerdict::Maybe},
+      {"down the chain again, backwards", TmRule{kChain, 0}, TmVerdict::Sometimes},
+      {"nothing to rewrite", TmRule{kChain + 1, kChain + 1}, TmVerdict::Maybe},
+      {"down the chain after a short search", TmRule{0, kChain}, TmVerdict::Yes},
+  };
+  TmVerdictSearch reused(layout);
+  TmExplanation reusedPath;
+  reused.SetExplanation(&reusedPath);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const TmAnswer got = reused.Search(c.question);
+    TmVerdictSearch fresh(layout);
+    TmExplanation freshPath;
+    fresh.SetExplanation(&freshPath);
+    const TmAnswer expected = fresh.Search(c.question);
+    EXPECT_EQ(VerdictWord(got.Verdict), VerdictWord(c.verdict));
+    EXPECT_EQ(VerdictWord(expected.Verdict), VerdictWord(c.verdict));
+    EXPECT_FALSE(got.CutShort);
+    EXPECT_EQ(reused.RecordsSeen(), fresh.RecordsSeen());
+    ASSERT_EQ(reusedPath.Steps.size(), freshPath.Steps.size());
+    for (std::size_t k = 0; k < freshPath.Steps.size(); ++k) {
+      const TmExplanationStep& step = reusedPath.Steps[k];
+      const TmExplanationStep& expectedStep = freshPath.Steps[k];
+      ASSERT_TRUE(step.Statement == expectedStep.Statement &&
+                  step.Position == expectedStep.Position && step.Word == expectedStep.Word)
+          << "step " << k;
+    }
+    EXPECT_EQ(reusedPath.DecidingStatement, freshPath.DecidingStatement);
+  }
+  // The path of the first answer is the chain itself: statement k rewrites word k at the front.
+  reused.Search(cases[0].question);
+  ASSERT_EQ(reusedPath.Steps.size(), static_cast<std::size_t>(kChain - 1));
+  EXPECT_EQ(reusedPath.Steps[12345].Statement, 12345);
+  EXPECT_EQ(reusedPath.Steps[12345].Position, 0u);
+  EXPECT_EQ(reusedPath.Steps[12345].Word, 12345);
+  EXPECT_EQ(reusedPath.DecidingStatement, kChain - 1);
 }
 
 TEST(VerdictSearchTest, SearchesAreIndependentOfEachOther) {

@@ -1,0 +1,111 @@
+#include "bench/TaxonomyGrowth.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "bench/ChildOutput.h"
+#include "bench/ChildProcess.h"
+#include "bench/GrowthFit.h"
+
+namespace mirvak {
+
+namespace {
+
+constexpr int kRepeats = 3;
+const char* const kRow = "T → M";
+const char* const kTarget = "time's exponent ≤ records' exponent";
+
+struct SizePoint {
+  bool Ok = true;
+  std::string Failure;
+  double Statements = 0;
+  double Questions = 0;
+  double EndToEndSeconds = 0;  // best of the warm runs
+  long PeakKilobytes = 0;
+  double SearchSeconds = 0;  // every question's best pass, summed
+  double Records = 0;        // looked at by all searches
+};
+
+SizePoint Measure(const HarnessOptions& options, const std::string& path) {
+  SizePoint point;
+  for (int r = 0; r < kRepeats; ++r) {
+    const ChildRun run = RunChild({options.Self, "--child", "e2e", path}, {});
+    if (!Succeeded(run)) {
+      point.Ok = false;
+      point.Failure = path + ": " + Describe(run);
+      return point;
+    }
+    auto facts = Facts(run);
+    const double seconds = FactSeconds(facts, "seconds");
+    if (r == 0 || seconds < point.EndToEndSeconds) point.EndToEndSeconds = seconds;
+    point.PeakKilobytes = std::max(point.PeakKilobytes, run.PeakKilobytes);
+    point.Statements = std::strtod(facts["statements"].c_str(), nullptr);
+    point.Questions = std::strtod(facts["questions"].c_str(), nullptr);
+  }
+  const ChildRun answers = RunChild({options.Self, "--child", "answer-totals", path}, {});
+  if (!Succeeded(answers)) {
+    point.Ok = false;
+    point.Failure = path + ": answer-totals: " + Describe(answers);
+    return point;
+  }
+  auto facts = Facts(answers);
+  point.SearchSeconds = FactSeconds(facts, "search-seconds");
+  point.Records = std::strtod(facts["records"].c_str(), nullptr);
+  return point;
+}
+
+}  // namespace
+
+void MeasureTaxonomyGrowth(const HarnessOptions& options, const std::string& smallPath,
+                           const std::string& largePath, Report& report) {
+  Progress(std::string(kRow) + ": T and M end to end " + std::to_string(kRepeats) +
+           " times each, and every question's search");
+  const SizePoint small = Measure(options, smallPath);
+  const SizePoint large = small.Ok ? Measure(options, largePath) : SizePoint{};
+  if (!small.Ok || !large.Ok) {
+    const std::string failure = small.Ok ? large.Failure : small.Failure;
+    report.Table.AddRow({kRow, "", "failed: " + failure, "", kTarget, "not measured"});
+    report.MeasurementFailed = true;
+    return;
+  }
+  if (small.Records <= 0 || large.Records <= 0 || small.Statements == large.Statements) {
+    report.Table.AddRow({kRow, "", "no records to fit", "", kTarget, "not measured"});
+    report.MeasurementFailed = true;
+    return;
+  }
+  const auto exponent = [&](double smallValue, double largeValue) {
+    return GrowthExponent(small.Statements, smallValue, large.Statements, largeValue);
+  };
+  const double records = exponent(small.Records, large.Records);
+  const double search = exponent(small.SearchSeconds, large.SearchSeconds);
+  const double endToEnd = exponent(small.EndToEndSeconds, large.EndToEndSeconds);
+  const bool met = search <= records;
+  if (!met) report.Miss(kRow);
+  const auto statements = [](const SizePoint& p) {
+    return Grouped(static_cast<std::uint64_t>(p.Statements));
+  };
+  const auto peak = [](const SizePoint& p) {
+    return Megabytes(static_cast<double>(p.PeakKilobytes) * 1024);
+  };
+  report.Table.AddRow({kRow, statements(small) + " → " + statements(large) + " statements",
+                       "search " + Duration(small.SearchSeconds) + " → " +
+                           Duration(large.SearchSeconds) + " (exponent " + Format("%.2f", search) +
+                           "), end to end " + Duration(small.EndToEndSeconds) + " → " +
+                           Duration(large.EndToEndSeconds) + " (" + Format("%.2f", endToEnd) + ")",
+                       peak(small) + " → " + peak(large), kTarget,
+                       Verdict(met) + " (records " + Format("%.2f", records) + ")"});
+  report.Note(std::string(kRow) + ": statements " + statements(small) + " → " + statements(large) +
+              ", questions " + Grouped(static_cast<std::uint64_t>(small.Questions)) + " → " +
+              Grouped(static_cast<std::uint64_t>(large.Questions)) + "; records looked at " +
+              Grouped(static_cast<std::uint64_t>(small.Records)) + " → " +
+              Grouped(static_cast<std::uint64_t>(large.Records)) + " (exponent " +
+              Format("%.2f", records) + "); searches on one thread " +
+              Duration(small.SearchSeconds) + " → " + Duration(large.SearchSeconds) +
+              " (exponent " + Format("%.2f", search) + ", " +
+              Format("%.1f", small.SearchSeconds / small.Records * 1e9) + " → " +
+              Format("%.1f", large.SearchSeconds / large.Records * 1e9) +
+              " ns a record); end to end on every core " + Duration(small.EndToEndSeconds) + " → " +
+              Duration(large.EndToEndSeconds) + " (exponent " + Format("%.2f", endToEnd) + ")");
+}
+
+}  // namespace mirvak
