@@ -8,6 +8,7 @@
 #include <condition_variable>
 #include <cstring>
 #include <exception>
+#include <future>
 #include <mutex>
 #include <optional>
 #include <set>
@@ -166,6 +167,15 @@ void TmStatementList::Reserve(std::size_t statements, std::size_t words) {
   words_.reserve(words_.size() + words);
 }
 
+void TmStatementList::AppendMapped(const TmStatementList& other, std::span<const TmWord> map) {
+  const std::size_t base = words_.size();
+  words_.resize(base + other.words_.size());
+  TmWord* out = words_.data() + base;
+  for (const TmWord word : other.words_) *out++ = map[static_cast<std::size_t>(word)];
+  starts_.reserve(starts_.size() + other.size());
+  for (std::size_t i = 1; i < other.starts_.size(); ++i) starts_.push_back(base + other.starts_[i]);
+}
+
 void TmStatementList::clear() {
   std::vector<TmWord>().swap(words_);
   starts_ = StartAtZero();
@@ -230,9 +240,8 @@ void TmQuestionList::Add(std::span<const TmWord> rule, std::string_view sentence
 
 std::uint32_t TmQuestionList::FindOrAddRule(std::span<const TmWord> rule) {
   const auto keyOf = [](std::span<const TmWord> words) {
-    return SipHash13(ProcessHashKey(),
-                     std::string_view(reinterpret_cast<const char*>(words.data()),
-                                      words.size() * sizeof(TmWord)));
+    return SipHash13(ProcessHashKey(), std::string_view(reinterpret_cast<const char*>(words.data()),
+                                                        words.size() * sizeof(TmWord)));
   };
   // The table stays at most half full, so a probe ends soon at an empty slot.
   if ((RuleCount() + 1) * 2 > ruleSlots_.size()) {
@@ -306,35 +315,169 @@ bool IsContentWord(std::string_view word) { return !IsLinkWord(word); }
 
 }  // namespace
 
+struct TMirvak2::TmReadPart {
+  TmVocabulary Words;
+  TmStatementList Facts;
+  TmOffsetList FactOffsets;
+  TmQuestionList Questions;
+  std::size_t Begin = 0;
+  std::size_t End = 0;
+  std::exception_ptr Failure;
+
+  TmReadInto Into() { return TmReadInto{Words, Facts, FactOffsets, Questions}; }
+};
+
+namespace {
+
+// Room in the lists for the sentences of `text`, counted ahead so that each list is made once at
+// its final size: on a large text, growing by doubling would touch about twice the memory.
+// Every "?" ends a question. A statement ends with "." or with a CR, and one that ends with a CR
+// and is not blank holds the start of a word; a statement's words are among the word starts.
+struct TmReadRoom {
+  std::size_t Questions = 0;
+  std::size_t Statements = 0;
+  std::size_t Words = 0;
+};
+
+TmReadRoom RoomFor(std::string_view text) {
+  const SentenceByteCounts counts = CountSentenceBytes(text);
+  return TmReadRoom{counts.questionMarks,
+                    counts.fullStops + std::min(counts.carriageReturns, counts.wordStarts),
+                    counts.wordStarts};
+}
+
+bool IsDelimiter(char c) { return c == '\r' || c == '.' || c == '?'; }
+
+}  // namespace
+
 void TMirvak2::Compile(const std::vector<std::string_view>& sentences, std::string_view text) {
   Words.Add("?");
   TmReaderScratch scratch;
-  for (const std::string_view sentence : sentences) CompileSentence(sentence, text, scratch);
+  const TmReadInto into{Words, Facts, FactOffsets, Questions};
+  for (const std::string_view sentence : sentences) {
+    CompileSentence(into, sentence, text, scratch);
+  }
 }
 
-void TMirvak2::CompileText(std::string_view text) {
-  Words.Add("?");
-  // Every "?" ends a question. A statement ends with "." or with a CR, and one that ends with a CR
-  // and is not blank holds the start of a word; a statement's words are among the word starts.
-  const SentenceByteCounts counts = CountSentenceBytes(text);
-  const std::size_t statements =
-      counts.fullStops + std::min(counts.carriageReturns, counts.wordStarts);
-  if (Questions.empty()) Questions.ViewText(text);
-  Questions.Reserve(counts.questionMarks);
-  Facts.Reserve(statements, counts.wordStarts);
-  FactOffsets.reserve(FactOffsets.size() + statements);
-
+void TMirvak2::CompileRange(const TmReadInto& into, std::string_view text, std::size_t begin,
+                            std::size_t end) {
   TmReaderScratch scratch;
-  NextByteOf<3> delimiters(text, {'\r', '.', '?'});
+  const std::string_view range = text.substr(begin, end - begin);
+  NextByteOf<3> delimiters(range, {'\r', '.', '?'});
   std::size_t start = 0;
-  for (std::size_t at = delimiters.From(0); at < text.size(); at = delimiters.From(at + 1)) {
-    CompileSentence(text.substr(start, at + 1 - start), text, scratch, true);
+  for (std::size_t at = delimiters.From(0); at < range.size(); at = delimiters.From(at + 1)) {
+    CompileSentence(into, range.substr(start, at + 1 - start), text, scratch, true);
     start = at + 1;
   }
 }
 
-void TMirvak2::CompileSentence(std::string_view sentence, std::string_view text,
-                               TmReaderScratch& scratch, bool split) {
+void TMirvak2::CompileText(std::string_view text, const TmRunControl* control) {
+  Words.Add("?");
+  if (Questions.empty()) Questions.ViewText(text);
+  const TmReadInto into{Words, Facts, FactOffsets, Questions};
+
+  // The parts: as many as there are threads, each of at least ReadPartBytes, each starting just
+  // after a delimiter, where the one-thread reader starts a sentence too. A sentence longer than
+  // a part puts the next cut past its end, so a part may come out empty.
+  std::size_t partCount = 1;
+  if (control != nullptr && control->ReadPartBytes > 0) {
+    partCount = std::min<std::size_t>(control->ThreadCount(), text.size() / control->ReadPartBytes);
+    partCount = std::max<std::size_t>(partCount, 1);
+  }
+  if (partCount == 1) {
+    const TmReadRoom room = RoomFor(text);
+    Questions.Reserve(room.Questions);
+    Facts.Reserve(room.Statements, room.Words);
+    FactOffsets.reserve(FactOffsets.size() + room.Statements);
+    CompileRange(into, text, 0, text.size());
+    return;
+  }
+
+  std::vector<std::size_t> cuts(partCount + 1, text.size());
+  cuts[0] = 0;
+  for (std::size_t p = 1; p < partCount; ++p) {
+    std::size_t at = std::max(cuts[p - 1], text.size() / partCount * p);
+    while (at < text.size() && !IsDelimiter(text[at])) ++at;
+    cuts[p] = at < text.size() ? at + 1 : text.size();
+  }
+
+  // Part 0 is read here, straight into the engine's lists; every other part on a thread of its
+  // own into lists of its own, merged in text order once part 0 is done. Each part counts its own
+  // bytes first, and the engine's lists are made once for the whole text from the sum.
+  std::vector<std::unique_ptr<TmReadPart>> parts;
+  std::vector<std::promise<TmReadRoom>> rooms(partCount);
+  for (std::size_t p = 1; p < partCount; ++p) {
+    parts.push_back(std::make_unique<TmReadPart>());
+    parts.back()->Begin = cuts[p];
+    parts.back()->End = cuts[p + 1];
+    parts.back()->Questions.ViewText(text);
+  }
+  std::vector<std::future<TmReadRoom>> roomOf;
+  for (std::promise<TmReadRoom>& room : rooms) roomOf.push_back(room.get_future());
+  {
+    std::vector<std::jthread> threads;  // joined before the parts go
+    threads.reserve(partCount - 1);
+    for (std::size_t p = 1; p < partCount; ++p) {
+      threads.emplace_back([&text, &part = *parts[p - 1], &room = rooms[p]] {
+        try {
+          const TmReadRoom counted = RoomFor(text.substr(part.Begin, part.End - part.Begin));
+          room.set_value(counted);
+          part.Questions.Reserve(counted.Questions);
+          part.Facts.Reserve(counted.Statements, counted.Words);
+          part.FactOffsets.reserve(counted.Statements);
+          CompileRange(part.Into(), text, part.Begin, part.End);
+        } catch (...) {
+          part.Failure = std::current_exception();
+          try {
+            room.set_value(TmReadRoom{});
+          } catch (...) {  // the room was already given
+          }
+        }
+      });
+    }
+    TmReadRoom total = RoomFor(text.substr(0, cuts[1]));
+    for (std::size_t p = 1; p < partCount; ++p) {
+      const TmReadRoom room = roomOf[p].get();
+      total.Questions += room.Questions;
+      total.Statements += room.Statements;
+      total.Words += room.Words;
+    }
+    Questions.Reserve(total.Questions);
+    Facts.Reserve(total.Statements, total.Words);
+    FactOffsets.reserve(FactOffsets.size() + total.Statements);
+    CompileRange(into, text, 0, cuts[1]);
+    for (std::size_t p = 1; p < partCount; ++p) {
+      threads[p - 1].join();
+      TmReadPart& part = *parts[p - 1];
+      if (part.Failure) std::rethrow_exception(part.Failure);
+      MergePart(part);
+      parts[p - 1].reset();  // its memory goes before the next part is merged
+    }
+  }
+}
+
+void TMirvak2::MergePart(TmReadPart& part) {
+  std::vector<TmWord> map(part.Words.size());
+  for (std::size_t w = 0; w < map.size(); ++w) {
+    map[w] = Words.FindOrAdd(part.Words[static_cast<std::int32_t>(w)]);
+  }
+  Facts.AppendMapped(part.Facts, map);
+  for (std::size_t i = 0; i < part.FactOffsets.size(); ++i) {
+    FactOffsets.push_back(part.FactOffsets[i]);
+  }
+  std::vector<TmWord> rule;
+  for (std::size_t q = 0; q < part.Questions.size(); ++q) {
+    const std::span<const TmWord> words = part.Questions.Words(q);
+    rule.resize(words.size());
+    for (std::size_t i = 0; i < words.size(); ++i) {
+      rule[i] = map[static_cast<std::size_t>(words[i])];
+    }
+    Questions.Add(rule, part.Questions.Text(q), part.Questions.Offset(q));
+  }
+}
+
+void TMirvak2::CompileSentence(const TmReadInto& into, std::string_view sentence,
+                               std::string_view text, TmReaderScratch& scratch, bool split) {
   const std::string_view trimmed = TrimSentence(sentence);
   if (trimmed.empty() || trimmed == kAnswersMarker) return;
 
@@ -342,16 +485,16 @@ void TMirvak2::CompileSentence(std::string_view sentence, std::string_view text,
   // trimmed runs between spaces, "." and "?". A sentence cut at its delimiter (`split`, as
   // SplitSentences cuts) holds "." or "?" only as that delimiter, at its end, so its words are the
   // runs between the spaces of the sentence without that delimiter; any other sentence has its
-  // inner "." and "?" turned into spaces first. Lowering touches only A to Z, which are neither delimiters nor trimmed, so
-  // each word is lowered on its own, and only when it holds such a letter; a word of ASCII
-  // alone is then its own folded key.
+  // inner "." and "?" turned into spaces first. Lowering touches only A to Z, which are neither
+  // delimiters nor trimmed, so each word is lowered on its own, and only when it holds such a
+  // letter; a word of ASCII alone is then its own folded key.
   std::vector<TmWord>& items = scratch.Items;
   items.clear();
   std::string_view body = trimmed;
   bool question = body.back() == '?';
   if (question || body.back() == '.') body.remove_suffix(1);
   assert(!split || (std::memchr(body.data(), '.', body.size()) == nullptr &&
-                     std::memchr(body.data(), '?', body.size()) == nullptr));
+                    std::memchr(body.data(), '?', body.size()) == nullptr));
   if (!split && (std::memchr(body.data(), '.', body.size()) != nullptr ||
                  std::memchr(body.data(), '?', body.size()) != nullptr)) {
     scratch.Spaced.assign(body);
@@ -381,8 +524,8 @@ void TMirvak2::CompileSentence(std::string_view sentence, std::string_view text,
   const auto lookUp = [&] {
     for (std::size_t i = 0; i < waiting; ++i) {
       const PendingWord& word = pending[i];
-      const std::int32_t index =
-          word.ascii ? Words.FindOrAddFolded(word.word, word.hash) : Words.FindOrAdd(word.word);
+      const std::int32_t index = word.ascii ? into.Words.FindOrAddFolded(word.word, word.hash)
+                                            : into.Words.FindOrAdd(word.word);
       if (IsContentWord(word.word)) items.push_back(index);
     }
     waiting = 0;
@@ -405,8 +548,8 @@ void TMirvak2::CompileSentence(std::string_view sentence, std::string_view text,
       next.word = word;
       next.ascii = !letters.beyondAscii;
       if (next.ascii) {
-        next.hash = Words.HashOfKey(word);
-        Words.Prefetch(next.hash);
+        next.hash = into.Words.HashOfKey(word);
+        into.Words.Prefetch(next.hash);
       }
       if (waiting == kLookAhead) lookUp();
     }
@@ -421,10 +564,10 @@ void TMirvak2::CompileSentence(std::string_view sentence, std::string_view text,
   const bool inText = !text.empty() && at >= begin && at - begin <= text.size();
   const std::size_t offset = inText ? static_cast<std::size_t>(at - begin) : 0;
   if (question) {
-    Questions.Add(items, sentence, offset);
+    into.Questions.Add(items, sentence, offset);
   } else {
-    FactOffsets.push_back(offset);
-    Facts.Add(items);
+    into.FactOffsets.push_back(offset);
+    into.Facts.Add(items);
   }
 }
 
@@ -756,7 +899,7 @@ bool TMirvak2::Run(std::string_view text, const TmAnswerSink& sink, const TmRunC
   Clear();
   // The sentences are read as they are split, without a list of them: a text of millions of
   // empty lines would need more memory for the list than for itself.
-  CompileText(text);
+  CompileText(text, control);
   return Answer(sink, control);
 }
 
@@ -765,7 +908,7 @@ bool TMirvak2::Run(std::string_view text, std::string& report, std::vector<TmAns
   Clear();
   // The sentences are read as they are split, without a list of them: a text of millions of
   // empty lines would need more memory for the list than for itself.
-  CompileText(text);
+  CompileText(text, control);
   // `report` may be the string that `text` views, so the answers must not read it.
   HoldQuestionTexts();
   return Answer(report, answers, control);

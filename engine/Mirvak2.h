@@ -176,6 +176,8 @@ class TmStatementList {
   void Insert(std::size_t at, std::span<const TmWord> words);
   // Room for `statements` more statements of `words` words in all.
   void Reserve(std::size_t statements, std::size_t words = 0);
+  // Appends every statement of `other`, each word w written as map[w].
+  void AppendMapped(const TmStatementList& other, std::span<const TmWord> map);
   void clear();
 
   using Iterator = TmIndexIterator<TmStatementList, TmStatementRef>;
@@ -248,7 +250,7 @@ class TmQuestionList {
  private:
   std::uint32_t FindOrAddRule(std::span<const TmWord> rule);
 
-  std::vector<TmWord> words_;  // the distinct rules' words, one rule after another
+  std::vector<TmWord> words_;               // the distinct rules' words, one rule after another
   TmOffsetList ruleStarts_{StartAtZero()};  // rule r is words_[ruleStarts_[r], ruleStarts_[r + 1])
   std::vector<std::uint32_t> ruleSlots_;    // open addressing over the rules: r + 1, or 0 for none
   std::vector<std::uint32_t> ruleOf_;       // question -> its distinct rule
@@ -319,6 +321,10 @@ struct TmRunControl {
   // answers and their order are the same for every count. Progress is still called on the run's
   // thread, in question order. A run without a control answers on one thread.
   unsigned Jobs = 0;
+  // The reader too splits a text among Jobs threads, at sentence ends, when each part would hold
+  // at least this many bytes; a smaller text is read on the run's thread alone. The statements,
+  // questions and word numbering come out the same for every count.
+  std::size_t ReadPartBytes = std::size_t{4} << 20;
 
   bool Cancelled() const { return Cancel != nullptr && Cancel->load(std::memory_order_relaxed); }
   // Jobs, with 0 turned into the number of cores.
@@ -434,14 +440,32 @@ class TMirvak2 {
     std::string Spaced;
   };
 
+  // Where one part of a text is read into: the engine's own lists, or a part's lists that are
+  // merged into them afterwards.
+  struct TmReadInto {
+    TmVocabulary& Words;
+    TmStatementList& Facts;
+    TmOffsetList& FactOffsets;
+    TmQuestionList& Questions;
+  };
+  struct TmReadPart;
+
   // Splits `text` and compiles each sentence as it is split: Compile over SplitSentences without
-  // the list of sentences.
-  void CompileText(std::string_view text);
+  // the list of sentences. With `control`, a large text is read on its Jobs threads.
+  void CompileText(std::string_view text, const TmRunControl* control = nullptr);
+  // Compiles the sentences of text[begin, end), where `begin` starts a sentence and `end` follows
+  // a delimiter or is the end of `text`.
+  static void CompileRange(const TmReadInto& into, std::string_view text, std::size_t begin,
+                           std::size_t end);
+  // Appends a part read on its own: its words get the engine's numbers (an existing word's, or
+  // the next new one in the part's order of first appearance), its statements and questions follow
+  // the engine's.
+  void MergePart(TmReadPart& part);
   // Files one sentence as a statement or a question, unless it is blank or the answers marker.
   // `split` says that the sentence was cut from its text at its delimiter, so it holds "." or
   // "?" at its end alone.
-  void CompileSentence(std::string_view sentence, std::string_view text, TmReaderScratch& scratch,
-                       bool split = false);
+  static void CompileSentence(const TmReadInto& into, std::string_view sentence,
+                              std::string_view text, TmReaderScratch& scratch, bool split = false);
 };
 
 }  // namespace mirvak
