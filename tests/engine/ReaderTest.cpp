@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <typeinfo>
@@ -317,6 +318,97 @@ TEST(SentenceReader, CompileSplitsWordsAtInnerFullStopsAndQuestionMarks) {
               c.rule);
     EXPECT_EQ(c.question ? engine.Facts.size() : engine.Questions.size(), 0u);
   }
+}
+
+// Everything the reader leaves in the engine, written out: each word with its number, each
+// statement with its offset, each question with its offset and sentence.
+std::string RenderRead(const TMirvak2& engine) {
+  std::string out = "words:";
+  for (std::int32_t w = 0; w < engine.Words.Count(); ++w) {
+    out += ' ' + std::to_string(w) + '=' + Visible(engine.Words[w]);
+  }
+  out += "\nfacts:";
+  for (std::size_t f = 0; f < engine.Facts.size(); ++f) {
+    out += " @" + std::to_string(engine.FactOffsets[f]) + '(';
+    for (const TmWord word : engine.Facts[f].Items) out += ' ' + std::to_string(word);
+    out += ')';
+  }
+  out += "\nquestions:";
+  for (std::size_t q = 0; q < engine.Questions.size(); ++q) {
+    out += " @" + std::to_string(engine.QuestionOffsets[q]) + '[' +
+           Visible(engine.QuestionTexts[q].Text) + "](";
+    for (const TmWord word : engine.Questions.Words(q)) out += ' ' + std::to_string(word);
+    out += ')';
+  }
+  return out;
+}
+
+std::string ReadOnThreads(std::string_view text, unsigned jobs) {
+  TMirvak2 engine;
+  TmRunControl control;
+  control.Jobs = jobs;
+  control.ReadPartBytes = 1;  // every text is split, however small
+  engine.Run(
+      text, [](std::span<const TmAnswer>) {}, &control);
+  return RenderRead(engine);
+}
+
+TEST(SentenceReader, ReadingOnSeveralThreadsGivesWhatOneThreadGives) {
+  const std::string longSentence = [] {
+    std::string sentence;
+    for (int i = 0; i < 40; ++i) sentence += "Word" + std::to_string(i % 7) + " is ";
+    return sentence + "end.";
+  }();
+  struct Case {
+    const char* name;
+    std::string text;
+  };
+  const std::vector<Case> cases = {
+      {"empty", ""},
+      {"one sentence", "Cats are animals."},
+      {"no delimiter at all", "cats are animals"},
+      {"words shared across the parts",
+       "Cats are animals. Dogs are animals. animals are things? cats are things? Dogs bark."},
+      {"a word first met in a later part is numbered after the earlier parts' words",
+       "alpha beta. gamma delta. delta epsilon? zeta alpha. epsilon eta. theta gamma?"},
+      {"question marks only", "a? b? c? d? a? b?"},
+      {"line breaks", "cats are animals\r\ndogs are animals\r\n\r\nanimals is life?\r\nx\r\n"},
+      {"bare line feeds and carriage returns", "one two\rthree\nfour.\r\rfive?\n\nsix."},
+      {"the marker and its neighbours",
+       "cats are animals.\r\n--------answers---------\r\ncats are animals? - yes\r\n"
+       "dogs are animals? - maybe\r\n"},
+      {"words that fold beyond ASCII",
+       "Straße is Weg. STRASSE is weg? Ärger is ärger. ÄRGER mean Σίσυφος? σίσυφοσ is ΣΊΣΥΦΟΣ."},
+      {"a sentence longer than a part", "short one. " + longSentence + " Word3 is Word6?"},
+      {"repeated questions", "x is y? x is y. x is y? y is z? x is y?"},
+      {"trailing words with no delimiter", "cats are animals. dogs"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // Blank lines put before the text move every cut across every byte of it; each blank line is
+    // a blank sentence, which the reader skips.
+    for (std::size_t pad = 0; pad <= c.text.size(); ++pad) {
+      const std::string text = std::string(pad, '\r') + c.text;
+      const std::string alone = ReadOnThreads(text, 1);
+      for (const unsigned jobs : {2u, 3u, 5u}) {
+        SCOPED_TRACE("padding " + std::to_string(pad) + ", " + std::to_string(jobs) + " threads");
+        EXPECT_EQ(ReadOnThreads(text, jobs), alone);
+      }
+    }
+  }
+}
+
+TEST(SentenceReader, ASmallTextIsNotSplit) {
+  // Below the part size the reader stays on one thread; the result is the same either way, so this
+  // only guards that a default run of a small text still reads it whole.
+  TMirvak2 engine;
+  TmRunControl control;
+  control.Jobs = 4;
+  engine.Run(
+      "cats are animals. cats are animals?", [](std::span<const TmAnswer>) {}, &control);
+  EXPECT_EQ(RenderRead(engine),
+            "words: 0=? 1=cats 2=are 3=animals\nfacts: @0( 1 3)\nquestions: @17[ cats are "
+            "animals?]( 1 3)");
 }
 
 }  // namespace
