@@ -7,6 +7,7 @@
 #include <climits>
 #include <condition_variable>
 #include <cstring>
+#include <deque>
 #include <exception>
 #include <future>
 #include <mutex>
@@ -315,18 +316,6 @@ bool IsContentWord(std::string_view word) { return !IsLinkWord(word); }
 
 }  // namespace
 
-struct TMirvak2::TmReadPart {
-  TmVocabulary Words;
-  TmStatementList Facts;
-  TmOffsetList FactOffsets;
-  TmQuestionList Questions;
-  std::size_t Begin = 0;
-  std::size_t End = 0;
-  std::exception_ptr Failure;
-
-  TmReadInto Into() { return TmReadInto{Words, Facts, FactOffsets, Questions}; }
-};
-
 namespace {
 
 // Room in the lists for the sentences of `text`, counted ahead so that each list is made once at
@@ -346,9 +335,50 @@ TmReadRoom RoomFor(std::string_view text) {
                     counts.wordStarts};
 }
 
+// A part is read and handed on in pieces of about this many bytes of text.
+constexpr std::size_t kReadPieceBytes = std::size_t{1} << 20;
+// A part's thread judges how many of its words are new only after reading this many.
+constexpr std::size_t kWordsBeforeGivingUp = std::size_t{1} << 16;
+
 bool IsDelimiter(char c) { return c == '\r' || c == '.' || c == '?'; }
 
+// The first place at or after `at` that follows a delimiter, or the end of `text`: where the
+// one-thread reader starts a sentence too.
+std::size_t NextCut(std::string_view text, std::size_t at) {
+  while (at < text.size() && !IsDelimiter(text[at])) ++at;
+  return at < text.size() ? at + 1 : text.size();
+}
+
 }  // namespace
+
+// What a part's thread has read of one piece of its part, with the part's own word numbers, and
+// the words of the part first met in it.
+struct TMirvak2::TmReadPiece {
+  TmStatementList Facts;
+  TmOffsetList FactOffsets;
+  TmQuestionList Questions;
+  std::string NewWords;                    // one after another
+  std::vector<std::uint32_t> NewWordEnds;  // where each ends in NewWords
+};
+
+// A part of a text read on a thread of its own. The thread alone touches Words; the pieces pass
+// to the merging thread through the queue, so that a piece's memory goes as soon as it is merged
+// and the part never holds much more than what the merge has yet to catch up with.
+struct TMirvak2::TmReadPart {
+  TmVocabulary Words;
+  std::size_t Begin = 0;
+  std::size_t End = 0;
+  std::promise<TmReadRoom> Room;  // the part's bytes counted, given before it is read
+  std::mutex Mutex;
+  std::condition_variable Changed;
+  std::deque<std::unique_ptr<TmReadPiece>> Ready;
+  bool Done = false;
+  std::exception_ptr Failure;
+  std::atomic<bool> Stop{false};
+  // Where the merging thread goes on reading the part itself: the end, unless the part's thread
+  // gave up early.
+  std::size_t ResumeAt = 0;
+};
 
 void TMirvak2::Compile(const std::vector<std::string_view>& sentences, std::string_view text) {
   Words.Add("?");
@@ -396,83 +426,131 @@ void TMirvak2::CompileText(std::string_view text, const TmRunControl* control) {
   std::vector<std::size_t> cuts(partCount + 1, text.size());
   cuts[0] = 0;
   for (std::size_t p = 1; p < partCount; ++p) {
-    std::size_t at = std::max(cuts[p - 1], text.size() / partCount * p);
-    while (at < text.size() && !IsDelimiter(text[at])) ++at;
-    cuts[p] = at < text.size() ? at + 1 : text.size();
+    cuts[p] = NextCut(text, std::max(cuts[p - 1], text.size() / partCount * p));
   }
+  const std::size_t pieceBytes = std::min(kReadPieceBytes, control->ReadPartBytes);
 
   // Part 0 is read here, straight into the engine's lists; every other part on a thread of its
-  // own into lists of its own, merged in text order once part 0 is done. Each part counts its own
-  // bytes first, and the engine's lists are made once for the whole text from the sum.
+  // own, merged in text order once part 0 is done. Each part counts its own bytes first, and the
+  // engine's lists are made once for the whole text from the sum.
   std::vector<std::unique_ptr<TmReadPart>> parts;
-  std::vector<std::promise<TmReadRoom>> rooms(partCount);
   for (std::size_t p = 1; p < partCount; ++p) {
     parts.push_back(std::make_unique<TmReadPart>());
     parts.back()->Begin = cuts[p];
     parts.back()->End = cuts[p + 1];
-    parts.back()->Questions.ViewText(text);
+    parts.back()->ResumeAt = cuts[p + 1];
   }
-  std::vector<std::future<TmReadRoom>> roomOf;
-  for (std::promise<TmReadRoom>& room : rooms) roomOf.push_back(room.get_future());
-  {
-    std::vector<std::jthread> threads;  // joined before the parts go
-    threads.reserve(partCount - 1);
-    for (std::size_t p = 1; p < partCount; ++p) {
-      threads.emplace_back([&text, &part = *parts[p - 1], &room = rooms[p]] {
-        try {
-          const TmReadRoom counted = RoomFor(text.substr(part.Begin, part.End - part.Begin));
-          room.set_value(counted);
-          part.Questions.Reserve(counted.Questions);
-          part.Facts.Reserve(counted.Statements, counted.Words);
-          part.FactOffsets.reserve(counted.Statements);
-          CompileRange(part.Into(), text, part.Begin, part.End);
-        } catch (...) {
-          part.Failure = std::current_exception();
-          try {
-            room.set_value(TmReadRoom{});
-          } catch (...) {  // the room was already given
-          }
-        }
-      });
+  std::vector<std::future<TmReadRoom>> rooms;
+  for (const std::unique_ptr<TmReadPart>& part : parts) rooms.push_back(part->Room.get_future());
+  // Whatever way this ends, the threads are told to stop and joined before the parts go.
+  struct StopAndJoin {
+    std::vector<std::unique_ptr<TmReadPart>>& parts;
+    std::vector<std::jthread> threads;
+    ~StopAndJoin() {
+      for (const std::unique_ptr<TmReadPart>& part : parts) part->Stop = true;
+      threads.clear();
     }
-    TmReadRoom total = RoomFor(text.substr(0, cuts[1]));
-    for (std::size_t p = 1; p < partCount; ++p) {
-      const TmReadRoom room = roomOf[p].get();
-      total.Questions += room.Questions;
-      total.Statements += room.Statements;
-      total.Words += room.Words;
-    }
-    Questions.Reserve(total.Questions);
-    Facts.Reserve(total.Statements, total.Words);
-    FactOffsets.reserve(FactOffsets.size() + total.Statements);
-    CompileRange(into, text, 0, cuts[1]);
-    for (std::size_t p = 1; p < partCount; ++p) {
-      threads[p - 1].join();
-      TmReadPart& part = *parts[p - 1];
-      if (part.Failure) std::rethrow_exception(part.Failure);
-      MergePart(part);
-      parts[p - 1].reset();  // its memory goes before the next part is merged
-    }
+  } workers{parts, {}};
+  workers.threads.reserve(parts.size());
+  for (const std::unique_ptr<TmReadPart>& part : parts) {
+    workers.threads.emplace_back(
+        [&text, &part = *part, pieceBytes] { ReadPart(part, text, pieceBytes); });
   }
+
+  TmReadRoom total = RoomFor(text.substr(0, cuts[1]));
+  for (std::future<TmReadRoom>& room : rooms) {
+    const TmReadRoom counted = room.get();
+    total.Questions += counted.Questions;
+    total.Statements += counted.Statements;
+    total.Words += counted.Words;
+  }
+  Questions.Reserve(total.Questions);
+  Facts.Reserve(total.Statements, total.Words);
+  FactOffsets.reserve(FactOffsets.size() + total.Statements);
+  CompileRange(into, text, 0, cuts[1]);
+  for (const std::unique_ptr<TmReadPart>& part : parts) MergePart(*part, text);
 }
 
-void TMirvak2::MergePart(TmReadPart& part) {
-  std::vector<TmWord> map(part.Words.size());
-  for (std::size_t w = 0; w < map.size(); ++w) {
-    map[w] = Words.FindOrAdd(part.Words[static_cast<std::int32_t>(w)]);
-  }
-  Facts.AppendMapped(part.Facts, map);
-  for (std::size_t i = 0; i < part.FactOffsets.size(); ++i) {
-    FactOffsets.push_back(part.FactOffsets[i]);
-  }
-  std::vector<TmWord> rule;
-  for (std::size_t q = 0; q < part.Questions.size(); ++q) {
-    const std::span<const TmWord> words = part.Questions.Words(q);
-    rule.resize(words.size());
-    for (std::size_t i = 0; i < words.size(); ++i) {
-      rule[i] = map[static_cast<std::size_t>(words[i])];
+void TMirvak2::ReadPart(TmReadPart& part, std::string_view text, std::size_t pieceBytes) {
+  bool counted = false;
+  try {
+    part.Room.set_value(RoomFor(text.substr(part.Begin, part.End - part.Begin)));
+    counted = true;
+    std::size_t wordsRead = 0;
+    for (std::size_t begin = part.Begin; begin < part.End && !part.Stop;) {
+      // A text where most words are new (a long chain of names) gains nothing from the split:
+      // the merge would look every new word up once more, and the part's own vocabulary would
+      // hold them twice. The merging thread then reads the rest of the part itself.
+      if (wordsRead >= kWordsBeforeGivingUp && part.Words.size() * 4 > wordsRead) {
+        const std::lock_guard lock(part.Mutex);
+        part.ResumeAt = begin;
+        break;
+      }
+      const std::size_t end = std::min(part.End, NextCut(text, begin + pieceBytes - 1));
+      auto piece = std::make_unique<TmReadPiece>();
+      piece->Questions.ViewText(text);
+      const std::size_t known = part.Words.size();
+      CompileRange(TmReadInto{part.Words, piece->Facts, piece->FactOffsets, piece->Questions}, text,
+                   begin, end);
+      for (std::size_t w = known; w < part.Words.size(); ++w) {
+        piece->NewWords.append(part.Words[static_cast<std::int32_t>(w)]);
+        piece->NewWordEnds.push_back(static_cast<std::uint32_t>(piece->NewWords.size()));
+      }
+      wordsRead += piece->Facts.WordCount() + piece->Questions.size();
+      {
+        const std::lock_guard lock(part.Mutex);
+        part.Ready.push_back(std::move(piece));
+      }
+      part.Changed.notify_one();
+      begin = end;
     }
-    Questions.Add(rule, part.Questions.Text(q), part.Questions.Offset(q));
+  } catch (...) {
+    const std::lock_guard lock(part.Mutex);
+    part.Failure = std::current_exception();
+  }
+  if (!counted) part.Room.set_value(TmReadRoom{});
+  {
+    const std::lock_guard lock(part.Mutex);
+    part.Done = true;
+  }
+  part.Changed.notify_one();
+}
+
+void TMirvak2::MergePart(TmReadPart& part, std::string_view text) {
+  std::vector<TmWord> map;  // the part's word number -> the engine's
+  std::vector<TmWord> rule;
+  for (;;) {
+    std::unique_ptr<TmReadPiece> piece;
+    {
+      std::unique_lock lock(part.Mutex);
+      part.Changed.wait(lock, [&part] { return !part.Ready.empty() || part.Done; });
+      if (part.Ready.empty()) {
+        if (part.Failure) std::rethrow_exception(part.Failure);
+        break;
+      }
+      piece = std::move(part.Ready.front());
+      part.Ready.pop_front();
+    }
+    std::size_t from = 0;
+    for (const std::uint32_t end : piece->NewWordEnds) {
+      map.push_back(Words.FindOrAdd(std::string_view(piece->NewWords).substr(from, end - from)));
+      from = end;
+    }
+    Facts.AppendMapped(piece->Facts, map);
+    for (std::size_t i = 0; i < piece->FactOffsets.size(); ++i) {
+      FactOffsets.push_back(piece->FactOffsets[i]);
+    }
+    for (std::size_t q = 0; q < piece->Questions.size(); ++q) {
+      const std::span<const TmWord> words = piece->Questions.Words(q);
+      rule.resize(words.size());
+      for (std::size_t i = 0; i < words.size(); ++i) {
+        rule[i] = map[static_cast<std::size_t>(words[i])];
+      }
+      Questions.Add(rule, piece->Questions.Text(q), piece->Questions.Offset(q));
+    }
+  }
+  if (part.ResumeAt < part.End) {
+    CompileRange(TmReadInto{Words, Facts, FactOffsets, Questions}, text, part.ResumeAt, part.End);
   }
 }
 

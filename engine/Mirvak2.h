@@ -178,6 +178,8 @@ class TmStatementList {
   void Reserve(std::size_t statements, std::size_t words = 0);
   // Appends every statement of `other`, each word w written as map[w].
   void AppendMapped(const TmStatementList& other, std::span<const TmWord> map);
+  // The words of all statements together.
+  std::size_t WordCount() const { return words_.size(); }
   void clear();
 
   using Iterator = TmIndexIterator<TmStatementList, TmStatementRef>;
@@ -448,6 +450,7 @@ class TMirvak2 {
     TmOffsetList& FactOffsets;
     TmQuestionList& Questions;
   };
+  struct TmReadPiece;
   struct TmReadPart;
 
   // Splits `text` and compiles each sentence as it is split: Compile over SplitSentences without
@@ -457,10 +460,12 @@ class TMirvak2 {
   // a delimiter or is the end of `text`.
   static void CompileRange(const TmReadInto& into, std::string_view text, std::size_t begin,
                            std::size_t end);
-  // Appends a part read on its own: its words get the engine's numbers (an existing word's, or
-  // the next new one in the part's order of first appearance), its statements and questions follow
-  // the engine's.
-  void MergePart(TmReadPart& part);
+  // Reads a part on a thread of its own, a piece at a time, handing each piece on when it is read.
+  static void ReadPart(TmReadPart& part, std::string_view text, std::size_t pieceBytes);
+  // Appends a part read on its own, each piece as soon as it is read: its words get the engine's
+  // numbers (an existing word's, or the next new one in the part's order of first appearance),
+  // its statements and questions follow the engine's. Reads here what the part's thread left.
+  void MergePart(TmReadPart& part, std::string_view text);
   // Files one sentence as a statement or a question, unless it is blank or the answers marker.
   // `split` says that the sentence was cut from its text at its delimiter, so it holds "." or
   // "?" at its end alone.

@@ -398,6 +398,32 @@ TEST(SentenceReader, ReadingOnSeveralThreadsGivesWhatOneThreadGives) {
   }
 }
 
+TEST(SentenceReader, ReadingOnSeveralThreadsGivesWhatOneThreadGivesWhenMostWordsAreNew) {
+  // Repeated words first, then a long chain of names, where each statement brings a new word: a
+  // part's thread that finds most of its words new leaves the rest of its part to the merge.
+  std::string text;
+  for (int i = 0; i < 30000; ++i) text += "Cats are animals. ";
+  for (int i = 0; i < 60000; ++i) {
+    text.append("n").append(std::to_string(i)).append(" is n");
+    text.append(std::to_string(i + 1)).append(".\r\n");
+  }
+  text += "n5 is n7? cats are animals?";
+  const auto read = [&text](unsigned jobs) {
+    TMirvak2 engine;
+    TmRunControl control;
+    control.Jobs = jobs;
+    control.ReadPartBytes = std::size_t{64} << 10;
+    engine.Run(
+        text, [](std::span<const TmAnswer>) {}, &control);
+    return RenderRead(engine);
+  };
+  const std::string alone = read(1);
+  for (const unsigned jobs : {2u, 3u, 8u}) {
+    SCOPED_TRACE(std::to_string(jobs) + " threads");
+    EXPECT_TRUE(read(jobs) == alone);  // not EXPECT_EQ: the texts are megabytes long
+  }
+}
+
 TEST(SentenceReader, ASmallTextIsNotSplit) {
   // Below the part size the reader stays on one thread; the result is the same either way, so this
   // only guards that a default run of a small text still reads it whole.
