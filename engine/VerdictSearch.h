@@ -91,10 +91,15 @@ inline constexpr std::size_t kMinRecordsPerQuestion = 262'144;
 inline constexpr std::size_t kRecordBoundOfDocument = static_cast<std::size_t>(-1);
 
 // The statements laid out for the walk, read-only once made, so that searches on several threads
-// share one. Statements by first word: those beginning with word w are
-// Starting[FirstOffsets[w] .. FirstOffsets[w + 1]), in statement order. A tail of one word (the
-// common case: a hierarchy's "x are y") is held in its entry; longer tails lie in Tails in the
-// order of Starting, so the statements of one word and their tails are read together.
+// share one. A record costs little arithmetic; what it waits for is memory, since each rewritten
+// rule names a word at a random place among millions. The layout therefore answers "the statements
+// that begin with word w" from one cache line in the common case: Heads[w] holds w's first
+// statement in statement order itself (most words of a hierarchy begin one or two statements),
+// and where its others lie in More, in statement order: More[Heads[w].More .. Heads[w + 1].More).
+// A head is 16 bytes and aligned so, four to a line, so the next head, which ends the range, is
+// mostly in the same line. A tail of one word (the common case: a hierarchy's "x are y") is held
+// in its entry; longer tails lie in Tails word by word, so the statements of one word and their
+// tails are read together.
 struct TmStatementLayout {
   // `wordCount` bounds every word index.
   TmStatementLayout(const TmStatementList& facts, std::int32_t wordCount);
@@ -102,23 +107,41 @@ struct TmStatementLayout {
   // A statement as the walk needs it: its place in statement order and its tail (the words
   // after the first).
   struct Match {
-    std::int32_t statement;
+    std::int32_t statement;  // kNoStatement in the head of a word that begins none
     // The tail's one word when tailLength is 1; else where the tail starts in Tails, as an
     // unsigned offset.
     TmWord tail;
     std::uint32_t tailLength;
   };
+  static constexpr std::int32_t kNoStatement = -1;
+  struct alignas(16) Head {
+    Match first;
+    std::uint32_t More;  // where the word's further statements start in More
+  };
+  static_assert(sizeof(Head) == 16);
 
   const TmWord* TailOf(const Match& match) const {
     return match.tailLength == 1 ? &match.tail
                                  : Tails.data() + static_cast<std::uint32_t>(match.tail);
   }
 
-  std::vector<std::uint32_t> FirstOffsets;
-  std::vector<Match> Starting;
+  // The `k`th statement (from 0) that begins with `word`, or nullptr past the last.
+  const Match* Starting(TmWord word, std::uint32_t k) const {
+    const Head* head = Heads.data() + static_cast<std::size_t>(word);
+    if (k == 0) return head->first.statement != kNoStatement ? &head->first : nullptr;
+    const std::uint32_t i = head->More + (k - 1);
+    return i < head[1].More ? More.data() + i : nullptr;
+  }
+
+  // Starts bringing the head of `word` into the cache, for a read a little later.
+  void Prefetch(TmWord word) const { __builtin_prefetch(Heads.data() + static_cast<std::size_t>(word)); }
+
+  std::vector<Head> Heads;  // one per word and one more, whose More ends the last range
+  std::vector<Match> More;
   std::vector<Match> Empty;
-  std::vector<TmWord> Tails;  // tails of two words or more
-  std::size_t TailWords = 0;  // the words of all tails
+  std::vector<TmWord> Tails;       // tails of two words or more
+  std::size_t StartingCount = 0;   // the statements that begin with a word
+  std::size_t TailWords = 0;       // the words of all tails
   std::size_t LongestTail = 0;
 };
 
