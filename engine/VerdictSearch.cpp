@@ -185,8 +185,15 @@ TmVerdictSearch::HashPair TmVerdictSearch::HashOf(const TmWord* words, std::size
 // With H(R) = sum of coefficient(R[i]) * B^i: the words before the position keep their powers,
 // the tail's words take the powers from B^position on, and the words after the position move by
 // the tail's length less one, which multiplies their part of the sum by B^(m-1).
+// A tail of one word (the common case) moves nothing: the sum changes only by the replaced term,
+// B^position * (coefficient(tail) - coefficient(word)), which saves four of six products.
 TmVerdictSearch::HashPair TmVerdictSearch::RewrittenHash(std::size_t position, const TmWord* tail,
                                                          std::size_t tailLength) const {
+  if (tailLength == 1) {
+    const std::uint64_t change = SubMod(Coefficient(tail[0]), Coefficient(rule_[position]));
+    return HashPair{AddMod(topHash_.a, MulMod(powers_[position].a, change)),
+                    AddMod(topHash_.b, MulMod(powers_[position].b, change))};
+  }
   const HashPair tailHash = HashOf(tail, tailLength);
   const HashPair& power = powers_[position];
   const HashPair& shift = tailLength >= 1 ? powers_[tailLength - 1] : inversePowers_[1];
@@ -368,10 +375,17 @@ TmAnswer TmVerdictSearch::Search(const TmRule& question) {
       const Frame& parent = frames_.back();
       const std::size_t at = parent.position;
       const std::size_t tailLength = MadeBy(parent, replaced).tailLength;
-      const HashPair tailHash = HashOf(rule_.data() + at, tailLength);
-      if (tailLength == 1) {
+      if (tailLength == 1) {  // the one term changes back, as in RewrittenHash
+        const std::uint64_t change = SubMod(Coefficient(replaced), Coefficient(rule_[at]));
         rule_[at] = replaced;
-      } else {
+        topHash_.a = AddMod(topHash_.a, MulMod(powers_[at].a, change));
+        topHash_.b = AddMod(topHash_.b, MulMod(powers_[at].b, change));
+        topPrefix_ = HashOf(rule_.data(), at);
+        boundMet = !Spend(at + 1);
+        continue;
+      }
+      const HashPair tailHash = HashOf(rule_.data() + at, tailLength);
+      {
         const auto from = rule_.begin() + static_cast<std::ptrdiff_t>(at);
         rule_.erase(from, from + static_cast<std::ptrdiff_t>(tailLength));
         rule_.insert(rule_.begin() + static_cast<std::ptrdiff_t>(at), replaced);
@@ -388,7 +402,7 @@ TmAnswer TmVerdictSearch::Search(const TmRule& question) {
           AddMod(prefix.b, MulMod(word, power.b)),
           MulMod(unshift.b, SubMod(SubMod(topHash_.b, prefix.b), MulMod(power.b, tailHash.b))));
       topPrefix_ = prefix;
-      boundMet = !Spend(at + tailLength + (tailLength == 1 ? 0 : rule_.size()));
+      boundMet = !Spend(at + tailLength + rule_.size());
       continue;
     }
 
