@@ -322,6 +322,34 @@ void TmVerdictSearch::ReadPath(TmExplanation& explanation) const {
   }
 }
 
+void TmVerdictSearch::SetNext(std::span<const TmWord> words) {
+  // A question's lower classes are the lines least likely to be cached; their chains reach the
+  // classes near the top, which many questions share, within a dozen steps or so.
+  constexpr std::uint32_t kStepsPerChain = 16;
+  warmSteps_ = 0;
+  for (std::size_t k = 0; k < kWarmChains; ++k) {
+    warm_[k] = k < words.size() ? words[k] : -1;
+    if (warm_[k] >= 0) {
+      layout_->Prefetch(warm_[k]);
+      warmSteps_ += kStepsPerChain;
+    }
+  }
+}
+
+// The chains take turns, so each line has a few records' time to arrive before it is read.
+void TmVerdictSearch::Warm() {
+  --warmSteps_;
+  TmWord& word = warm_[warmSteps_ % kWarmChains];
+  if (word < 0) return;
+  const Match& first = layout_->Heads[static_cast<std::size_t>(word)].first;
+  if (first.statement == TmStatementLayout::kNoStatement || first.tailLength != 1) {
+    word = -1;
+    return;
+  }
+  word = first.tail;
+  layout_->Prefetch(word);
+}
+
 TmAnswer TmVerdictSearch::Search(const TmRule& question) {
   TmAnswer answer;
   records_ = 0;
@@ -411,6 +439,7 @@ TmAnswer TmVerdictSearch::Search(const TmRule& question) {
       break;
     }
     ++records_;
+    if (warmSteps_ != 0 && (records_ & 1) == 0) Warm();
 
     const TmWord* tail = layout_->TailOf(*match);
     const std::size_t tailLength = match->tailLength;

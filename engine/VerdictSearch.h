@@ -73,6 +73,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "engine/ChunkedList.h"
@@ -134,14 +135,16 @@ struct TmStatementLayout {
   }
 
   // Starts bringing the head of `word` into the cache, for a read a little later.
-  void Prefetch(TmWord word) const { __builtin_prefetch(Heads.data() + static_cast<std::size_t>(word)); }
+  void Prefetch(TmWord word) const {
+    __builtin_prefetch(Heads.data() + static_cast<std::size_t>(word));
+  }
 
   std::vector<Head> Heads;  // one per word and one more, whose More ends the last range
   std::vector<Match> More;
   std::vector<Match> Empty;
-  std::vector<TmWord> Tails;       // tails of two words or more
-  std::size_t StartingCount = 0;   // the statements that begin with a word
-  std::size_t TailWords = 0;       // the words of all tails
+  std::vector<TmWord> Tails;      // tails of two words or more
+  std::size_t StartingCount = 0;  // the statements that begin with a word
+  std::size_t TailWords = 0;      // the words of all tails
   std::size_t LongestTail = 0;
 };
 
@@ -170,6 +173,12 @@ class TmVerdictSearch {
   void SetExplanation(TmExplanation* explanation) { explanation_ = explanation; }
 
   TmAnswer Search(const TmRule& question);
+
+  // The words of the question to be searched after the next Search, when the caller knows them.
+  // While that Search runs, the heads of these words and of the words that their first statements
+  // lead to are brought into the cache a step every few records, so that the question after it
+  // starts on lines already fetched. A hint only: it changes no answer and no count.
+  void SetNext(std::span<const TmWord> words);
 
   // Records looked at by the last Search.
   std::size_t RecordsSeen() const { return records_; }
@@ -262,6 +271,13 @@ class TmVerdictSearch {
   TmChunkedList<Fingerprint> searched_;
   std::vector<std::uint8_t> tags_;
   std::vector<std::uint32_t> entries_;
+  // The words whose first-statement chains are being fetched for the next question, -1 when a
+  // chain has ended, and the steps left.
+  static constexpr std::size_t kWarmChains = 2;
+  TmWord warm_[kWarmChains] = {-1, -1};
+  std::uint32_t warmSteps_ = 0;
+  // One step of one chain.
+  void Warm();
   std::size_t records_ = 0;
   std::size_t work_ = 0;
   std::size_t nextCancelLook_ = 0;
