@@ -167,6 +167,7 @@ bool CompletionList::Filter(std::string_view word, bool keepSelection) {
 }
 
 void CompletionList::Activate() {
+  if (BeforeActivate) BeforeActivate();
   reopened_ = false;
   if (items_.empty()) {
     // Before the first run there is nothing to offer; say where the words come from.

@@ -28,6 +28,7 @@
 #include <QStringList>
 #include <cstddef>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -61,6 +62,9 @@ class CompletionList : public QObject {
 
   // Opens the list on the current word, as Ctrl+Space does.
   void Activate();
+  // Called as Activate begins, so that the owner can bring the words up to date before they are
+  // offered.
+  std::function<void()> BeforeActivate;
   void Close();
   bool IsOpen() const;
 

@@ -3,6 +3,7 @@
 #include <Qsci/qsciscintilla.h>
 
 #include <algorithm>
+#include <cassert>
 #include <cstdint>
 
 #include "document/Document.h"
@@ -35,18 +36,19 @@ bool IsCharacterBoundary(std::string_view bytes, std::size_t at) {
 
 }  // namespace
 
-std::string EditorTextOf(std::string_view text, std::string_view lineEnd) {
-  if (lineEnd == kCrLf) return std::string(text);
-  return ConvertLineBreaks(text, lineEnd);
-}
-
-bool ReplaceChangedText(QsciScintilla& editor, std::string_view text) {
+bool ReplaceChangedText(QsciScintilla& editor, std::string_view text, long from) {
   const long length = editor.SendScintilla(QsciScintillaBase::SCI_GETLENGTH);
+  assert(from >= 0 && from <= length);
+  // The range is read in place: the editor moves its gap out of that range alone, and the view
+  // stays valid until the replacement below changes the buffer.
   const std::string_view old =
-      length <= 0 ? std::string_view()
-                  : std::string_view(static_cast<const char*>(editor.SendScintillaPtrResult(
-                                         QsciScintillaBase::SCI_GETCHARACTERPOINTER)),
-                                     static_cast<std::size_t>(length));
+      length <= from
+          ? std::string_view()
+          : std::string_view(
+                reinterpret_cast<const char*>(static_cast<std::intptr_t>(
+                    editor.SendScintilla(QsciScintillaBase::SCI_GETRANGEPOINTER,
+                                         static_cast<unsigned long>(from), length - from))),
+                static_cast<std::size_t>(length - from));
   const std::size_t common = std::min(old.size(), text.size());
   std::size_t prefix = 0;
   while (prefix < common && old[prefix] == text[prefix]) ++prefix;
@@ -64,10 +66,13 @@ bool ReplaceChangedText(QsciScintilla& editor, std::string_view text) {
     --suffix;
   }
   const std::string_view inserted = text.substr(prefix, text.size() - prefix - suffix);
-  editor.SendScintilla(QsciScintillaBase::SCI_SETTARGETRANGE, static_cast<unsigned long>(prefix),
-                       static_cast<long>(old.size() - suffix));
+  editor.SendScintilla(QsciScintillaBase::SCI_SETTARGETRANGE,
+                       static_cast<unsigned long>(from + static_cast<long>(prefix)),
+                       from + static_cast<long>(old.size() - suffix));
+  // The editor takes no null text, also for a replacement by nothing.
   editor.SendScintilla(QsciScintillaBase::SCI_REPLACETARGET,
-                       static_cast<uintptr_t>(inserted.size()), inserted.data());
+                       static_cast<uintptr_t>(inserted.size()),
+                       inserted.empty() ? "" : inserted.data());
   return true;
 }
 

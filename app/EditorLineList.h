@@ -56,15 +56,12 @@ std::vector<std::string> EditorLines(QsciScintilla& editor);
 // The line end the editor puts in for a line break.
 std::string_view EditorLineEnd(QsciScintilla& editor);
 
-// `text`, whose lines are joined by CR LF (lines hold no CR or LF), with `lineEnd` in place of
-// every CR LF: the editor's own bytes for those lines.
-std::string EditorTextOf(std::string_view text, std::string_view lineEnd);
-
-// Makes the buffer hold `text`, replacing only the bytes from the first that differs to the last
-// that differs, as one change, so the undo history keeps just that part. The bounds of the
-// replaced range never cut a UTF-8 sequence or a CR LF in two. Returns false when the buffer held
-// `text` already (and nothing changed).
-bool ReplaceChangedText(QsciScintilla& editor, std::string_view text);
+// Makes the buffer from byte `from` on hold `text`, replacing only the bytes from the first that
+// differs to the last that differs, as one change, so the undo history keeps just that part and
+// nothing before `from` is read or touched. `from` is the start of a line (or the buffer's end).
+// The bounds of the replaced range never cut a UTF-8 sequence or a CR LF in two. Returns false
+// when the buffer held `text` there already (and nothing changed).
+bool ReplaceChangedText(QsciScintilla& editor, std::string_view text, long from = 0);
 
 // Replaces the whole buffer with `lines` joined by the editor's line end, as one change; then the
 // caret goes to the start of the document and the view to the top left.

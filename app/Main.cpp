@@ -31,6 +31,7 @@
 #include <exception>
 #include <iterator>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "app/CompletionList.h"
@@ -184,7 +185,9 @@ QString WriteFailureText(const std::string& path, const std::string& systemMessa
 }  // namespace
 
 // One run, shared by the window and the run's thread. The thread owns every field but the
-// atomics until it has posted FinishRun; the window reads them only after joining it.
+// atomics until it has posted FinishRun; from then on the window owns the run's results (Summary
+// to Failure) and the thread keeps the check's (Text, Warnings, CheckFailure), which the window
+// reads only after joining it.
 struct TForm1::RunState {
   std::string Bytes;  // the editor's buffer when the run started
   std::string LineEnd;
@@ -194,12 +197,19 @@ struct TForm1::RunState {
   std::atomic<std::size_t> Index{0};
   std::atomic<std::size_t> Total{0};
 
-  RunSummary Summary;
-  int MarkerLineBefore = 0;      // where the marker stood (or will be appended), 0-based
-  std::string EditorText;        // the document after the run, in the editor's line ends
-  std::unique_ptr<QuestionExplainer> Explainer;  // over the engine's state after the run
-  std::vector<DocumentWarning> Warnings;         // of the document after the run
+  RunSummary Summary;  // with an outcome per question
+  // The marker's line (0-based) when the document had one; else the number of lines, where the
+  // marker goes.
+  int MarkerLine = 0;
+  bool MarkerFound = false;
+  // The editor's new text from the marker's line on (from the buffer's end, after a line end,
+  // where there was no marker): the marker and the answers, in the editor's line ends.
+  std::string Answers;
   std::exception_ptr Failure;
+
+  std::string Text;  // what the run read: the lines above the marker and the marker, CR LF
+  std::vector<DocumentWarning> Warnings;
+  std::exception_ptr CheckFailure;
 };
 
 TForm1::TForm1(std::string fileName, QWidget* parent) : QMainWindow(parent) {
@@ -301,7 +311,7 @@ TForm1::TForm1(std::string fileName, QWidget* parent) : QMainWindow(parent) {
 
 TForm1::~TForm1() {
   if (run_) run_->Cancel.store(true);
-  if (worker_.joinable()) worker_.join();
+  JoinWorker();
   // The completion list watches the editor, so it goes first.
   delete Proposal;
   Proposal = nullptr;
@@ -349,6 +359,8 @@ void TForm1::FormCreate() {
   SetUpEditor();
 
   Proposal = new CompletionList(*Editor, this, Scaled(kCompletionWidth));
+  // The words of the last run join the list when its check ends; asked for sooner, they come now.
+  Proposal->BeforeActivate = [this] { FinishCheck(); };
 
   Editor->setFocus();
 
@@ -407,7 +419,11 @@ void TForm1::SetUpEditor() {
           [this](int, int type, const char*, int, int, int, int, int, int, int) {
             constexpr int kEdits =
                 QsciScintillaBase::SC_MOD_BEFOREINSERT | QsciScintillaBase::SC_MOD_BEFOREDELETE;
-            if (!explains_ || (type & kEdits) == 0) return;
+            if ((type & kEdits) == 0) return;
+            // The warnings of a check still going are about the text before this edit; they go
+            // on it while it is still that text, and then move with the edit as any squiggle.
+            FinishCheck();
+            if (!explains_) return;
             DropExplanations(
                 QStringLiteral("The text has changed since the last run: run it again (F9) "
                                "to see why each question gets its answer."));
@@ -477,35 +493,38 @@ void TForm1::Button1Click() {
 
 void TForm1::StartRun() {
   Proposal->Close();
+  // The engine is about to change: the last run's check, which reads it, ends first.
+  FinishCheck();
+  JoinWorker();
   auto run = std::make_shared<RunState>();
   run->Started = std::chrono::steady_clock::now();
+  // One copy of the buffer, taken while nothing can change it; the run owns it from here.
   run->Bytes = EditorBytes(*Editor);
   run->LineEnd = std::string(EditorLineEnd(*Editor));
 
   TMirvak2* engine = Engine.get();
   worker_ = std::thread([this, engine, run] {
     try {
-      TextLineList lines = TextLineList::FromFileText(std::move(run->Bytes));
-      const int marker = lines.FindLine(kAnswersMarker);
-      run->MarkerLineBefore = marker >= 0 ? marker : lines.Count();
-      TmRunControl control;
-      control.Cancel = &run->Cancel;
-      RunState* state = run.get();
-      control.Progress = [state](std::size_t index, std::size_t total) {
-        state->Total.store(total, std::memory_order_relaxed);
-        state->Index.store(index, std::memory_order_relaxed);
-      };
-      run->Summary = RunCommand(*engine, lines, &control);
-      if (!run->Summary.Cancelled) {
-        run->Warnings = CheckDocument(lines.Text(), engine);
-        run->Explainer = std::make_unique<QuestionExplainer>(*engine, std::string(lines.Text()));
-        run->EditorText = EditorTextOf(lines.Text(), run->LineEnd);
-      }
+      AnswerDocument(*engine, std::move(run->Bytes), *run);
     } catch (...) {
       run->Failure = std::current_exception();
     }
+    const bool answered = !run->Failure && !run->Summary.Cancelled;
     QMetaObject::invokeMethod(
         this, [this, run] { FinishRun(run); }, Qt::QueuedConnection);
+    if (!answered) return;
+    // The answers are on their way to the editor; the warnings follow them.
+    try {
+      run->Warnings = CheckDocument(run->Text, engine);
+    } catch (...) {
+      run->CheckFailure = std::current_exception();
+    }
+    QMetaObject::invokeMethod(
+        this,
+        [this, run] {
+          if (check_ == run) FinishCheck();
+        },
+        Qt::QueuedConnection);
   });
 
   // From here until FinishRun (which the thread's end reaches through the event loop, so never
@@ -519,6 +538,49 @@ void TForm1::StartRun() {
   Button1->setText(QStringLiteral("Stop"));
   status_->setText(QStringLiteral("Reading the document\u2026"));
   progressTimer_->start();
+}
+
+void TForm1::AnswerDocument(TMirvak2& engine, std::string bytes, RunState& run) {
+  TextLineList lines = TextLineList::FromFileText(std::move(bytes));
+  const int linesBefore = lines.Count();
+  TmRunControl control;
+  control.Cancel = &run.Cancel;
+  // One thread per core, as mirvak answers unless told otherwise.
+  control.Jobs = 0;
+  RunState* state = &run;
+  control.Progress = [state](std::size_t index, std::size_t total) {
+    state->Total.store(total, std::memory_order_relaxed);
+    state->Index.store(index, std::memory_order_relaxed);
+  };
+  std::vector<TmAnswer> answers;
+  const TmAnswerSink keep = [&answers](std::span<const TmAnswer> chunk) {
+    answers.insert(answers.end(), chunk.begin(), chunk.end());
+  };
+  // The streamed run leaves the lines as the user's lines and the marker line; the answer lines
+  // are made once below, already in the editor's line ends, for the region that changes alone.
+  run.Summary = RunCommand(engine, lines, keep, &control);
+  if (run.Summary.Cancelled) return;
+  // The run deleted the lines from the marker on, if there was one, and put the marker last: so
+  // the marker's line is the same before and after, and it was there before when it stands
+  // among the lines the document had.
+  run.MarkerLine = lines.Count() - 1;
+  run.MarkerFound = run.MarkerLine < linesBefore;
+  // The outcomes view the question texts, which then outlive the lines' text.
+  engine.HoldQuestionTexts();
+  OutcomeReader(engine, lines.Text(), answers).Next(answers.size(), run.Summary.Outcomes);
+
+  std::string& region = run.Answers;
+  const std::string_view lineEnd = run.LineEnd;
+  if (!run.MarkerFound && linesBefore > 0) region += lineEnd;
+  region += kAnswersMarker;
+  region += lineEnd;
+  // Every answer line comes followed by a line end; the text ends without one.
+  WriteAnswerLines(engine, answers, lineEnd, TextEncoding::Utf8, [&region](std::string_view piece) {
+    region += piece;
+    return true;
+  });
+  region.resize(region.size() - lineEnd.size());
+  run.Text = lines.TakeText();
 }
 
 void TForm1::StopRun() {
@@ -538,7 +600,6 @@ void TForm1::ShowProgress() {
 void TForm1::FinishRun(std::shared_ptr<RunState> run) {
   // A run that the window has finished already (on closing) posts its end once more.
   if (run_ != run) return;
-  if (worker_.joinable()) worker_.join();
   run_.reset();
   progressTimer_->stop();
   Editor->setReadOnly(false);
@@ -555,23 +616,45 @@ void TForm1::FinishRun(std::shared_ptr<RunState> run) {
                          "why each question gets its answer."));
     } else {
       ApplyRun(*run);
-      OfferVocabulary();
       ShowCutShortAnswers(*Editor, run->Summary);
-      MarkWarnings(*run);
       ShowRunSummary(*run, std::chrono::steady_clock::now() - run->Started);
       outcomes_ = std::move(run->Summary.Outcomes);
-      explainer_ = std::move(run->Explainer);
       explains_ = true;
-      UpdateWhy();
+      // From here on an edit finishes the check first (see SetUpEditor).
+      check_ = run;
     }
   } catch (...) {
     DropExplanations(QStringLiteral("The run failed, so there is nothing to explain."));
     status_->clear();
     ShowCurrentFailure(this);
   }
+  // A run without answers has no check: its thread ends now.
+  if (!check_) JoinWorker();
   Editor->setFocus();
   emit RunFinished();
   CheckFileLater();
+}
+
+void TForm1::FinishCheck() {
+  if (!check_) return;
+  const std::shared_ptr<RunState> run = std::move(check_);
+  check_.reset();
+  JoinWorker();
+  try {
+    if (run->CheckFailure) std::rethrow_exception(run->CheckFailure);
+    MarkWarnings(*run);
+    OfferVocabulary();
+    explainer_ = std::make_unique<QuestionExplainer>(*Engine, std::move(run->Text));
+  } catch (...) {
+    DropExplanations(QStringLiteral("The check failed, so there is nothing to explain."));
+    ShowCurrentFailure(this);
+  }
+  UpdateWhy();
+  emit RunChecked();
+}
+
+void TForm1::JoinWorker() {
+  if (worker_.joinable()) worker_.join();
 }
 
 void TForm1::ApplyRun(RunState& run) {
@@ -583,11 +666,19 @@ void TForm1::ApplyRun(RunState& run) {
 
   Editor->markerDeleteAll(kCutShortSymbol);
   Editor->markerDeleteAll(kCutShortLine);
+  // The editor is as the run read it, and cuts lines as the run's lines were cut, so the marker
+  // stands on the same line.
+  const long length = Editor->SendScintilla(QsciScintillaBase::SCI_GETLENGTH);
+  const long from = run.MarkerFound
+                        ? Editor->SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE,
+                                                static_cast<unsigned long>(run.MarkerLine))
+                        : length;
+  assert(from >= 0 && from <= length);
   {
     UndoAction undo(*Editor);
-    ReplaceChangedText(*Editor, run.EditorText);
+    ReplaceChangedText(*Editor, run.Answers, from);
   }
-  run.EditorText = std::string();
+  run.Answers = std::string();
 
   // Above the marker the lines are the user's and stay as they were, so the caret goes back to
   // its line and column; in the answers it keeps its line number, as far as there are lines.
@@ -651,6 +742,7 @@ void TForm1::MarkCutShort(const RunState& run) {
 
 QString TForm1::EditorTipAt(long position) {
   if (position < 0) return {};
+  FinishCheck();
   QStringList parts;
   const long value = Editor->SendScintilla(QsciScintillaBase::SCI_INDICATORVALUEAT,
                                            static_cast<unsigned long>(kWarningIndicator), position);
@@ -732,7 +824,10 @@ void TForm1::MarkWarnings(const RunState& run) {
 }
 
 std::vector<WhyRow> TForm1::RowsOf(std::size_t q, std::size_t maxSteps) {
-  assert(explains_ && explainer_ && q < outcomes_.size());
+  FinishCheck();
+  // A check that failed leaves nothing to explain.
+  if (!explains_ || !explainer_) return {};
+  assert(q < outcomes_.size());
   // The panel and the tooltip mostly ask about the same question, one after the other.
   if (q != explainedQuestion_) {
     explained_ = explainer_->Explain(q);
@@ -1048,7 +1143,7 @@ void TForm1::closeEvent(QCloseEvent* event) {
   if (IsRunning()) {
     // Closing stops the run first; the document is then as it was before the run.
     run_->Cancel.store(true);
-    if (worker_.joinable()) worker_.join();
+    JoinWorker();
     FinishRun(run_);
   }
   bool close = Editor == nullptr || !Editor->isModified();

@@ -5,19 +5,26 @@
 // be opened leaves everything else in place (and the window without a file).
 //
 // The run command (Button1Click) is the only road into the engine. A run works on a copy of the
-// editor's lines on a thread of its own, so the window stays responsive; meanwhile the editor is
+// editor's bytes on a thread of its own, so the window stays responsive; meanwhile the editor is
 // read-only, the button reads "Stop", and Stop, Escape or closing the window cancel the run,
-// leaving the document exactly as it was. Invariant: the engine is used by one thread at a time:
-// by the run's thread from StartRun until FinishRun has joined it, else by the window's thread.
-// A finished run replaces only the part of the editor's text that changed, in one undoable step,
-// and leaves the caret and the view where the user had them.
+// leaving the document exactly as it was. A finished run replaces only the part of the editor's
+// text from the answers marker on that changed, in one undoable step, and leaves the caret and
+// the view where the user had them; the lines above the marker are never read back or rewritten.
 //
-// Each run also checks the document for sentences that mislead. The Why panel explains the
-// question or answer under the caret from the engine's state after the last run (the same search
-// as the run's, for that question alone), as long as the text is the run's; hovering over an answer
-// shows its explanation, and Ctrl+click or a double click on an answer takes the caret to its
-// question. Warnings are squiggles under their sentences, counted in the status bar, their messages
-// shown on hover.
+// Once the answers are in the editor, the run's thread checks the document for sentences that
+// mislead, and the window shows the warnings and can explain the answers when that check ends
+// (FinishCheck): the answers are drawn without waiting for it. Invariant: the engine changes only
+// on the run's thread, from StartRun until it posts FinishRun; after that both threads only read
+// it, until FinishCheck has joined the thread. Whatever needs the check's results before it has
+// ended (an edit, a tooltip, the Why panel, the completion list, the next run) finishes it first,
+// so the warnings always land on the text the run read. The run's new words join the completion
+// list at that point too.
+//
+// The Why panel explains the question or answer under the caret from the engine's state after the
+// last run (the same search as the run's, for that question alone), as long as the text is the
+// run's; hovering over an answer shows its explanation, and Ctrl+click or a double click on an
+// answer takes the caret to its question. Warnings are squiggles under their sentences, counted in
+// the status bar, their messages shown on hover.
 //
 // The window saves the document to the file it came from, in that file's encoding and line
 // breaks; it watches that file, never writes over changes made to it elsewhere without asking,
@@ -71,6 +78,8 @@ class TForm1 : public QMainWindow {
   // Asks the run that is going to stop; the window learns that it has through RunFinished.
   void StopRun();
   bool IsRunning() const { return run_ != nullptr; }
+  // The last run's answers are shown, its check for warnings is still going (RunChecked ends it).
+  bool IsChecking() const { return check_ != nullptr; }
 
   // Writes the document to its file (asks for one when the window has none); on failure says
   // why and keeps the unsaved state. Writes nothing when there are no unsaved changes.
@@ -102,6 +111,9 @@ class TForm1 : public QMainWindow {
  signals:
   // A run has ended: answered, stopped or failed. The editor is writable again.
   void RunFinished();
+  // The check of an answered run has ended: its warnings are shown and its answers can be
+  // explained.
+  void RunChecked();
   // The window has looked at a change of its file on disk.
   void FileChecked();
 
@@ -117,7 +129,14 @@ class TForm1 : public QMainWindow {
   void SetUpEditor();
   void LoadDocumentFile();
   void StartRun();
+  // The run's thread: runs `bytes` (the editor's buffer) through `engine` into `run`'s answers
+  // region and outcomes, or a cancelled summary.
+  static void AnswerDocument(TMirvak2& engine, std::string bytes, RunState& run);
   void FinishRun(std::shared_ptr<RunState> run);
+  // Ends the check of the last run, if it is going: waits for the run's thread, then shows the
+  // warnings and sets up the explanations.
+  void FinishCheck();
+  void JoinWorker();
   void ApplyRun(RunState& run);
   void ShowProgress();
   void OfferVocabulary();
@@ -185,6 +204,9 @@ class TForm1 : public QMainWindow {
 
   // The run that is going, shared with its thread; null between runs.
   std::shared_ptr<RunState> run_;
+  // The answered run whose check is going on its thread; null when there is none.
+  std::shared_ptr<RunState> check_;
+  // The thread of the last run, joinable until the window has waited for it.
   std::thread worker_;
   QTimer* progressTimer_ = nullptr;
 

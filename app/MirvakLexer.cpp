@@ -262,14 +262,23 @@ void MirvakLexer::SetCutShortAnswers(std::vector<int> numbers) {
   const long endStyled = scintilla->SendScintilla(QsciScintillaBase::SCI_GETENDSTYLED);
   const long styledLines = std::min(
       lineCount, scintilla->SendScintilla(QsciScintillaBase::SCI_LINEFROMPOSITION, endStyled) + 1);
-  for (long line = 0; line < styledLines; ++line) {
-    if (scintilla->SendScintilla(QsciScintillaBase::SCI_GETLINESTATE, line) != kAboveMarker) {
-      startStyling(static_cast<int>(
-          scintilla->SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE, line)));
-      scintilla->viewport()->update();
-      return;
+  // A styled line's state is kAboveMarker down to the marker's line and never again below it, so
+  // the first line of the region is found by halving, not by visiting every line of a large
+  // document.
+  long low = 0;
+  long high = styledLines;
+  while (low < high) {
+    const long middle = low + (high - low) / 2;
+    if (scintilla->SendScintilla(QsciScintillaBase::SCI_GETLINESTATE, middle) == kAboveMarker) {
+      low = middle + 1;
+    } else {
+      high = middle;
     }
   }
+  if (low == styledLines) return;
+  startStyling(
+      static_cast<int>(scintilla->SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE, low)));
+  scintilla->viewport()->update();
 }
 
 }  // namespace mirvak

@@ -53,8 +53,8 @@ std::optional<DocumentText> ParseDocumentText(std::string bytes) {
 }
 
 bool ReadWholeFile(const std::string& path, std::string& bytes, FileStamp& stamp,
-                   std::string& error) {
-  const PlatformResult read = ReadRegularFile(path, bytes, stamp);
+                   std::string& error, SpareRoom spare) {
+  const PlatformResult read = ReadRegularFile(path, bytes, stamp, spare);
   switch (read.Status) {
     case PlatformStatus::Ok:
       return true;
@@ -86,7 +86,8 @@ bool LoadDocument(const std::string& path, Document& document, std::string& erro
 bool LoadDocumentText(const std::string& path, DocumentText& document, std::string& error) {
   std::string bytes;
   FileStamp stamp;
-  if (!ReadWholeFile(path, bytes, stamp, error)) return false;
+  // The buffer read becomes the lines' text, which grows by its line breaks and the answers.
+  if (!ReadWholeFile(path, bytes, stamp, error, &TextLineList::Headroom)) return false;
   std::optional<DocumentText> parsed = ParseDocumentText(std::move(bytes));
   if (!parsed) {
     error = CannotOpenMessage(path, kNotValidUtf16);

@@ -49,8 +49,9 @@ std::optional<DocumentText> ParseDocumentText(std::string bytes);
 // Reads all bytes of the regular file at `path` and its stamp. On failure returns false and sets
 // `error` to the message the user sees ("Cannot open file "<full path>". <reason>"); anything but
 // a regular file is refused at once ("It is not a regular file").
+// With `spare`, the buffer is read with that much room after the bytes (see ReadRegularFile).
 bool ReadWholeFile(const std::string& path, std::string& bytes, FileStamp& stamp,
-                   std::string& error);
+                   std::string& error, SpareRoom spare = nullptr);
 
 // Reads the file at `path` into `document`. On failure returns false, leaves `document` as it
 // was and sets `error` to the message the user sees ("Cannot open file "<full path>". <reason>").

@@ -14,6 +14,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -50,10 +51,20 @@ struct FileStamp {
   bool operator==(const FileStamp&) const = default;
 };
 
+// How much room a caller wants after a text of `size` bytes, so that the text can grow a little
+// in its own buffer afterwards instead of being copied into a larger one.
+using SpareRoom = std::size_t (*)(std::size_t size);
+
 // Reads the whole regular file at `path` and the stamp it had when it was opened. A name that
 // leads to anything but a regular file is refused at once with NotRegularFile, without waiting
 // for a writer or reader at its other end; a folder is refused with the system's own error.
-PlatformResult ReadRegularFile(const std::string& path, std::string& bytes, FileStamp& stamp);
+//
+// The file's size is trusted only where the file's storage holds that many bytes (not a sparse
+// file, nor one that claims no size): the buffer is then made once, at that size and `spare`
+// more, and read into directly. Otherwise it grows with the bytes that really arrive, so that a
+// file that claims 100 GB without holding them costs what is read.
+PlatformResult ReadRegularFile(const std::string& path, std::string& bytes, FileStamp& stamp,
+                               SpareRoom spare = nullptr);
 
 // The stamp of the file at `path` as it is now, after following links; Exists is false when
 // there is none or it cannot be looked at. Equal to the stamp ReadRegularFile gave while the file

@@ -3,12 +3,15 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -44,25 +47,59 @@ void AwaitReady(int fd, short events) {
   }
 }
 
-// Reads to the end. The buffer grows with the bytes that really arrive, never from a size the
-// file claims: a sparse file that claims 100 GB costs what is read, and running out of memory
-// raises std::bad_alloc for the program to report.
-PlatformResult ReadToEnd(int fd, std::string& bytes) {
+// Asks the system to map the pages of [begin, begin + size) at once, where it can: a large
+// buffer that is about to be filled otherwise takes one page fault per page, each a trip into the
+// kernel (a dear one on a virtual machine). Only whole pages inside the range are touched, so it
+// costs no memory that filling the range would not; where the system cannot, nothing happens.
+void PrepareForWriting(char* begin, std::size_t size) {
+#if defined(MADV_POPULATE_WRITE)
+  const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+  const std::uintptr_t first = (reinterpret_cast<std::uintptr_t>(begin) + page - 1) / page * page;
+  const std::uintptr_t last = (reinterpret_cast<std::uintptr_t>(begin) + size) / page * page;
+  if (last > first) {
+    ::madvise(reinterpret_cast<void*>(first), last - first, MADV_POPULATE_WRITE);
+  }
+#else
+  (void)begin;
+  (void)size;
+#endif
+}
+
+// Reads to the end, straight into `bytes`. The buffer is made at `expected` bytes and one more
+// (so that the end is seen without growing it) and `spare` beyond; past that it grows with the
+// bytes that really arrive, never from a size the file claims: a sparse file that claims 100 GB
+// costs what is read, and running out of memory raises std::bad_alloc for the program to report.
+// The buffer is opened a piece at a time, just before a read fills it, so that the zeros a string
+// must be given first are still in the cache when the read overwrites them.
+PlatformResult ReadToEnd(int fd, std::string& bytes, std::size_t expected = 0,
+                         std::size_t spare = 0) {
+  constexpr std::size_t kPiece = std::size_t{256} << 10;
   bytes.clear();
-  char buffer[1 << 16];
+  if (expected != 0) {
+    bytes.reserve(expected + 1 + spare);
+    PrepareForWriting(bytes.data(), expected + 1);
+  }
+  std::size_t filled = 0;
   for (;;) {
-    const ssize_t got = ::read(fd, buffer, sizeof buffer);
+    if (filled == bytes.size()) {
+      const std::size_t end = expected != 0 && filled <= expected ? expected + 1 : SIZE_MAX;
+      bytes.resize(std::min(filled + kPiece, end));
+    }
+    const ssize_t got = ::read(fd, bytes.data() + filled, bytes.size() - filled);
     if (got < 0) {
       if (errno == EINTR) continue;
       if (errno == EAGAIN || errno == EWOULDBLOCK) {
         AwaitReady(fd, POLLIN);
         continue;
       }
+      bytes.clear();
       return PlatformResult::System(errno);
     }
-    if (got == 0) return {};
-    bytes.append(buffer, static_cast<std::size_t>(got));
+    if (got == 0) break;
+    filled += static_cast<std::size_t>(got);
   }
+  bytes.resize(filled);
+  return {};
 }
 
 PlatformResult WriteAll(int fd, std::string_view bytes) {
@@ -179,7 +216,8 @@ bool SameFile(const std::string& path, const FileStamp& expected) {
 
 }  // namespace
 
-PlatformResult ReadRegularFile(const std::string& path, std::string& bytes, FileStamp& stamp) {
+PlatformResult ReadRegularFile(const std::string& path, std::string& bytes, FileStamp& stamp,
+                               SpareRoom spare) {
   // Without O_NONBLOCK, opening a FIFO waits for a writer that may never come.
   const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
   if (fd < 0) return PlatformResult::System(errno);
@@ -193,8 +231,13 @@ PlatformResult ReadRegularFile(const std::string& path, std::string& bytes, File
     result.Status = PlatformStatus::NotRegularFile;
   } else {
     stamp = StampOf(info);
+    // The size is taken at its word only where the file's blocks hold that many bytes.
+    const auto size = static_cast<std::uint64_t>(info.st_size);
+    const bool sizeHeld = size != 0 && size < SIZE_MAX / 2 &&
+                          static_cast<std::uint64_t>(info.st_blocks) * 512 >= size;
+    const std::size_t expected = sizeHeld ? static_cast<std::size_t>(size) : 0;
     try {
-      result = ReadToEnd(fd, bytes);
+      result = ReadToEnd(fd, bytes, expected, spare != nullptr ? spare(expected) : 0);
     } catch (...) {
       ::close(fd);
       throw;

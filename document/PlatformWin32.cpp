@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <iterator>
@@ -84,20 +85,31 @@ FileStamp StampOfPath(const std::wstring& path) {
   return StampOf(info);
 }
 
-// Reads to the end; a pipe whose writer has gone ends the data.
-PlatformResult ReadToEnd(HANDLE handle, std::string& bytes) {
+// Reads to the end, straight into `bytes`; a pipe whose writer has gone ends the data. The buffer
+// starts at `expected` bytes and one more (so that the end is seen without growing it) and `spare`
+// beyond, and from there grows with the bytes that really arrive, never from a claimed size.
+PlatformResult ReadToEnd(HANDLE handle, std::string& bytes, std::size_t expected = 0,
+                         std::size_t spare = 0) {
+  constexpr std::size_t kFirstRead = std::size_t{1} << 16;
   bytes.clear();
-  std::vector<char> buffer(1 << 16);
+  if (expected != 0) bytes.reserve(expected + 1 + spare);
+  bytes.resize(expected != 0 ? expected + 1 : kFirstRead);
+  std::size_t filled = 0;
   for (;;) {
+    if (filled == bytes.size()) bytes.resize(bytes.size() * 2);
+    const DWORD room = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - filled, 1u << 30));
     DWORD got = 0;
-    if (!::ReadFile(handle, buffer.data(), static_cast<DWORD>(buffer.size()), &got, nullptr)) {
+    if (!::ReadFile(handle, bytes.data() + filled, room, &got, nullptr)) {
       const DWORD error = ::GetLastError();
-      if (error == ERROR_BROKEN_PIPE || error == ERROR_HANDLE_EOF) return {};
+      if (error == ERROR_BROKEN_PIPE || error == ERROR_HANDLE_EOF) break;
+      bytes.clear();
       return PlatformResult::System(static_cast<int>(error));
     }
-    if (got == 0) return {};
-    bytes.append(buffer.data(), got);
+    if (got == 0) break;
+    filled += got;
   }
+  bytes.resize(filled);
+  return {};
 }
 
 PlatformResult WriteAll(HANDLE handle, std::string_view bytes) {
@@ -163,7 +175,8 @@ BOOL WINAPI RequestStop(DWORD event) {
 
 }  // namespace
 
-PlatformResult ReadRegularFile(const std::string& path, std::string& bytes, FileStamp& stamp) {
+PlatformResult ReadRegularFile(const std::string& path, std::string& bytes, FileStamp& stamp,
+                               SpareRoom spare) {
   // Other programs may go on reading, writing and renaming the file meanwhile.
   Handle file(::CreateFileW(Wide(path).c_str(), GENERIC_READ,
                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
@@ -176,7 +189,13 @@ PlatformResult ReadRegularFile(const std::string& path, std::string& bytes, File
     return PlatformResult::System(ERROR_ACCESS_DENIED);
   }
   stamp = StampOf(info);
-  return ReadToEnd(file.Get(), bytes);
+  // The size is taken at its word only where the file is not sparse: a sparse file's size need
+  // not be held anywhere.
+  const std::uint64_t size = stamp.Size;
+  const bool sizeHeld = size != 0 && size < SIZE_MAX / 2 &&
+                        (info.dwFileAttributes & FILE_ATTRIBUTE_SPARSE_FILE) == 0;
+  const std::size_t expected = sizeHeld ? static_cast<std::size_t>(size) : 0;
+  return ReadToEnd(file.Get(), bytes, expected, spare != nullptr ? spare(expected) : 0);
 }
 
 FileStamp StampOfFile(const std::string& path) { return StampOfPath(Wide(path)); }

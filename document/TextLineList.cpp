@@ -16,10 +16,6 @@ namespace {
 // document is needed to write it.
 constexpr std::size_t kChunkBytes = std::size_t{1} << 20;
 
-// Spare room for a text that is about to grow: the run command appends its report to the text it
-// reads, then writes the whole back. Room that is never written costs no memory.
-std::size_t Headroom(std::size_t size) { return size / 4 + (std::size_t{64} << 10); }
-
 bool IsContinuationByte(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
 
 // The length of the longest prefix of `text` of at most `limit` bytes that does not cut a UTF-8
@@ -37,6 +33,10 @@ std::size_t WholeCharacters(std::string_view text, std::size_t limit) {
 }
 
 }  // namespace
+
+std::size_t TextLineList::Headroom(std::size_t size) {
+  return size / 4 + (std::size_t{64} << 10);
+}
 
 TextLineList TextLineList::FromFileText(std::string text) {
   TextLineList list;
@@ -102,9 +102,8 @@ std::string TextLineList::ReadText() const {
 }
 
 std::string TextLineList::TakeText() {
-  if (text_.capacity() < text_.size() + Headroom(text_.size())) {
-    text_.reserve(text_.size() + Headroom(text_.size()));
-  }
+  // Moved out as it is: the streamed run only reads it, and the held run sizes it for its report
+  // itself, so room made here would be a copy of the whole text for nothing.
   return std::move(text_);
 }
 

@@ -30,6 +30,11 @@ class TextLineList : public LineList {
   // text's buffer becomes the list's, its breaks rewritten as CR LF in place.
   static TextLineList FromFileText(std::string text);
 
+  // Spare room for a text of `size` bytes that is about to grow: its line breaks made CR LF, then
+  // the run command's report appended. A buffer read with this much room is never copied for
+  // either; room that is never written costs no memory.
+  static std::size_t Headroom(std::size_t size);
+
   int Count() const override;
   int FindLine(std::string_view line) const override;
   void DeleteLine(int index) override;

@@ -5,7 +5,9 @@
 // many delimiters the walk stops at.
 #pragma once
 
+#include <algorithm>
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -30,6 +32,119 @@ inline std::uint64_t LoadUpTo8(const char* data, std::size_t size) {
   const auto last = static_cast<unsigned char>(data[size - 1]);
   return (static_cast<std::uint64_t>(first) << 16) | (static_cast<std::uint64_t>(middle) << 8) |
          last;
+}
+
+// True when one of the eight bytes of `block` is `byte`: a byte that equals it becomes zero, and
+// only a zero byte borrows into its own top bit without having had it set.
+inline bool HasByte(std::uint64_t block, char byte) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+  const std::uint64_t x = block ^ (kOnes * static_cast<unsigned char>(byte));
+  return ((x - kOnes) & ~x & (kOnes * 0x80)) != 0;
+}
+
+// True when one of the eight bytes at `data` is a CR or an LF.
+inline bool HasLineBreakByte(const char* data) {
+  std::uint64_t block;
+  std::memcpy(&block, data, 8);
+  return HasByte(block, '\r') || HasByte(block, '\n');
+}
+
+// Position of the first `byte` of `text` at or after `from`, or the text's size when there is
+// none, eight bytes at a time. Meant for short distances, such as from one space of a sentence to
+// the next, where a call of memchr costs more than the scan.
+inline std::size_t NextByte(std::string_view text, std::size_t from, char byte) {
+  static_assert(std::endian::native == std::endian::little);  // the lowest address is lowest
+  constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+  constexpr std::uint64_t kLow7 = kOnes * 0x7F;
+  const std::uint64_t pattern = kOnes * static_cast<unsigned char>(byte);
+  std::size_t at = from;
+  for (; at + 8 <= text.size(); at += 8) {
+    std::uint64_t block;
+    std::memcpy(&block, text.data() + at, 8);
+    const std::uint64_t x = block ^ pattern;
+    // The top bit of each byte that equals `byte`, exactly: no borrow crosses a byte.
+    const std::uint64_t equal = ~(((x & kLow7) + kLow7) | x | kLow7);
+    if (equal != 0) return at + static_cast<std::size_t>(std::countr_zero(equal)) / 8;
+  }
+  while (at < text.size() && text[at] != byte) ++at;
+  return at;
+}
+
+// The bytes of a text that bound what the reader finds in it: every "?" ends a question, every
+// "." or CR may end a statement, and no sentence holds more words than word starts (bytes above
+// 32 other than "." and "?" that follow no such byte). Known before reading, they let the reader
+// make its lists once at a size they never outgrow.
+struct SentenceByteCounts {
+  std::size_t questionMarks = 0;
+  std::size_t fullStops = 0;
+  std::size_t carriageReturns = 0;
+  std::size_t wordStarts = 0;
+};
+
+// Counted eight bytes at a time, each count in eight one-byte lanes that are added up before
+// they can overflow: a text of many megabytes is counted in a small part of the time it takes to
+// read it.
+inline SentenceByteCounts CountSentenceBytes(std::string_view text) {
+  // The byte before a byte is found by moving a mask up one byte, which is the byte at the next
+  // lower address only where the lower address holds the lower bits.
+  static_assert(std::endian::native == std::endian::little);
+  constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+  constexpr std::uint64_t kLow7 = kOnes * 0x7F;
+  constexpr std::uint64_t kHigh = kOnes * 0x80;
+  // The top bit of each byte of `x` that is zero, exactly: no borrow crosses a byte.
+  const auto zeroBytes = [](std::uint64_t x) { return ~(((x & kLow7) + kLow7) | x | kLow7); };
+  const auto equalBytes = [&](std::uint64_t block, char c) {
+    return zeroBytes(block ^ (kOnes * static_cast<unsigned char>(c)));
+  };
+  // The sum of the eight one-byte lanes of `lanes`.
+  const auto laneSum = [](std::uint64_t lanes) -> std::size_t {
+    constexpr std::uint64_t kEven = 0x00FF00FF00FF00FFull;
+    const std::uint64_t pairs = (lanes & kEven) + ((lanes >> 8) & kEven);
+    return static_cast<std::size_t>((pairs * 0x0001000100010001ull) >> 48);
+  };
+
+  SentenceByteCounts counts;
+  const char* const bytes = text.data();
+  const std::size_t blocks = text.size() / 8;
+  std::uint64_t previousWord = 0;  // the word-byte mask of the block before
+  for (std::size_t block = 0; block < blocks;) {
+    std::uint64_t questionMarks = 0, fullStops = 0, carriageReturns = 0, wordStarts = 0;
+    // At most 255 blocks, so that no lane passes 255.
+    const std::size_t end = std::min(blocks, block + 255);
+    for (; block < end; ++block) {
+      std::uint64_t b;
+      std::memcpy(&b, bytes + block * 8, 8);
+      const std::uint64_t question = equalBytes(b, '?');
+      const std::uint64_t stop = equalBytes(b, '.');
+      // (b & 0x7F) + 0x5F reaches 0x80 exactly when b & 0x7F is above 32; bytes of 0x80 and more
+      // have the top bit already.
+      const std::uint64_t above32 = (((b & kLow7) + kOnes * 0x5F) | b) & kHigh;
+      const std::uint64_t word = above32 & ~question & ~stop;
+      // The mask of the byte before each byte: the mask moved up one byte, with the last byte of
+      // the block before.
+      const std::uint64_t before = (word << 8) | (previousWord >> 56);
+      questionMarks += question >> 7;
+      fullStops += stop >> 7;
+      carriageReturns += equalBytes(b, '\r') >> 7;
+      wordStarts += (word & ~before) >> 7;
+      previousWord = word;
+    }
+    counts.questionMarks += laneSum(questionMarks);
+    counts.fullStops += laneSum(fullStops);
+    counts.carriageReturns += laneSum(carriageReturns);
+    counts.wordStarts += laneSum(wordStarts);
+  }
+  bool inWord = (previousWord >> 63) != 0;
+  for (std::size_t at = blocks * 8; at < text.size(); ++at) {
+    const char c = bytes[at];
+    const bool wordByte = static_cast<unsigned char>(c) > 32 && c != '.' && c != '?';
+    counts.wordStarts += static_cast<std::size_t>(wordByte && !inWord);
+    inWord = wordByte;
+    counts.questionMarks += static_cast<std::size_t>(c == '?');
+    counts.fullStops += static_cast<std::size_t>(c == '.');
+    counts.carriageReturns += static_cast<std::size_t>(c == '\r');
+  }
+  return counts;
 }
 
 template <std::size_t N>

@@ -1,6 +1,9 @@
 #include "engine/KeyedHash.h"
 
+#include <cassert>
 #include <cstring>
+
+#include "engine/ByteScan.h"
 #include <random>
 
 namespace mirvak {
@@ -38,7 +41,67 @@ struct SipState {
   }
 };
 
+// The product of `a` and `b` in 128 bits, its high and low halves folded together.
+std::uint64_t MultiplyFold(std::uint64_t a, std::uint64_t b) {
+#if defined(__SIZEOF_INT128__)
+  __extension__ using Product = unsigned __int128;
+  const Product product = static_cast<Product>(a) * b;
+  return static_cast<std::uint64_t>(product) ^ static_cast<std::uint64_t>(product >> 64);
+#else
+  const std::uint64_t aLow = a & 0xFFFFFFFFu, aHigh = a >> 32;
+  const std::uint64_t bLow = b & 0xFFFFFFFFu, bHigh = b >> 32;
+  const std::uint64_t low = aLow * bLow, mid1 = aHigh * bLow, mid2 = aLow * bHigh;
+  const std::uint64_t high = aHigh * bHigh;
+  const std::uint64_t middle = (low >> 32) + (mid1 & 0xFFFFFFFFu) + (mid2 & 0xFFFFFFFFu);
+  const std::uint64_t productLow = (middle << 32) | (low & 0xFFFFFFFFu);
+  const std::uint64_t productHigh = high + (mid1 >> 32) + (mid2 >> 32) + (middle >> 32);
+  return productLow ^ productHigh;
+#endif
+}
+
+std::uint64_t Load8(const char* data) {
+  std::uint64_t block;
+  std::memcpy(&block, data, 8);
+  return block;
+}
+
+std::uint64_t MixStart(const TmHashKey& key, std::size_t length) {
+  return key.k0 ^ (static_cast<std::uint64_t>(length) * 0x9E3779B97F4A7C15ull);
+}
+
+std::uint64_t MixFinish(const TmHashKey& key, std::uint64_t first, std::uint64_t second,
+                        std::uint64_t state) {
+  const std::uint64_t mixed = MultiplyFold(first ^ key.k1, second ^ state);
+  return MultiplyFold(mixed ^ key.k0, 0xD6E8FEB86659FD93ull ^ key.k1);
+}
+
 }  // namespace
+
+std::uint64_t MixHash(const TmHashKey& key, std::string_view bytes) {
+  const char* data = bytes.data();
+  std::size_t left = bytes.size();
+  std::uint64_t state = MixStart(key, bytes.size());
+  while (left > 16) {
+    state = MultiplyFold(Load8(data) ^ key.k1, Load8(data + 8) ^ state);
+    data += 16;
+    left -= 16;
+  }
+  // The last one to sixteen bytes, each in a place fixed by their number, which the state holds.
+  std::uint64_t first = 0;
+  std::uint64_t second = 0;
+  if (left > 8) {
+    first = Load8(data);
+    second = Load8(data + left - 8);
+  } else if (left > 0) {
+    first = LoadUpTo8(data, left);
+  }
+  return MixFinish(key, first, second, state);
+}
+
+std::uint64_t MixHashOfHead(const TmHashKey& key, std::uint64_t head, std::size_t length) {
+  assert(length <= 8);
+  return MixFinish(key, head, 0, MixStart(key, length));
+}
 
 const TmHashKey& ProcessHashKey() {
   static const TmHashKey key = [] {

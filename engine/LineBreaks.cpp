@@ -1,5 +1,8 @@
 #include "engine/LineBreaks.h"
 
+#include <cstdint>
+#include <cstring>
+
 #include "engine/ByteScan.h"
 
 namespace mirvak {
@@ -12,11 +15,24 @@ std::size_t FinalLineBreakLength(std::string_view text) {
 }
 
 std::size_t CountLineBreaks(std::string_view text) {
+  // Eight bytes at a time where they hold no break: a line is usually much longer than that.
+  const char* const bytes = text.data();
+  const std::size_t size = text.size();
   std::size_t count = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    // Every CR is a break, and every LF that no CR stands before; counted without a branch.
-    count += static_cast<std::size_t>((c == '\n' && (i == 0 || text[i - 1] != '\r')) | (c == '\r'));
+  std::size_t i = 0;
+  while (i < size) {
+    if (i + 8 <= size && !HasLineBreakByte(bytes + i)) {
+      i += 8;
+      continue;
+    }
+    // Every CR is a break, and every LF that no CR stands before.
+    if (bytes[i] == '\r') {
+      ++count;
+      i += i + 1 < size && bytes[i + 1] == '\n' ? 2 : 1;
+      continue;
+    }
+    count += static_cast<std::size_t>(bytes[i] == '\n');
+    ++i;
   }
   return count;
 }
@@ -68,27 +84,50 @@ std::string ConvertLineBreaks(std::string_view text, std::string_view lineBreak)
 }
 
 std::size_t MakeLineBreaksCrLf(std::string& text, std::size_t spare) {
+  // Both passes go eight bytes at a time where those hold no break.
+  const std::size_t size = text.size();
   std::size_t breaks = 0;
   std::size_t added = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    // Counted without a branch; a byte is at most one of the two lone kinds.
-    const bool loneLf = c == '\n' && (i == 0 || text[i - 1] != '\r');
-    const bool loneCr = c == '\r' && (i + 1 == text.size() || text[i + 1] != '\n');
-    breaks += static_cast<std::size_t>(loneLf | (c == '\r'));
-    added += static_cast<std::size_t>(loneLf) + static_cast<std::size_t>(loneCr);
+  {
+    const char* const bytes = text.data();
+    std::size_t i = 0;
+    while (i < size) {
+      if (i + 8 <= size && !HasLineBreakByte(bytes + i)) {
+        i += 8;
+        continue;
+      }
+      if (bytes[i] == '\r') {
+        ++breaks;
+        if (i + 1 < size && bytes[i + 1] == '\n') {  // CR LF stays
+          i += 2;
+          continue;
+        }
+        ++added;  // a lone CR
+      } else if (bytes[i] == '\n') {  // a lone LF: the LF of a CR LF was stepped over
+        ++breaks;
+        ++added;
+      }
+      ++i;
+    }
   }
   if (added == 0) return breaks;
-  const std::size_t size = text.size();
   if (text.capacity() < size + added) text.reserve(size + added + spare);
   text.resize(size + added);
   // Working from the end, each byte moves to its place before anything in front of it is
   // overwritten (the write position never falls behind the read position), so no second buffer
-  // is needed.
+  // is needed. Eight bytes without a break move at once: they are loaded before they are stored.
   char* bytes = text.data();
   std::size_t read = size;
   std::size_t write = size + added;
   while (read > 0 && write > read) {
+    if (read >= 8 && !HasLineBreakByte(bytes + read - 8)) {
+      std::uint64_t block;
+      std::memcpy(&block, bytes + read - 8, 8);
+      read -= 8;
+      write -= 8;
+      std::memcpy(bytes + write, &block, 8);
+      continue;
+    }
     const char c = bytes[--read];
     if (c == '\n' && read > 0 && bytes[read - 1] == '\r') {  // CR LF stays
       bytes[--write] = '\n';

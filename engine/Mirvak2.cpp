@@ -161,7 +161,10 @@ void TmStatementList::Insert(std::size_t at, std::span<const TmWord> words) {
   starts_ = std::move(starts);
 }
 
-void TmStatementList::Reserve(std::size_t statements) { starts_.reserve(starts_.size() + statements); }
+void TmStatementList::Reserve(std::size_t statements, std::size_t words) {
+  starts_.reserve(starts_.size() + statements);
+  words_.reserve(words_.size() + words);
+}
 
 void TmStatementList::clear() {
   std::vector<TmWord>().swap(words_);
@@ -311,36 +314,35 @@ void TMirvak2::Compile(const std::vector<std::string_view>& sentences, std::stri
 
 void TMirvak2::CompileText(std::string_view text) {
   Words.Add("?");
-  // Every "?" ends a sentence that holds a question, so the question lists can be made at their
-  // final size at once.
-  std::size_t questions = 0;
-  for (const char *at = text.data(), *end = text.data() + text.size(); at != end; ++at) {
-    at = static_cast<const char*>(std::memchr(at, '?', static_cast<std::size_t>(end - at)));
-    if (at == nullptr) break;
-    ++questions;
-  }
+  // Every "?" ends a question. A statement ends with "." or with a CR, and one that ends with a CR
+  // and is not blank holds the start of a word; a statement's words are among the word starts.
+  const SentenceByteCounts counts = CountSentenceBytes(text);
+  const std::size_t statements =
+      counts.fullStops + std::min(counts.carriageReturns, counts.wordStarts);
   if (Questions.empty()) Questions.ViewText(text);
-  Questions.Reserve(questions);
+  Questions.Reserve(counts.questionMarks);
+  Facts.Reserve(statements, counts.wordStarts);
+  FactOffsets.reserve(FactOffsets.size() + statements);
 
   TmReaderScratch scratch;
   NextByteOf<3> delimiters(text, {'\r', '.', '?'});
   std::size_t start = 0;
   for (std::size_t at = delimiters.From(0); at < text.size(); at = delimiters.From(at + 1)) {
-    CompileSentence(text.substr(start, at + 1 - start), text, scratch);
+    CompileSentence(text.substr(start, at + 1 - start), text, scratch, true);
     start = at + 1;
   }
 }
 
 void TMirvak2::CompileSentence(std::string_view sentence, std::string_view text,
-                               TmReaderScratch& scratch) {
+                               TmReaderScratch& scratch, bool split) {
   const std::string_view trimmed = TrimSentence(sentence);
   if (trimmed.empty() || trimmed == kAnswersMarker) return;
 
   // The words of the normal form (the sentence lowered, trimmed, one space appended) are the
-  // trimmed runs between spaces, "." and "?". A sentence from SplitSentences holds "." or "?"
-  // only as its delimiter, at its end, so its words are the runs between the spaces of the
-  // sentence without that delimiter; any other sentence has its inner "." and "?" turned into
-  // spaces first. Lowering touches only A to Z, which are neither delimiters nor trimmed, so
+  // trimmed runs between spaces, "." and "?". A sentence cut at its delimiter (`split`, as
+  // SplitSentences cuts) holds "." or "?" only as that delimiter, at its end, so its words are the
+  // runs between the spaces of the sentence without that delimiter; any other sentence has its
+  // inner "." and "?" turned into spaces first. Lowering touches only A to Z, which are neither delimiters nor trimmed, so
   // each word is lowered on its own, and only when it holds such a letter; a word of ASCII
   // alone is then its own folded key.
   std::vector<TmWord>& items = scratch.Items;
@@ -348,8 +350,10 @@ void TMirvak2::CompileSentence(std::string_view sentence, std::string_view text,
   std::string_view body = trimmed;
   bool question = body.back() == '?';
   if (question || body.back() == '.') body.remove_suffix(1);
-  if (std::memchr(body.data(), '.', body.size()) != nullptr ||
-      std::memchr(body.data(), '?', body.size()) != nullptr) {
+  assert(!split || (std::memchr(body.data(), '.', body.size()) == nullptr &&
+                     std::memchr(body.data(), '?', body.size()) == nullptr));
+  if (!split && (std::memchr(body.data(), '.', body.size()) != nullptr ||
+                 std::memchr(body.data(), '?', body.size()) != nullptr)) {
     scratch.Spaced.assign(body);
     for (char& c : scratch.Spaced) {
       if (c == '?') question = true;
@@ -357,23 +361,59 @@ void TMirvak2::CompileSentence(std::string_view sentence, std::string_view text,
     }
     body = scratch.Spaced;
   }
-  while (true) {
-    const std::size_t space = body.find(' ');
-    std::string_view word = TrimSentence(body.substr(0, space));
+  // The lowered words of the sentence lie one after another in a buffer with room for the whole
+  // sentence, so it never moves while the words that view it wait.
+  scratch.Lowered.clear();
+  scratch.Lowered.reserve(body.size());
+
+  // The words are looked up a few at a time: each one's slot of the vocabulary is asked for
+  // ahead, so that the cache misses of the few overlap, and then they are looked up in the order
+  // they stand, which is the order a new word gets its index in. A word beyond ASCII is folded
+  // as it is looked up.
+  struct PendingWord {
+    std::string_view word;
+    std::uint64_t hash;  // taken only when ascii
+    bool ascii;
+  };
+  constexpr std::size_t kLookAhead = 8;
+  std::array<PendingWord, kLookAhead> pending;
+  std::size_t waiting = 0;
+  const auto lookUp = [&] {
+    for (std::size_t i = 0; i < waiting; ++i) {
+      const PendingWord& word = pending[i];
+      const std::int32_t index =
+          word.ascii ? Words.FindOrAddFolded(word.word, word.hash) : Words.FindOrAdd(word.word);
+      if (IsContentWord(word.word)) items.push_back(index);
+    }
+    waiting = 0;
+  };
+  for (std::size_t begin = 0;;) {
+    const std::size_t space = NextByte(body, begin, ' ');
+    std::string_view word = TrimSentence(body.substr(begin, space - begin));
     if (!word.empty()) {
       const WordLetters letters = LettersOf(word);
       if (letters.upper) {
-        scratch.Lowered.assign(word);
-        for (char& l : scratch.Lowered) l = LowerAToZ(l);
-        word = scratch.Lowered;
+        const std::size_t at = scratch.Lowered.size();
+        assert(at + word.size() <= scratch.Lowered.capacity());
+        scratch.Lowered.append(word);
+        for (std::size_t i = at; i < scratch.Lowered.size(); ++i) {
+          scratch.Lowered[i] = LowerAToZ(scratch.Lowered[i]);
+        }
+        word = std::string_view(scratch.Lowered).substr(at);
       }
-      const std::int32_t index =
-          letters.beyondAscii ? Words.FindOrAdd(word) : Words.FindOrAddFolded(word);
-      if (IsContentWord(word)) items.push_back(index);
+      PendingWord& next = pending[waiting++];
+      next.word = word;
+      next.ascii = !letters.beyondAscii;
+      if (next.ascii) {
+        next.hash = Words.HashOfKey(word);
+        Words.Prefetch(next.hash);
+      }
+      if (waiting == kLookAhead) lookUp();
     }
-    if (space == std::string_view::npos) break;
-    body.remove_prefix(space + 1);
+    if (space == body.size()) break;
+    begin = space + 1;
   }
+  lookUp();
 
   // Addresses compared as numbers: the sentence need not lie in `text` at all.
   const auto at = reinterpret_cast<std::uintptr_t>(sentence.data());

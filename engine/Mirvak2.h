@@ -174,7 +174,8 @@ class TmStatementList {
   void Add(std::span<const TmWord> words);
   // Puts a statement before statement `at` (at == size() appends); moves the ones after it.
   void Insert(std::size_t at, std::span<const TmWord> words);
-  void Reserve(std::size_t statements);
+  // Room for `statements` more statements of `words` words in all.
+  void Reserve(std::size_t statements, std::size_t words = 0);
   void clear();
 
   using Iterator = TmIndexIterator<TmStatementList, TmStatementRef>;
@@ -437,7 +438,10 @@ class TMirvak2 {
   // the list of sentences.
   void CompileText(std::string_view text);
   // Files one sentence as a statement or a question, unless it is blank or the answers marker.
-  void CompileSentence(std::string_view sentence, std::string_view text, TmReaderScratch& scratch);
+  // `split` says that the sentence was cut from its text at its delimiter, so it holds "." or
+  // "?" at its end alone.
+  void CompileSentence(std::string_view sentence, std::string_view text, TmReaderScratch& scratch,
+                       bool split = false);
 };
 
 }  // namespace mirvak

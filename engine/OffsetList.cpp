@@ -4,17 +4,13 @@
 
 namespace mirvak {
 
-void TmOffsetList::push_back(std::uint64_t offset) {
-  if (!wide_ && offset > UINT32_MAX) {
+void TmOffsetList::PushWide(std::uint64_t offset) {
+  if (!wide_) {
     wideOffsets_.assign(narrowOffsets_.begin(), narrowOffsets_.end());
     std::vector<std::uint32_t>().swap(narrowOffsets_);
     wide_ = true;
   }
-  if (wide_) {
-    wideOffsets_.push_back(offset);
-  } else {
-    narrowOffsets_.push_back(static_cast<std::uint32_t>(offset));
-  }
+  wideOffsets_.push_back(offset);
 }
 
 void TmOffsetList::reserve(std::size_t count) {

@@ -19,13 +19,22 @@ class TmOffsetList {
     return wide_ ? wideOffsets_[i] : narrowOffsets_[i];
   }
   std::uint64_t back() const { return (*this)[size() - 1]; }
-  void push_back(std::uint64_t offset);
+  void push_back(std::uint64_t offset) {
+    if (!wide_ && offset <= UINT32_MAX) {
+      narrowOffsets_.push_back(static_cast<std::uint32_t>(offset));
+    } else {
+      PushWide(offset);
+    }
+  }
   void reserve(std::size_t count);
   void clear();
 
   friend bool operator==(const TmOffsetList& a, const TmOffsetList& b);
 
  private:
+  // push_back of an offset that is wide, or onto a list that already is.
+  void PushWide(std::uint64_t offset);
+
   bool wide_ = false;
   std::vector<std::uint32_t> narrowOffsets_;
   std::vector<std::uint64_t> wideOffsets_;

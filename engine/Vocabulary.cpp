@@ -4,6 +4,7 @@
 #include <cassert>
 #include <cstring>
 
+#include "engine/ByteScan.h"
 #include "engine/FoldCase.h"
 #include "engine/KeyedHash.h"
 
@@ -11,13 +12,7 @@ namespace mirvak {
 
 TmVocabulary::TmVocabulary() { starts_.push_back(0); }
 
-std::uint64_t TmVocabulary::HeadOf(std::string_view key) {
-  std::uint64_t head = 0;
-  if (!key.empty()) std::memcpy(&head, key.data(), std::min<std::size_t>(sizeof head, key.size()));
-  return head;
-}
-
-std::uint64_t TmVocabulary::HashKey(std::string_view key) const { return SipHash13(hashKey_, key); }
+std::uint64_t TmVocabulary::HashKey(std::string_view key) const { return MixHash(hashKey_, key); }
 
 std::string_view TmVocabulary::KeyOf(std::int32_t position) const {
   // The folded keys are few (the reader lowers A to Z itself), and listed by position.
@@ -31,19 +26,8 @@ std::string_view TmVocabulary::KeyOf(std::int32_t position) const {
   return std::string_view(foldedKeys_).substr(at->second, end - at->second);
 }
 
-bool TmVocabulary::SlotHolds(const Slot& slot, std::string_view key, std::uint64_t head) const {
-  if (slot.keyLength != key.size() || slot.head != head) return false;
-  if (key.size() <= 8) return true;
+bool TmVocabulary::TailMatches(const Slot& slot, std::string_view key) const {
   return KeyOf(slot.position).substr(8) == key.substr(8);
-}
-
-std::size_t TmVocabulary::Probe(std::string_view key, std::uint64_t hash) const {
-  const std::uint64_t head = HeadOf(key);
-  const std::size_t mask = slots_.size() - 1;
-  for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
-    const Slot& slot = slots_[i];
-    if (slot.position < 0 || SlotHolds(slot, key, head)) return i;
-  }
 }
 
 std::int32_t TmVocabulary::Append(std::string_view word) {
@@ -54,7 +38,9 @@ std::int32_t TmVocabulary::Append(std::string_view word) {
 }
 
 void TmVocabulary::Insert(std::string_view key, std::uint64_t hash, std::int32_t position) {
-  if ((used_ + 1) * 2 > slots_.size()) Grow();
+  // At most three quarters full: a probe still ends within a slot or two on average, and the
+  // table, whose slots are the reader's cache misses, is kept small.
+  if ((used_ + 1) * 4 > slots_.size() * 3) Grow();
   const std::size_t at = Probe(key, hash);
   if (slots_[at].position >= 0) return;  // an earlier entry with this key keeps it
   if (key != (*this)[position]) {
@@ -68,13 +54,19 @@ void TmVocabulary::Insert(std::string_view key, std::uint64_t hash, std::int32_t
 
 void TmVocabulary::Grow() {
   // Slots keep no hash, so each key is hashed again: growing doubles the table, so this costs
-  // about one more hash per word over the life of the vocabulary.
+  // about one more hash per word over the life of the vocabulary. A key of up to eight bytes is
+  // whole in its slot and is hashed from there, without a look at the arena, where the keys of
+  // a large vocabulary lie far apart.
   std::vector<Slot> old(std::max<std::size_t>(slots_.size() * 2, 256));
   old.swap(slots_);
   const std::size_t mask = slots_.size() - 1;
   for (const Slot& slot : old) {
     if (slot.position < 0) continue;
-    std::size_t i = HashKey(KeyOf(slot.position)) & mask;
+    const std::uint64_t hash = slot.keyLength <= 8
+                                   ? MixHashOfHead(hashKey_, slot.head, slot.keyLength)
+                                   : HashKey(KeyOf(slot.position));
+    assert(hash == HashKey(KeyOf(slot.position)));
+    std::size_t i = hash & mask;
     while (slots_[i].position >= 0) i = (i + 1) & mask;
     slots_[i] = slot;
   }
@@ -95,19 +87,25 @@ std::int32_t TmVocabulary::Add(std::string_view word) {
 }
 
 std::int32_t TmVocabulary::FindOrAdd(std::string_view word) {
-  return FindOrAddKey(word, FoldedKey(word, keyBuffer_));
+  const std::string_view key = FoldedKey(word, keyBuffer_);
+  return FindOrAddKey(word, key, HashKey(key));
 }
 
 std::int32_t TmVocabulary::FindOrAddFolded(std::string_view word) {
-  return FindOrAddKey(word, word);
+  return FindOrAddKey(word, word, HashKey(word));
 }
 
-std::int32_t TmVocabulary::FindOrAddKey(std::string_view word, std::string_view key) {
-  const std::uint64_t hash = HashKey(key);
+std::int32_t TmVocabulary::FindOrAddKey(std::string_view word, std::string_view key,
+                                        std::uint64_t hash) {
   if (!slots_.empty()) {
     const std::int32_t found = slots_[Probe(key, hash)].position;
     if (found >= 0) return found;
   }
+  return AddKey(word, key, hash);
+}
+
+std::int32_t TmVocabulary::AddKey(std::string_view word, std::string_view key,
+                                  std::uint64_t hash) {
   // `key` may view the word or the key buffer, neither of which Append or Insert touches.
   const std::int32_t position = Append(word);
   Insert(key, hash, position);

@@ -11,10 +11,11 @@
 // eight bytes, so that most probes are settled inside the slot, and a key of up to eight bytes is
 // compared without reading anything else. Most words fold to themselves (lower-case ASCII), and
 // for those the entry is the key; the keys of the other words are kept, once each, in a second
-// arena. Keys are hashed with SipHash under the process's random key, so no crafted set of words
+// arena. Keys are hashed under the process's random key (MixHash), so no crafted set of words
 // can pile up in one place of the table whatever it was made against.
 #pragma once
 
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -22,6 +23,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/ByteScan.h"
 #include "engine/KeyedHash.h"
 #include "engine/OffsetList.h"
 
@@ -42,6 +44,29 @@ class TmVocabulary {
   // The same for a word that the caller knows to be its own folded key (ASCII without A to Z),
   // which spares looking at it once more.
   std::int32_t FindOrAddFolded(std::string_view word);
+  // The same with the key's hash (HashOfKey) already taken. The look-up of a word that is there
+  // is the reader's step for every word of a document, so it is made here, in line.
+  std::int32_t FindOrAddFolded(std::string_view word, std::uint64_t hash) {
+    assert(hash == HashKey(word));
+    if (!slots_.empty()) {
+      const std::int32_t found = slots_[Probe(word, hash)].position;
+      if (found >= 0) return found;
+    }
+    return AddKey(word, word, hash);
+  }
+
+  // The hash under which a folded key is filed.
+  std::uint64_t HashOfKey(std::string_view key) const { return HashKey(key); }
+  // Asks the processor to fetch the slot where a look-up of a key with this hash starts. A reader
+  // that hashes a few words ahead and fetches their slots has their cache misses overlap instead
+  // of waiting for each in turn; a look-up is correct with or without it.
+  void Prefetch(std::uint64_t hash) const {
+#if defined(__GNUC__)
+    if (!slots_.empty()) __builtin_prefetch(&slots_[hash & (slots_.size() - 1)]);
+#else
+    (void)hash;
+#endif
+  }
 
   std::int32_t Count() const { return static_cast<std::int32_t>(starts_.size() - 1); }
   std::size_t size() const { return starts_.size() - 1; }
@@ -59,14 +84,33 @@ class TmVocabulary {
   };
   static_assert(sizeof(Slot) == 16);
 
-  static std::uint64_t HeadOf(std::string_view key);
+  // Every one of the key's first eight bytes in a place fixed by the key's length, which the slot
+  // holds too: equal lengths and equal heads mean equal first eight bytes.
+  static std::uint64_t HeadOf(std::string_view key) {
+    return key.empty() ? 0 : LoadUpTo8(key.data(), key.size() < 8 ? key.size() : 8);
+  }
   std::uint64_t HashKey(std::string_view key) const;
   // The key of the entry at `position`: the entry itself, or its folded key when that differs.
   std::string_view KeyOf(std::int32_t position) const;
-  bool SlotHolds(const Slot& slot, std::string_view key, std::uint64_t head) const;
-  std::int32_t FindOrAddKey(std::string_view word, std::string_view key);
+  // True when the slot's key, whose length and head match, also has the bytes of `key` after
+  // the eighth.
+  bool TailMatches(const Slot& slot, std::string_view key) const;
+  std::int32_t FindOrAddKey(std::string_view word, std::string_view key, std::uint64_t hash);
+  // Appends `word` under `key`, which no entry has.
+  std::int32_t AddKey(std::string_view word, std::string_view key, std::uint64_t hash);
   // The slot holding `key`, or the empty slot where it would go.
-  std::size_t Probe(std::string_view key, std::uint64_t hash) const;
+  std::size_t Probe(std::string_view key, std::uint64_t hash) const {
+    const std::uint64_t head = HeadOf(key);
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+      const Slot& slot = slots_[i];
+      if (slot.position < 0) return i;
+      if (slot.keyLength == key.size() && slot.head == head &&
+          (key.size() <= 8 || TailMatches(slot, key))) {
+        return i;
+      }
+    }
+  }
   std::int32_t Append(std::string_view word);
   void Insert(std::string_view key, std::uint64_t hash, std::int32_t position);
   void Grow();

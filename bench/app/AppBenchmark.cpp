@@ -1,7 +1,11 @@
 // Drives the real window over a generated document and prints how long the user waits:
 //  - open: from constructing the form on a document file to the first drawn window;
-//  - run: from the F9 key press to the redrawn editor, for a first run and for runs that
-//    replace the answers of the one before;
+//  - run: from the F9 key press to the redrawn editor with the answers, for a first run and for
+//    runs that replace the answers of the one before; and to the redrawn editor with the
+//    warnings, which the window shows a moment after the answers;
+//  - the floor of a run: the run command alone over the same text with as many threads, in this
+//    process without the window, and the editor's own share (copying its buffer out, writing a
+//    whole answers region in);
 //  - memory: the process's peak resident memory after the first run and after the last; the
 //    runs after the first may add at most 30% (target: peak after 10 runs <= 1.3 x after one);
 //  - stop: from Stop pressed during a run of a runaway document to the idle, redrawn window.
@@ -24,9 +28,12 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <ctime>
 #include <fstream>
 #include <optional>
+#include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/CompletionList.h"
@@ -35,13 +42,68 @@
 #include "app/MessageBox.h"
 #include "bench/Documents.h"
 #include "bench/app/WindowBench.h"
+#include "document/RunCommand.h"
+#include "document/TextLineList.h"
+#include "engine/Mirvak2.h"
 
 namespace mirvak {
 
 namespace {
 
+// Waits in the event loop, as the window idles between events, until `form` emits `finished`
+// (or at once when `going` is false already). Polling would take a core from the run.
+template <typename Signal>
+void WaitFor(TForm1& form, bool (TForm1::*going)() const, Signal finished) {
+  if (!(form.*going)()) return;
+  QEventLoop loop;
+  QObject::connect(&form, finished, &loop, &QEventLoop::quit);
+  if ((form.*going)()) loop.exec();
+}
+
 void WaitForRunEnd(TForm1& form) {
-  while (form.IsRunning()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
+  WaitFor(form, &TForm1::IsRunning, &TForm1::RunFinished);
+  WaitFor(form, &TForm1::IsChecking, &TForm1::RunChecked);
+}
+
+// The processor time of the whole process (every thread) since `start`, in milliseconds: on a
+// machine that other work shares, what a step costs rather than how long it waited for a core.
+double ProcessorMilliseconds(std::clock_t start) {
+  return 1000.0 * static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
+}
+
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values.empty() ? 0.0 : values[values.size() / 2];
+}
+
+struct RunCommandTimes {
+  double Wall = 0;       // median wall time, ms
+  double Processor = 0;  // median processor time, ms
+};
+
+// The run command alone over `bytes`, on one thread per core as the window runs it: the medians
+// of `times` runs.
+RunCommandTimes MeasureRunCommand(const std::string& bytes, int times) {
+  std::vector<double> elapsed;
+  std::vector<double> processor;
+  TMirvak2 engine;
+  for (int i = 0; i < times; ++i) {
+    const std::clock_t processorStart = std::clock();
+    const Clock::time_point start = Clock::now();
+    TextLineList lines = TextLineList::FromFileText(bytes);
+    std::vector<TmAnswer> answers;
+    TmRunControl control;
+    control.Jobs = 0;
+    RunCommand(
+        engine, lines,
+        [&answers](std::span<const TmAnswer> chunk) {
+          answers.insert(answers.end(), chunk.begin(), chunk.end());
+        },
+        &control);
+    elapsed.push_back(Milliseconds(Clock::now() - start));
+    processor.push_back(ProcessorMilliseconds(processorStart));
+  }
+  return RunCommandTimes{Median(elapsed), Median(processor)};
 }
 
 // The process's peak resident memory so far, in MiB (the kernel's VmHWM); 0 where unknown.
@@ -150,16 +212,27 @@ int main(int argc, char* argv[]) {
 
   ActivateWindow(*form);
   std::vector<double> times;
+  std::vector<double> checkedTimes;
+  std::vector<double> processorTimes;  // to the answers on screen, every thread of the process
   double peakAfterFirst = 0;
   for (int run = 0; run < runs; ++run) {
+    const std::clock_t processorStart = std::clock();
     const Clock::time_point start = Clock::now();
     QTest::keyClick(&editor, Qt::Key_F9);
-    WaitForRunEnd(*form);
-    Redraw(*form);
+    WaitFor(*form, &TForm1::IsRunning, &TForm1::RunFinished);
+    // The answers on screen: what the user waits for.
+    form->repaint();
     times.push_back(Milliseconds(Clock::now() - start));
+    processorTimes.push_back(ProcessorMilliseconds(processorStart));
+    WaitFor(*form, &TForm1::IsChecking, &TForm1::RunChecked);
+    Redraw(*form);
+    checkedTimes.push_back(Milliseconds(Clock::now() - start));
     if (run == 0) peakAfterFirst = PeakMemoryMiB();
-    std::printf("run %d: %.1f ms, peak memory %.1f MiB  (%s)\n", run + 1, times.back(),
-                PeakMemoryMiB(), qPrintable(form->StatusText()));
+    std::printf(
+        "run %d: %.1f ms (processor %.1f ms), with the warnings %.1f ms, peak memory %.1f MiB  "
+        "(%s)\n",
+        run + 1, times.back(), processorTimes.back(), checkedTimes.back(), PeakMemoryMiB(),
+        qPrintable(form->StatusText()));
   }
   if (runs > 0 && peakAfterFirst > 0) {
     const double ratio = PeakMemoryMiB() / peakAfterFirst;
@@ -167,25 +240,63 @@ int main(int argc, char* argv[]) {
                 peakAfterFirst, PeakMemoryMiB(), runs, ratio,
                 ratio <= 1.3 ? "pass, target <= 1.3x" : "FAIL, target <= 1.3x");
   }
-  if (!times.empty()) {
-    std::vector<double> later(times.begin() + 1, times.end());
+  const auto medianOfLater = [](const std::vector<double>& all) {
+    std::vector<double> later(all.begin() + 1, all.end());
     std::sort(later.begin(), later.end());
-    std::printf("first run: %.1f ms; later runs: median %.1f ms, worst %.1f ms\n", times.front(),
-                later.empty() ? 0.0 : later[later.size() / 2], later.empty() ? 0.0 : later.back());
+    return std::pair(later.empty() ? 0.0 : later[later.size() / 2],
+                     later.empty() ? 0.0 : later.back());
+  };
+  if (!times.empty()) {
+    const auto [median, worst] = medianOfLater(times);
+    std::printf(
+        "F9 to the redrawn editor with the answers: first run %.1f ms; later runs median "
+        "%.1f ms, worst %.1f ms (target <= 120 ms: %s)\n",
+        times.front(), median, worst, median <= 120.0 ? "pass" : "FAIL");
+    const auto [checkedMedian, checkedWorst] = medianOfLater(checkedTimes);
+    std::printf(
+        "F9 to the redrawn editor with the warnings: first run %.1f ms; later runs median "
+        "%.1f ms, worst %.1f ms\n",
+        checkedTimes.front(), checkedMedian, checkedWorst);
   }
   std::printf("lines after the runs: %d\n", editor.lines());
 
-  // The window's own share of a run: reading the editor's lines out and writing them back.
+  // The floor: the run command over the very bytes the window runs, without the window.
+  const std::string bytes = EditorBytes(editor);
+  const RunCommandTimes floor = MeasureRunCommand(bytes, std::max(runs, 1));
+  std::printf("the run command alone (no window, %u threads): median %.1f ms\n",
+              TmRunControl().ThreadCount(), floor.Wall);
+  if (processorTimes.size() > 1) {
+    const double window =
+        Median(std::vector<double>(processorTimes.begin() + 1, processorTimes.end()));
+    std::printf(
+        "processor time, later runs: window to the answers median %.1f ms, run command alone "
+        "median %.1f ms: the window adds %.1f ms\n",
+        window, floor.Processor, window - floor.Processor);
+  }
+
+  // The editor's own share of a run: copying its buffer out, and writing a whole answers region
+  // in (as a first run does), then redrawing.
   {
-    const Clock::time_point start = Clock::now();
-    EditorLineList list(editor);
-    const std::string text = list.ReadText();
+    const std::size_t marker = bytes.find(kAnswersMarker);
+    const long from =
+        marker == std::string::npos ? static_cast<long>(bytes.size()) : static_cast<long>(marker);
+    const std::string region = bytes.substr(static_cast<std::size_t>(from));
     editor.beginUndoAction();
-    list.WriteText(text);
+    ReplaceChangedText(editor, std::string_view(), from);
     editor.endUndoAction();
     Redraw(*form);
-    std::printf("editor read and write without the engine: %.1f ms\n",
-                Milliseconds(Clock::now() - start));
+    const Clock::time_point start = Clock::now();
+    const std::string copy = EditorBytes(editor);
+    const double read = Milliseconds(Clock::now() - start);
+    editor.beginUndoAction();
+    ReplaceChangedText(editor, region, from);
+    editor.endUndoAction();
+    Redraw(*form);
+    const double total = Milliseconds(Clock::now() - start);
+    std::printf(
+        "editor share without the engine: %.1f ms (read %.1f ms of %zu bytes; write of "
+        "%zu bytes and redraw %.1f ms)\n",
+        total, read, copy.size(), region.size(), total - read);
   }
 
   if (!screenshot.isEmpty()) {

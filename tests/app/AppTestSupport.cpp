@@ -101,7 +101,8 @@ void WindowFixture::Run() const {
 void WindowFixture::StartRun() const { QTest::keyClick(&Editor(), Qt::Key_F9); }
 
 void WindowFixture::WaitForRunEnd() const {
-  QTRY_VERIFY_WITH_TIMEOUT(!form_->IsRunning(), kRunTimeout);
+  // The warnings come a moment after the answers; a run has ended for a test once both are in.
+  QTRY_VERIFY_WITH_TIMEOUT(!form_->IsRunning() && !form_->IsChecking(), kRunTimeout);
 }
 
 }  // namespace mirvak

@@ -61,7 +61,8 @@ class WindowFixture {
   // The editor's whole text as it holds it (UTF-8).
   QByteArray Bytes() const;
 
-  // F9 in the editor, then the wait for the run's end: a run goes on in the background.
+  // F9 in the editor, then the wait for the run's end, its warnings included: a run goes on in
+  // the background.
   void Run() const;
   void StartRun() const;
   void WaitForRunEnd() const;

@@ -91,6 +91,7 @@ class TestEditor : public QObject, public WindowFixture {
   void HighlighterStylesWhatARunReads();
   void HighlighterColoursEachVerdictOfARun();
   void HighlighterStylesOnlyWhatIsShown();
+  void HighlighterFollowsWhichAnswersWereCutShort();
   void HighlighterIsTheDefaultAndDrawsNoComment();
 
   void CompletionReopenedAfterAFullStopTakesNothingUntouched();
@@ -223,6 +224,31 @@ void TestEditor::HighlighterColoursEachVerdictOfARun() {
   for (int i = 0; i < verdictColours.size(); ++i) {
     QCOMPARE(verdictColours.count(verdictColours[i]), 1);
   }
+}
+
+void TestEditor::HighlighterFollowsWhichAnswersWereCutShort() {
+  // "w are x w" lets w grow without end, so the search for "w?" is cut short; after "w are x" it
+  // ends, with the same answer.
+  WriteFile(QStringLiteral("codes.txt"), "w are x w.\r\nw?");
+  Open();
+  Run();
+  constexpr int kAnswerLine = 4;
+  QCOMPARE(Lines().value(kAnswerLine), QByteArray("w? - maybe"));
+  QVERIFY2(Styles(kAnswerLine).endsWith("CCCCC"), Styles(kAnswerLine).constData());
+
+  Editor().setSelection(0, 0, 0, 10);
+  QTest::keyClicks(&Editor(), "w are x.");
+  // Everything is styled again before the run, the answer still in the cut-short colour.
+  QVERIFY2(Styles(kAnswerLine).endsWith("CCCCC"), Styles(kAnswerLine).constData());
+  Run();
+  // The run leaves the answer's text as it was and changes its colour alone. The styles are read as
+  // the editor draws them: Styles() would have every line styled afresh.
+  QCOMPARE(Lines().value(kAnswerLine), QByteArray("w? - maybe"));
+  Editor().repaint();
+  const long end = Editor().SendScintilla(QsciScintillaBase::SCI_GETLINEENDPOSITION, kAnswerLine);
+  QCOMPARE(StyleLetter(static_cast<int>(
+               Editor().SendScintilla(QsciScintillaBase::SCI_GETSTYLEAT, end - 1))),
+           'm');
 }
 
 void TestEditor::HighlighterStylesOnlyWhatIsShown() {

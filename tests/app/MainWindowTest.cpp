@@ -80,6 +80,7 @@ class TestMainWindow : public QObject, public WindowFixture {
   void CaretAndViewSurviveARun_data();
   void CaretAndViewSurviveARun();
   void RunReplacesOnlyTheChangedPart();
+  void RunLeavesTheLinesAboveTheMarkerByteForByte();
   void CutShortAnswersAreMarked();
 
   void FileChangedOnDiskWithoutEditsIsReloaded();
@@ -116,6 +117,8 @@ class TestMainWindow : public QObject, public WindowFixture {
   void HoverOverAnAnswerShowsItsExplanation();
   void WarningsAreSquigglesOnTheirSentences_data();
   void WarningsAreSquigglesOnTheirSentences();
+  void RunsWarningsAndWordsAreThereWhateverComesFirst_data();
+  void RunsWarningsAndWordsAreThereWhateverComesFirst();
 
  private:
   void MoveToDocumentEnd() const;
@@ -572,6 +575,26 @@ void TestMainWindow::RunReplacesOnlyTheChangedPart() {
   QCOMPARE(Lines().last(), QByteArray("is tom a dog? - yes"));
   QTest::keyClick(&Editor(), Qt::Key_Z, Qt::ControlModifier);
   QCOMPARE(Bytes(), edited);
+}
+
+void TestMainWindow::RunLeavesTheLinesAboveTheMarkerByteForByte() {
+  WriteFile(QStringLiteral("codes.txt"), "x");
+  Open();
+  // Line ends that the editor would not make itself, as a program may put them in, and blanks at
+  // the end of the last line.
+  const QByteArray user = "cats are animals.\r\nare cats animals?\rare cats fish?  ";
+  Editor().SendScintilla(QsciScintillaBase::SCI_SETTEXT, 0UL, user.constData());
+  Run();
+  QVERIFY2(Bytes().startsWith(user + "\n" + kMarker + "\n"), Bytes().constData());
+  QVERIFY2(Bytes().contains("are cats animals? - yes"), Bytes().constData());
+  const QByteArray first = Bytes();
+  // Once the marker is there, a run starts its change at the marker's line at the earliest.
+  Editor().SendScintilla(QsciScintillaBase::SCI_INSERTTEXT, 0UL, "cats are fish.\r");
+  Run();
+  const QByteArray above = "cats are fish.\r" + first.left(first.indexOf(kMarker));
+  QCOMPARE(Bytes().left(above.size()), above);
+  QVERIFY(Bytes().mid(above.size()).startsWith(kMarker));
+  QVERIFY2(Bytes().contains("are cats fish? - yes"), Bytes().constData());
 }
 
 void TestMainWindow::CutShortAnswersAreMarked() {
@@ -1354,6 +1377,68 @@ void TestMainWindow::WarningsAreSquigglesOnTheirSentences() {
   Run();
   QCOMPARE(Squiggled(), QStringList());
   QCOMPARE(form_->WarningsText(), QString());
+}
+
+// The run's thread checks the document once the answers are in the editor. Whatever reaches the
+// window first, the check or one of these, the squiggles go on the sentences the run read and the
+// run's words are offered: the window finishes the check before an edit changes the text, before
+// it explains anything and before the completion list opens.
+void TestMainWindow::RunsWarningsAndWordsAreThereWhateverComesFirst_data() {
+  QTest::addColumn<int>("action");
+  QTest::addColumn<QStringList>("squiggled");
+  QTest::newRow("typing in front of it") << 0 << QStringList{QStringLiteral("is a.")};
+  QTest::newRow("undoing the run") << 1 << QStringList{QStringLiteral("is a.")};
+  QTest::newRow("hovering over it") << 2 << QStringList{QStringLiteral("is a.")};
+  QTest::newRow("deleting its line's text") << 3 << QStringList();
+  QTest::newRow("completing a word") << 4 << QStringList{QStringLiteral("is a.")};
+}
+
+void TestMainWindow::RunsWarningsAndWordsAreThereWhateverComesFirst() {
+  QFETCH(int, action);
+  QFETCH(QStringList, squiggled);
+  WriteFile(QStringLiteral("codes.txt"), "cats are animals. is a.\r\nare cats animals?");
+  Open();
+  // The window tells of the run's end with the answers written and before the check can have
+  // been taken in, so this comes first.
+  bool checking = false;
+  QString tip;
+  QStringList offered;
+  const QMetaObject::Connection connection = connect(form_.get(), &TForm1::RunFinished, this, [&] {
+    checking = form_->IsChecking();
+    switch (action) {
+      case 0:
+        QTest::keyClick(&Editor(), Qt::Key_Home, Qt::ControlModifier);
+        QTest::keyClicks(&Editor(), "dogs are animals. ");
+        break;
+      case 1:
+        QTest::keyClick(&Editor(), Qt::Key_Z, Qt::ControlModifier);
+        break;
+      case 2:
+        tip = form_->EditorTipAt(Bytes().indexOf("is a."));
+        break;
+      case 3:
+        Editor().setSelection(0, 0, 0, Editor().lineLength(0) - 1);
+        QTest::keyClick(&Editor(), Qt::Key_Delete);
+        break;
+      case 4:
+        // The run's words are offered, though nothing was typed since the run.
+        Editor().setCursorPosition(0, 2);
+        QTest::keyClick(&Editor(), Qt::Key_Space, Qt::ControlModifier);
+        offered = Proposal().ShownItems();
+        Proposal().Close();
+        break;
+    }
+  });
+  Run();
+  disconnect(connection);
+  QVERIFY(checking);
+  QCOMPARE(Squiggled(), squiggled);
+  QCOMPARE(form_->WarningsText(), QStringLiteral("1 warning"));
+  if (action == 2) {
+    QVERIFY2(tip.startsWith(QStringLiteral("Warning: this sentence has no content words")),
+             qPrintable(tip));
+  }
+  if (action == 4) QCOMPARE(offered, QStringList{QStringLiteral("cats")});
 }
 
 }  // namespace mirvak

@@ -334,6 +334,38 @@ TEST(ReadWholeFile, ReadsEveryByteWithTheFilesStamp) {
   EXPECT_EQ(stamp.Size, bytes.size());
 }
 
+// Reading with room to spare after the bytes gives every byte, whether the file's storage holds
+// the size it claims or not (a sparse file), so the buffer is never sized from a claim alone.
+TEST(ReadWholeFile, ReadsWithRoomToSpareWhateverTheFileClaims) {
+  ScratchFolder folder;
+  const std::string dense = folder.File("dense.bin");
+  std::string bytes;
+  for (int i = 0; i < 300; ++i) bytes += AllBytes();
+  WriteFileBytes(dense, bytes);
+  const std::string sparse = folder.File("sparse.bin");
+  WriteFileBytes(sparse, "");
+  std::error_code resized;
+  std::filesystem::resize_file(sparse, std::uintmax_t{3} << 20, resized);
+  ASSERT_FALSE(resized) << resized.message();
+  struct Case {
+    const char* name;
+    std::string path;
+    std::string bytes;
+  };
+  const Case cases[] = {{"a file that holds its size", dense, bytes},
+                        {"a sparse file", sparse, std::string(std::size_t{3} << 20, '\0')}};
+  const SpareRoom spare = [](std::size_t size) { return size / 2 + 10; };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string read = "left over";
+    FileStamp stamp;
+    std::string error;
+    ASSERT_TRUE(ReadWholeFile(c.path, read, stamp, error, spare)) << error;
+    EXPECT_TRUE(read == c.bytes) << "read " << read.size() << " bytes of " << c.bytes.size();
+    EXPECT_EQ(stamp.Size, c.bytes.size());
+  }
+}
+
 TEST(ReadWholeFile, RefusesAtOnceWhatIsNotARegularFile) {
   ScratchFolder folder;
   const std::string fifo = folder.File("fifo");

@@ -59,6 +59,28 @@ TEST(LineBreaks, ConvertersAgreeOnEveryBreak) {
   }
 }
 
+// The in-place converter and the counter look at eight bytes at a time where those hold no
+// break: a break at any place in a block, or two breaks split across blocks, is still found.
+TEST(LineBreaks, BreaksAreFoundAtEveryPlaceOfALongText) {
+  for (const std::string_view kind : {"\r\n"sv, "\r"sv, "\n"sv, "\n\r"sv, "\r\r\n"sv}) {
+    for (std::size_t before = 0; before <= 24; ++before) {
+      for (const std::size_t after : {std::size_t{0}, std::size_t{1}, std::size_t{7}, std::size_t{19}}) {
+        const std::string text =
+            std::string(before, 'x') + std::string(kind) + std::string(after, 'y') +
+            std::string(kind) + std::string(before % 9, 'z');
+        SCOPED_TRACE(Visible(text));
+        const std::string expected = ConvertLineBreaks(text, kCrLf);
+        std::string inPlace = text;
+        const std::size_t breaks = MakeLineBreaksCrLf(inPlace);
+        EXPECT_EQ(Visible(inPlace), Visible(expected));
+        EXPECT_EQ(breaks, CountLineBreaks(text));
+        EXPECT_EQ(CountLineBreaks(expected), CountLineBreaks(text));
+        EXPECT_EQ(breaks, SplitTextLines(text + "w").size() - 1);
+      }
+    }
+  }
+}
+
 TEST(LineBreaks, SplitAndJoinGoBackAndForth) {
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);

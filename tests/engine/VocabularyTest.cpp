@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <set>
 #include <string>
 #include <string_view>
 
+#include "engine/ByteScan.h"
 #include "engine/FoldCase.h"
 #include "engine/KeyedHash.h"
 #include "engine/Vocabulary.h"
@@ -207,11 +209,57 @@ TEST(KeyedHash, DependsOnTheKeyAndOnEveryByteAndTheLength) {
       {"eight bytes and nine", "abcdefgh"sv, "abcdefgh\0"sv},
       {"a difference past the first block", "abcdefghij"sv, "abcdefghik"sv},
   };
-  for (const Case& c : kCases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_EQ(SipHash13(keyA, c.a), SipHash13(keyA, c.a));
-    EXPECT_NE(SipHash13(keyA, c.a), SipHash13(keyA, c.b));
-    EXPECT_NE(SipHash13(keyA, c.a), SipHash13(keyB, c.a));
+  struct Hash {
+    const char* name;
+    std::uint64_t (*hash)(const TmHashKey&, std::string_view);
+  };
+  const Hash kHashes[] = {{"SipHash13", &SipHash13}, {"MixHash", &MixHash}};
+  for (const Hash& h : kHashes) {
+    for (const Case& c : kCases) {
+      SCOPED_TRACE(std::string(h.name) + ": " + c.name);
+      EXPECT_EQ(h.hash(keyA, c.a), h.hash(keyA, c.a));
+      EXPECT_NE(h.hash(keyA, c.a), h.hash(keyA, c.b));
+      EXPECT_NE(h.hash(keyA, c.a), h.hash(keyB, c.a));
+    }
+  }
+}
+
+// A key of up to eight bytes hashes the same from its head (as a table's slot keeps it) as from
+// its bytes.
+TEST(KeyedHash, AShortKeyHashesTheSameFromItsHead) {
+  const TmHashKey key{0x0123456789ABCDEFull, 0x1122334455667788ull};
+  const std::string_view bytes = "abcdefgh"sv;
+  for (std::size_t length = 0; length <= 8; ++length) {
+    SCOPED_TRACE("length " + std::to_string(length));
+    const std::string_view word = bytes.substr(0, length);
+    const std::uint64_t head = length == 0 ? 0 : LoadUpTo8(word.data(), length);
+    EXPECT_EQ(MixHashOfHead(key, head, length), MixHash(key, word));
+  }
+}
+
+// A table takes the low bits of a hash. Words that differ only in a byte far from those bits, or
+// only in their length, must still spread over the table's places, under any key.
+TEST(KeyedHash, WordsThatDifferInOneByteSpreadOverTheLowBits) {
+  const TmHashKey keys[] = {{1, 2}, {0x0123456789ABCDEFull, 0xFEDCBA9876543210ull}};
+  for (const TmHashKey& key : keys) {
+    for (const std::size_t length : {std::size_t{8}, std::size_t{16}, std::size_t{24}}) {
+      for (std::size_t place = 0; place < length; place += 7) {
+        SCOPED_TRACE("length " + std::to_string(length) + ", byte " + std::to_string(place));
+        std::set<std::uint64_t> lowBits;
+        std::string word(length, 'a');
+        for (int value = 0; value < 256; ++value) {
+          word[place] = static_cast<char>(value);
+          lowBits.insert(MixHash(key, word) & 0xFFF);
+        }
+        // 256 random values in 4096 places fill about 248 of them.
+        EXPECT_GE(lowBits.size(), 235u);
+      }
+    }
+    std::set<std::uint64_t> lowBits;
+    for (std::size_t length = 0; length < 256; ++length) {
+      lowBits.insert(MixHash(key, std::string(length, '\0')) & 0xFFF);
+    }
+    EXPECT_GE(lowBits.size(), 235u) << "lengths";
   }
 }
 
