@@ -6,7 +6,8 @@
 // verdict stays the one of the full expansion:
 //  - Statements are indexed by their first word, so a position costs only the statements that
 //    begin with its word, merged in statement order with the empty statements (which match at
-//    every position).
+//    every position). A word's first statement lies in the word's own head, so the common record
+//    of a large hierarchy waits for one cache line, not two.
 //  - A rewritten rule that this question's search has already searched completely is not searched
 //    again. Its search met no marker (else the search would have stopped), and every rule that it
 //    can reach while the rules now on the path stay unexpanded was searched completely too, so
@@ -45,8 +46,15 @@
 //  - the index starts small for every question and grows with its records, so the cost of a
 //    record does not depend on the size of the document, only on how many rules its question
 //    meets; a large index that the next question hardly uses is given back.
-// A chain of a million statements thus costs about 42 MB a thread (16 for the path, 16 for the
-// fingerprints, 10 for the index) besides the layout, which all threads share.
+// In a document of a million words a record's wait is the memory, not the arithmetic: the head
+// of the word it rewrites into, and, in a long search, the index slot of its rule. So the head of
+// a new rule's word is fetched while its fingerprint is made, the next position's head while this
+// one's statements are walked, and the first-statement chains of the next question's words while
+// this question is searched (SetNext). These are hints to the cache only: no answer, count or
+// bound depends on them.
+// With the lean state above, a chain of a million statements costs about 42 MB a thread (16 for
+// the path, 16 for the fingerprints, 10 for the index) besides the layout, which all threads
+// share.
 //
 // Bounds. Some expansions never end (x are x x lets x grow for ever), and an expansion that ends
 // can still be too large to walk. A search stops at the first bound it meets, and the question is
