@@ -767,6 +767,8 @@ class TmRuleSearcher {
  public:
   explicit TmRuleSearcher(const TmStatementLayout& layout) : search_(layout) {}
   void SetCancel(const std::atomic<bool>* cancel) { search_.SetCancel(cancel); }
+  // The rule likely to be searched after the next one, whose first lines are fetched meanwhile.
+  void SetNext(std::span<const TmWord> words) { search_.SetNext(words); }
   TmAnswer Search(std::span<const TmWord> words, TmExplanation* explanation) {
     rule_.Items.assign(words.begin(), words.end());
     search_.SetExplanation(explanation);
@@ -794,7 +796,8 @@ class TmAnswerWorkers {
         facts_(facts),
         explained_(explained),
         found_(questions.RuleCount()),
-        done_(questions.RuleCount(), 0) {
+        done_(questions.RuleCount(), 0),
+        jobs_(jobs) {
     threads_.reserve(jobs);
     for (unsigned j = 0; j < jobs; ++j) {
       threads_.emplace_back([this, &layout] { Work(layout); });
@@ -829,6 +832,10 @@ class TmAnswerWorkers {
         const std::size_t index = next_.fetch_add(1);
         if (index >= questions_.RuleCount()) return;
         TmExplanation* const explanation = explained_ != nullptr ? &explained_[index] : nullptr;
+        // The threads take the rules in turn, so this one's next is most often `jobs` on.
+        if (index + jobs_ < questions_.RuleCount()) {
+          search.SetNext(questions_.RuleWords(index + jobs_));
+        }
         const TmAnswer answer = search.Search(questions_.RuleWords(index), explanation);
         if (explanation != nullptr && !(control_ != nullptr && control_->Cancelled())) {
           CompleteExplanation(facts_, *explanation);
@@ -860,6 +867,7 @@ class TmAnswerWorkers {
   std::condition_variable changed_;
   std::vector<TmAnswer> found_;
   std::vector<char> done_;
+  std::size_t jobs_;
   std::exception_ptr failure_;
   std::vector<std::jthread> threads_;  // last, so the threads end before what they use goes
 };
@@ -929,6 +937,7 @@ bool TMirvak2::Answer(const TmAnswerSink& sink, const TmRunControl* control) con
     } else {
       if (!searched[r]) {
         TmExplanation* const explanation = explanations != nullptr ? &explained[r] : nullptr;
+        if (i + 1 < Questions.size()) search->SetNext(Questions.RuleWords(Questions.RuleOf(i + 1)));
         found[r] = search->Search(Questions.RuleWords(r), explanation);
         searched[r] = 1;
         if (explanation != nullptr && !(control != nullptr && control->Cancelled())) {

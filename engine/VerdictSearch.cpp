@@ -68,50 +68,67 @@ bool SameWords(const TmWord* x, const TmWord* y, std::size_t count) {
 
 TmStatementLayout::TmStatementLayout(const TmStatementList& facts, std::int32_t wordCount) {
   const auto words = static_cast<std::size_t>(std::max<std::int32_t>(wordCount, 0));
-  FirstOffsets.assign(words + 1, 0);
+  Heads.assign(words + 1, Head{Match{kNoStatement, 0, 0}, 0});
   std::size_t longTailWords = 0;
   std::size_t empties = 0;
-  for (const TmStatementRef fact : facts) {
-    const std::size_t count = fact->Items.size();
+  // Each word's first statement goes into its head; the others are counted for More.
+  for (std::size_t f = 0; f < facts.size(); ++f) {
+    const std::span<const TmWord> items = facts[f].Items;
+    const std::size_t count = items.size();
     if (count == 0) {
       ++empties;
       continue;
     }
-    ++FirstOffsets[static_cast<std::size_t>(fact->Items[0]) + 1];
+    ++StartingCount;
     TailWords += count - 1;
     if (count - 1 > 1) longTailWords += count - 1;
+    Head& head = Heads[static_cast<std::size_t>(items[0])];
+    if (head.first.statement == kNoStatement) {
+      head.first.statement = static_cast<std::int32_t>(f);
+      head.first.tailLength = static_cast<std::uint32_t>(count - 1);
+      head.first.tail = count == 2 ? items[1] : 0;
+    } else {
+      ++Heads[static_cast<std::size_t>(items[0]) + 1].More;
+    }
   }
-  for (std::size_t w = 0; w < words; ++w) FirstOffsets[w + 1] += FirstOffsets[w];
-  Starting.resize(FirstOffsets[words]);
+  for (std::size_t w = 0; w < words; ++w) Heads[w + 1].More += Heads[w].More;
+  More.resize(Heads[words].More);
   Empty.reserve(empties);
-  for (std::size_t f = 0; f < facts.size(); ++f) {
-    if (facts[f]->Items.empty()) Empty.push_back(Match{static_cast<std::int32_t>(f), 0, 0});
-  }
-  // Place every statement first, then lay out the tails of two words or more in the order of
-  // Starting, so that the statements of one word and their tails are read together.
-  std::vector<std::uint32_t> fill(FirstOffsets.begin(), FirstOffsets.end() - 1);
+  std::vector<std::uint32_t> fill(words);
+  for (std::size_t w = 0; w < words; ++w) fill[w] = Heads[w].More;
   for (std::size_t f = 0; f < facts.size(); ++f) {
     const std::span<const TmWord> items = facts[f].Items;
-    if (items.empty()) continue;
-    Match& match = Starting[fill[static_cast<std::size_t>(items[0])]++];
+    if (items.empty()) {
+      Empty.push_back(Match{static_cast<std::int32_t>(f), 0, 0});
+      continue;
+    }
+    const auto w = static_cast<std::size_t>(items[0]);
+    if (Heads[w].first.statement == static_cast<std::int32_t>(f)) continue;
+    Match& match = More[fill[w]++];
     match.statement = static_cast<std::int32_t>(f);
     match.tailLength = static_cast<std::uint32_t>(items.size() - 1);
     match.tail = match.tailLength == 1 ? items[1] : 0;
   }
   fill = {};
+  // The tails of two words or more, word by word, each word's in statement order.
   Tails.reserve(longTailWords);
-  for (Match& match : Starting) {
+  const auto placeTail = [&](Match& match) {
     LongestTail = std::max<std::size_t>(LongestTail, match.tailLength);
-    if (match.tailLength <= 1) continue;
+    if (match.tailLength <= 1) return;
     const std::span<const TmWord> items = facts[static_cast<std::size_t>(match.statement)].Items;
     // An offset past 2^31 wraps into the negative and back again, so four billion words fit.
     match.tail = static_cast<TmWord>(static_cast<std::uint32_t>(Tails.size()));
     Tails.insert(Tails.end(), items.begin() + 1, items.end());
+  };
+  for (std::size_t w = 0; w < words; ++w) {
+    if (Heads[w].first.statement == kNoStatement) continue;
+    placeTail(Heads[w].first);
+    for (std::uint32_t i = Heads[w].More; i < Heads[w + 1].More; ++i) placeTail(More[i]);
   }
 }
 
 std::size_t RecordBoundOf(const TmStatementLayout& layout) {
-  const std::size_t statementWords = layout.Starting.size() + layout.TailWords;
+  const std::size_t statementWords = layout.StartingCount + layout.TailWords;
   return std::clamp(2 * statementWords, kMinRecordsPerQuestion, kMaxRecordsPerQuestion);
 }
 
@@ -168,8 +185,15 @@ TmVerdictSearch::HashPair TmVerdictSearch::HashOf(const TmWord* words, std::size
 // With H(R) = sum of coefficient(R[i]) * B^i: the words before the position keep their powers,
 // the tail's words take the powers from B^position on, and the words after the position move by
 // the tail's length less one, which multiplies their part of the sum by B^(m-1).
+// A tail of one word (the common case) moves nothing: the sum changes only by the replaced term,
+// B^position * (coefficient(tail) - coefficient(word)), which saves four of six products.
 TmVerdictSearch::HashPair TmVerdictSearch::RewrittenHash(std::size_t position, const TmWord* tail,
                                                          std::size_t tailLength) const {
+  if (tailLength == 1) {
+    const std::uint64_t change = SubMod(Coefficient(tail[0]), Coefficient(rule_[position]));
+    return HashPair{AddMod(topHash_.a, MulMod(powers_[position].a, change)),
+                    AddMod(topHash_.b, MulMod(powers_[position].b, change))};
+  }
   const HashPair tailHash = HashOf(tail, tailLength);
   const HashPair& power = powers_[position];
   const HashPair& shift = tailLength >= 1 ? powers_[tailLength - 1] : inversePowers_[1];
@@ -210,11 +234,7 @@ bool TmVerdictSearch::Spend(std::size_t units) {
 }
 
 const TmVerdictSearch::Match* TmVerdictSearch::NextMatch(Frame& frame, TmWord word) const {
-  const auto w = static_cast<std::size_t>(word);
-  const Match* starting =
-      frame.nextStarting < layout_->FirstOffsets[w + 1] - layout_->FirstOffsets[w]
-          ? &layout_->Starting[layout_->FirstOffsets[w] + frame.nextStarting]
-          : nullptr;
+  const Match* starting = layout_->Starting(word, frame.nextStarting);
   const Match* empty =
       frame.nextEmpty < layout_->Empty.size() ? &layout_->Empty[frame.nextEmpty] : nullptr;
   if (starting != nullptr && (empty == nullptr || starting->statement < empty->statement)) {
@@ -230,10 +250,8 @@ const TmVerdictSearch::Match* TmVerdictSearch::NextMatch(Frame& frame, TmWord wo
 // returned.
 const TmVerdictSearch::Match& TmVerdictSearch::MadeBy(const Frame& parent,
                                                       TmWord replacedWord) const {
-  const auto w = static_cast<std::size_t>(replacedWord);
-  const Match* starting = parent.nextStarting > 0
-                              ? &layout_->Starting[layout_->FirstOffsets[w] + parent.nextStarting - 1]
-                              : nullptr;
+  const Match* starting =
+      parent.nextStarting > 0 ? layout_->Starting(replacedWord, parent.nextStarting - 1) : nullptr;
   const Match* empty = parent.nextEmpty > 0 ? &layout_->Empty[parent.nextEmpty - 1] : nullptr;
   assert(starting != nullptr || empty != nullptr);
   if (starting != nullptr && (empty == nullptr || starting->statement > empty->statement)) {
@@ -304,6 +322,34 @@ void TmVerdictSearch::ReadPath(TmExplanation& explanation) const {
   }
 }
 
+void TmVerdictSearch::SetNext(std::span<const TmWord> words) {
+  // A question's lower classes are the lines least likely to be cached; their chains reach the
+  // classes near the top, which many questions share, within a dozen steps or so.
+  constexpr std::uint32_t kStepsPerChain = 16;
+  warmSteps_ = 0;
+  for (std::size_t k = 0; k < kWarmChains; ++k) {
+    warm_[k] = k < words.size() ? words[k] : -1;
+    if (warm_[k] >= 0) {
+      layout_->Prefetch(warm_[k]);
+      warmSteps_ += kStepsPerChain;
+    }
+  }
+}
+
+// The chains take turns, so each line has a few records' time to arrive before it is read.
+void TmVerdictSearch::Warm() {
+  --warmSteps_;
+  TmWord& word = warm_[warmSteps_ % kWarmChains];
+  if (word < 0) return;
+  const Match& first = layout_->Heads[static_cast<std::size_t>(word)].first;
+  if (first.statement == TmStatementLayout::kNoStatement || first.tailLength != 1) {
+    word = -1;
+    return;
+  }
+  word = first.tail;
+  layout_->Prefetch(word);
+}
+
 TmAnswer TmVerdictSearch::Search(const TmRule& question) {
   TmAnswer answer;
   records_ = 0;
@@ -325,6 +371,7 @@ TmAnswer TmVerdictSearch::Search(const TmRule& question) {
   topPrefix_ = HashPair{};
   InsertIfNew(FingerprintOf(topHash_));
   frames_.push_back(Frame{0, 0, 0, 0});
+  if (rule_.size() > 1) layout_->Prefetch(rule_[1]);
   bool boundMet = !Spend(rule_.size());
 
   while (!frames_.empty() && !boundMet) {
@@ -339,6 +386,8 @@ TmAnswer TmVerdictSearch::Search(const TmRule& question) {
         topPrefix_.b = AddMod(topPrefix_.b, MulMod(Coefficient(rule[p]), powers_[p].b));
         frame.nextStarting = 0;
         frame.nextEmpty = 0;
+        // The head of the word after next is fetched while this one's statements are walked.
+        if (p + 2 < n) layout_->Prefetch(rule[p + 2]);
         boundMet = !Spend(1);
         continue;
       }
@@ -354,10 +403,17 @@ TmAnswer TmVerdictSearch::Search(const TmRule& question) {
       const Frame& parent = frames_.back();
       const std::size_t at = parent.position;
       const std::size_t tailLength = MadeBy(parent, replaced).tailLength;
-      const HashPair tailHash = HashOf(rule_.data() + at, tailLength);
-      if (tailLength == 1) {
+      if (tailLength == 1) {  // the one term changes back, as in RewrittenHash
+        const std::uint64_t change = SubMod(Coefficient(replaced), Coefficient(rule_[at]));
         rule_[at] = replaced;
-      } else {
+        topHash_.a = AddMod(topHash_.a, MulMod(powers_[at].a, change));
+        topHash_.b = AddMod(topHash_.b, MulMod(powers_[at].b, change));
+        topPrefix_ = HashOf(rule_.data(), at);
+        boundMet = !Spend(at + 1);
+        continue;
+      }
+      const HashPair tailHash = HashOf(rule_.data() + at, tailLength);
+      {
         const auto from = rule_.begin() + static_cast<std::ptrdiff_t>(at);
         rule_.erase(from, from + static_cast<std::ptrdiff_t>(tailLength));
         rule_.insert(rule_.begin() + static_cast<std::ptrdiff_t>(at), replaced);
@@ -374,7 +430,7 @@ TmAnswer TmVerdictSearch::Search(const TmRule& question) {
           AddMod(prefix.b, MulMod(word, power.b)),
           MulMod(unshift.b, SubMod(SubMod(topHash_.b, prefix.b), MulMod(power.b, tailHash.b))));
       topPrefix_ = prefix;
-      boundMet = !Spend(at + tailLength + (tailLength == 1 ? 0 : rule_.size()));
+      boundMet = !Spend(at + tailLength + rule_.size());
       continue;
     }
 
@@ -383,9 +439,13 @@ TmAnswer TmVerdictSearch::Search(const TmRule& question) {
       break;
     }
     ++records_;
+    if (warmSteps_ != 0 && (records_ & 1) == 0) Warm();
 
     const TmWord* tail = layout_->TailOf(*match);
     const std::size_t tailLength = match->tailLength;
+    // The child, if it is new, walks this word's statements soon: its head is fetched while the
+    // child's fingerprint is made and looked up.
+    if (tailLength != 0) layout_->Prefetch(tail[0]);
 
     // Markers: at the first position the statement must go on as the rule goes on after its
     // first word; at the last, as the rule stands before its last word. An empty tail always fits.
@@ -434,6 +494,7 @@ TmAnswer TmVerdictSearch::Search(const TmRule& question) {
     topHash_ = childHash;
     topPrefix_ = HashPair{};
     frames_.push_back(Frame{0, 0, 0, replaced});
+    if (rule_.size() > 1) layout_->Prefetch(rule_[1]);
   }
 
   answer.CutShort = boundMet;

@@ -6,7 +6,8 @@
 // verdict stays the one of the full expansion:
 //  - Statements are indexed by their first word, so a position costs only the statements that
 //    begin with its word, merged in statement order with the empty statements (which match at
-//    every position).
+//    every position). A word's first statement lies in the word's own head, so the common record
+//    of a large hierarchy waits for one cache line, not two.
 //  - A rewritten rule that this question's search has already searched completely is not searched
 //    again. Its search met no marker (else the search would have stopped), and every rule that it
 //    can reach while the rules now on the path stay unexpanded was searched completely too, so
@@ -45,8 +46,15 @@
 //  - the index starts small for every question and grows with its records, so the cost of a
 //    record does not depend on the size of the document, only on how many rules its question
 //    meets; a large index that the next question hardly uses is given back.
-// A chain of a million statements thus costs about 42 MB a thread (16 for the path, 16 for the
-// fingerprints, 10 for the index) besides the layout, which all threads share.
+// In a document of a million words a record's wait is the memory, not the arithmetic: the head
+// of the word it rewrites into, and, in a long search, the index slot of its rule. So the head of
+// a new rule's word is fetched while its fingerprint is made, the next position's head while this
+// one's statements are walked, and the first-statement chains of the next question's words while
+// this question is searched (SetNext). These are hints to the cache only: no answer, count or
+// bound depends on them.
+// With the lean state above, a chain of a million statements costs about 42 MB a thread (16 for
+// the path, 16 for the fingerprints, 10 for the index) besides the layout, which all threads
+// share.
 //
 // Bounds. Some expansions never end (x are x x lets x grow for ever), and an expansion that ends
 // can still be too large to walk. A search stops at the first bound it meets, and the question is
@@ -73,6 +81,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "engine/ChunkedList.h"
@@ -91,10 +100,15 @@ inline constexpr std::size_t kMinRecordsPerQuestion = 262'144;
 inline constexpr std::size_t kRecordBoundOfDocument = static_cast<std::size_t>(-1);
 
 // The statements laid out for the walk, read-only once made, so that searches on several threads
-// share one. Statements by first word: those beginning with word w are
-// Starting[FirstOffsets[w] .. FirstOffsets[w + 1]), in statement order. A tail of one word (the
-// common case: a hierarchy's "x are y") is held in its entry; longer tails lie in Tails in the
-// order of Starting, so the statements of one word and their tails are read together.
+// share one. A record costs little arithmetic; what it waits for is memory, since each rewritten
+// rule names a word at a random place among millions. The layout therefore answers "the statements
+// that begin with word w" from one cache line in the common case: Heads[w] holds w's first
+// statement in statement order itself (most words of a hierarchy begin one or two statements),
+// and where its others lie in More, in statement order: More[Heads[w].More .. Heads[w + 1].More).
+// A head is 16 bytes and aligned so, four to a line, so the next head, which ends the range, is
+// mostly in the same line. A tail of one word (the common case: a hierarchy's "x are y") is held
+// in its entry; longer tails lie in Tails word by word, so the statements of one word and their
+// tails are read together.
 struct TmStatementLayout {
   // `wordCount` bounds every word index.
   TmStatementLayout(const TmStatementList& facts, std::int32_t wordCount);
@@ -102,23 +116,43 @@ struct TmStatementLayout {
   // A statement as the walk needs it: its place in statement order and its tail (the words
   // after the first).
   struct Match {
-    std::int32_t statement;
+    std::int32_t statement;  // kNoStatement in the head of a word that begins none
     // The tail's one word when tailLength is 1; else where the tail starts in Tails, as an
     // unsigned offset.
     TmWord tail;
     std::uint32_t tailLength;
   };
+  static constexpr std::int32_t kNoStatement = -1;
+  struct alignas(16) Head {
+    Match first;
+    std::uint32_t More;  // where the word's further statements start in More
+  };
+  static_assert(sizeof(Head) == 16);
 
   const TmWord* TailOf(const Match& match) const {
     return match.tailLength == 1 ? &match.tail
                                  : Tails.data() + static_cast<std::uint32_t>(match.tail);
   }
 
-  std::vector<std::uint32_t> FirstOffsets;
-  std::vector<Match> Starting;
+  // The `k`th statement (from 0) that begins with `word`, or nullptr past the last.
+  const Match* Starting(TmWord word, std::uint32_t k) const {
+    const Head* head = Heads.data() + static_cast<std::size_t>(word);
+    if (k == 0) return head->first.statement != kNoStatement ? &head->first : nullptr;
+    const std::uint32_t i = head->More + (k - 1);
+    return i < head[1].More ? More.data() + i : nullptr;
+  }
+
+  // Starts bringing the head of `word` into the cache, for a read a little later.
+  void Prefetch(TmWord word) const {
+    __builtin_prefetch(Heads.data() + static_cast<std::size_t>(word));
+  }
+
+  std::vector<Head> Heads;  // one per word and one more, whose More ends the last range
+  std::vector<Match> More;
   std::vector<Match> Empty;
-  std::vector<TmWord> Tails;  // tails of two words or more
-  std::size_t TailWords = 0;  // the words of all tails
+  std::vector<TmWord> Tails;      // tails of two words or more
+  std::size_t StartingCount = 0;  // the statements that begin with a word
+  std::size_t TailWords = 0;      // the words of all tails
   std::size_t LongestTail = 0;
 };
 
@@ -147,6 +181,12 @@ class TmVerdictSearch {
   void SetExplanation(TmExplanation* explanation) { explanation_ = explanation; }
 
   TmAnswer Search(const TmRule& question);
+
+  // The words of the question to be searched after the next Search, when the caller knows them.
+  // While that Search runs, the heads of these words and of the words that their first statements
+  // lead to are brought into the cache a step every few records, so that the question after it
+  // starts on lines already fetched. A hint only: it changes no answer and no count.
+  void SetNext(std::span<const TmWord> words);
 
   // Records looked at by the last Search.
   std::size_t RecordsSeen() const { return records_; }
@@ -239,6 +279,13 @@ class TmVerdictSearch {
   TmChunkedList<Fingerprint> searched_;
   std::vector<std::uint8_t> tags_;
   std::vector<std::uint32_t> entries_;
+  // The words whose first-statement chains are being fetched for the next question, -1 when a
+  // chain has ended, and the steps left.
+  static constexpr std::size_t kWarmChains = 2;
+  TmWord warm_[kWarmChains] = {-1, -1};
+  std::uint32_t warmSteps_ = 0;
+  // One step of one chain.
+  void Warm();
   std::size_t records_ = 0;
   std::size_t work_ = 0;
   std::size_t nextCancelLook_ = 0;
