@@ -14,6 +14,7 @@
 #include <optional>
 #include <set>
 #include <stdexcept>
+#include <system_error>
 #include <thread>
 
 #include "engine/ByteScan.h"
@@ -452,9 +453,19 @@ void TMirvak2::CompileText(std::string_view text, const TmRunControl* control) {
     }
   } workers{parts, {}};
   workers.threads.reserve(parts.size());
-  for (const std::unique_ptr<TmReadPart>& part : parts) {
-    workers.threads.emplace_back(
-        [&text, &part = *part, pieceBytes] { ReadPart(part, text, pieceBytes); });
+  for (std::size_t p = 0; p < parts.size(); ++p) {
+    try {
+      workers.threads.emplace_back(
+          [&text, &part = *parts[p], pieceBytes] { ReadPart(part, text, pieceBytes); });
+    } catch (const std::system_error&) {
+      // No thread to be had: this part and the ones after it are read here, in their turn.
+      for (; p < parts.size(); ++p) {
+        TmReadPart& part = *parts[p];
+        part.Room.set_value(RoomFor(text.substr(part.Begin, part.End - part.Begin)));
+        part.ResumeAt = part.Begin;
+        part.Done = true;
+      }
+    }
   }
 
   TmReadRoom total = RoomFor(text.substr(0, cuts[1]));
