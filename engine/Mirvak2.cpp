@@ -424,10 +424,15 @@ void TMirvak2::CompileText(std::string_view text, const TmRunControl* control) {
     return;
   }
 
+  // Part 0 is read by the thread that merges the others afterwards, so it is given three parts in
+  // four of an even share: the merge takes about a quarter of the time the reading of its part
+  // took, and so the merging thread and the others end at about the same time.
   std::vector<std::size_t> cuts(partCount + 1, text.size());
   cuts[0] = 0;
+  const std::size_t quarters = 4 * partCount - 1;
   for (std::size_t p = 1; p < partCount; ++p) {
-    cuts[p] = NextCut(text, std::max(cuts[p - 1], text.size() / partCount * p));
+    const std::size_t share = text.size() / quarters * (4 * p - 1);
+    cuts[p] = NextCut(text, std::max(cuts[p - 1], share));
   }
   const std::size_t pieceBytes = std::min(kReadPieceBytes, control->ReadPartBytes);
 
