@@ -49,14 +49,21 @@ void AwaitReady(int fd, short events) {
 
 // Asks the system to map the pages of [begin, begin + size) at once, where it can: a large
 // buffer that is about to be filled otherwise takes one page fault per page, each a trip into the
-// kernel (a dear one on a virtual machine). Only whole pages inside the range are touched, so it
-// costs no memory that filling the range would not; where the system cannot, nothing happens.
+// kernel (a dear one on a virtual machine). The range is offered huge pages first (where the
+// system gives them on request), so that a file of many megabytes is mapped in pieces of
+// megabytes instead of thousands of small pages, and the text is later read through fewer
+// address translations. A huge page is only ever placed wholly inside the advised range, and
+// only whole pages inside the range are touched, so neither step costs memory that filling the
+// range would not; where the system cannot, nothing happens.
 void PrepareForWriting(char* begin, std::size_t size) {
 #if defined(MADV_POPULATE_WRITE)
   const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
   const std::uintptr_t first = (reinterpret_cast<std::uintptr_t>(begin) + page - 1) / page * page;
   const std::uintptr_t last = (reinterpret_cast<std::uintptr_t>(begin) + size) / page * page;
   if (last > first) {
+#if defined(MADV_HUGEPAGE)
+    ::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+#endif
     ::madvise(reinterpret_cast<void*>(first), last - first, MADV_POPULATE_WRITE);
   }
 #else
