@@ -805,6 +805,28 @@ TEST_F(MirvakCli, HostileDocumentsEndInTimeAndInProportionateMemory) {
       {"1,000,000 empty statements", [](std::ofstream& out) { out << std::string(1000000, '.'); }},
       {"1 MB of question marks", [](std::ofstream& out) { out << std::string(1000000, '?'); }},
       {"20 MB of empty lines", [](std::ofstream& out) { out << std::string(20000000, '\n'); }},
+      {"a 100,000-word question",
+       [](std::ofstream& out) {
+         out << "cats are animals.\nare";
+         for (int i = 0; i < 100000; ++i) out << " w" << i;
+         out << "?\n";
+       },
+       "w99999? - maybe"},
+      // Searches without end, each cut short at a bound and answered maybe.
+      {"x are x x. and 100 questions that make x grow",
+       [](std::ofstream& out) {
+         out << "x are x x.\n";
+         for (int i = 1; i <= 100; ++i) out << "are x z" << i << "?\n";
+       },
+       "\nare x z100? - maybe"},
+      {"a 1,000-word statement holding its own first word, and 1,000 questions",
+       [](std::ofstream& out) {
+         out << "g0 are";
+         for (int i = 1; i < 1000; ++i) out << " g" << (i == 500 ? 0 : i);
+         out << ".\n";
+         for (int i = 1; i <= 1000; ++i) out << "are g0 q" << i << "?\n";
+       },
+       "\nare g0 q1000? - maybe"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
