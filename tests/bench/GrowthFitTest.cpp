@@ -14,7 +14,7 @@ TEST(GrowthFit, ExponentOfAPowerLawThroughTwoSizes) {
       {"linear", 1e5, 0.25, 1e6, 2.5, 1.0},
       {"constant", 1e5, 7.0, 1e6, 7.0, 0.0},
       {"quadratic", 10, 3, 40, 48, 2.0},
-      {"the figures of the issue: ten times the size, 10^1.52 times the time", 1e5, 1.0, 1e6,
+      {"ten times the size, 10^1.52 times the time", 1e5, 1.0, 1e6,
        33.113112148259127, 1.52},
       {"shrinking", 2, 8, 4, 2, -2.0},
       {"sizes in either order", 1e6, 2.5, 1e5, 0.25, 1.0},
