@@ -14,28 +14,44 @@ std::size_t FinalLineBreakLength(std::string_view text) {
   return text.size() >= 2 && text[text.size() - 2] == '\r' ? 2 : 1;
 }
 
-std::size_t CountLineBreaks(std::string_view text) {
-  // Eight bytes at a time where they hold no break: a line is usually much longer than that.
+namespace {
+
+struct BreakCounts {
+  std::size_t breaks = 0;
+  std::size_t lone = 0;  // breaks that are not CR LF
+};
+
+// Every CR is a break, and every LF that no CR stands before. Eight bytes at a time where they
+// hold no break: a line is usually much longer than that.
+BreakCounts CountBreaks(std::string_view text) {
   const char* const bytes = text.data();
   const std::size_t size = text.size();
-  std::size_t count = 0;
+  BreakCounts counts;
   std::size_t i = 0;
   while (i < size) {
     if (i + 8 <= size && !HasLineBreakByte(bytes + i)) {
       i += 8;
       continue;
     }
-    // Every CR is a break, and every LF that no CR stands before.
     if (bytes[i] == '\r') {
-      ++count;
-      i += i + 1 < size && bytes[i + 1] == '\n' ? 2 : 1;
-      continue;
+      ++counts.breaks;
+      if (i + 1 < size && bytes[i + 1] == '\n') {
+        i += 2;
+        continue;
+      }
+      ++counts.lone;
+    } else if (bytes[i] == '\n') {  // the LF of a CR LF was stepped over
+      ++counts.breaks;
+      ++counts.lone;
     }
-    count += static_cast<std::size_t>(bytes[i] == '\n');
     ++i;
   }
-  return count;
+  return counts;
 }
+
+}  // namespace
+
+std::size_t CountLineBreaks(std::string_view text) { return CountBreaks(text).breaks; }
 
 std::string FirstLineBreak(std::string_view text) {
   const std::size_t at = text.find_first_of(kCrLf);
@@ -86,30 +102,7 @@ std::string ConvertLineBreaks(std::string_view text, std::string_view lineBreak)
 std::size_t MakeLineBreaksCrLf(std::string& text, std::size_t spare) {
   // Both passes go eight bytes at a time where those hold no break.
   const std::size_t size = text.size();
-  std::size_t breaks = 0;
-  std::size_t added = 0;
-  {
-    const char* const bytes = text.data();
-    std::size_t i = 0;
-    while (i < size) {
-      if (i + 8 <= size && !HasLineBreakByte(bytes + i)) {
-        i += 8;
-        continue;
-      }
-      if (bytes[i] == '\r') {
-        ++breaks;
-        if (i + 1 < size && bytes[i + 1] == '\n') {  // CR LF stays
-          i += 2;
-          continue;
-        }
-        ++added;  // a lone CR
-      } else if (bytes[i] == '\n') {  // a lone LF: the LF of a CR LF was stepped over
-        ++breaks;
-        ++added;
-      }
-      ++i;
-    }
-  }
+  const auto [breaks, added] = CountBreaks(text);
   if (added == 0) return breaks;
   if (text.capacity() < size + added) text.reserve(size + added + spare);
   text.resize(size + added);
