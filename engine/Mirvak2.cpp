@@ -998,11 +998,20 @@ bool TMirvak2::Answer(std::string& report, std::vector<TmAnswer>* answers,
       control);
 }
 
+void TMirvak2::ReleaseReaderMemory() {
+  // An index of a few megabytes is kept, as making it again would cost the next run more than
+  // holding it does; a large one is the largest thing the reader leaves behind, and no step of
+  // answering looks a word up.
+  constexpr std::size_t kKeptIndexBytes = std::size_t{8} << 20;
+  if (Words.IndexBytes() > kKeptIndexBytes) Words.ReleaseIndex();
+}
+
 bool TMirvak2::Run(std::string_view text, const TmAnswerSink& sink, const TmRunControl* control) {
   Clear();
   // The sentences are read as they are split, without a list of them: a text of millions of
   // empty lines would need more memory for the list than for itself.
   CompileText(text, control);
+  ReleaseReaderMemory();
   return Answer(sink, control);
 }
 
@@ -1012,6 +1021,7 @@ bool TMirvak2::Run(std::string_view text, std::string& report, std::vector<TmAns
   // The sentences are read as they are split, without a list of them: a text of millions of
   // empty lines would need more memory for the list than for itself.
   CompileText(text, control);
+  ReleaseReaderMemory();
   // `report` may be the string that `text` views, so the answers must not read it.
   HoldQuestionTexts();
   return Answer(report, answers, control);

@@ -471,6 +471,8 @@ class TMirvak2 {
   // "?" at its end alone.
   static void CompileSentence(const TmReadInto& into, std::string_view sentence,
                               std::string_view text, TmReaderScratch& scratch, bool split = false);
+  // Gives back what only reading needed, before the answers, whose searches need the memory.
+  void ReleaseReaderMemory();
 };
 
 }  // namespace mirvak

@@ -38,6 +38,7 @@ std::int32_t TmVocabulary::Append(std::string_view word) {
 }
 
 void TmVocabulary::Insert(std::string_view key, std::uint64_t hash, std::int32_t position) {
+  assert(!indexReleased_);
   // At most three quarters full: a probe still ends within a slot or two on average, and the
   // table, whose slots are the reader's cache misses, is kept small.
   if ((used_ + 1) * 4 > slots_.size() * 3) Grow();
@@ -59,26 +60,58 @@ void TmVocabulary::Grow() {
   // a large vocabulary lie far apart.
   std::vector<Slot> old(std::max<std::size_t>(slots_.size() * 2, 256));
   old.swap(slots_);
-  const std::size_t mask = slots_.size() - 1;
   for (const Slot& slot : old) {
     if (slot.position < 0) continue;
     const std::uint64_t hash = slot.keyLength <= 8
                                    ? MixHashOfHead(hashKey_, slot.head, slot.keyLength)
                                    : HashKey(KeyOf(slot.position));
     assert(hash == HashKey(KeyOf(slot.position)));
-    std::size_t i = hash & mask;
-    while (slots_[i].position >= 0) i = (i + 1) & mask;
-    slots_[i] = slot;
+    Place(slot, hash);
+  }
+}
+
+void TmVocabulary::Place(const Slot& slot, std::uint64_t hash) const {
+  const std::size_t mask = slots_.size() - 1;
+  std::size_t i = hash & mask;
+  while (slots_[i].position >= 0) i = (i + 1) & mask;
+  slots_[i] = slot;
+}
+
+void TmVocabulary::ReleaseIndex() {
+  std::vector<Slot>().swap(slots_);
+  used_ = 0;
+  indexReleased_ = true;
+}
+
+void TmVocabulary::EnsureIndex() const {
+  if (!indexReleased_) return;
+  indexReleased_ = false;
+  if (size() == 0) return;
+  std::size_t slots = 256;
+  while (size() * 4 > slots * 3) slots *= 2;
+  slots_.assign(slots, Slot{});
+  // In the order of the positions, so that of entries with equal keys the lowest is filed, as
+  // Insert files them.
+  for (std::size_t p = 0; p < size(); ++p) {
+    const auto position = static_cast<std::int32_t>(p);
+    const std::string_view key = KeyOf(position);
+    const std::uint64_t hash = HashKey(key);
+    if (slots_[Probe(key, hash)].position >= 0) continue;
+    Place(Slot{position, static_cast<std::uint32_t>(key.size()), HeadOf(key)}, hash);
+    ++used_;
   }
 }
 
 std::int32_t TmVocabulary::IndexOf(std::string_view word) const {
+  EnsureIndex();
   if (slots_.empty()) return -1;
   const std::string_view key = FoldedKey(word, keyBuffer_);
   return slots_[Probe(key, HashKey(key))].position;
 }
 
 std::int32_t TmVocabulary::Add(std::string_view word) {
+  // Before the entry is appended: the index is made from entries whose keys are all filed.
+  EnsureIndex();
   const std::int32_t position = Append(word);
   // The key is folded from the stored entry, so that a word that folds to itself is its own key.
   const std::string_view key = FoldedKey((*this)[position], keyBuffer_);
@@ -97,6 +130,7 @@ std::int32_t TmVocabulary::FindOrAddFolded(std::string_view word) {
 
 std::int32_t TmVocabulary::FindOrAddKey(std::string_view word, std::string_view key,
                                         std::uint64_t hash) {
+  EnsureIndex();
   if (!slots_.empty()) {
     const std::int32_t found = slots_[Probe(key, hash)].position;
     if (found >= 0) return found;
@@ -106,6 +140,13 @@ std::int32_t TmVocabulary::FindOrAddKey(std::string_view word, std::string_view 
 
 std::int32_t TmVocabulary::AddKey(std::string_view word, std::string_view key,
                                   std::uint64_t hash) {
+  // The in-line look-up found no index: either none was needed yet, or it was released and the
+  // word may be there after all.
+  if (indexReleased_) {
+    EnsureIndex();
+    const std::int32_t found = slots_.empty() ? -1 : slots_[Probe(key, hash)].position;
+    if (found >= 0) return found;
+  }
   // `key` may view the word or the key buffer, neither of which Append or Insert touches.
   const std::int32_t position = Append(word);
   Insert(key, hash, position);

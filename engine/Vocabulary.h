@@ -13,6 +13,11 @@
 // for those the entry is the key; the keys of the other words are kept, once each, in a second
 // arena. Keys are hashed under the process's random key (MixHash), so no crafted set of words
 // can pile up in one place of the table whatever it was made against.
+//
+// The index serves the reader alone: answering, explaining and completion read the entries in
+// place. For a vocabulary of a million words it is the largest thing a read leaves behind (32 MB),
+// so the engine gives it back once the text is read (ReleaseIndex), and the next look-up makes it
+// again from the entries, which hold everything it needs.
 #pragma once
 
 #include <cassert>
@@ -48,7 +53,7 @@ class TmVocabulary {
   // is the reader's step for every word of a document, so it is made here, in line.
   std::int32_t FindOrAddFolded(std::string_view word, std::uint64_t hash) {
     assert(hash == HashKey(word));
-    if (!slots_.empty()) {
+    if (!slots_.empty()) {  // else AddKey makes the index first, or finds it was never needed
       const std::int32_t found = slots_[Probe(word, hash)].position;
       if (found >= 0) return found;
     }
@@ -67,6 +72,12 @@ class TmVocabulary {
     (void)hash;
 #endif
   }
+
+  // Gives the index's memory back; the next look-up or Add makes it again. Nothing changes for
+  // the caller but the time of that one call. Not to be called while another thread looks up.
+  void ReleaseIndex();
+  // Bytes the index holds now.
+  std::size_t IndexBytes() const { return slots_.capacity() * sizeof(Slot); }
 
   std::int32_t Count() const { return static_cast<std::int32_t>(starts_.size() - 1); }
   std::size_t size() const { return starts_.size() - 1; }
@@ -114,12 +125,19 @@ class TmVocabulary {
   std::int32_t Append(std::string_view word);
   void Insert(std::string_view key, std::uint64_t hash, std::int32_t position);
   void Grow();
+  // Makes the index again after ReleaseIndex, when entries exist that it does not hold. Const,
+  // as IndexOf is: the index is a cache of the entries, which alone say what the vocabulary is.
+  void EnsureIndex() const;
+  // Places an entry's slot in a table that has room, unless an earlier entry has its key.
+  void Place(const Slot& slot, std::uint64_t hash) const;
 
   TmHashKey hashKey_ = ProcessHashKey();
   std::string words_;                 // the entries, one after another
   TmOffsetList starts_;   // entry i is words_[starts_[i], starts_[i + 1])
-  std::vector<Slot> slots_;
-  std::size_t used_ = 0;
+  // The index and the number of its slots in use. Both are mutable for EnsureIndex alone.
+  mutable std::vector<Slot> slots_;
+  mutable std::size_t used_ = 0;
+  mutable bool indexReleased_ = false;
   // The folded keys that differ from their entries, one after another, and for each its entry's
   // position and where the key starts, in the order of the positions.
   std::string foldedKeys_;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <functional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -150,6 +151,50 @@ TEST(Vocabulary, ManyWordsKeepTheirIndices) {
     EXPECT_EQ(words.FindOrAdd("word" + std::to_string(i)), i);
   }
   EXPECT_EQ(words.Count(), 20000);
+}
+
+// A released index is made again by whichever call needs it next, and every word keeps its index:
+// the lowest of equal entries, the form read first, and a folded key that differs from its entry.
+TEST(Vocabulary, AReleasedIndexIsMadeAgainByTheNextLookUp) {
+  struct Case {
+    const char* name;
+    std::function<std::int32_t(TmVocabulary&)> call;
+    std::int32_t expected;
+  };
+  const Case kCases[] = {
+      {"IndexOf, the lowest of two equal entries", [](TmVocabulary& w) { return w.IndexOf("CATS"); }, 1},
+      {"IndexOf, a folded key", [](TmVocabulary& w) { return w.IndexOf("ärzte"); }, 3},
+      {"IndexOf, a missing word", [](TmVocabulary& w) { return w.IndexOf("dogs"); }, -1},
+      {"FindOrAdd finds", [](TmVocabulary& w) { return w.FindOrAdd("ÄRZTE"); }, 3},
+      {"FindOrAddFolded with its hash finds",
+       [](TmVocabulary& w) { return w.FindOrAddFolded("word17", w.HashOfKey("word17")); }, 21},
+      {"FindOrAddFolded with its hash adds",
+       [](TmVocabulary& w) { return w.FindOrAddFolded("new", w.HashOfKey("new")); }, 1004},
+      {"Add appends", [](TmVocabulary& w) { return w.Add("cats"); }, 1004},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    TmVocabulary words;
+    words.Add("?");
+    words.Add("Cats");
+    words.Add("cats");
+    words.Add("Ärzte");
+    for (int i = 0; i < 1000; ++i) words.Add("word" + std::to_string(i));
+    words.ReleaseIndex();
+    EXPECT_EQ(words.IndexBytes(), 0u);
+    EXPECT_EQ(c.call(words), c.expected);
+    EXPECT_GT(words.IndexBytes(), 0u);
+    // The index made again serves later look-ups, new words included.
+    EXPECT_EQ(words.FindOrAdd("cats"), 1);
+    EXPECT_EQ(words.FindOrAdd("word999"), 1003);
+    const std::int32_t later = words.FindOrAdd("later");
+    EXPECT_EQ(later, words.Count() - 1);
+    EXPECT_EQ(words.IndexOf("LATER"), later);
+  }
+  TmVocabulary empty;
+  empty.ReleaseIndex();
+  EXPECT_EQ(empty.IndexOf("x"), -1);
+  EXPECT_EQ(empty.FindOrAddFolded("x", empty.HashOfKey("x")), 0);
 }
 
 // Words that share their first eight bytes, or are a prefix of one another, are told apart past
