@@ -54,6 +54,10 @@ std::uint64_t Coefficient(TmWord word) { return static_cast<std::uint64_t>(word)
 // most kKeptSlots is always kept for the next question: emptying it costs some microseconds.
 constexpr std::size_t kInitialSlots = 1024;
 constexpr std::size_t kKeptSlots = 65536;
+// An index smaller than this stays in the cache by itself, and the search that fills it is too
+// short for guessing ahead to pay for its own work; a search long enough to grow the index past
+// it is mostly a deep one.
+constexpr std::size_t kLookAheadSlots = std::size_t{1} << 18;
 
 // Whether two runs of `count` words are the same. The runs compared are a tail and a part of the
 // rule, most often of one word, where a loop is quicker than a call to memcmp.
@@ -350,6 +354,54 @@ void TmVerdictSearch::Warm() {
   layout_->Prefetch(word);
 }
 
+void TmVerdictSearch::LookAhead() {
+  const TmStatementLayout& layout = *layout_;
+  if (guessedCount_ != 0 && guessed_[guessedFirst_].a == topHash_.a &&
+      guessed_[guessedFirst_].b == topHash_.b) {
+    guessedFirst_ = (guessedFirst_ + 1) % kLookAhead;
+    --guessedCount_;
+  } else {
+    // The first record of a new rule rewrites the first word that begins a statement, by the
+    // first statement in statement order that matches there: the word's first, unless an empty
+    // statement comes before (empty statements match at every position, so then at position 0).
+    // The words before it begin none, and stay so down the chain, which changes only this one.
+    guessedCount_ = 0;
+    guessWord_ = -1;
+    const std::size_t positions = std::min<std::size_t>(rule_.size(), kGuessedPositions);
+    for (std::size_t p = 0; p < positions; ++p) {
+      const Match& first = layout.Heads[static_cast<std::size_t>(rule_[p])].first;
+      if (first.statement == TmStatementLayout::kNoStatement && layout.Empty.empty()) continue;
+      guessWord_ = rule_[p];
+      guessPosition_ = p;
+      guessHash_ = topHash_;
+      break;
+    }
+  }
+  const std::int32_t firstEmpty =
+      layout.Empty.empty() ? std::numeric_limits<std::int32_t>::max() : layout.Empty[0].statement;
+  const std::size_t mask = tags_.size() - 1;
+  const HashPair& power = powers_[guessPosition_];
+  while (guessedCount_ < kLookAhead && guessWord_ >= 0) {
+    const Match& first = layout.Heads[static_cast<std::size_t>(guessWord_)].first;
+    if (first.statement == TmStatementLayout::kNoStatement || first.statement > firstEmpty ||
+        first.tailLength != 1) {
+      guessWord_ = -1;
+      break;
+    }
+    // The one term changes, as in RewrittenHash.
+    const std::uint64_t change = SubMod(Coefficient(first.tail), Coefficient(guessWord_));
+    guessHash_ = HashPair{AddMod(guessHash_.a, MulMod(power.a, change)),
+                          AddMod(guessHash_.b, MulMod(power.b, change))};
+    guessWord_ = first.tail;
+    layout.Prefetch(guessWord_);
+    const std::size_t slot = SlotOf(FingerprintOf(guessHash_)) & mask;
+    __builtin_prefetch(&tags_[slot]);
+    __builtin_prefetch(&entries_[slot], 1);
+    guessed_[(guessedFirst_ + guessedCount_) % kLookAhead] = guessHash_;
+    ++guessedCount_;
+  }
+}
+
 TmAnswer TmVerdictSearch::Search(const TmRule& question) {
   TmAnswer answer;
   records_ = 0;
@@ -372,6 +424,7 @@ TmAnswer TmVerdictSearch::Search(const TmRule& question) {
   InsertIfNew(FingerprintOf(topHash_));
   frames_.push_back(Frame{0, 0, 0, 0});
   if (rule_.size() > 1) layout_->Prefetch(rule_[1]);
+  guessedCount_ = 0;
   bool boundMet = !Spend(rule_.size());
 
   while (!frames_.empty() && !boundMet) {
@@ -495,6 +548,7 @@ TmAnswer TmVerdictSearch::Search(const TmRule& question) {
     topPrefix_ = HashPair{};
     frames_.push_back(Frame{0, 0, 0, replaced});
     if (rule_.size() > 1) layout_->Prefetch(rule_[1]);
+    if (tags_.size() >= kLookAheadSlots) LookAhead();
   }
 
   answer.CutShort = boundMet;

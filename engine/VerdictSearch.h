@@ -286,6 +286,25 @@ class TmVerdictSearch {
   std::uint32_t warmSteps_ = 0;
   // One step of one chain.
   void Warm();
+
+  // The rules a deep search is about to make, guessed ahead so that their index slots are in the
+  // cache when they are looked up. A search that goes down a chain rewrites, in each new rule,
+  // the first word that begins a statement by the first statement that begins with it; the guess
+  // follows that chain kLookAhead rules ahead of the search, from the rule at the top, and
+  // fetches the tag and the place of each guessed rule's slot. Guessed[k] is the hash of the (k+1)th rule ahead. A hint
+  // only: it changes no answer and no count, and a wrong guess costs a few fetches.
+  static constexpr std::size_t kLookAhead = 8;
+  HashPair guessed_[kLookAhead];
+  std::size_t guessedFirst_ = 0;  // where the oldest guess is in the ring
+  std::size_t guessedCount_ = 0;
+  // The guesses follow the first word that begins a statement, if one of the first few does.
+  static constexpr std::size_t kGuessedPositions = 4;
+  std::size_t guessPosition_ = 0;  // where the chain followed stands in the rule
+  TmWord guessWord_ = -1;  // the word there in the last rule guessed; -1 once the chain ends
+  HashPair guessHash_;     // that rule's hashes
+  // Called with each new rule at the top of the path: keeps the guesses if they foresaw it, else
+  // starts them again from it, and guesses on to kLookAhead rules ahead.
+  void LookAhead();
   std::size_t records_ = 0;
   std::size_t work_ = 0;
   std::size_t nextCancelLook_ = 0;
