@@ -2,9 +2,13 @@
 // one question's search (the path, the rules searched).
 //
 // Growing never copies what is there: a new chunk is added, so the peak is the entries held plus
-// at most one chunk, never the twice-the-size moment of a doubling vector. An entry stays where
-// it is while the list grows. Chunks are kept when the list shrinks, so a search that reaches the
-// same depth again allocates nothing; Release gives them back.
+// at most one slab (below), never the twice-the-size moment of a doubling vector. An entry stays
+// where it is while the list grows. Chunks are kept when the list shrinks, so a search that
+// reaches the same depth again allocates nothing.
+//
+// The first chunks are allocated one by one, so that a short list costs little; a list that
+// outgrows them takes its further chunks from slabs of a large block each (LargeBlocks.h), so
+// that a list of millions of entries faults in huge pages rather than in small ones.
 #pragma once
 
 #include <cassert>
@@ -12,6 +16,8 @@
 #include <memory>
 #include <type_traits>
 #include <vector>
+
+#include "engine/LargeBlocks.h"
 
 namespace mirvak {
 
@@ -40,9 +46,7 @@ class TmChunkedList {
   const T& back() const { return (*this)[size_ - 1]; }
 
   void push_back(const T& entry) {
-    if (size_ == chunks_.size() * kChunkSize) {
-      chunks_.push_back(std::make_unique_for_overwrite<T[]>(kChunkSize));
-    }
+    if (size_ == chunks_.size() * kChunkSize) AddChunks();
     chunks_[size_ >> kChunkBits][size_ & (kChunkSize - 1)] = entry;
     ++size_;
   }
@@ -52,17 +56,32 @@ class TmChunkedList {
   }
   void clear() { size_ = 0; }
 
-  // Empties the list and gives back every chunk beyond the first `keep`.
-  void Release(std::size_t keep = 0) {
-    size_ = 0;
-    if (chunks_.size() > keep) {
-      chunks_.resize(keep);
-      chunks_.shrink_to_fit();
+ private:
+  // Chunks allocated one by one before the list takes slabs.
+  static constexpr std::size_t kOwnChunks = 16;
+  // Chunks to a slab: enough to fill a large block.
+  static constexpr std::size_t kSlabChunks =
+      (kLargeBlockBytes + kChunkSize * sizeof(T) - 1) / (kChunkSize * sizeof(T));
+  static constexpr std::size_t kSlabBytes = kSlabChunks * kChunkSize * sizeof(T);
+  struct SlabDeleter {
+    void operator()(T* slab) const noexcept { FreeBlock(slab, kSlabBytes); }
+  };
+
+  void AddChunks() {
+    if (own_.size() < kOwnChunks) {
+      own_.push_back(std::make_unique_for_overwrite<T[]>(kChunkSize));
+      chunks_.push_back(own_.back().get());
+      return;
     }
+    chunks_.reserve(chunks_.size() + kSlabChunks);
+    slabs_.reserve(slabs_.size() + 1);
+    slabs_.emplace_back(static_cast<T*>(AllocateBlock(kSlabBytes)));
+    for (std::size_t c = 0; c < kSlabChunks; ++c) chunks_.push_back(slabs_.back().get() + c * kChunkSize);
   }
 
- private:
-  std::vector<std::unique_ptr<T[]>> chunks_;
+  std::vector<T*> chunks_;  // every chunk, in order
+  std::vector<std::unique_ptr<T[]>> own_;
+  std::vector<std::unique_ptr<T, SlabDeleter>> slabs_;
   std::size_t size_ = 0;
 };
 

@@ -179,7 +179,7 @@ void TmStatementList::AppendMapped(const TmStatementList& other, std::span<const
 }
 
 void TmStatementList::clear() {
-  std::vector<TmWord>().swap(words_);
+  TmLargeVector<TmWord>().swap(words_);
   starts_ = StartAtZero();
 }
 
@@ -247,7 +247,7 @@ std::uint32_t TmQuestionList::FindOrAddRule(std::span<const TmWord> rule) {
   };
   // The table stays at most half full, so a probe ends soon at an empty slot.
   if ((RuleCount() + 1) * 2 > ruleSlots_.size()) {
-    std::vector<std::uint32_t> slots(std::max<std::size_t>(16, ruleSlots_.size() * 2), 0);
+    TmLargeVector<std::uint32_t> slots(std::max<std::size_t>(16, ruleSlots_.size() * 2), 0);
     const std::size_t mask = slots.size() - 1;
     for (std::size_t r = 0; r < RuleCount(); ++r) {
       std::size_t at = keyOf(RuleWords(r)) & mask;
@@ -277,10 +277,10 @@ void TmQuestionList::Reserve(std::size_t questions) {
 }
 
 void TmQuestionList::clear() {
-  std::vector<TmWord>().swap(words_);
+  TmLargeVector<TmWord>().swap(words_);
   ruleStarts_ = StartAtZero();
-  std::vector<std::uint32_t>().swap(ruleSlots_);
-  std::vector<std::uint32_t>().swap(ruleOf_);
+  TmLargeVector<std::uint32_t>().swap(ruleSlots_);
+  TmLargeVector<std::uint32_t>().swap(ruleOf_);
   offsets_.clear();
   viewing_ = false;
   text_ = {};

@@ -193,7 +193,7 @@ class TmStatementList {
     return list;
   }
 
-  std::vector<TmWord> words_;
+  TmLargeVector<TmWord> words_;
   TmOffsetList starts_{StartAtZero()};
 };
 
@@ -252,10 +252,10 @@ class TmQuestionList {
  private:
   std::uint32_t FindOrAddRule(std::span<const TmWord> rule);
 
-  std::vector<TmWord> words_;               // the distinct rules' words, one rule after another
+  TmLargeVector<TmWord> words_;             // the distinct rules' words, one rule after another
   TmOffsetList ruleStarts_{StartAtZero()};  // rule r is words_[ruleStarts_[r], ruleStarts_[r + 1])
-  std::vector<std::uint32_t> ruleSlots_;    // open addressing over the rules: r + 1, or 0 for none
-  std::vector<std::uint32_t> ruleOf_;       // question -> its distinct rule
+  TmLargeVector<std::uint32_t> ruleSlots_;  // open addressing over the rules: r + 1, or 0 for none
+  TmLargeVector<std::uint32_t> ruleOf_;     // question -> its distinct rule
   TmOffsetList offsets_;
   bool viewing_ = false;
   std::string_view text_;  // the text viewed, while viewing_

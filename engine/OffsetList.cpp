@@ -7,7 +7,7 @@ namespace mirvak {
 void TmOffsetList::PushWide(std::uint64_t offset) {
   if (!wide_) {
     wideOffsets_.assign(narrowOffsets_.begin(), narrowOffsets_.end());
-    std::vector<std::uint32_t>().swap(narrowOffsets_);
+    TmLargeVector<std::uint32_t>().swap(narrowOffsets_);
     wide_ = true;
   }
   wideOffsets_.push_back(offset);
@@ -23,8 +23,8 @@ void TmOffsetList::reserve(std::size_t count) {
 
 void TmOffsetList::clear() {
   wide_ = false;
-  std::vector<std::uint32_t>().swap(narrowOffsets_);
-  std::vector<std::uint64_t>().swap(wideOffsets_);
+  TmLargeVector<std::uint32_t>().swap(narrowOffsets_);
+  TmLargeVector<std::uint64_t>().swap(wideOffsets_);
 }
 
 bool operator==(const TmOffsetList& a, const TmOffsetList& b) {

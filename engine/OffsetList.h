@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/LargeBlocks.h"
+
 namespace mirvak {
 
 class TmOffsetList {
@@ -36,8 +38,8 @@ class TmOffsetList {
   void PushWide(std::uint64_t offset);
 
   bool wide_ = false;
-  std::vector<std::uint32_t> narrowOffsets_;
-  std::vector<std::uint64_t> wideOffsets_;
+  TmLargeVector<std::uint32_t> narrowOffsets_;
+  TmLargeVector<std::uint64_t> wideOffsets_;
 };
 
 }  // namespace mirvak

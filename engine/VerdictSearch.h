@@ -86,6 +86,7 @@
 
 #include "engine/ChunkedList.h"
 #include "engine/Explanation.h"
+#include "engine/LargeBlocks.h"
 #include "engine/Mirvak2.h"
 
 namespace mirvak {
@@ -147,10 +148,10 @@ struct TmStatementLayout {
     __builtin_prefetch(Heads.data() + static_cast<std::size_t>(word));
   }
 
-  std::vector<Head> Heads;  // one per word and one more, whose More ends the last range
-  std::vector<Match> More;
-  std::vector<Match> Empty;
-  std::vector<TmWord> Tails;      // tails of two words or more
+  TmLargeVector<Head> Heads;  // one per word and one more, whose More ends the last range
+  TmLargeVector<Match> More;
+  TmLargeVector<Match> Empty;
+  TmLargeVector<TmWord> Tails;  // tails of two words or more
   std::size_t StartingCount = 0;  // the statements that begin with a word
   std::size_t TailWords = 0;      // the words of all tails
   std::size_t LongestTail = 0;
@@ -277,8 +278,8 @@ class TmVerdictSearch {
   HashPair topPrefix_;
   TmChunkedList<Frame> frames_;
   TmChunkedList<Fingerprint> searched_;
-  std::vector<std::uint8_t> tags_;
-  std::vector<std::uint32_t> entries_;
+  TmLargeVector<std::uint8_t> tags_;
+  TmLargeVector<std::uint32_t> entries_;
   // The words whose first-statement chains are being fetched for the next question, -1 when a
   // chain has ended, and the steps left.
   static constexpr std::size_t kWarmChains = 2;

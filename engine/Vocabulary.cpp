@@ -58,7 +58,7 @@ void TmVocabulary::Grow() {
   // about one more hash per word over the life of the vocabulary. A key of up to eight bytes is
   // whole in its slot and is hashed from there, without a look at the arena, where the keys of
   // a large vocabulary lie far apart.
-  std::vector<Slot> old(std::max<std::size_t>(slots_.size() * 2, 256));
+  TmLargeVector<Slot> old(std::max<std::size_t>(slots_.size() * 2, 256));
   old.swap(slots_);
   for (const Slot& slot : old) {
     if (slot.position < 0) continue;
@@ -78,7 +78,7 @@ void TmVocabulary::Place(const Slot& slot, std::uint64_t hash) const {
 }
 
 void TmVocabulary::ReleaseIndex() {
-  std::vector<Slot>().swap(slots_);
+  TmLargeVector<Slot>().swap(slots_);
   used_ = 0;
   indexReleased_ = true;
 }

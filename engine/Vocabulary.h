@@ -30,6 +30,7 @@
 
 #include "engine/ByteScan.h"
 #include "engine/KeyedHash.h"
+#include "engine/LargeBlocks.h"
 #include "engine/OffsetList.h"
 
 namespace mirvak {
@@ -132,10 +133,10 @@ class TmVocabulary {
   void Place(const Slot& slot, std::uint64_t hash) const;
 
   TmHashKey hashKey_ = ProcessHashKey();
-  std::string words_;                 // the entries, one after another
+  TmLargeString words_;  // the entries, one after another
   TmOffsetList starts_;   // entry i is words_[starts_[i], starts_[i + 1])
   // The index and the number of its slots in use. Both are mutable for EnsureIndex alone.
-  mutable std::vector<Slot> slots_;
+  mutable TmLargeVector<Slot> slots_;
   mutable std::size_t used_ = 0;
   mutable bool indexReleased_ = false;
   // The folded keys that differ from their entries, one after another, and for each its entry's
