@@ -4,7 +4,8 @@
 // Growing never copies what is there: a new chunk is added, so the peak is the entries held plus
 // at most one slab (below), never the twice-the-size moment of a doubling vector. An entry stays
 // where it is while the list grows. Chunks are kept when the list shrinks, so a search that
-// reaches the same depth again allocates nothing.
+// reaches the same depth again allocates nothing, until Shrink gives back what is far past the
+// end.
 //
 // The first chunks are allocated one by one, so that a short list costs little; a list that
 // outgrows them takes its further chunks from slabs of a large block each (LargeBlocks.h), so
@@ -55,6 +56,19 @@ class TmChunkedList {
     --size_;
   }
   void clear() { size_ = 0; }
+
+  // Gives back the slabs past the one that holds the list's end and one more, so that a list that
+  // was long and is short again holds little more than its entries, and one that moves up and
+  // down about a slab's end does not allocate each time.
+  void Shrink() {
+    const std::size_t chunksInUse = (size_ + kChunkSize - 1) >> kChunkBits;
+    while (!slabs_.empty()) {
+      const std::size_t firstChunk = own_.size() + (slabs_.size() - 1) * kSlabChunks;
+      if (firstChunk < chunksInUse + kSlabChunks) break;
+      slabs_.pop_back();
+      chunks_.resize(firstChunk);
+    }
+  }
 
  private:
   // Chunks allocated one by one before the list takes slabs.

@@ -58,6 +58,8 @@ constexpr std::size_t kKeptSlots = 65536;
 // short for guessing ahead to pay for its own work; a search long enough to grow the index past
 // it is mostly a deep one.
 constexpr std::size_t kLookAheadSlots = std::size_t{1} << 18;
+// How many rules below the one it leaves an unwinding path fetches the slot of.
+constexpr std::size_t kUnwindAhead = 8;
 
 // Whether two runs of `count` words are the same. The runs compared are a tail and a part of the
 // rule, most often of one word, where a loop is quicker than a call to memcmp.
@@ -153,6 +155,10 @@ TmVerdictSearch::TmVerdictSearch(const TmStatementLayout& layout, std::size_t ma
 
 void TmVerdictSearch::Prepare() {
   if (maxRecords_ == kRecordBoundOfDocument) maxRecords_ = RecordBoundOf(*layout_);
+  // A search makes at most one rule per record, and the question's, so every depth and every
+  // place in `completed_` fits in an index entry.
+  maxRecords_ = std::min(maxRecords_, kMaxRecordsPerQuestion);
+  static_assert(kMaxRecordsPerQuestion + 1 <= kPlaceMask);
   tags_.assign(kInitialSlots, 0);
   entries_.assign(kInitialSlots, 0);
 
@@ -237,26 +243,32 @@ bool TmVerdictSearch::Spend(std::size_t units) {
   return !cancelled_ && work_ <= maxWork_;
 }
 
-const TmVerdictSearch::Match* TmVerdictSearch::NextMatch(Frame& frame, TmWord word) const {
+const TmVerdictSearch::Match* TmVerdictSearch::NextMatch(Frame& frame, std::uint32_t& nextEmpty,
+                                                         TmWord word) const {
   const Match* starting = layout_->Starting(word, frame.nextStarting);
-  const Match* empty =
-      frame.nextEmpty < layout_->Empty.size() ? &layout_->Empty[frame.nextEmpty] : nullptr;
+  const Match* empty = nextEmpty < layout_->Empty.size() ? &layout_->Empty[nextEmpty] : nullptr;
   if (starting != nullptr && (empty == nullptr || starting->statement < empty->statement)) {
     ++frame.nextStarting;
     return starting;
   }
-  if (empty != nullptr) ++frame.nextEmpty;
+  if (empty != nullptr) ++nextEmpty;
   return empty;
+}
+
+std::uint32_t TmVerdictSearch::NextEmptyAt(std::size_t depth) const {
+  return layout_->Empty.empty() ? 0 : nextEmpty_[depth];
 }
 
 // NextMatch hands out the two lists merged in statement order and moves a cursor past each entry
 // it returns, so of the two entries just behind the cursors the later statement is the last one
 // returned.
-const TmVerdictSearch::Match& TmVerdictSearch::MadeBy(const Frame& parent,
+const TmVerdictSearch::Match& TmVerdictSearch::MadeBy(std::size_t parentDepth,
                                                       TmWord replacedWord) const {
+  const Frame& parent = frames_[parentDepth];
+  const std::uint32_t nextEmpty = NextEmptyAt(parentDepth);
   const Match* starting =
       parent.nextStarting > 0 ? layout_->Starting(replacedWord, parent.nextStarting - 1) : nullptr;
-  const Match* empty = parent.nextEmpty > 0 ? &layout_->Empty[parent.nextEmpty - 1] : nullptr;
+  const Match* empty = nextEmpty > 0 ? &layout_->Empty[nextEmpty - 1] : nullptr;
   assert(starting != nullptr || empty != nullptr);
   if (starting != nullptr && (empty == nullptr || starting->statement > empty->statement)) {
     return *starting;
@@ -264,25 +276,72 @@ const TmVerdictSearch::Match& TmVerdictSearch::MadeBy(const Frame& parent,
   return *empty;
 }
 
-bool TmVerdictSearch::InsertIfNew(const Fingerprint& fingerprint) {
+std::uint32_t TmVerdictSearch::InsertIfNew(const Fingerprint& fingerprint, std::uint32_t depth) {
   // Linear probing stays short up to four fifths full, with fingerprints that are random.
-  if ((searched_.size() + 1) * 5 > tags_.size() * 4) Grow();
+  if ((frames_.size() + completed_.size() + 1) * 5 > tags_.size() * 4) Grow();
   const std::uint64_t hash = SlotOf(fingerprint);
   // The tag takes the top bits, the slot the low ones, so the two are independent.
   const auto tag = static_cast<std::uint8_t>(std::max<std::uint64_t>(hash >> 56, 1));
+  const std::uint32_t check = CheckOf(hash);
   const std::size_t mask = tags_.size() - 1;
   std::size_t i = hash & mask;
   for (; tags_[i] != 0; i = (i + 1) & mask) {
-    if (tags_[i] == tag && searched_[entries_[i]] == fingerprint) return false;
+    if (tags_[i] == tag && (entries_[i] & kCheckMask) == check &&
+        FingerprintAt(entries_[i]) == fingerprint) {
+      return kNotNew;
+    }
   }
   tags_[i] = tag;
-  entries_[i] = static_cast<std::uint32_t>(searched_.size());
-  searched_.push_back(fingerprint);
-  return true;
+  entries_[i] = kOnPath | check | depth;
+  return static_cast<std::uint32_t>(i);
 }
 
-// The old index goes before the new one is made: the fingerprints themselves are in `searched_`,
-// so growing never holds two indexes at once.
+TmVerdictSearch::Fingerprint TmVerdictSearch::FingerprintAt(std::uint32_t entry) const {
+  const std::uint32_t place = entry & kPlaceMask;
+  if ((entry & kOnPath) == 0) return completed_[place];
+  return FingerprintOf(PathHash(place));
+}
+
+// A rule on the path is its checkpoint's rule rewritten one word at a time, one term of the hash
+// each, as in RewrittenHash: the parent of each stands still at the place of the rewrite, and
+// the word it replaced is in the child's frame.
+TmVerdictSearch::HashPair TmVerdictSearch::PathHash(std::size_t depth) const {
+  std::size_t low = 0;
+  std::size_t high = checkpoints_.size();
+  while (high - low > 1) {  // the last checkpoint at `depth` or below
+    const std::size_t middle = low + (high - low) / 2;
+    (checkpoints_[middle].depth <= depth ? low : high) = middle;
+  }
+  const Checkpoint& checkpoint = checkpoints_[low];
+  assert(checkpoint.depth <= depth);
+  HashPair hash = checkpoint.hash;
+  for (std::size_t k = checkpoint.depth + 1; k <= depth; ++k) {
+    hash = StepHash(hash, k - 1, frames_[k].replacedWord);
+  }
+  return hash;
+}
+
+TmVerdictSearch::HashPair TmVerdictSearch::StepHash(const HashPair& parentHash,
+                                                    std::size_t parentDepth,
+                                                    TmWord replacedWord) const {
+  const Match& made = MadeBy(parentDepth, replacedWord);
+  assert(made.tailLength == 1);
+  const std::uint64_t change = SubMod(Coefficient(made.tail), Coefficient(replacedWord));
+  const HashPair& power = powers_[frames_[parentDepth].position];
+  return HashPair{AddMod(parentHash.a, MulMod(power.a, change)),
+                  AddMod(parentHash.b, MulMod(power.b, change))};
+}
+
+inline void TmVerdictSearch::Complete(const Frame& top, std::uint32_t depth) {
+  const std::uint32_t slot = top.slot;
+  assert(tags_[slot] != 0 && (entries_[slot] & ~kCheckMask) == (kOnPath | depth));
+  entries_[slot] = (entries_[slot] & kCheckMask) | static_cast<std::uint32_t>(completed_.size());
+  completed_.push_back(FingerprintOf(topHash_));
+  if (checkpoints_.back().depth == depth) checkpoints_.pop_back();
+}
+
+// The old index goes before the new one is made: the fingerprints themselves are in `completed_`
+// and follow from the path, so growing never holds two indexes at once.
 void TmVerdictSearch::Grow() {
   const std::size_t size = tags_.size() * 2;
   tags_ = {};
@@ -290,12 +349,27 @@ void TmVerdictSearch::Grow() {
   tags_.assign(size, 0);
   entries_.resize(size);
   const std::size_t mask = size - 1;
-  for (std::size_t e = 0; e < searched_.size(); ++e) {
-    const std::uint64_t hash = SlotOf(searched_[e]);
+  const auto place = [&](const Fingerprint& fingerprint, std::uint32_t entry) {
+    const std::uint64_t hash = SlotOf(fingerprint);
     std::size_t i = hash & mask;
     while (tags_[i] != 0) i = (i + 1) & mask;
     tags_[i] = static_cast<std::uint8_t>(std::max<std::uint64_t>(hash >> 56, 1));
-    entries_[i] = static_cast<std::uint32_t>(e);
+    entries_[i] = CheckOf(hash) | entry;
+    return static_cast<std::uint32_t>(i);
+  };
+  for (std::size_t e = 0; e < completed_.size(); ++e) {
+    place(completed_[e], static_cast<std::uint32_t>(e));
+  }
+  // The path's hashes, from the question up, each from its checkpoint or its parent.
+  HashPair hash;
+  std::size_t next = 0;
+  for (std::size_t k = 0; k < frames_.size(); ++k) {
+    if (next < checkpoints_.size() && checkpoints_[next].depth == k) {
+      hash = checkpoints_[next++].hash;
+    } else {
+      hash = StepHash(hash, k - 1, frames_[k].replacedWord);
+    }
+    frames_[k].slot = place(FingerprintOf(hash), kOnPath | static_cast<std::uint32_t>(k));
   }
 }
 
@@ -304,7 +378,7 @@ void TmVerdictSearch::ClearTable() {
   // eighth of is emptied, which costs less than filling it did, and is ready for a question as
   // long; a large one that it hardly used is given back, so that a run of short questions after
   // a long one pays for one emptying at most.
-  if (tags_.size() > kKeptSlots && searched_.size() * 8 < tags_.size()) {
+  if (tags_.size() > kKeptSlots && (frames_.size() + completed_.size()) * 8 < tags_.size()) {
     tags_ = {};
     entries_ = {};
     tags_.assign(kInitialSlots, 0);
@@ -312,17 +386,24 @@ void TmVerdictSearch::ClearTable() {
   } else {
     std::fill(tags_.begin(), tags_.end(), std::uint8_t{0});
   }
-  searched_.clear();
+  // The lists keep a slab or two for the next question; a long one's memory goes back.
+  frames_.clear();
+  nextEmpty_.clear();
+  completed_.clear();
+  checkpoints_.clear();
+  frames_.Shrink();
+  nextEmpty_.Shrink();
+  completed_.Shrink();
+  checkpoints_.Shrink();
 }
 
 void TmVerdictSearch::ReadPath(TmExplanation& explanation) const {
   explanation.Steps.clear();
   explanation.Steps.reserve(frames_.size());
   for (std::size_t k = 1; k < frames_.size(); ++k) {
-    const Frame& parent = frames_[k - 1];
     const TmWord replaced = frames_[k].replacedWord;
     explanation.Steps.push_back(
-        TmExplanationStep{MadeBy(parent, replaced).statement, parent.position, replaced});
+        TmExplanationStep{MadeBy(k - 1, replaced).statement, frames_[k - 1].position, replaced});
   }
 }
 
@@ -408,7 +489,6 @@ TmAnswer TmVerdictSearch::Search(const TmRule& question) {
   work_ = 0;
   nextCancelLook_ = 0;
   cancelled_ = false;
-  frames_.clear();
   ClearTable();
   TmExplanation* const explanation = explanation_;
   if (explanation != nullptr) {
@@ -421,8 +501,10 @@ TmAnswer TmVerdictSearch::Search(const TmRule& question) {
   EnsurePowers(rule_.size());
   topHash_ = HashOf(rule_.data(), rule_.size());
   topPrefix_ = HashPair{};
-  InsertIfNew(FingerprintOf(topHash_));
-  frames_.push_back(Frame{0, 0, 0, 0});
+  const bool hasEmpties = !layout_->Empty.empty();
+  frames_.push_back(Frame{0, 0, 0, InsertIfNew(FingerprintOf(topHash_), 0)});
+  if (hasEmpties) nextEmpty_.push_back(0);
+  checkpoints_.push_back(Checkpoint{topHash_, 0});
   if (rule_.size() > 1) layout_->Prefetch(rule_[1]);
   guessedCount_ = 0;
   bool boundMet = !Spend(rule_.size());
@@ -432,13 +514,21 @@ TmAnswer TmVerdictSearch::Search(const TmRule& question) {
     const TmWord* rule = rule_.data();
     const std::size_t n = rule_.size();
     const std::size_t p = frame.position;
-    const Match* match = NextMatch(frame, rule[p]);
+    // Nearly every document has no empty statement, and its statements at a position are the
+    // ones that begin with the word there.
+    const Match* match;
+    if (hasEmpties) {
+      match = NextMatch(frame, nextEmpty_.back(), rule[p]);
+    } else {
+      match = layout_->Starting(rule[p], frame.nextStarting);
+      if (match != nullptr) ++frame.nextStarting;
+    }
     if (match == nullptr) {
       if (++frame.position < n) {
         topPrefix_.a = AddMod(topPrefix_.a, MulMod(Coefficient(rule[p]), powers_[p].a));
         topPrefix_.b = AddMod(topPrefix_.b, MulMod(Coefficient(rule[p]), powers_[p].b));
         frame.nextStarting = 0;
-        frame.nextEmpty = 0;
+        if (hasEmpties) nextEmpty_.back() = 0;
         // The head of the word after next is fetched while this one's statements are walked.
         if (p + 2 < n) layout_->Prefetch(rule[p + 2]);
         boundMet = !Spend(1);
@@ -448,14 +538,25 @@ TmAnswer TmVerdictSearch::Search(const TmRule& question) {
       // it are skipped.
       if (frames_.size() == 1) {
         frames_.pop_back();
+        if (hasEmpties) nextEmpty_.pop_back();
         continue;
       }
       const TmWord replaced = frame.replacedWord;
+      const std::size_t depth = frames_.size() - 1;
+      Complete(frame, static_cast<std::uint32_t>(depth));
+      // A path that unwinds rule after rule (a chain searched to its end) points the slot of
+      // each rule it leaves to `completed_`: the slots of the rules a few steps below, met long
+      // ago, are fetched now, so that a large index's misses overlap.
+      if (depth > kUnwindAhead && tags_.size() >= kLookAheadSlots) {
+        __builtin_prefetch(&entries_[frames_[depth - kUnwindAhead].slot], 1);
+      }
       frames_.pop_back();  // `frame` is gone
+      if (hasEmpties) nextEmpty_.pop_back();
+      // A path that was long and is short again gives its memory back now and then.
+      if ((frames_.size() & ((std::size_t{1} << 16) - 1)) == 0) frames_.Shrink();
       // Give the parent its words and hashes back.
-      const Frame& parent = frames_.back();
-      const std::size_t at = parent.position;
-      const std::size_t tailLength = MadeBy(parent, replaced).tailLength;
+      const std::size_t at = frames_.back().position;
+      const std::size_t tailLength = MadeBy(frames_.size() - 1, replaced).tailLength;
       if (tailLength == 1) {  // the one term changes back, as in RewrittenHash
         const std::uint64_t change = SubMod(Coefficient(replaced), Coefficient(rule_[at]));
         rule_[at] = replaced;
@@ -534,7 +635,9 @@ TmAnswer TmVerdictSearch::Search(const TmRule& question) {
     }
     const HashPair childHash = RewrittenHash(p, tail, tailLength);
     const Fingerprint childPrint = FingerprintOf(childHash);
-    if (!InsertIfNew(childPrint)) continue;  // on the path, or searched already
+    const auto depth = static_cast<std::uint32_t>(frames_.size());
+    const std::uint32_t slot = InsertIfNew(childPrint, depth);
+    if (slot == kNotNew) continue;  // on the path, or searched already
 
     const TmWord replaced = rule[p];
     if (tailLength == 1) {  // a word rewritten into one word, as a hierarchy does
@@ -546,7 +649,13 @@ TmAnswer TmVerdictSearch::Search(const TmRule& question) {
     }
     topHash_ = childHash;
     topPrefix_ = HashPair{};
-    frames_.push_back(Frame{0, 0, 0, replaced});
+    frames_.push_back(Frame{0, 0, replaced, slot});
+    if (hasEmpties) nextEmpty_.push_back(0);
+    // A rule made by a tail of one word has its hash from its parent's; every other one, and
+    // every kCheckpointEvery-th, keeps its own, so no hash is more than that many steps away.
+    if (tailLength != 1 || depth % kCheckpointEvery == 0) {
+      checkpoints_.push_back(Checkpoint{childHash, depth});
+    }
     if (rule_.size() > 1) layout_->Prefetch(rule_[1]);
     if (tags_.size() >= kLookAheadSlots) LookAhead();
   }

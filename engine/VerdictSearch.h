@@ -35,14 +35,16 @@
 // copying:
 //  - a frame of the path is 16 bytes: where its rule was made and by which statement follow from
 //    its parent, which stands still while it is above;
-//  - the fingerprints of the rules met lie in a list in the order they were met (16 bytes each),
-//    and an open-addressing index over them holds a tag byte and a 4-byte place per slot, at most
-//    four fifths full. A probe reads the tags, a fifth of the index, which stay in the cache far
-//    longer than the fingerprints would, and compares a fingerprint only where the tag agrees (a
-//    slot of another rule does so once in 255). The tags and the index only choose which
-//    fingerprints are compared, so they add no false match;
-//  - both lists grow in chunks (ChunkedList.h), and the index grows by being made again from the
-//    list after the old one is gone, so no moment holds two copies of anything;
+//  - an open-addressing index over the rules met holds a tag byte and a 4-byte entry per slot, at
+//    most four fifths full. A probe reads the tags, a fifth of the index, which stay in the cache
+//    far longer than the rest would, and compares a fingerprint only where the tag and ten more
+//    bits of the entry agree. The tags and the index only choose which fingerprints are
+//    compared, so they add no false match;
+//  - a rule on the path keeps no fingerprint: its hash follows from a checkpoint at most 15
+//    rules below it, a term per rewrite, so a deep path costs its frames and little more. A rule
+//    searched completely keeps its 16-byte fingerprint in a list, in the order it was left;
+//  - the lists grow in chunks (ChunkedList.h), and the index grows by being made again from the
+//    path and the list after the old one is gone, so no moment holds two copies of anything;
 //  - the index starts small for every question and grows with its records, so the cost of a
 //    record does not depend on the size of the document, only on how many rules its question
 //    meets; a large index that the next question hardly uses is given back.
@@ -52,9 +54,10 @@
 // one's statements are walked, and the first-statement chains of the next question's words while
 // this question is searched (SetNext). These are hints to the cache only: no answer, count or
 // bound depends on them.
-// With the lean state above, a chain of a million statements costs about 42 MB a thread (16 for
-// the path, 16 for the fingerprints, 10 for the index) besides the layout, which all threads
-// share.
+// With the lean state above, a chain of a million statements costs about 27 MB a thread (16 for
+// the path, 10 for the index, 1.5 for the checkpoints) besides the layout, which all threads
+// share; a search that then leaves the whole chain behind holds 16 MB of fingerprints instead of
+// the path, whose memory it gives back as it unwinds.
 //
 // Bounds. Some expansions never end (x are x x lets x grow for ever), and an expansion that ends
 // can still be too large to walk. A search stops at the first bound it meets, and the question is
@@ -163,7 +166,8 @@ std::size_t RecordBoundOf(const TmStatementLayout& layout);
 
 class TmVerdictSearch {
  public:
-  // A search with its own layout of `facts`.
+  // A search with its own layout of `facts`. A record bound above kMaxRecordsPerQuestion counts
+  // as that bound.
   TmVerdictSearch(const TmStatementList& facts, std::int32_t wordCount,
                   std::size_t maxRecords = kRecordBoundOfDocument,
                   std::size_t maxWork = kMaxWorkPerQuestion);
@@ -205,7 +209,9 @@ class TmVerdictSearch {
     std::uint64_t high;
     bool operator==(const Fingerprint&) const = default;
   };
-  // One rule on the path, 16 bytes, since a chain of statements puts a million of them on it.
+  // One rule on the path, 16 bytes, since a chain of statements puts a million of them on it. Its
+  // cursor into the empty statements is in `nextEmpty_`, which a document without empty
+  // statements (nearly every one) leaves empty.
   // Its words are in rule_ while it is at the top. It was made by rewriting the word
   // `replacedWord` of its parent, at the parent's position, with the statement that the parent's
   // cursors returned last (MadeBy): the parent stands still while a child is above it, so
@@ -214,28 +220,68 @@ class TmVerdictSearch {
   struct Frame {
     std::uint32_t position;
     std::uint32_t nextStarting;  // cursor into the statements that begin with the word
-    std::uint32_t nextEmpty;     // cursor into the empty statements
     TmWord replacedWord;         // unused in the question's own frame
+    std::uint32_t slot;          // the rule's slot in the index
   };
   static_assert(sizeof(Frame) == 16);
   // The rules that are on the path or were searched completely: either way they are not expanded
-  // again, so the table need not tell the two apart. Their fingerprints lie in `searched_` in the
-  // order they were met; an open-addressing index over them keeps one byte per slot, a tag from
-  // the fingerprint (0 for an empty slot), and, in a second array, the entry's place in
-  // `searched_`. A probe reads the tags, which are small enough to stay in the cache, and looks
-  // at a fingerprint only when its tag agrees (about one slot in 255 that is not the one).
+  // again. An open-addressing index over them keeps one byte per slot, a tag from the fingerprint
+  // (0 for an empty slot), and, in a second array, where the rule's fingerprint is to be had: a
+  // searched rule's place in `completed_`, or kOnPath with the depth of a rule on the path. A
+  // probe reads the tags, which are small enough to stay in the cache, and looks at a fingerprint
+  // only when its tag agrees (about one slot in 255 that is not the one).
+  //
+  // A rule on the path keeps no fingerprint of its own: a deep search is mostly path (a chain of
+  // a million statements puts every rule it meets on it), so the path's fingerprints would cost
+  // as much as its frames. Its hash follows from the nearest checkpoint below it, one term a
+  // rewrite: the question, every rule made by a tail other than one word, and every
+  // kCheckpointEvery-th rule keep theirs. When a rule is searched completely its fingerprint
+  // moves to `completed_` and its slot is pointed there.
+  // An index entry: kOnPath, ten more bits of the hash than the tag holds (so that a rule on the
+  // path, whose fingerprint takes some work to make, is compared about once in 260,000 probes of
+  // other rules), and the depth or the place in `completed_`.
+  static constexpr std::uint32_t kOnPath = std::uint32_t{1} << 31;
+  static constexpr std::uint32_t kPlaceMask = (std::uint32_t{1} << 21) - 1;
+  static constexpr std::uint32_t kCheckMask = ~kOnPath & ~kPlaceMask;
+  static_assert(kCheckMask == std::uint32_t{0x3FF} << 21);
+  static std::uint32_t CheckOf(std::uint64_t hash) {
+    // Bits 46 to 55: below the tag's, far above the slot's.
+    return (static_cast<std::uint32_t>(hash >> 46) & 0x3FF) << 21;
+  }
+  static constexpr std::uint32_t kCheckpointEvery = 16;
+  struct Checkpoint {
+    HashPair hash;
+    std::uint64_t depth;
+  };
 
   using Match = TmStatementLayout::Match;
 
   // The table and the powers of the bases, as every new search starts.
   void Prepare();
-  // The next statement that matches at the frame's position, or nullptr.
-  const Match* NextMatch(Frame& frame, TmWord word) const;
-  // The statement that made the rule above `parent`, whose position held `replacedWord`.
-  const Match& MadeBy(const Frame& parent, TmWord replacedWord) const;
-  // Adds the fingerprint to the table; false when it was there already.
-  bool InsertIfNew(const Fingerprint& fingerprint);
-  // Doubles the index and puts every fingerprint of `searched_` into it again.
+  // The next statement that matches at the frame's position, or nullptr; `nextEmpty` is the
+  // frame's cursor into the empty statements.
+  const Match* NextMatch(Frame& frame, std::uint32_t& nextEmpty, TmWord word) const;
+  // The cursor into the empty statements of the frame at `depth`.
+  std::uint32_t NextEmptyAt(std::size_t depth) const;
+  // The statement that made the rule above the frame at `parentDepth`, whose position held
+  // `replacedWord`.
+  const Match& MadeBy(std::size_t parentDepth, TmWord replacedWord) const;
+  // Adds the fingerprint of a rule about to be put on the path at `depth` to the table and
+  // returns its slot; kNotNew when it was there already.
+  static constexpr std::uint32_t kNotNew = static_cast<std::uint32_t>(-1);
+  std::uint32_t InsertIfNew(const Fingerprint& fingerprint, std::uint32_t depth);
+  // The fingerprint that an index entry stands for.
+  Fingerprint FingerprintAt(std::uint32_t entry) const;
+  // The hashes of the rule on the path at `depth`.
+  HashPair PathHash(std::size_t depth) const;
+  // The hashes of the rule that the frame at `parentDepth`, whose hashes are given, made by
+  // rewriting its word `replacedWord` into a tail of one word.
+  HashPair StepHash(const HashPair& parentHash, std::size_t parentDepth,
+                    TmWord replacedWord) const;
+  // The rule at the top of the path, at `depth`, was searched completely: its fingerprint moves
+  // from the path to `completed_`.
+  void Complete(const Frame& top, std::uint32_t depth);
+  // Doubles the index and puts every rule of the path and of `completed_` into it again.
   void Grow();
   // Empties the table for a new question; gives a large index back.
   void ClearTable();
@@ -277,7 +323,9 @@ class TmVerdictSearch {
   HashPair topHash_;
   HashPair topPrefix_;
   TmChunkedList<Frame> frames_;
-  TmChunkedList<Fingerprint> searched_;
+  TmChunkedList<std::uint32_t> nextEmpty_;  // parallel to frames_ when there are empty statements
+  TmChunkedList<Fingerprint> completed_;
+  TmChunkedList<Checkpoint> checkpoints_;  // by depth, the question's first
   TmLargeVector<std::uint8_t> tags_;
   TmLargeVector<std::uint32_t> entries_;
   // The words whose first-statement chains are being fetched for the next question, -1 when a

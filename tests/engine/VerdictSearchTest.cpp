@@ -162,6 +162,44 @@ TEST(VerdictSearchTest, RecordBoundCutsAWideSearchShort) {
   EXPECT_EQ(search.RecordsSeen(), 5000u);
 }
 
+// A rule met again while it is on the path is recorded and not expanded, however deep the path
+// and wherever along it the rule stands: at the question, at a depth whose fingerprint is kept,
+// or between two of those. A chain c0 -> c1 -> ... -> c99 that leads back to c_k makes a rule
+// that is on the path once more; the search records that rewrite and unwinds. Had the repeat
+// gone unseen, the search would run round the cycle until its record bound. A second chain
+// d0 -> ... -> d99 beside it makes the path deep and the rules many, so that the index grows
+// while rules are on the path and the fingerprints of those that were searched are kept apart
+// from the path's.
+TEST(VerdictSearchTest, ACycleBackToAnyDepthOfALongPathIsSeen) {
+  constexpr TmWord kLength = 100;
+  constexpr TmWord kOther = 1000;  // d0 -> d1 -> ... also leads back, into its own chain
+  constexpr TmWord kZ = 2000;
+  struct Case {
+    const char* name;
+    TmWord backTo;
+  };
+  const Case kCases[] = {
+      {"back to the question", 0}, {"back to depth 1", 1},   {"back to depth 15", 15},
+      {"back to depth 16", 16},    {"back to depth 17", 17}, {"back to depth 37", 37},
+      {"back to the last", 99},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    TMirvak2 engine;
+    for (TmWord w = 0; w + 1 < kLength; ++w) engine.Facts.Add(TmRule{w, w + 1}.Items);
+    engine.Facts.Add(TmRule{kLength - 1, c.backTo}.Items);
+    for (TmWord w = 0; w + 1 < kLength; ++w) engine.Facts.Add(TmRule{kOther + w, kOther + w + 1}.Items);
+    engine.Facts.Add(TmRule{kOther + kLength - 1, kOther + c.backTo}.Items);
+    TmVerdictSearch search(engine.Facts, kZ + 1);
+    const TmAnswer answer = search.Search(TmRule{0, kOther, kZ});
+    EXPECT_EQ(answer.Verdict, TmVerdict::Maybe);
+    EXPECT_FALSE(answer.CutShort);
+    // The rules are (c_i d_j z) for every i and j, each met once and then searched or seen as
+    // on its path: each makes one record at each of its two positions.
+    EXPECT_EQ(search.RecordsSeen(), 2u * kLength * kLength);
+  }
+}
+
 // A question's search may look at records in proportion to the document: twice the words of its
 // statements, within the floor and the ceiling. A small document thus cuts a search that will not
 // end soon after the floor's records, and a long chain is still walked to its end.
