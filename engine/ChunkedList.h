@@ -57,14 +57,14 @@ class TmChunkedList {
   }
   void clear() { size_ = 0; }
 
-  // Gives back the slabs past the one that holds the list's end and one more, so that a list that
-  // was long and is short again holds little more than its entries, and one that moves up and
-  // down about a slab's end does not allocate each time.
-  void Shrink() {
+  // Gives back the slabs past the one that holds the list's end and `spare` more, so that a list
+  // that was long and is short again holds little more than its entries; a spare slab keeps a
+  // list that moves up and down about a slab's end from allocating each time.
+  void Shrink(std::size_t spare) {
     const std::size_t chunksInUse = (size_ + kChunkSize - 1) >> kChunkBits;
     while (!slabs_.empty()) {
       const std::size_t firstChunk = own_.size() + (slabs_.size() - 1) * kSlabChunks;
-      if (firstChunk < chunksInUse + kSlabChunks) break;
+      if (firstChunk < chunksInUse + spare * kSlabChunks) break;
       slabs_.pop_back();
       chunks_.resize(firstChunk);
     }

@@ -386,15 +386,17 @@ void TmVerdictSearch::ClearTable() {
   } else {
     std::fill(tags_.begin(), tags_.end(), std::uint8_t{0});
   }
-  // The lists keep a slab or two for the next question; a long one's memory goes back.
+  // The lists keep their first chunks for the next question; a long one's slabs go back, so that
+  // a thread that goes on to short questions holds no more than they need while another thread
+  // searches deep.
   frames_.clear();
   nextEmpty_.clear();
   completed_.clear();
   checkpoints_.clear();
-  frames_.Shrink();
-  nextEmpty_.Shrink();
-  completed_.Shrink();
-  checkpoints_.Shrink();
+  frames_.Shrink(0);
+  nextEmpty_.Shrink(0);
+  completed_.Shrink(0);
+  checkpoints_.Shrink(0);
 }
 
 void TmVerdictSearch::ReadPath(TmExplanation& explanation) const {
@@ -553,7 +555,7 @@ TmAnswer TmVerdictSearch::Search(const TmRule& question) {
       frames_.pop_back();  // `frame` is gone
       if (hasEmpties) nextEmpty_.pop_back();
       // A path that was long and is short again gives its memory back now and then.
-      if ((frames_.size() & ((std::size_t{1} << 16) - 1)) == 0) frames_.Shrink();
+      if ((frames_.size() & ((std::size_t{1} << 16) - 1)) == 0) frames_.Shrink(1);
       // Give the parent its words and hashes back.
       const std::size_t at = frames_.back().position;
       const std::size_t tailLength = MadeBy(frames_.size() - 1, replaced).tailLength;
