@@ -73,10 +73,13 @@ class TmChunkedList {
  private:
   // Chunks allocated one by one before the list takes slabs.
   static constexpr std::size_t kOwnChunks = 16;
-  // Chunks to a slab: enough to fill a large block.
+  // Chunks to a slab: as many as a large block holds, so that a slab is one huge page and never
+  // touches a second one for a few bytes past its first.
+  static constexpr std::size_t kChunkBytes = kChunkSize * sizeof(T);
   static constexpr std::size_t kSlabChunks =
-      (kLargeBlockBytes + kChunkSize * sizeof(T) - 1) / (kChunkSize * sizeof(T));
-  static constexpr std::size_t kSlabBytes = kSlabChunks * kChunkSize * sizeof(T);
+      kChunkBytes >= kLargeBlockBytes ? 1 : kLargeBlockBytes / kChunkBytes;
+  static constexpr std::size_t kSlabBytes =
+      kChunkBytes >= kLargeBlockBytes ? kChunkBytes : kLargeBlockBytes;
   struct SlabDeleter {
     void operator()(T* slab) const noexcept { FreeBlock(slab, kSlabBytes); }
   };

@@ -327,13 +327,13 @@ TmVerdictSearch::HashPair TmVerdictSearch::StepHash(const HashPair& parentHash,
   const Match& made = MadeBy(parentDepth, replacedWord);
   assert(made.tailLength == 1);
   const std::uint64_t change = SubMod(Coefficient(made.tail), Coefficient(replacedWord));
-  const HashPair& power = powers_[frames_[parentDepth].position];
+  const HashPair& power = powers_[PositionAt(parentDepth)];
   return HashPair{AddMod(parentHash.a, MulMod(power.a, change)),
                   AddMod(parentHash.b, MulMod(power.b, change))};
 }
 
 inline void TmVerdictSearch::Complete(const Frame& top, std::uint32_t depth) {
-  const std::uint32_t slot = top.slot;
+  const std::uint32_t slot = SlotOf(top);
   assert(tags_[slot] != 0 && (entries_[slot] & ~kCheckMask) == (kOnPath | depth));
   entries_[slot] = (entries_[slot] & kCheckMask) | static_cast<std::uint32_t>(completed_.size());
   completed_.push_back(FingerprintOf(topHash_));
@@ -369,7 +369,8 @@ void TmVerdictSearch::Grow() {
     } else {
       hash = StepHash(hash, k - 1, frames_[k].replacedWord);
     }
-    frames_[k].slot = place(FingerprintOf(hash), kOnPath | static_cast<std::uint32_t>(k));
+    const std::uint32_t slot = place(FingerprintOf(hash), kOnPath | static_cast<std::uint32_t>(k));
+    if (k != 0) SetSlot(frames_[k], slot);
   }
 }
 
@@ -405,7 +406,7 @@ void TmVerdictSearch::ReadPath(TmExplanation& explanation) const {
   for (std::size_t k = 1; k < frames_.size(); ++k) {
     const TmWord replaced = frames_[k].replacedWord;
     explanation.Steps.push_back(
-        TmExplanationStep{MadeBy(k - 1, replaced).statement, frames_[k - 1].position, replaced});
+        TmExplanationStep{MadeBy(k - 1, replaced).statement, PositionAt(k - 1), replaced});
   }
 }
 
@@ -504,7 +505,8 @@ TmAnswer TmVerdictSearch::Search(const TmRule& question) {
   topHash_ = HashOf(rule_.data(), rule_.size());
   topPrefix_ = HashPair{};
   const bool hasEmpties = !layout_->Empty.empty();
-  frames_.push_back(Frame{0, 0, 0, InsertIfNew(FingerprintOf(topHash_), 0)});
+  InsertIfNew(FingerprintOf(topHash_), 0);
+  frames_.push_back(Frame{0, 0, 0});
   if (hasEmpties) nextEmpty_.push_back(0);
   checkpoints_.push_back(Checkpoint{topHash_, 0});
   if (rule_.size() > 1) layout_->Prefetch(rule_[1]);
@@ -513,9 +515,10 @@ TmAnswer TmVerdictSearch::Search(const TmRule& question) {
 
   while (!frames_.empty() && !boundMet) {
     Frame& frame = frames_.back();
+    const bool atQuestion = frames_.size() == 1;
     const TmWord* rule = rule_.data();
     const std::size_t n = rule_.size();
-    const std::size_t p = frame.position;
+    const std::size_t p = Position(frame, atQuestion);
     // Nearly every document has no empty statement, and its statements at a position are the
     // ones that begin with the word there.
     const Match* match;
@@ -526,7 +529,8 @@ TmAnswer TmVerdictSearch::Search(const TmRule& question) {
       if (match != nullptr) ++frame.nextStarting;
     }
     if (match == nullptr) {
-      if (++frame.position < n) {
+      if (p + 1 < n) {
+        SetPosition(frame, atQuestion, static_cast<std::uint32_t>(p + 1));
         topPrefix_.a = AddMod(topPrefix_.a, MulMod(Coefficient(rule[p]), powers_[p].a));
         topPrefix_.b = AddMod(topPrefix_.b, MulMod(Coefficient(rule[p]), powers_[p].b));
         frame.nextStarting = 0;
@@ -538,7 +542,7 @@ TmAnswer TmVerdictSearch::Search(const TmRule& question) {
       }
       // Searched completely without a marker. The rule stays in the table, so later meetings of
       // it are skipped.
-      if (frames_.size() == 1) {
+      if (atQuestion) {
         frames_.pop_back();
         if (hasEmpties) nextEmpty_.pop_back();
         continue;
@@ -550,14 +554,14 @@ TmAnswer TmVerdictSearch::Search(const TmRule& question) {
       // each rule it leaves to `completed_`: the slots of the rules a few steps below, met long
       // ago, are fetched now, so that a large index's misses overlap.
       if (depth > kUnwindAhead && tags_.size() >= kLookAheadSlots) {
-        __builtin_prefetch(&entries_[frames_[depth - kUnwindAhead].slot], 1);
+        __builtin_prefetch(&entries_[SlotOf(frames_[depth - kUnwindAhead])], 1);
       }
       frames_.pop_back();  // `frame` is gone
       if (hasEmpties) nextEmpty_.pop_back();
       // A path that was long and is short again gives its memory back now and then.
       if ((frames_.size() & ((std::size_t{1} << 16) - 1)) == 0) frames_.Shrink(1);
       // Give the parent its words and hashes back.
-      const std::size_t at = frames_.back().position;
+      const std::size_t at = PositionAt(frames_.size() - 1);
       const std::size_t tailLength = MadeBy(frames_.size() - 1, replaced).tailLength;
       if (tailLength == 1) {  // the one term changes back, as in RewrittenHash
         const std::uint64_t change = SubMod(Coefficient(replaced), Coefficient(rule_[at]));
@@ -651,7 +655,7 @@ TmAnswer TmVerdictSearch::Search(const TmRule& question) {
     }
     topHash_ = childHash;
     topPrefix_ = HashPair{};
-    frames_.push_back(Frame{0, 0, replaced, slot});
+    frames_.push_back(FrameAbove(slot, replaced));
     if (hasEmpties) nextEmpty_.push_back(0);
     // A rule made by a tail of one word has its hash from its parent's; every other one, and
     // every kCheckpointEvery-th, keeps its own, so no hash is more than that many steps away.

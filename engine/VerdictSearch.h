@@ -217,13 +217,39 @@ class TmVerdictSearch {
   // cursors returned last (MadeBy): the parent stands still while a child is above it, so
   // neither the place nor the statement needs a field of its own. Undoing that edit gives the
   // parent back.
+  //
+  // The position and the rule's slot in the index share a word (Position, SlotOf): a rule above
+  // the question has at most kMaxExpandedRuleLength words, so its position takes kPositionBits,
+  // and the index never has more than 2^22 slots. The question's frame is never left for a
+  // searched rule, so it needs no slot, and its position, which a long question can take past
+  // those bits, takes the whole word.
   struct Frame {
-    std::uint32_t position;
+    std::uint32_t place;
     std::uint32_t nextStarting;  // cursor into the statements that begin with the word
     TmWord replacedWord;         // unused in the question's own frame
-    std::uint32_t slot;          // the rule's slot in the index
   };
-  static_assert(sizeof(Frame) == 16);
+  static_assert(sizeof(Frame) == 12);
+  static constexpr std::uint32_t kPositionBits = 10;
+  static constexpr std::uint32_t kPositionMask = (std::uint32_t{1} << kPositionBits) - 1;
+  static_assert(kMaxExpandedRuleLength <= std::size_t{1} << kPositionBits);
+  // The index grows past four fifths full; with a rule a record, and the question, it never needs
+  // more slots than the bits above the position can number.
+  static_assert((kMaxRecordsPerQuestion + 2) * 5 <= (std::size_t{1} << (32 - kPositionBits)) * 4);
+  // `question` says that the frame is the question's.
+  static std::uint32_t Position(const Frame& frame, bool question) {
+    return question ? frame.place : frame.place & kPositionMask;
+  }
+  static void SetPosition(Frame& frame, bool question, std::uint32_t position) {
+    frame.place = question ? position : (frame.place & ~kPositionMask) | position;
+  }
+  static std::uint32_t SlotOf(const Frame& frame) { return frame.place >> kPositionBits; }
+  static void SetSlot(Frame& frame, std::uint32_t slot) {
+    frame.place = (frame.place & kPositionMask) | slot << kPositionBits;
+  }
+  static Frame FrameAbove(std::uint32_t slot, TmWord replacedWord) {
+    return Frame{slot << kPositionBits, 0, replacedWord};
+  }
+  std::uint32_t PositionAt(std::size_t depth) const { return Position(frames_[depth], depth == 0); }
   // The rules that are on the path or were searched completely: either way they are not expanded
   // again. An open-addressing index over them keeps one byte per slot, a tag from the fingerprint
   // (0 for an empty slot), and, in a second array, where the rule's fingerprint is to be had: a
