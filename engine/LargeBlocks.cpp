@@ -47,8 +47,12 @@ void* AllocateBlock(std::size_t bytes) {
   const std::uintptr_t end = start + mapped;
   if (end > aligned + size) ::munmap(reinterpret_cast<void*>(aligned + size), end - aligned - size);
 #if defined(MADV_HUGEPAGE)
-  // Advice only: where huge pages are not to be had, the block is backed as any other.
-  ::madvise(reinterpret_cast<void*>(aligned), size, MADV_HUGEPAGE);
+  // Advice only: where huge pages are not to be had, the block is backed as any other. The
+  // advice covers the whole huge pages the block fills and stops short of a last one that it
+  // fills only in part: a huge page is resident whole once touched, so that one would cost up to
+  // 2 MiB for a few bytes; its small pages cost what is written.
+  const std::size_t whole = bytes / kHugePageBytes * kHugePageBytes;
+  if (whole != 0) ::madvise(reinterpret_cast<void*>(aligned), whole, MADV_HUGEPAGE);
 #endif
   return reinterpret_cast<void*>(aligned);
 }

@@ -3,8 +3,10 @@
 // A document of a million statements makes tables of tens of megabytes, and on a virtual machine
 // the first touch of each 4 KiB page costs microseconds: a run can spend a third of its time
 // taking page faults. A block of at least kLargeBlockBytes is therefore mapped on its own, at a
-// 2 MiB boundary, and marked as wanting huge pages, so that it faults in 2 MiB at a time (where
-// the system allows it: on Linux with transparent huge pages "always" or "madvise"). Smaller
+// 2 MiB boundary, and the huge pages it fills whole are marked as wanted, so that they fault in
+// 2 MiB at a time (where the system allows it: on Linux with transparent huge pages "always" or
+// "madvise"). A last huge page that the block fills only in part keeps its small pages: a huge
+// page is resident whole once touched, and it would cost up to 2 MiB for a few bytes. Smaller
 // blocks, and every block elsewhere, come from operator new. Only the backing differs: a block's
 // contents, its size and when it goes back are the caller's as with operator new.
 #pragma once
