@@ -93,7 +93,8 @@ class TmChunkedList {
     chunks_.reserve(chunks_.size() + kSlabChunks);
     slabs_.reserve(slabs_.size() + 1);
     slabs_.emplace_back(static_cast<T*>(AllocateBlock(kSlabBytes)));
-    for (std::size_t c = 0; c < kSlabChunks; ++c) chunks_.push_back(slabs_.back().get() + c * kChunkSize);
+    for (std::size_t c = 0; c < kSlabChunks; ++c)
+      chunks_.push_back(slabs_.back().get() + c * kChunkSize);
   }
 
   std::vector<T*> chunks_;  // every chunk, in order

@@ -33,7 +33,7 @@
 // Memory and the cache. A long search is a deep one: a chain of a million statements puts a
 // million rules on the path, each new, so the state of a search is kept lean and grows without
 // copying:
-//  - a frame of the path is 16 bytes: where its rule was made and by which statement follow from
+//  - a frame of the path is 12 bytes: where its rule was made and by which statement follow from
 //    its parent, which stands still while it is above;
 //  - an open-addressing index over the rules met holds a tag byte and a 4-byte entry per slot, at
 //    most four fifths full. A probe reads the tags, a fifth of the index, which stay in the cache
@@ -54,7 +54,7 @@
 // one's statements are walked, and the first-statement chains of the next question's words while
 // this question is searched (SetNext). These are hints to the cache only: no answer, count or
 // bound depends on them.
-// With the lean state above, a chain of a million statements costs about 27 MB a thread (16 for
+// With the lean state above, a chain of a million statements costs about 24 MB a thread (12 for
 // the path, 10 for the index, 1.5 for the checkpoints) besides the layout, which all threads
 // share; a search that then leaves the whole chain behind holds 16 MB of fingerprints instead of
 // the path, whose memory it gives back as it unwinds.
@@ -154,7 +154,7 @@ struct TmStatementLayout {
   TmLargeVector<Head> Heads;  // one per word and one more, whose More ends the last range
   TmLargeVector<Match> More;
   TmLargeVector<Match> Empty;
-  TmLargeVector<TmWord> Tails;  // tails of two words or more
+  TmLargeVector<TmWord> Tails;    // tails of two words or more
   std::size_t StartingCount = 0;  // the statements that begin with a word
   std::size_t TailWords = 0;      // the words of all tails
   std::size_t LongestTail = 0;
@@ -209,7 +209,7 @@ class TmVerdictSearch {
     std::uint64_t high;
     bool operator==(const Fingerprint&) const = default;
   };
-  // One rule on the path, 16 bytes, since a chain of statements puts a million of them on it. Its
+  // One rule on the path, 12 bytes, since a chain of statements puts a million of them on it. Its
   // cursor into the empty statements is in `nextEmpty_`, which a document without empty
   // statements (nearly every one) leaves empty.
   // Its words are in rule_ while it is at the top. It was made by rewriting the word
@@ -254,8 +254,9 @@ class TmVerdictSearch {
   // again. An open-addressing index over them keeps one byte per slot, a tag from the fingerprint
   // (0 for an empty slot), and, in a second array, where the rule's fingerprint is to be had: a
   // searched rule's place in `completed_`, or kOnPath with the depth of a rule on the path. A
-  // probe reads the tags, which are small enough to stay in the cache, and looks at a fingerprint
-  // only when its tag agrees (about one slot in 255 that is not the one).
+  // probe reads the tags, which are small enough to stay in the cache, and looks at the entry
+  // only when its tag agrees (about one slot in 255 that is not the one), and at a fingerprint
+  // only when the entry's check bits agree too.
   //
   // A rule on the path keeps no fingerprint of its own: a deep search is mostly path (a chain of
   // a million statements puts every rule it meets on it), so the path's fingerprints would cost
@@ -302,8 +303,7 @@ class TmVerdictSearch {
   HashPair PathHash(std::size_t depth) const;
   // The hashes of the rule that the frame at `parentDepth`, whose hashes are given, made by
   // rewriting its word `replacedWord` into a tail of one word.
-  HashPair StepHash(const HashPair& parentHash, std::size_t parentDepth,
-                    TmWord replacedWord) const;
+  HashPair StepHash(const HashPair& parentHash, std::size_t parentDepth, TmWord replacedWord) const;
   // The rule at the top of the path, at `depth`, was searched completely: its fingerprint moves
   // from the path to `completed_`.
   void Complete(const Frame& top, std::uint32_t depth);
@@ -366,8 +366,9 @@ class TmVerdictSearch {
   // cache when they are looked up. A search that goes down a chain rewrites, in each new rule,
   // the first word that begins a statement by the first statement that begins with it; the guess
   // follows that chain kLookAhead rules ahead of the search, from the rule at the top, and
-  // fetches the tag and the place of each guessed rule's slot. Guessed[k] is the hash of the (k+1)th rule ahead. A hint
-  // only: it changes no answer and no count, and a wrong guess costs a few fetches.
+  // fetches the tag and the entry of each guessed rule's slot. The ring `guessed_` holds the
+  // hashes of the rules guessed, the next one to be made first. A hint only: it changes no answer
+  // and no count, and a wrong guess costs a few fetches.
   static constexpr std::size_t kLookAhead = 8;
   HashPair guessed_[kLookAhead];
   std::size_t guessedFirst_ = 0;  // where the oldest guess is in the ring

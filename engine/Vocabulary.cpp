@@ -16,11 +16,9 @@ std::uint64_t TmVocabulary::HashKey(std::string_view key) const { return MixHash
 
 std::string_view TmVocabulary::KeyOf(std::int32_t position) const {
   // The folded keys are few (the reader lowers A to Z itself), and listed by position.
-  const auto at = std::lower_bound(
-      foldedKeyAt_.begin(), foldedKeyAt_.end(), position,
-      [](const std::pair<std::int32_t, std::uint64_t>& entry, std::int32_t p) {
-        return entry.first < p;
-      });
+  const auto at = std::lower_bound(foldedKeyAt_.begin(), foldedKeyAt_.end(), position,
+                                   [](const std::pair<std::int32_t, std::uint64_t>& entry,
+                                      std::int32_t p) { return entry.first < p; });
   if (at == foldedKeyAt_.end() || at->first != position) return (*this)[position];
   const std::uint64_t end = at + 1 == foldedKeyAt_.end() ? foldedKeys_.size() : (at + 1)->second;
   return std::string_view(foldedKeys_).substr(at->second, end - at->second);
@@ -138,8 +136,7 @@ std::int32_t TmVocabulary::FindOrAddKey(std::string_view word, std::string_view 
   return AddKey(word, key, hash);
 }
 
-std::int32_t TmVocabulary::AddKey(std::string_view word, std::string_view key,
-                                  std::uint64_t hash) {
+std::int32_t TmVocabulary::AddKey(std::string_view word, std::string_view key, std::uint64_t hash) {
   // The in-line look-up found no index: either none was needed yet, or it was released and the
   // word may be there after all.
   if (indexReleased_) {

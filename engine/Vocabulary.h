@@ -134,7 +134,7 @@ class TmVocabulary {
 
   TmHashKey hashKey_ = ProcessHashKey();
   TmLargeString words_;  // the entries, one after another
-  TmOffsetList starts_;   // entry i is words_[starts_[i], starts_[i + 1])
+  TmOffsetList starts_;  // entry i is words_[starts_[i], starts_[i + 1])
   // The index and the number of its slots in use. Both are mutable for EnsureIndex alone.
   mutable TmLargeVector<Slot> slots_;
   mutable std::size_t used_ = 0;

@@ -188,7 +188,8 @@ TEST(VerdictSearchTest, ACycleBackToAnyDepthOfALongPathIsSeen) {
     TMirvak2 engine;
     for (TmWord w = 0; w + 1 < kLength; ++w) engine.Facts.Add(TmRule{w, w + 1}.Items);
     engine.Facts.Add(TmRule{kLength - 1, c.backTo}.Items);
-    for (TmWord w = 0; w + 1 < kLength; ++w) engine.Facts.Add(TmRule{kOther + w, kOther + w + 1}.Items);
+    for (TmWord w = 0; w + 1 < kLength; ++w)
+      engine.Facts.Add(TmRule{kOther + w, kOther + w + 1}.Items);
     engine.Facts.Add(TmRule{kOther + kLength - 1, kOther + c.backTo}.Items);
     TmVerdictSearch search(engine.Facts, kZ + 1);
     const TmAnswer answer = search.Search(TmRule{0, kOther, kZ});

@@ -162,7 +162,8 @@ TEST(Vocabulary, AReleasedIndexIsMadeAgainByTheNextLookUp) {
     std::int32_t expected;
   };
   const Case kCases[] = {
-      {"IndexOf, the lowest of two equal entries", [](TmVocabulary& w) { return w.IndexOf("CATS"); }, 1},
+      {"IndexOf, the lowest of two equal entries",
+       [](TmVocabulary& w) { return w.IndexOf("CATS"); }, 1},
       {"IndexOf, a folded key", [](TmVocabulary& w) { return w.IndexOf("ärzte"); }, 3},
       {"IndexOf, a missing word", [](TmVocabulary& w) { return w.IndexOf("dogs"); }, -1},
       {"FindOrAdd finds", [](TmVocabulary& w) { return w.FindOrAdd("ÄRZTE"); }, 3},
@@ -202,9 +203,16 @@ TEST(Vocabulary, AReleasedIndexIsMadeAgainByTheNextLookUp) {
 TEST(Vocabulary, WordsAreToldApartPastTheirFirstEightBytes) {
   TmVocabulary words;
   const std::string_view kEntries[] = {
-      "abcdefgh"sv,  "abcdefghi"sv,  "abcdefghj"sv,           "abcdefg"sv,
-      ""sv,          "a\0"sv,        "a"sv,                   "STRASSENBAHNHALTESTELLE"sv,
-      "Straßenbahnhaltestellen"sv,    "abcdefghijklmnopqrstuvwxyz"sv,
+      "abcdefgh"sv,
+      "abcdefghi"sv,
+      "abcdefghj"sv,
+      "abcdefg"sv,
+      ""sv,
+      "a\0"sv,
+      "a"sv,
+      "STRASSENBAHNHALTESTELLE"sv,
+      "Straßenbahnhaltestellen"sv,
+      "abcdefghijklmnopqrstuvwxyz"sv,
   };
   for (std::size_t i = 0; i < std::size(kEntries); ++i) {
     ASSERT_EQ(words.FindOrAdd(kEntries[i]), static_cast<std::int32_t>(i)) << Visible(kEntries[i]);
