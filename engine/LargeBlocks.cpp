@@ -30,14 +30,19 @@ std::size_t RoundUp(std::size_t bytes, std::size_t unit) {
   return (bytes + unit - 1) / unit * unit;
 }
 
+// The size from which a block is mapped on its own.
+std::size_t MappedFrom(TmBlockUse use) {
+  return use == TmBlockUse::FilledAtOnce ? kFilledBlockBytes : kLargeBlockBytes;
+}
+
 }  // namespace
 
 // A large block is mapped with a huge page's worth of slack, and the slack before the first 2 MiB
 // boundary and after the block's end is unmapped again, so that the block starts on a boundary
 // and every huge page it spans lies wholly inside it. Its size, rounded up to whole huge pages,
 // is what FreeBlock unmaps.
-void* AllocateBlock(std::size_t bytes) {
-  if (bytes < kLargeBlockBytes) return ::operator new(bytes);
+void* AllocateBlock(std::size_t bytes, TmBlockUse use) {
+  if (bytes < MappedFrom(use)) return ::operator new(bytes);
   if (bytes > static_cast<std::size_t>(-1) / 2) throw std::bad_alloc();
   const std::size_t size = RoundUp(bytes, kHugePageBytes);
   const std::size_t mapped = size + kHugePageBytes;
@@ -53,15 +58,16 @@ void* AllocateBlock(std::size_t bytes) {
   // advice covers the whole huge pages the block fills and stops short of a last one that it
   // fills only in part: a huge page is resident whole once touched, so that one would cost up to
   // 2 MiB for a few bytes; its small pages cost what is written.
-  const std::size_t whole = bytes / kHugePageBytes * kHugePageBytes;
+  const std::size_t whole =
+      use == TmBlockUse::FilledAtOnce ? size : bytes / kHugePageBytes * kHugePageBytes;
   if (whole != 0) ::madvise(reinterpret_cast<void*>(aligned), whole, MADV_HUGEPAGE);
 #endif
   return reinterpret_cast<void*>(aligned);
 }
 
-void FreeBlock(void* block, std::size_t bytes) noexcept {
+void FreeBlock(void* block, std::size_t bytes, TmBlockUse use) noexcept {
   if (block == nullptr) return;
-  if (bytes < kLargeBlockBytes) {
+  if (bytes < MappedFrom(use)) {
     ::operator delete(block);
     return;
   }
@@ -70,9 +76,9 @@ void FreeBlock(void* block, std::size_t bytes) noexcept {
 
 #else
 
-void* AllocateBlock(std::size_t bytes) { return ::operator new(bytes); }
+void* AllocateBlock(std::size_t bytes, TmBlockUse) { return ::operator new(bytes); }
 
-void FreeBlock(void* block, std::size_t) noexcept { ::operator delete(block); }
+void FreeBlock(void* block, std::size_t, TmBlockUse) noexcept { ::operator delete(block); }
 
 #endif
 

@@ -18,20 +18,25 @@ TEST(LargeBlocks, EveryBlockHoldsItsBytesAndIsAlignedForAnyType) {
   };
   const Case kCases[] = {
       {"one byte", 1},
+      {"just below a filled block", kFilledBlockBytes - 1},
+      {"a filled block", kFilledBlockBytes},
       {"just below a large block", kLargeBlockBytes - 1},
       {"a large block", kLargeBlockBytes},
       {"just above a large block", kLargeBlockBytes + 1},
       {"several huge pages and a bit", 5 * kLargeBlockBytes + 12345},
   };
-  for (const Case& c : kCases) {
-    SCOPED_TRACE(c.name);
-    auto* block = static_cast<unsigned char*>(AllocateBlock(c.bytes));
-    ASSERT_NE(block, nullptr);
-    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(block) % alignof(std::max_align_t), 0u);
-    std::memset(block, 0xA5, c.bytes);
-    EXPECT_EQ(block[0], 0xA5);
-    EXPECT_EQ(block[c.bytes - 1], 0xA5);
-    FreeBlock(block, c.bytes);
+  for (const TmBlockUse use : {TmBlockUse::Growing, TmBlockUse::FilledAtOnce}) {
+    for (const Case& c : kCases) {
+      SCOPED_TRACE(c.name);
+      SCOPED_TRACE(use == TmBlockUse::Growing ? "growing" : "filled at once");
+      auto* block = static_cast<unsigned char*>(AllocateBlock(c.bytes, use));
+      ASSERT_NE(block, nullptr);
+      EXPECT_EQ(reinterpret_cast<std::uintptr_t>(block) % alignof(std::max_align_t), 0u);
+      std::memset(block, 0xA5, c.bytes);
+      EXPECT_EQ(block[0], 0xA5);
+      EXPECT_EQ(block[c.bytes - 1], 0xA5);
+      FreeBlock(block, c.bytes, use);
+    }
   }
 }
 
@@ -42,6 +47,10 @@ TEST(LargeBlocks, ALargeVectorGrowsAndKeepsItsEntries) {
   TmLargeString text(3 * kLargeBlockBytes, 'x');
   text += "end";
   EXPECT_EQ(text.substr(text.size() - 4), "xend");
+  TmFilledVector<std::uint32_t> table(kFilledBlockBytes, 7);
+  table.assign(2 * kFilledBlockBytes, 9);  // made again, larger
+  EXPECT_EQ(table.front(), 9u);
+  EXPECT_EQ(table.back(), 9u);
 }
 
 TEST(ChunkedList, EntriesStayPutPastTheChunksOfItsOwnAndAcrossSlabs) {
