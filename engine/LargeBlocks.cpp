@@ -58,8 +58,12 @@ void* AllocateBlock(std::size_t bytes, TmBlockUse use) {
   // advice covers the whole huge pages the block fills and stops short of a last one that it
   // fills only in part: a huge page is resident whole once touched, so that one would cost up to
   // 2 MiB for a few bytes; its small pages cost what is written.
-  const std::size_t whole =
-      use == TmBlockUse::FilledAtOnce ? size : bytes / kHugePageBytes * kHugePageBytes;
+  // A table filled at once that is smaller than a huge page takes one whole; a larger one is
+  // treated as any other, since its huge pages are most of it and the part past them can be the
+  // larger part of a huge page.
+  const std::size_t whole = use == TmBlockUse::FilledAtOnce && bytes < kHugePageBytes
+                                ? kHugePageBytes
+                                : bytes / kHugePageBytes * kHugePageBytes;
   if (whole != 0) ::madvise(reinterpret_cast<void*>(aligned), whole, MADV_HUGEPAGE);
 #endif
   return reinterpret_cast<void*>(aligned);

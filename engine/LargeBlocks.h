@@ -9,10 +9,10 @@
 // page is resident whole once touched, and it would cost up to 2 MiB for a few bytes of a list
 // that may never fill it.
 //
-// A block that is written whole as soon as it is made (TmBlockUse::FilledAtOnce: a hash table, a
-// table with an entry per word) is mapped so from kFilledBlockBytes on, its last huge page too.
-// Every page of it is touched at once anyway, and a run makes few such tables, so the rest of a
-// last huge page is a small price for faulting it in one go.
+// A block smaller than a huge page that is written whole as soon as it is made
+// (TmBlockUse::FilledAtOnce: a hash table, a table with an entry per word) is mapped in one huge
+// page from kFilledBlockBytes on. Every page of it is touched at once anyway, and a run makes
+// few such tables, so the rest of the huge page is a small price for faulting it in one go.
 //
 // Smaller blocks, and every block elsewhere, come from operator new. Only the backing differs: a
 // block's contents, its size and when it goes back are the caller's as with operator new.
@@ -27,7 +27,7 @@
 namespace mirvak {
 
 inline constexpr std::size_t kLargeBlockBytes = std::size_t{2} << 20;
-// The size from which a block filled at once is mapped in huge pages, its last one too.
+// The size from which a block filled at once is mapped in a huge page.
 inline constexpr std::size_t kFilledBlockBytes = std::size_t{512} << 10;
 
 enum class TmBlockUse : std::uint8_t {

@@ -56,7 +56,7 @@ void TmVocabulary::Grow() {
   // about one more hash per word over the life of the vocabulary. A key of up to eight bytes is
   // whole in its slot and is hashed from there, without a look at the arena, where the keys of
   // a large vocabulary lie far apart.
-  TmFilledVector<Slot> old(std::max<std::size_t>(slots_.size() * 2, 256));
+  TmLargeVector<Slot> old(std::max<std::size_t>(slots_.size() * 2, 256));
   old.swap(slots_);
   for (const Slot& slot : old) {
     if (slot.position < 0) continue;
@@ -76,7 +76,7 @@ void TmVocabulary::Place(const Slot& slot, std::uint64_t hash) const {
 }
 
 void TmVocabulary::ReleaseIndex() {
-  TmFilledVector<Slot>().swap(slots_);
+  TmLargeVector<Slot>().swap(slots_);
   used_ = 0;
   indexReleased_ = true;
 }

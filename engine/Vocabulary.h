@@ -136,7 +136,7 @@ class TmVocabulary {
   TmLargeString words_;  // the entries, one after another
   TmOffsetList starts_;  // entry i is words_[starts_[i], starts_[i + 1])
   // The index and the number of its slots in use. Both are mutable for EnsureIndex alone.
-  mutable TmFilledVector<Slot> slots_;
+  mutable TmLargeVector<Slot> slots_;
   mutable std::size_t used_ = 0;
   mutable bool indexReleased_ = false;
   // The folded keys that differ from their entries, one after another, and for each its entry's
