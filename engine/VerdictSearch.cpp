@@ -280,8 +280,7 @@ std::uint32_t TmVerdictSearch::InsertIfNew(const Fingerprint& fingerprint, std::
   // Linear probing stays short up to four fifths full, with fingerprints that are random.
   if ((frames_.size() + completed_.size() + 1) * 5 > tags_.size() * 4) Grow();
   const std::uint64_t hash = SlotOf(fingerprint);
-  // The tag takes the top bits, the slot the low ones, so the two are independent.
-  const auto tag = static_cast<std::uint8_t>(std::max<std::uint64_t>(hash >> 56, 1));
+  const std::uint8_t tag = TagOf(hash);
   const std::uint32_t check = CheckOf(hash);
   const std::size_t mask = tags_.size() - 1;
   std::size_t i = hash & mask;
@@ -353,7 +352,7 @@ void TmVerdictSearch::Grow() {
     const std::uint64_t hash = SlotOf(fingerprint);
     std::size_t i = hash & mask;
     while (tags_[i] != 0) i = (i + 1) & mask;
-    tags_[i] = static_cast<std::uint8_t>(std::max<std::uint64_t>(hash >> 56, 1));
+    tags_[i] = TagOf(hash);
     entries_[i] = CheckOf(hash) | entry;
     return static_cast<std::uint32_t>(i);
   };

@@ -80,6 +80,7 @@
 // rules changes which marker comes first.
 #pragma once
 
+#include <algorithm>
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -271,6 +272,11 @@ class TmVerdictSearch {
   static constexpr std::uint32_t kPlaceMask = (std::uint32_t{1} << 21) - 1;
   static constexpr std::uint32_t kCheckMask = ~kOnPath & ~kPlaceMask;
   static_assert(kCheckMask == std::uint32_t{0x3FF} << 21);
+  // The tag takes the top bits of a slot hash (never 0, which marks an empty slot), the slot the
+  // low ones, so the two are independent.
+  static std::uint8_t TagOf(std::uint64_t hash) {
+    return static_cast<std::uint8_t>(std::max<std::uint64_t>(hash >> 56, 1));
+  }
   static std::uint32_t CheckOf(std::uint64_t hash) {
     // Bits 46 to 55: below the tag's, far above the slot's.
     return (static_cast<std::uint32_t>(hash >> 46) & 0x3FF) << 21;
