@@ -72,12 +72,14 @@ inline std::size_t NextByte(std::string_view text, std::size_t from, char byte) 
 
 // The bytes of a text that bound what the reader finds in it: every "?" ends a question, every
 // "." or CR may end a statement, and no sentence holds more words than word starts (bytes above
-// 32 other than "." and "?" that follow no such byte). Known before reading, they let the reader
-// make its lists once at a size they never outgrow.
+// 32 other than "." and "?" that follow no such byte). A CR right after a ".", "?" or CR ends a
+// sentence of that CR alone, which is blank and no statement, so only the others are counted.
+// Known before reading, they let the reader make its lists once at a size they never outgrow,
+// and not much larger.
 struct SentenceByteCounts {
   std::size_t questionMarks = 0;
   std::size_t fullStops = 0;
-  std::size_t carriageReturns = 0;
+  std::size_t carriageReturnsAfterText = 0;  // CRs not right after ".", "?" or CR
   std::size_t wordStarts = 0;
 };
 
@@ -106,7 +108,8 @@ inline SentenceByteCounts CountSentenceBytes(std::string_view text) {
   SentenceByteCounts counts;
   const char* const bytes = text.data();
   const std::size_t blocks = text.size() / 8;
-  std::uint64_t previousWord = 0;  // the word-byte mask of the block before
+  std::uint64_t previousWord = 0;       // the word-byte mask of the block before
+  std::uint64_t previousDelimiter = 0;  // and its delimiter mask
   for (std::size_t block = 0; block < blocks;) {
     std::uint64_t questionMarks = 0, fullStops = 0, carriageReturns = 0, wordStarts = 0;
     // At most 255 blocks, so that no lane passes 255.
@@ -116,25 +119,30 @@ inline SentenceByteCounts CountSentenceBytes(std::string_view text) {
       std::memcpy(&b, bytes + block * 8, 8);
       const std::uint64_t question = equalBytes(b, '?');
       const std::uint64_t stop = equalBytes(b, '.');
+      const std::uint64_t carriageReturn = equalBytes(b, '\r');
       // (b & 0x7F) + 0x5F reaches 0x80 exactly when b & 0x7F is above 32; bytes of 0x80 and more
       // have the top bit already.
       const std::uint64_t above32 = (((b & kLow7) + kOnes * 0x5F) | b) & kHigh;
       const std::uint64_t word = above32 & ~question & ~stop;
-      // The mask of the byte before each byte: the mask moved up one byte, with the last byte of
-      // the block before.
-      const std::uint64_t before = (word << 8) | (previousWord >> 56);
+      const std::uint64_t delimiter = question | stop | carriageReturn;
+      // The masks of the byte before each byte: the masks moved up one byte, with the last byte
+      // of the block before.
+      const std::uint64_t wordBefore = (word << 8) | (previousWord >> 56);
+      const std::uint64_t delimiterBefore = (delimiter << 8) | (previousDelimiter >> 56);
       questionMarks += question >> 7;
       fullStops += stop >> 7;
-      carriageReturns += equalBytes(b, '\r') >> 7;
-      wordStarts += (word & ~before) >> 7;
+      carriageReturns += (carriageReturn & ~delimiterBefore) >> 7;
+      wordStarts += (word & ~wordBefore) >> 7;
       previousWord = word;
+      previousDelimiter = delimiter;
     }
     counts.questionMarks += laneSum(questionMarks);
     counts.fullStops += laneSum(fullStops);
-    counts.carriageReturns += laneSum(carriageReturns);
+    counts.carriageReturnsAfterText += laneSum(carriageReturns);
     counts.wordStarts += laneSum(wordStarts);
   }
   bool inWord = (previousWord >> 63) != 0;
+  bool afterDelimiter = (previousDelimiter >> 63) != 0;
   for (std::size_t at = blocks * 8; at < text.size(); ++at) {
     const char c = bytes[at];
     const bool wordByte = static_cast<unsigned char>(c) > 32 && c != '.' && c != '?';
@@ -142,7 +150,8 @@ inline SentenceByteCounts CountSentenceBytes(std::string_view text) {
     inWord = wordByte;
     counts.questionMarks += static_cast<std::size_t>(c == '?');
     counts.fullStops += static_cast<std::size_t>(c == '.');
-    counts.carriageReturns += static_cast<std::size_t>(c == '\r');
+    counts.carriageReturnsAfterText += static_cast<std::size_t>(c == '\r' && !afterDelimiter);
+    afterDelimiter = c == '.' || c == '?' || c == '\r';
   }
   return counts;
 }

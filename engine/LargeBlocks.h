@@ -9,10 +9,12 @@
 // page is resident whole once touched, and it would cost up to 2 MiB for a few bytes of a list
 // that may never fill it.
 //
-// A block smaller than a huge page that is written whole as soon as it is made
-// (TmBlockUse::FilledAtOnce: a hash table, a table with an entry per word) is mapped in one huge
-// page from kFilledBlockBytes on. Every page of it is touched at once anyway, and a run makes
-// few such tables, so the rest of the huge page is a small price for faulting it in one go.
+// Blocks from 64 KiB up to a huge page share huge pages: they are cut from 2 MiB slabs in units
+// of 64 KiB, and a freed block's units are reused by the next blocks that fit them
+// (LargeBlocks.cpp tells how). A run makes a few hundred such blocks, mostly the steps of tables
+// and lists that grow by doubling; on their own they would fault in page by page, and again at
+// each step. A slab is resident whole once touched, so its free units cost memory too: a thread
+// that makes many blocks it fills only in part asks for small pages instead (TmUnpooledBlocks).
 //
 // Smaller blocks, and every block elsewhere, come from operator new. Only the backing differs: a
 // block's contents, its size and when it goes back are the caller's as with operator new.
@@ -27,48 +29,56 @@
 namespace mirvak {
 
 inline constexpr std::size_t kLargeBlockBytes = std::size_t{2} << 20;
-// The size from which a block filled at once is mapped in a huge page.
-inline constexpr std::size_t kFilledBlockBytes = std::size_t{512} << 10;
-
-enum class TmBlockUse : std::uint8_t {
-  Growing,       // filled over time, perhaps in part (a reserved list, a growing string)
-  FilledAtOnce,  // written whole right after it is made
-};
+// The size from which a block is cut from the shared huge pages.
+inline constexpr std::size_t kPooledBlockBytes = std::size_t{64} << 10;
 
 // `bytes` of memory aligned for any type; throws std::bad_alloc when there is none.
-void* AllocateBlock(std::size_t bytes, TmBlockUse use = TmBlockUse::Growing);
-// Gives back a block from AllocateBlock of the same `bytes` and `use`.
-void FreeBlock(void* block, std::size_t bytes, TmBlockUse use = TmBlockUse::Growing) noexcept;
+void* AllocateBlock(std::size_t bytes);
+// Gives back a block from AllocateBlock of the same `bytes`.
+void FreeBlock(void* block, std::size_t bytes) noexcept;
 
-template <typename T, TmBlockUse kUse = TmBlockUse::Growing>
+// While one lives, the blocks below a huge page that its thread makes come from operator new,
+// and are backed page by page as they are written, not from the shared huge pages. For a thread
+// that makes many blocks it fills only in part, such as a reader that hands lists it has grown
+// to another thread. Where a block is freed does not matter.
+class TmUnpooledBlocks {
+ public:
+  // With `unpooled` false it changes nothing.
+  explicit TmUnpooledBlocks(bool unpooled = true);
+  ~TmUnpooledBlocks();
+  TmUnpooledBlocks(const TmUnpooledBlocks&) = delete;
+  TmUnpooledBlocks& operator=(const TmUnpooledBlocks&) = delete;
+
+ private:
+  bool was_;
+};
+
+template <typename T>
 struct TmLargeAllocator {
   using value_type = T;
   template <typename U>
   struct rebind {
-    using other = TmLargeAllocator<U, kUse>;
+    using other = TmLargeAllocator<U>;
   };
   TmLargeAllocator() = default;
   template <typename U>
-  TmLargeAllocator(const TmLargeAllocator<U, kUse>&) noexcept {}
+  TmLargeAllocator(const TmLargeAllocator<U>&) noexcept {}
   T* allocate(std::size_t count) {
     if (count > static_cast<std::size_t>(-1) / sizeof(T)) throw std::bad_alloc();
-    return static_cast<T*>(AllocateBlock(count * sizeof(T), kUse));
+    return static_cast<T*>(AllocateBlock(count * sizeof(T)));
   }
   void deallocate(T* block, std::size_t count) noexcept {
-    FreeBlock(block, count * sizeof(T), kUse);
+    FreeBlock(block, count * sizeof(T));
   }
   template <typename U>
-  bool operator==(const TmLargeAllocator<U, kUse>&) const noexcept {
+  bool operator==(const TmLargeAllocator<U>&) const noexcept {
     return true;
   }
 };
 
-// A vector or string that may grow to millions of entries.
+// A vector or string that may grow to millions of entries, or a table of some hundred kilobytes.
 template <typename T>
 using TmLargeVector = std::vector<T, TmLargeAllocator<T>>;
 using TmLargeString = std::basic_string<char, std::char_traits<char>, TmLargeAllocator<char>>;
-// A vector made at its size and written whole at once, such as a hash table.
-template <typename T>
-using TmFilledVector = std::vector<T, TmLargeAllocator<T, TmBlockUse::FilledAtOnce>>;
 
 }  // namespace mirvak

@@ -20,6 +20,7 @@
 #include "engine/ByteScan.h"
 #include "engine/Explanation.h"
 #include "engine/FoldCase.h"
+#include "engine/LargeBlocks.h"
 #include "engine/KeyedHash.h"
 #include "engine/LineBreaks.h"
 #include "engine/VerdictSearch.h"
@@ -332,9 +333,12 @@ struct TmReadRoom {
 TmReadRoom RoomFor(std::string_view text) {
   const SentenceByteCounts counts = CountSentenceBytes(text);
   return TmReadRoom{counts.questionMarks,
-                    counts.fullStops + std::min(counts.carriageReturns, counts.wordStarts),
+                    counts.fullStops + std::min(counts.carriageReturnsAfterText, counts.wordStarts),
                     counts.wordStarts};
 }
+
+// The largest text whose reading takes its mid-size blocks from the shared huge pages.
+constexpr std::size_t kPooledTextBytes = std::size_t{4} << 20;
 
 // A part is read and handed on in pieces of about this many bytes of text.
 constexpr std::size_t kReadPieceBytes = std::size_t{1} << 20;
@@ -406,6 +410,11 @@ void TMirvak2::CompileText(std::string_view text, const TmRunControl* control) {
   Words.Add("?");
   if (Questions.empty()) Questions.ViewText(text);
   const TmReadInto into{Words, Facts, FactOffsets, Questions};
+  // The shared huge pages spare a text of a few megabytes most of its page faults: its lists and
+  // tables are mid-size blocks, which they take whole. A larger text's lists are large blocks
+  // anyway; its vocabulary's steps of growth would pin slabs that are mostly empty, and such a
+  // text is where memory counts most.
+  const TmUnpooledBlocks unpooled(text.size() >= kPooledTextBytes);
 
   // The parts: as many as there are threads, each of at least ReadPartBytes, each starting just
   // after a delimiter, where the one-thread reader starts a sentence too. A sentence longer than
@@ -488,6 +497,9 @@ void TMirvak2::CompileText(std::string_view text, const TmRunControl* control) {
 }
 
 void TMirvak2::ReadPart(TmReadPart& part, std::string_view text, std::size_t pieceBytes) {
+  // The pieces wait for the merge, up to a few tenths of the text at once, in lists grown as they
+  // fill: in small pages they cost what they hold, not the blocks they take.
+  const TmUnpooledBlocks unpooled;
   bool counted = false;
   try {
     part.Room.set_value(RoomFor(text.substr(part.Begin, part.End - part.Begin)));

@@ -152,7 +152,7 @@ struct TmStatementLayout {
     __builtin_prefetch(Heads.data() + static_cast<std::size_t>(word));
   }
 
-  TmFilledVector<Head> Heads;  // one per word and one more, whose More ends the last range
+  TmLargeVector<Head> Heads;  // one per word and one more, whose More ends the last range
   TmLargeVector<Match> More;
   TmLargeVector<Match> Empty;
   TmLargeVector<TmWord> Tails;    // tails of two words or more
@@ -358,8 +358,8 @@ class TmVerdictSearch {
   TmChunkedList<std::uint32_t> nextEmpty_;  // parallel to frames_ when there are empty statements
   TmChunkedList<Fingerprint> completed_;
   TmChunkedList<Checkpoint> checkpoints_;  // by depth, the question's first
-  TmFilledVector<std::uint8_t> tags_;
-  TmFilledVector<std::uint32_t> entries_;
+  TmLargeVector<std::uint8_t> tags_;
+  TmLargeVector<std::uint32_t> entries_;
   // The words whose first-statement chains are being fetched for the next question, -1 when a
   // chain has ended, and the steps left.
   static constexpr std::size_t kWarmChains = 2;

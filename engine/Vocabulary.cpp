@@ -37,9 +37,10 @@ std::int32_t TmVocabulary::Append(std::string_view word) {
 
 void TmVocabulary::Insert(std::string_view key, std::uint64_t hash, std::int32_t position) {
   assert(!indexReleased_);
-  // At most three quarters full: a probe still ends within a slot or two on average, and the
-  // table, whose slots are the reader's cache misses, is kept small.
-  if ((used_ + 1) * 4 > slots_.size() * 3) Grow();
+  // At most four fifths full: a probe for a known word still ends within a slot or two on
+  // average (four slots share a cache line), and the table, whose slots are the reader's cache
+  // misses, is kept small.
+  if ((used_ + 1) * 5 > slots_.size() * 4) Grow();
   const std::size_t at = Probe(key, hash);
   if (slots_[at].position >= 0) return;  // an earlier entry with this key keeps it
   if (key != (*this)[position]) {
@@ -86,7 +87,7 @@ void TmVocabulary::EnsureIndex() const {
   indexReleased_ = false;
   if (size() == 0) return;
   std::size_t slots = 256;
-  while (size() * 4 > slots * 3) slots *= 2;
+  while (size() * 5 > slots * 4) slots *= 2;
   slots_.assign(slots, Slot{});
   // In the order of the positions, so that of entries with equal keys the lowest is filed, as
   // Insert files them.

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 #include <cstring>
+#include <thread>
+#include <vector>
 
 #include "engine/ChunkedList.h"
 #include "engine/LargeBlocks.h"
@@ -18,25 +20,82 @@ TEST(LargeBlocks, EveryBlockHoldsItsBytesAndIsAlignedForAnyType) {
   };
   const Case kCases[] = {
       {"one byte", 1},
-      {"just below a filled block", kFilledBlockBytes - 1},
-      {"a filled block", kFilledBlockBytes},
+      {"just below a shared block", kPooledBlockBytes - 1},
+      {"a shared block", kPooledBlockBytes},
+      {"just above a shared block", kPooledBlockBytes + 1},
       {"just below a large block", kLargeBlockBytes - 1},
       {"a large block", kLargeBlockBytes},
       {"just above a large block", kLargeBlockBytes + 1},
       {"several huge pages and a bit", 5 * kLargeBlockBytes + 12345},
   };
-  for (const TmBlockUse use : {TmBlockUse::Growing, TmBlockUse::FilledAtOnce}) {
+  for (const bool unpooled : {false, true}) {
     for (const Case& c : kCases) {
       SCOPED_TRACE(c.name);
-      SCOPED_TRACE(use == TmBlockUse::Growing ? "growing" : "filled at once");
-      auto* block = static_cast<unsigned char*>(AllocateBlock(c.bytes, use));
+      SCOPED_TRACE(unpooled ? "made while unpooled" : "made as usual");
+      unsigned char* block;
+      {
+        const TmUnpooledBlocks scope(unpooled);
+        block = static_cast<unsigned char*>(AllocateBlock(c.bytes));
+      }
       ASSERT_NE(block, nullptr);
       EXPECT_EQ(reinterpret_cast<std::uintptr_t>(block) % alignof(std::max_align_t), 0u);
       std::memset(block, 0xA5, c.bytes);
       EXPECT_EQ(block[0], 0xA5);
       EXPECT_EQ(block[c.bytes - 1], 0xA5);
-      FreeBlock(block, c.bytes, use);
+      FreeBlock(block, c.bytes);  // freed outside the scope it was made in
     }
+  }
+}
+
+// Blocks of every size that shares huge pages, made and freed in a shuffled order, some on other
+// threads and some while unpooled, never overlap: each keeps the bytes written into it until it
+// is freed, and freed room is reused.
+TEST(LargeBlocks, SharedBlocksNeverOverlapWhateverTheOrderAndThread) {
+  struct Block {
+    unsigned char* bytes;
+    std::size_t size;
+    unsigned char fill;
+  };
+  std::vector<Block> live;
+  std::uint32_t state = 7;  // a fixed sequence: the same blocks on every run
+  const auto next = [&state] {
+    state = state * 1103515245u + 12345u;
+    return state >> 8;
+  };
+  const auto check = [](const Block& block) {
+    for (std::size_t i = 0; i < block.size; i += 4093) ASSERT_EQ(block.bytes[i], block.fill);
+    ASSERT_EQ(block.bytes[block.size - 1], block.fill);
+  };
+  for (int step = 0; step < 1500; ++step) {
+    if (!live.empty() && next() % 5 < 2) {
+      const std::size_t k = next() % live.size();
+      check(live[k]);
+      if (::testing::Test::HasFatalFailure()) return;
+      const Block gone = live[k];
+      live[k] = live.back();
+      live.pop_back();
+      if (step % 7 == 0) {  // freed on a thread of its own
+        std::thread([gone] { FreeBlock(gone.bytes, gone.size); }).join();
+      } else {
+        FreeBlock(gone.bytes, gone.size);
+      }
+      continue;
+    }
+    const std::size_t size = kPooledBlockBytes + next() % (kLargeBlockBytes - kPooledBlockBytes);
+    const TmUnpooledBlocks scope(step % 11 == 0);
+    auto* bytes = static_cast<unsigned char*>(AllocateBlock(size));
+    const auto fill = static_cast<unsigned char>(step);
+    std::memset(bytes, fill, size);
+    live.push_back(Block{bytes, size, fill});
+    if (live.size() > 24) {  // keep some tens of megabytes at most
+      check(live.front());
+      FreeBlock(live.front().bytes, live.front().size);
+      live.erase(live.begin());
+    }
+  }
+  for (const Block& block : live) {
+    check(block);
+    FreeBlock(block.bytes, block.size);
   }
 }
 
@@ -47,8 +106,8 @@ TEST(LargeBlocks, ALargeVectorGrowsAndKeepsItsEntries) {
   TmLargeString text(3 * kLargeBlockBytes, 'x');
   text += "end";
   EXPECT_EQ(text.substr(text.size() - 4), "xend");
-  TmFilledVector<std::uint32_t> table(kFilledBlockBytes, 7);
-  table.assign(2 * kFilledBlockBytes, 9);  // made again, larger
+  TmLargeVector<std::uint32_t> table(kPooledBlockBytes, 7);
+  table.assign(2 * kPooledBlockBytes, 9);  // made again, larger
   EXPECT_EQ(table.front(), 9u);
   EXPECT_EQ(table.back(), 9u);
 }

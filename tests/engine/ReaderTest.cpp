@@ -170,13 +170,17 @@ TEST(SentenceReader, CountsTheBytesThatBoundItsListsExactly) {
   const auto walk = [](std::string_view text) {
     SentenceByteCounts counts;
     bool inWord = false;
+    char before = 0;  // the text's start counts as no delimiter
     for (const char c : text) {
       const bool wordByte = static_cast<unsigned char>(c) > 32 && c != '.' && c != '?';
       if (wordByte && !inWord) ++counts.wordStarts;
       inWord = wordByte;
       if (c == '?') ++counts.questionMarks;
       if (c == '.') ++counts.fullStops;
-      if (c == '\r') ++counts.carriageReturns;
+      if (c == '\r' && before != '.' && before != '?' && before != '\r') {
+        ++counts.carriageReturnsAfterText;
+      }
+      before = c;
     }
     return counts;
   };
@@ -196,7 +200,7 @@ TEST(SentenceReader, CountsTheBytesThatBoundItsListsExactly) {
       const SentenceByteCounts plain = walk(text);
       EXPECT_EQ(fast.questionMarks, plain.questionMarks);
       EXPECT_EQ(fast.fullStops, plain.fullStops);
-      EXPECT_EQ(fast.carriageReturns, plain.carriageReturns);
+      EXPECT_EQ(fast.carriageReturnsAfterText, plain.carriageReturnsAfterText);
       EXPECT_EQ(fast.wordStarts, plain.wordStarts);
     }
   }
