@@ -810,12 +810,15 @@ class TmRuleSearcher {
 
 // The threads that search the questions of one Answer, taking the distinct rules in turn from a
 // shared counter, each with a search of its own over the one layout. The thread that called
-// Answer waits for the answers in question order; it never searches itself when there are
-// workers. Stops and joins its threads when it goes, on every way out.
+// Answer is one of them: while it waits for the answers in question order, it takes rules from
+// the counter too, and blocks only when every rule is taken and the one it needs is still being
+// searched. So a run of `jobs` searchers has `jobs` threads, and the others never wake it but for
+// that answer: a third thread woken for each answer would take turns with the searchers on the
+// cores and slow them. Stops and joins its threads when it goes, on every way out.
 class TmAnswerWorkers {
  public:
-  // With `explained` (one slot per rule), each worker also fills the explanation of each rule it
-  // searches; a slot is written by one worker and read only after Wait has seen it done.
+  // With `explained` (one slot per rule), each searcher also fills the explanation of each rule it
+  // searches; a slot is written by one searcher and read only after Wait has seen it done.
   TmAnswerWorkers(const TmStatementLayout& layout, const TmQuestionList& questions,
                   const TmRunControl* control, unsigned jobs, const TmStatementList& facts,
                   TmExplanation* explained)
@@ -825,9 +828,11 @@ class TmAnswerWorkers {
         explained_(explained),
         found_(questions.RuleCount()),
         done_(questions.RuleCount(), 0),
-        jobs_(jobs) {
-    threads_.reserve(jobs);
-    for (unsigned j = 0; j < jobs; ++j) {
+        jobs_(jobs),
+        own_(layout) {
+    own_.SetCancel(control_ != nullptr ? control_->Cancel : nullptr);
+    threads_.reserve(jobs - 1);
+    for (unsigned j = 1; j < jobs; ++j) {
       threads_.emplace_back([this, &layout] { Work(layout); });
     }
   }
@@ -838,42 +843,60 @@ class TmAnswerWorkers {
   TmAnswerWorkers(const TmAnswerWorkers&) = delete;
   TmAnswerWorkers& operator=(const TmAnswerWorkers&) = delete;
 
-  // The answer for rule `index`, once a worker has it; nothing when the run was stopped first.
-  // A failure of a worker (out of memory) is raised here, on the caller's thread.
+  // The answer for rule `index`, once a searcher has it; nothing when the run was stopped first.
+  // A failure of another searcher (out of memory) is raised here, on the caller's thread.
   std::optional<TmAnswer> Wait(std::size_t index) {
+    for (;;) {
+      {
+        const std::lock_guard lock(mutex_);
+        if (failure_) std::rethrow_exception(failure_);
+        if (done_[index]) return found_[index];
+      }
+      if (control_ != nullptr && control_->Cancelled()) return std::nullopt;
+      if (!SearchNext(own_)) break;
+    }
+    // Every rule is taken: the one asked for is being searched on another thread.
     std::unique_lock lock(mutex_);
+    waitingFor_ = index;
     while (!done_[index] && !failure_) {
-      // Woken by every answer; looks at the cancel flag at least every 10 ms meanwhile.
+      // Woken by that answer; looks at the cancel flag at least every 10 ms meanwhile.
       changed_.wait_for(lock, std::chrono::milliseconds(10));
       if (control_ != nullptr && control_->Cancelled()) return std::nullopt;
     }
+    waitingFor_ = kNobodyWaits;
     if (failure_) std::rethrow_exception(failure_);
     return found_[index];
   }
 
  private:
+  static constexpr std::size_t kNobodyWaits = static_cast<std::size_t>(-1);
+
+  // Takes the next rule from the counter and searches it; false when every rule is taken.
+  bool SearchNext(TmRuleSearcher& search) {
+    const std::size_t index = next_.fetch_add(1);
+    if (index >= questions_.RuleCount()) return false;
+    TmExplanation* const explanation = explained_ != nullptr ? &explained_[index] : nullptr;
+    // The searchers take the rules in turn, so this one's next is most often `jobs` on.
+    if (index + jobs_ < questions_.RuleCount()) {
+      search.SetNext(questions_.RuleWords(index + jobs_));
+    }
+    const TmAnswer answer = search.Search(questions_.RuleWords(index), explanation);
+    if (explanation != nullptr && !(control_ != nullptr && control_->Cancelled())) {
+      CompleteExplanation(facts_, *explanation);
+    }
+    const std::lock_guard lock(mutex_);
+    found_[index] = answer;
+    done_[index] = 1;
+    if (waitingFor_ == index) changed_.notify_one();
+    return true;
+  }
+
   void Work(const TmStatementLayout& layout) {
     try {
       TmRuleSearcher search(layout);
       search.SetCancel(control_ != nullptr ? control_->Cancel : nullptr);
       while (!stop_ && !(control_ != nullptr && control_->Cancelled())) {
-        const std::size_t index = next_.fetch_add(1);
-        if (index >= questions_.RuleCount()) return;
-        TmExplanation* const explanation = explained_ != nullptr ? &explained_[index] : nullptr;
-        // The threads take the rules in turn, so this one's next is most often `jobs` on.
-        if (index + jobs_ < questions_.RuleCount()) {
-          search.SetNext(questions_.RuleWords(index + jobs_));
-        }
-        const TmAnswer answer = search.Search(questions_.RuleWords(index), explanation);
-        if (explanation != nullptr && !(control_ != nullptr && control_->Cancelled())) {
-          CompleteExplanation(facts_, *explanation);
-        }
-        {
-          std::lock_guard lock(mutex_);
-          found_[index] = answer;
-          done_[index] = 1;
-        }
-        changed_.notify_all();
+        if (!SearchNext(search)) return;
       }
     } catch (...) {
       {
@@ -896,7 +919,9 @@ class TmAnswerWorkers {
   std::vector<TmAnswer> found_;
   std::vector<char> done_;
   std::size_t jobs_;
+  std::size_t waitingFor_ = kNobodyWaits;  // the rule the calling thread is blocked on
   std::exception_ptr failure_;
+  TmRuleSearcher own_;                  // the calling thread's search
   std::vector<std::jthread> threads_;  // last, so the threads end before what they use goes
 };
 
