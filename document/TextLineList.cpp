@@ -13,8 +13,9 @@ namespace mirvak {
 namespace {
 
 // Output is produced and written in pieces of about this size, so no copy of a whole large
-// document is needed to write it.
-constexpr std::size_t kChunkBytes = std::size_t{1} << 20;
+// document is needed to write it. A piece small enough to stay in the cache is reused from there,
+// instead of touching a megabyte of fresh pages for each one.
+constexpr std::size_t kChunkBytes = std::size_t{64} << 10;
 
 bool IsContinuationByte(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
 
