@@ -188,7 +188,8 @@ bool WriteExplainedDocument(std::string_view text, const std::vector<QuestionOut
                             const ExplainedRun& explanations, TextEncoding encoding,
                             std::string_view lineBreak,
                             const std::function<bool(std::string_view)>& write) {
-  constexpr std::size_t kPiece = std::size_t{1} << 20;
+  // Small enough to stay in the cache: each piece reuses the lines of the one before.
+  constexpr std::size_t kPiece = std::size_t{64} << 10;
   if (!ByteOrderMark(encoding).empty() && !write(ByteOrderMark(encoding))) return false;
   std::string out;
   out.reserve(kPiece + kPiece / 4);

@@ -9,11 +9,13 @@
 #include <cstddef>
 #include <string_view>
 
+#include "engine/ByteScan.h"
+
 namespace mirvak {
 
 class TextPositions {
  public:
-  explicit TextPositions(std::string_view text) : text_(text) {}
+  explicit TextPositions(std::string_view text) : text_(text), breaks_(text, {'\r', '\n'}) {}
 
   // Moves to `offset`, which is not before the last one.
   void MoveTo(std::size_t offset);
@@ -23,6 +25,9 @@ class TextPositions {
 
  private:
   std::string_view text_;
+  // Finds the next CR or LF a block at a time, so that the lines between two places are skipped,
+  // not walked byte by byte.
+  NextByteOf<2> breaks_;
   std::size_t position_ = 0;
   int line_ = 1;
   // Counted on the way, so that many places on one long line cost one walk over it, not one each.

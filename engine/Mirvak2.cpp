@@ -958,7 +958,14 @@ bool TMirvak2::Answer(const TmAnswerSink& sink, const TmRunControl* control) con
   std::vector<char> searched;
   std::vector<TmExplanation> explained;  // by distinct rule, when asked for
   std::optional<TmAnswerWorkers> workers;
-  if (explanations != nullptr) explained.resize(ruleCount);
+  std::vector<std::uint32_t> lastAsked;  // by distinct rule, the last question that asks it
+  if (explanations != nullptr) {
+    explained.resize(ruleCount);
+    lastAsked.resize(ruleCount);
+    for (std::size_t i = 0; i < Questions.size(); ++i) {
+      lastAsked[Questions.RuleOf(i)] = static_cast<std::uint32_t>(i);
+    }
+  }
   if (jobs <= 1) {
     search.emplace(layout);
     search->SetCancel(control != nullptr ? control->Cancel : nullptr);
@@ -1002,7 +1009,15 @@ bool TMirvak2::Answer(const TmAnswerSink& sink, const TmRunControl* control) con
     // A search that was stopped has no verdict to report.
     if (control != nullptr && control->Cancelled()) return stopped();
     chunk.push_back(answer);
-    if (explanations != nullptr) explanations->push_back(explained[r]);
+    if (explanations != nullptr) {
+      // A rule's explanation is copied for each question that asks it but the last, which
+      // takes it.
+      if (lastAsked[r] == i) {
+        explanations->push_back(std::move(explained[r]));
+      } else {
+        explanations->push_back(explained[r]);
+      }
+    }
     if (chunk.size() == kAnswerChunk) {
       sink(chunk);
       chunk.clear();
