@@ -1,21 +1,23 @@
 #include "document/TextPositions.h"
 
-#include <cassert>
-
 #include "engine/LineBreaks.h"
 
 namespace mirvak {
 
 void TextPositions::MoveTo(std::size_t offset) {
-  assert(offset >= position_);
   if (offset > text_.size()) offset = text_.size();
-  while (position_ < offset) {
-    const std::size_t lineBreak = breaks_.From(position_);
-    if (lineBreak >= offset) break;
-    // A break that begins before `offset` is passed whole, CR LF as one, as the lines are cut.
-    ++line_;
+  // Passing a CR LF whole can put the walk one past the place asked last.
+  if (offset <= position_) return;
+  // The lines between here and `offset` are counted eight bytes at a time; then the last break
+  // before `offset` is found from its end. A break that begins before `offset` is passed whole,
+  // CR LF as one, as the lines are cut, so the walk never stops between a CR and its LF.
+  const std::size_t breaks = CountLineBreaks(text_.substr(position_, offset - position_));
+  if (breaks != 0) {
+    std::size_t last = offset - 1;
+    while (text_[last] != '\r' && text_[last] != '\n') --last;
+    line_ += static_cast<int>(breaks);
     column_ = 1;
-    position_ = lineBreak + LineBreakLength(text_, lineBreak);
+    position_ = last + LineBreakLength(text_, last);
   }
   // A column is a character: the bytes that continue a UTF-8 sequence add none.
   for (; position_ < offset; ++position_) {

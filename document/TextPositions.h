@@ -9,13 +9,11 @@
 #include <cstddef>
 #include <string_view>
 
-#include "engine/ByteScan.h"
-
 namespace mirvak {
 
 class TextPositions {
  public:
-  explicit TextPositions(std::string_view text) : text_(text), breaks_(text, {'\r', '\n'}) {}
+  explicit TextPositions(std::string_view text) : text_(text) {}
 
   // Moves to `offset`, which is not before the last one.
   void MoveTo(std::size_t offset);
@@ -25,9 +23,6 @@ class TextPositions {
 
  private:
   std::string_view text_;
-  // Finds the next CR or LF a block at a time, so that the lines between two places are skipped,
-  // not walked byte by byte.
-  NextByteOf<2> breaks_;
   std::size_t position_ = 0;
   int line_ = 1;
   // Counted on the way, so that many places on one long line cost one walk over it, not one each.
