@@ -79,9 +79,10 @@ class TmBlockPool {
     }
     slabs_.reserve(slabs_.size() + 1);  // before the mapping, which is then never lost
     const auto base = reinterpret_cast<std::uintptr_t>(MapAligned(kHugePageBytes, kHugePageBytes));
-    slabs_.insert(std::upper_bound(slabs_.begin(), slabs_.end(), base,
-                                   [](std::uintptr_t b, const Slab& slab) { return b < slab.base; }),
-                  Slab{base, RunMask(units)});
+    slabs_.insert(
+        std::upper_bound(slabs_.begin(), slabs_.end(), base,
+                         [](std::uintptr_t b, const Slab& slab) { return b < slab.base; }),
+        Slab{base, RunMask(units)});
     return reinterpret_cast<void*>(base);
   }
 
@@ -90,9 +91,9 @@ class TmBlockPool {
     const auto block = reinterpret_cast<std::uintptr_t>(pointer);
     const std::uintptr_t base = block & ~(kHugePageBytes - 1);
     const std::lock_guard<std::mutex> lock(mutex_);
-    const auto slab = std::lower_bound(
-        slabs_.begin(), slabs_.end(), base,
-        [](const Slab& slab, std::uintptr_t b) { return slab.base < b; });
+    const auto slab =
+        std::lower_bound(slabs_.begin(), slabs_.end(), base,
+                         [](const Slab& slab, std::uintptr_t b) { return slab.base < b; });
     if (slab == slabs_.end() || slab->base != base) return false;
     const std::size_t at = (block - base) / kPooledBlockBytes;
     slab->used &= ~(RunMask(UnitsOf(bytes)) << at);
@@ -140,9 +141,7 @@ TmBlockPool& Pool() {
   return *pool;
 }
 
-bool Pooled(std::size_t bytes) {
-  return bytes >= kPooledBlockBytes && bytes < kHugePageBytes;
-}
+bool Pooled(std::size_t bytes) { return bytes >= kPooledBlockBytes && bytes < kHugePageBytes; }
 
 }  // namespace
 
@@ -171,7 +170,9 @@ void FreeBlock(void* block, std::size_t bytes) noexcept {
   }
 }
 
-TmUnpooledBlocks::TmUnpooledBlocks(bool unpooled) : was_(tUnpooled) { tUnpooled = was_ || unpooled; }
+TmUnpooledBlocks::TmUnpooledBlocks(bool unpooled) : was_(tUnpooled) {
+  tUnpooled = was_ || unpooled;
+}
 TmUnpooledBlocks::~TmUnpooledBlocks() { tUnpooled = was_; }
 
 #else

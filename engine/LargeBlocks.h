@@ -67,9 +67,7 @@ struct TmLargeAllocator {
     if (count > static_cast<std::size_t>(-1) / sizeof(T)) throw std::bad_alloc();
     return static_cast<T*>(AllocateBlock(count * sizeof(T)));
   }
-  void deallocate(T* block, std::size_t count) noexcept {
-    FreeBlock(block, count * sizeof(T));
-  }
+  void deallocate(T* block, std::size_t count) noexcept { FreeBlock(block, count * sizeof(T)); }
   template <typename U>
   bool operator==(const TmLargeAllocator<U>&) const noexcept {
     return true;

@@ -20,8 +20,8 @@
 #include "engine/ByteScan.h"
 #include "engine/Explanation.h"
 #include "engine/FoldCase.h"
-#include "engine/LargeBlocks.h"
 #include "engine/KeyedHash.h"
+#include "engine/LargeBlocks.h"
 #include "engine/LineBreaks.h"
 #include "engine/VerdictSearch.h"
 
@@ -337,8 +337,8 @@ TmReadRoom RoomFor(std::string_view text) {
                     counts.wordStarts};
 }
 
-// The largest text whose reading takes its mid-size blocks from the shared huge pages.
-constexpr std::size_t kPooledTextBytes = std::size_t{4} << 20;
+// A text of this many bytes or more is read with its mid-size blocks in small pages.
+constexpr std::size_t kUnpooledTextBytes = std::size_t{4} << 20;
 
 // A part is read and handed on in pieces of about this many bytes of text.
 constexpr std::size_t kReadPieceBytes = std::size_t{1} << 20;
@@ -414,7 +414,7 @@ void TMirvak2::CompileText(std::string_view text, const TmRunControl* control) {
   // tables are mid-size blocks, which they take whole. A larger text's lists are large blocks
   // anyway; its vocabulary's steps of growth would pin slabs that are mostly empty, and such a
   // text is where memory counts most.
-  const TmUnpooledBlocks unpooled(text.size() >= kPooledTextBytes);
+  const TmUnpooledBlocks unpooled(text.size() >= kUnpooledTextBytes);
 
   // The parts: as many as there are threads, each of at least ReadPartBytes, each starting just
   // after a delimiter, where the one-thread reader starts a sentence too. A sentence longer than
@@ -921,7 +921,7 @@ class TmAnswerWorkers {
   std::size_t jobs_;
   std::size_t waitingFor_ = kNobodyWaits;  // the rule the calling thread is blocked on
   std::exception_ptr failure_;
-  TmRuleSearcher own_;                  // the calling thread's search
+  TmRuleSearcher own_;                 // the calling thread's search
   std::vector<std::jthread> threads_;  // last, so the threads end before what they use goes
 };
 
