@@ -96,9 +96,7 @@ OutcomeReader::OutcomeReader(const TMirvak2& engine, std::string_view userText,
     : engine_(engine),
       userText_(userText),
       answers_(answers),
-      positions_(userText),
-      // The text ends with the marker line, so its breaks count the lines before the marker.
-      answerLine_(static_cast<int>(CountLineBreaks(userText))) {
+      positions_(userText) {
   assert(answers.size() == engine.Questions.size());
 }
 
@@ -106,6 +104,9 @@ bool OutcomeReader::Next(std::size_t count, std::vector<QuestionOutcome>& outcom
   outcomes.clear();
   const std::size_t end = std::min(answers_.size(), next_ + count);
   if (next_ == end) return false;
+  // The text ends with the marker line, so its breaks count the lines before the marker. Counted
+  // when the first outcome is asked for: a document without questions never needs it.
+  if (next_ == 0) answerLine_ = static_cast<int>(CountLineBreaks(userText_));
   outcomes.resize(end - next_);
   for (std::size_t q = next_; q < end; ++q) {
     QuestionOutcome& outcome = outcomes[q - next_];

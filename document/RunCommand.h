@@ -81,7 +81,7 @@ class OutcomeReader {
   std::span<const TmAnswer> answers_;
   TextPositions positions_;
   std::size_t next_ = 0;
-  int answerLine_;
+  int answerLine_ = 0;
 };
 
 // Hands `write` the lines that a finished streamed run's report makes below the marker, each

@@ -70,6 +70,37 @@ inline std::size_t NextByte(std::string_view text, std::size_t from, char byte) 
   return at;
 }
 
+// Position of the last `byte` among the first `end` bytes of `data`, or -1 (as a size) when there
+// is none, eight bytes at a time: PreviousByte where the C library has no memrchr.
+inline std::size_t PreviousByteInBlocks(const char* data, std::size_t end, char byte) {
+  static_assert(std::endian::native == std::endian::little);  // the highest address is highest
+  constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+  constexpr std::uint64_t kLow7 = kOnes * 0x7F;
+  const std::uint64_t pattern = kOnes * static_cast<unsigned char>(byte);
+  std::size_t at = end;
+  for (; at >= 8; at -= 8) {
+    std::uint64_t block;
+    std::memcpy(&block, data + at - 8, 8);
+    const std::uint64_t x = block ^ pattern;
+    // The top bit of each byte that equals `byte`, exactly: no borrow crosses a byte.
+    const std::uint64_t equal = ~(((x & kLow7) + kLow7) | x | kLow7);
+    if (equal != 0) return at - 1 - static_cast<std::size_t>(std::countl_zero(equal)) / 8;
+  }
+  while (at > 0 && data[at - 1] != byte) --at;
+  return at == 0 ? static_cast<std::size_t>(-1) : at - 1;
+}
+
+// The same, with memrchr where the C library has it.
+inline std::size_t PreviousByte(const char* data, std::size_t end, char byte) {
+#if defined(__GLIBC__)
+  const void* found = end == 0 ? nullptr : ::memrchr(data, byte, end);
+  return found == nullptr ? static_cast<std::size_t>(-1)
+                          : static_cast<std::size_t>(static_cast<const char*>(found) - data);
+#else
+  return PreviousByteInBlocks(data, end, byte);
+#endif
+}
+
 // The bytes of a text that bound what the reader finds in it: every "?" ends a question, every
 // "." or CR may end a statement, and no sentence holds more words than word starts (bytes above
 // 32 other than "." and "?" that follow no such byte). A CR right after a ".", "?" or CR ends a

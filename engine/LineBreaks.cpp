@@ -1,5 +1,6 @@
 #include "engine/LineBreaks.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -100,38 +101,37 @@ std::string ConvertLineBreaks(std::string_view text, std::string_view lineBreak)
 }
 
 std::size_t MakeLineBreaksCrLf(std::string& text, std::size_t spare) {
-  // Both passes go eight bytes at a time where those hold no break.
   const std::size_t size = text.size();
   const auto [breaks, added] = CountBreaks(text);
   if (added == 0) return breaks;
   if (text.capacity() < size + added) text.reserve(size + added + spare);
   text.resize(size + added);
-  // Working from the end, each byte moves to its place before anything in front of it is
+  // Working from the end, each line moves to its place whole before anything in front of it is
   // overwritten (the write position never falls behind the read position), so no second buffer
-  // is needed. Eight bytes without a break move at once: they are loaded before they are stored.
+  // is needed. The breaks are found from the end (PreviousByte), each kind's last one kept until
+  // the walk passes it, so each byte is looked at once for each kind; a text without CRs is
+  // searched for them once. Once the write position meets the read position, the rest is in place
+  // already.
   char* bytes = text.data();
   std::size_t read = size;
   std::size_t write = size + added;
-  while (read > 0 && write > read) {
-    if (read >= 8 && !HasLineBreakByte(bytes + read - 8)) {
-      std::uint64_t block;
-      std::memcpy(&block, bytes + read - 8, 8);
-      read -= 8;
-      write -= 8;
-      std::memcpy(bytes + write, &block, 8);
-      continue;
-    }
-    const char c = bytes[--read];
-    if (c == '\n' && read > 0 && bytes[read - 1] == '\r') {  // CR LF stays
-      bytes[--write] = '\n';
-      bytes[--write] = '\r';
-      --read;
-    } else if (c == '\n' || c == '\r') {  // a lone break; a CR before an LF was taken above
-      bytes[--write] = '\n';
-      bytes[--write] = '\r';
-    } else {
-      bytes[--write] = c;
-    }
+  constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+  std::size_t lastCr = PreviousByte(bytes, read, '\r');
+  std::size_t lastLf = PreviousByte(bytes, read, '\n');
+  while (write > read) {
+    // A kept position at or past `read` has been passed; one of kNone stays so.
+    if (lastCr != kNone && lastCr >= read) lastCr = PreviousByte(bytes, read, '\r');
+    if (lastLf != kNone && lastLf >= read) lastLf = PreviousByte(bytes, read, '\n');
+    const std::size_t at =
+        lastCr == kNone ? lastLf : (lastLf == kNone ? lastCr : std::max(lastCr, lastLf));
+    // `write` > `read` means that a lone break is still ahead, so `at` is a break.
+    const std::size_t line = read - at - 1;
+    write -= line;
+    std::memmove(bytes + write, bytes + at + 1, line);
+    read = at;
+    if (bytes[at] == '\n' && at > 0 && bytes[at - 1] == '\r') --read;  // CR LF stays
+    bytes[--write] = '\n';
+    bytes[--write] = '\r';
   }
   return breaks;
 }

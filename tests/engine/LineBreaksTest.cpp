@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/ByteScan.h"
 #include "engine/LineBreaks.h"
 #include "tests/engine/EngineTestSupport.h"
 
@@ -77,6 +78,25 @@ TEST(LineBreaks, BreaksAreFoundAtEveryPlaceOfALongText) {
         EXPECT_EQ(CountLineBreaks(expected), CountLineBreaks(text));
         EXPECT_EQ(breaks, SplitTextLines(text + "w").size() - 1);
       }
+    }
+  }
+}
+
+// The converter finds breaks from the end of the text: memrchr where there is one, else eight
+// bytes at a time. Both agree with a plain walk for every end and every byte of the text.
+TEST(LineBreaks, TheLastByteBeforeAPlaceIsFoundFromEitherEnd) {
+  std::string text;
+  for (int i = 0; i < 70; ++i) text += "ab\r\ncd\nefgh"[(i * 7 + i / 5) % 13];
+  text.insert(33, 1, '\0');
+  for (const char byte : {'\r', '\n', 'a', 'h', '\0', 'z'}) {
+    for (std::size_t end = 0; end <= text.size(); ++end) {
+      std::size_t expected = static_cast<std::size_t>(-1);
+      for (std::size_t i = 0; i < end; ++i) {
+        if (text[i] == byte) expected = i;
+      }
+      SCOPED_TRACE("byte " + std::to_string(byte) + ", end " + std::to_string(end));
+      EXPECT_EQ(PreviousByte(text.data(), end, byte), expected);
+      EXPECT_EQ(PreviousByteInBlocks(text.data(), end, byte), expected);
     }
   }
 }
