@@ -24,6 +24,11 @@
 
 namespace mirvak {
 
+namespace {
+// Set on a thread while a TmUnpooledBlocks lives on it; only the mapped blocks look at it.
+thread_local bool tUnpooled = false;
+}  // namespace
+
 #if defined(MIRVAK_BLOCKS_MAPPED)
 
 namespace {
@@ -132,9 +137,6 @@ class TmBlockPool {
   std::vector<Slab> slabs_;  // in address order
 };
 
-// Set on a thread while a TmUnpooledBlocks lives on it.
-thread_local bool tUnpooled = false;
-
 // Never destroyed: a block may be freed by an object that outlives every other static.
 TmBlockPool& Pool() {
   static TmBlockPool* const pool = new TmBlockPool;
@@ -170,20 +172,17 @@ void FreeBlock(void* block, std::size_t bytes) noexcept {
   }
 }
 
-TmUnpooledBlocks::TmUnpooledBlocks(bool unpooled) : was_(tUnpooled) {
-  tUnpooled = was_ || unpooled;
-}
-TmUnpooledBlocks::~TmUnpooledBlocks() { tUnpooled = was_; }
-
 #else
 
 void* AllocateBlock(std::size_t bytes) { return ::operator new(bytes); }
 
 void FreeBlock(void* block, std::size_t) noexcept { ::operator delete(block); }
 
-TmUnpooledBlocks::TmUnpooledBlocks(bool) : was_(false) {}
-TmUnpooledBlocks::~TmUnpooledBlocks() = default;
-
 #endif
+
+TmUnpooledBlocks::TmUnpooledBlocks(bool unpooled) : was_(tUnpooled) {
+  tUnpooled = was_ || unpooled;
+}
+TmUnpooledBlocks::~TmUnpooledBlocks() { tUnpooled = was_; }
 
 }  // namespace mirvak
