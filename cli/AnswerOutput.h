@@ -41,8 +41,8 @@ void AppendExplanation(std::string& out, const ExplainedRun& run, std::size_t q,
 
 // The encoding's byte-order mark, then the document's lines (CR LF joined in `text`), each
 // followed by `lineBreak`, in `encoding`, with each answer line followed by its explanation (its
-// lines also ended by `lineBreak`). Handed to `write` in pieces of about a megabyte, so a large
-// document is never held twice; false as soon as `write` fails.
+// lines also ended by `lineBreak`). Handed to `write` in pieces of some tens of kilobytes, so a
+// large document is never held twice; false as soon as `write` fails.
 bool WriteExplainedDocument(std::string_view text, const std::vector<QuestionOutcome>& outcomes,
                             const ExplainedRun& explanations, TextEncoding encoding,
                             std::string_view lineBreak,

@@ -1019,6 +1019,41 @@ TEST_F(MirvakCli, ExplainFollowsEachAnswerLineWithItsChain) {
             "    no statement decides it\n");
 }
 
+// A document of many questions, written in many pieces: each explanation follows its own answer
+// line, so below the marker the explained document is what --answers --explain prints, with an
+// empty line before each answer line.
+TEST_F(MirvakCli, ExplainKeepsTheOrderOfManyQuestions) {
+  std::string document;
+  for (int i = 0; i < 40; ++i) {
+    document.append("c").append(std::to_string(i)).append(" are c");
+    document.append(std::to_string(i + 1)).append(".\n");
+  }
+  std::string questions;
+  for (int q = 0; q < 2100; ++q) {  // chains of every length, both ways, and some maybes
+    questions.append("are c").append(std::to_string(q % 41)).append(" c");
+    questions.append(std::to_string((q * 7) % 43)).append("?\n");
+  }
+  WriteFile("doc.txt", document + questions);
+  const ProcessResult explained = Mirvak({"--explain", "doc.txt"});
+  ExpectSuccess(explained);
+  const ProcessResult answers = Mirvak({"--answers", "--explain", "doc.txt"});
+  ExpectSuccess(answers);
+  const std::size_t marker = explained.Out.find(kMarker + "\n");
+  ASSERT_NE(marker, std::string::npos);
+  std::string below = explained.Out.substr(marker + kMarker.size() + 1);
+  std::string expected;
+  for (std::size_t start = 0; start < answers.Out.size();) {
+    const std::size_t end = answers.Out.find('\n', start);
+    const std::string line = answers.Out.substr(start, end - start);
+    if (line.rfind("    ", 0) != 0) expected += "\n";  // an answer line has an empty one before
+    expected += line + "\n";
+    start = end + 1;
+  }
+  EXPECT_EQ(below.size(), expected.size());
+  EXPECT_TRUE(below == expected) << "the explained document differs below the marker";
+  EXPECT_EQ(explained.Out.substr(0, marker), document + questions + "\n");
+}
+
 TEST_F(MirvakCli, ExplainSpeaksTheFilesEncoding) {
   // Windows-1252: the explanation quotes the statement in the file's bytes; JSON is UTF-8.
   WriteFile("doc.txt", "caf\xE9 are drinks.\nare caf\xE9 drinks?\n");
