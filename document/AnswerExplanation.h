@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "engine/Explanation.h"
+#include "engine/LargeBlocks.h"
 #include "engine/Mirvak2.h"
 
 namespace mirvak {
@@ -49,10 +50,12 @@ struct AnswerExplanation {
 
 struct ExplainedRun {
   const TMirvak2* Engine = nullptr;
-  std::vector<ExplainedStatement> Statements;  // in the order of the text
-  std::vector<TmExplanation> Answers;          // one per question, as the engine gave them
+  // The tables below take a block of the engine's shared huge pages each (engine/LargeBlocks.h):
+  // a run of many questions names tens of thousands of statements.
+  TmLargeVector<ExplainedStatement> Statements;  // in the order of the text
+  std::vector<TmExplanation> Answers;            // one per question, as the engine gave them
   // For each statement of the run that an explanation names, its place in Statements.
-  std::vector<std::uint32_t> Described;
+  TmLargeVector<std::uint32_t> Described;
 
   const ExplainedStatement& StatementOf(std::int32_t statement) const {
     return Statements[Described[static_cast<std::size_t>(statement)]];

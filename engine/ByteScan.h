@@ -90,12 +90,20 @@ inline std::size_t PreviousByteInBlocks(const char* data, std::size_t end, char 
   return at == 0 ? static_cast<std::size_t>(-1) : at - 1;
 }
 
-// The same, with memrchr where the C library has it.
+// The same, with memrchr where the C library has it. It is asked for windows of at most 4 KiB,
+// from the end back, so that a call costs what it scans even where memrchr looks at its whole
+// range first (as under AddressSanitizer): a walk from the end of a text of short lines would
+// otherwise cost the square of the text's size.
 inline std::size_t PreviousByte(const char* data, std::size_t end, char byte) {
 #if defined(__GLIBC__)
-  const void* found = end == 0 ? nullptr : ::memrchr(data, byte, end);
-  return found == nullptr ? static_cast<std::size_t>(-1)
-                          : static_cast<std::size_t>(static_cast<const char*>(found) - data);
+  constexpr std::size_t kWindow = std::size_t{4} << 10;
+  for (std::size_t high = end; high > 0;) {
+    const std::size_t low = high > kWindow ? high - kWindow : 0;
+    const void* found = ::memrchr(data + low, byte, high - low);
+    if (found != nullptr) return static_cast<std::size_t>(static_cast<const char*>(found) - data);
+    high = low;
+  }
+  return static_cast<std::size_t>(-1);
 #else
   return PreviousByteInBlocks(data, end, byte);
 #endif

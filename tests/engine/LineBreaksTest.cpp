@@ -85,15 +85,18 @@ TEST(LineBreaks, BreaksAreFoundAtEveryPlaceOfALongText) {
 // The converter finds breaks from the end of the text: memrchr where there is one, else eight
 // bytes at a time. Both agree with a plain walk for every end and every byte of the text.
 TEST(LineBreaks, TheLastByteBeforeAPlaceIsFoundFromEitherEnd) {
+  // Longer than one of PreviousByte's windows, with the bytes looked for on both sides of its
+  // edges and a long stretch without any of them.
+  constexpr std::string_view kBytes = "ab\r\ncd\nefgh";
   std::string text;
-  for (int i = 0; i < 70; ++i) text += "ab\r\ncd\nefgh"[(i * 7 + i / 5) % 13];
+  for (int i = 0; i < 9000; ++i) {
+    text += i >= 4000 && i < 8500 ? 'y' : kBytes[(i * 7 + i / 5) % kBytes.size()];
+  }
   text.insert(33, 1, '\0');
   for (const char byte : {'\r', '\n', 'a', 'h', '\0', 'z'}) {
+    std::size_t expected = static_cast<std::size_t>(-1);
     for (std::size_t end = 0; end <= text.size(); ++end) {
-      std::size_t expected = static_cast<std::size_t>(-1);
-      for (std::size_t i = 0; i < end; ++i) {
-        if (text[i] == byte) expected = i;
-      }
+      if (end > 0 && text[end - 1] == byte) expected = end - 1;
       SCOPED_TRACE("byte " + std::to_string(byte) + ", end " + std::to_string(end));
       EXPECT_EQ(PreviousByte(text.data(), end, byte), expected);
       EXPECT_EQ(PreviousByteInBlocks(text.data(), end, byte), expected);
