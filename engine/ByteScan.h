@@ -49,21 +49,25 @@ inline bool HasLineBreakByte(const char* data) {
   return HasByte(block, '\r') || HasByte(block, '\n');
 }
 
+// The top bit of each of the eight bytes of `block` that equals the byte repeated in `pattern`,
+// exactly: a byte that equals it becomes zero, and no borrow crosses a byte.
+inline std::uint64_t EqualBytes(std::uint64_t block, std::uint64_t pattern) {
+  constexpr std::uint64_t kLow7 = 0x0101010101010101ull * 0x7F;
+  const std::uint64_t x = block ^ pattern;
+  return ~(((x & kLow7) + kLow7) | x | kLow7);
+}
+
 // Position of the first `byte` of `text` at or after `from`, or the text's size when there is
 // none, eight bytes at a time. Meant for short distances, such as from one space of a sentence to
 // the next, where a call of memchr costs more than the scan.
 inline std::size_t NextByte(std::string_view text, std::size_t from, char byte) {
   static_assert(std::endian::native == std::endian::little);  // the lowest address is lowest
-  constexpr std::uint64_t kOnes = 0x0101010101010101ull;
-  constexpr std::uint64_t kLow7 = kOnes * 0x7F;
-  const std::uint64_t pattern = kOnes * static_cast<unsigned char>(byte);
+  const std::uint64_t pattern = 0x0101010101010101ull * static_cast<unsigned char>(byte);
   std::size_t at = from;
   for (; at + 8 <= text.size(); at += 8) {
     std::uint64_t block;
     std::memcpy(&block, text.data() + at, 8);
-    const std::uint64_t x = block ^ pattern;
-    // The top bit of each byte that equals `byte`, exactly: no borrow crosses a byte.
-    const std::uint64_t equal = ~(((x & kLow7) + kLow7) | x | kLow7);
+    const std::uint64_t equal = EqualBytes(block, pattern);
     if (equal != 0) return at + static_cast<std::size_t>(std::countr_zero(equal)) / 8;
   }
   while (at < text.size() && text[at] != byte) ++at;
@@ -74,16 +78,12 @@ inline std::size_t NextByte(std::string_view text, std::size_t from, char byte) 
 // is none, eight bytes at a time: PreviousByte where the C library has no memrchr.
 inline std::size_t PreviousByteInBlocks(const char* data, std::size_t end, char byte) {
   static_assert(std::endian::native == std::endian::little);  // the highest address is highest
-  constexpr std::uint64_t kOnes = 0x0101010101010101ull;
-  constexpr std::uint64_t kLow7 = kOnes * 0x7F;
-  const std::uint64_t pattern = kOnes * static_cast<unsigned char>(byte);
+  const std::uint64_t pattern = 0x0101010101010101ull * static_cast<unsigned char>(byte);
   std::size_t at = end;
   for (; at >= 8; at -= 8) {
     std::uint64_t block;
     std::memcpy(&block, data + at - 8, 8);
-    const std::uint64_t x = block ^ pattern;
-    // The top bit of each byte that equals `byte`, exactly: no borrow crosses a byte.
-    const std::uint64_t equal = ~(((x & kLow7) + kLow7) | x | kLow7);
+    const std::uint64_t equal = EqualBytes(block, pattern);
     if (equal != 0) return at - 1 - static_cast<std::size_t>(std::countl_zero(equal)) / 8;
   }
   while (at > 0 && data[at - 1] != byte) --at;
@@ -132,10 +132,8 @@ inline SentenceByteCounts CountSentenceBytes(std::string_view text) {
   constexpr std::uint64_t kOnes = 0x0101010101010101ull;
   constexpr std::uint64_t kLow7 = kOnes * 0x7F;
   constexpr std::uint64_t kHigh = kOnes * 0x80;
-  // The top bit of each byte of `x` that is zero, exactly: no borrow crosses a byte.
-  const auto zeroBytes = [](std::uint64_t x) { return ~(((x & kLow7) + kLow7) | x | kLow7); };
-  const auto equalBytes = [&](std::uint64_t block, char c) {
-    return zeroBytes(block ^ (kOnes * static_cast<unsigned char>(c)));
+  const auto equalBytes = [](std::uint64_t block, char c) {
+    return EqualBytes(block, kOnes * static_cast<unsigned char>(c));
   };
   // The sum of the eight one-byte lanes of `lanes`.
   const auto laneSum = [](std::uint64_t lanes) -> std::size_t {

@@ -182,6 +182,15 @@ void TmVerdictSearch::EnsurePowers(std::size_t exponent) {
   }
 }
 
+// Every rewrite of one word into one word, and every word added to a prefix, changes one term of
+// each sum: B^position times the change of the coefficient there.
+inline TmVerdictSearch::HashPair TmVerdictSearch::WithTermChanged(const HashPair& hash,
+                                                                  std::size_t position,
+                                                                  std::uint64_t change) const {
+  const HashPair& power = powers_[position];
+  return HashPair{AddMod(hash.a, MulMod(power.a, change)), AddMod(hash.b, MulMod(power.b, change))};
+}
+
 TmVerdictSearch::HashPair TmVerdictSearch::HashOf(const TmWord* words, std::size_t count) const {
   if (count == 1) return HashPair{Coefficient(words[0]), Coefficient(words[0])};  // the most common
   HashPair hash;
@@ -200,9 +209,8 @@ TmVerdictSearch::HashPair TmVerdictSearch::HashOf(const TmWord* words, std::size
 TmVerdictSearch::HashPair TmVerdictSearch::RewrittenHash(std::size_t position, const TmWord* tail,
                                                          std::size_t tailLength) const {
   if (tailLength == 1) {
-    const std::uint64_t change = SubMod(Coefficient(tail[0]), Coefficient(rule_[position]));
-    return HashPair{AddMod(topHash_.a, MulMod(powers_[position].a, change)),
-                    AddMod(topHash_.b, MulMod(powers_[position].b, change))};
+    return WithTermChanged(topHash_, position,
+                           SubMod(Coefficient(tail[0]), Coefficient(rule_[position])));
   }
   const HashPair tailHash = HashOf(tail, tailLength);
   const HashPair& power = powers_[position];
@@ -325,10 +333,8 @@ TmVerdictSearch::HashPair TmVerdictSearch::StepHash(const HashPair& parentHash,
                                                     TmWord replacedWord) const {
   const Match& made = MadeBy(parentDepth, replacedWord);
   assert(made.tailLength == 1);
-  const std::uint64_t change = SubMod(Coefficient(made.tail), Coefficient(replacedWord));
-  const HashPair& power = powers_[PositionAt(parentDepth)];
-  return HashPair{AddMod(parentHash.a, MulMod(power.a, change)),
-                  AddMod(parentHash.b, MulMod(power.b, change))};
+  return WithTermChanged(parentHash, PositionAt(parentDepth),
+                         SubMod(Coefficient(made.tail), Coefficient(replacedWord)));
 }
 
 inline void TmVerdictSearch::Complete(const Frame& top, std::uint32_t depth) {
@@ -463,7 +469,6 @@ void TmVerdictSearch::LookAhead() {
   const std::int32_t firstEmpty =
       layout.Empty.empty() ? std::numeric_limits<std::int32_t>::max() : layout.Empty[0].statement;
   const std::size_t mask = tags_.size() - 1;
-  const HashPair& power = powers_[guessPosition_];
   while (guessedCount_ < kLookAhead && guessWord_ >= 0) {
     const Match& first = layout.Heads[static_cast<std::size_t>(guessWord_)].first;
     if (first.statement == TmStatementLayout::kNoStatement || first.statement > firstEmpty ||
@@ -473,8 +478,7 @@ void TmVerdictSearch::LookAhead() {
     }
     // The one term changes, as in RewrittenHash.
     const std::uint64_t change = SubMod(Coefficient(first.tail), Coefficient(guessWord_));
-    guessHash_ = HashPair{AddMod(guessHash_.a, MulMod(power.a, change)),
-                          AddMod(guessHash_.b, MulMod(power.b, change))};
+    guessHash_ = WithTermChanged(guessHash_, guessPosition_, change);
     guessWord_ = first.tail;
     layout.Prefetch(guessWord_);
     const std::size_t slot = SlotOf(FingerprintOf(guessHash_)) & mask;
@@ -530,8 +534,7 @@ TmAnswer TmVerdictSearch::Search(const TmRule& question) {
     if (match == nullptr) {
       if (p + 1 < n) {
         SetPosition(frame, atQuestion, static_cast<std::uint32_t>(p + 1));
-        topPrefix_.a = AddMod(topPrefix_.a, MulMod(Coefficient(rule[p]), powers_[p].a));
-        topPrefix_.b = AddMod(topPrefix_.b, MulMod(Coefficient(rule[p]), powers_[p].b));
+        topPrefix_ = WithTermChanged(topPrefix_, p, Coefficient(rule[p]));
         frame.nextStarting = 0;
         if (hasEmpties) nextEmpty_.back() = 0;
         // The head of the word after next is fetched while this one's statements are walked.
@@ -565,8 +568,7 @@ TmAnswer TmVerdictSearch::Search(const TmRule& question) {
       if (tailLength == 1) {  // the one term changes back, as in RewrittenHash
         const std::uint64_t change = SubMod(Coefficient(replaced), Coefficient(rule_[at]));
         rule_[at] = replaced;
-        topHash_.a = AddMod(topHash_.a, MulMod(powers_[at].a, change));
-        topHash_.b = AddMod(topHash_.b, MulMod(powers_[at].b, change));
+        topHash_ = WithTermChanged(topHash_, at, change);
         topPrefix_ = HashOf(rule_.data(), at);
         boundMet = !Spend(at + 1);
         continue;

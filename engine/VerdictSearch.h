@@ -324,6 +324,8 @@ class TmVerdictSearch {
   void EnsurePowers(std::size_t exponent);
   // The hashes of `count` words.
   HashPair HashOf(const TmWord* words, std::size_t count) const;
+  // `hash` with the coefficient of the word at `position` changed by `change`.
+  HashPair WithTermChanged(const HashPair& hash, std::size_t position, std::uint64_t change) const;
   // The hashes of the rule made by rewriting the word at `position` of the top rule into `tail`.
   HashPair RewrittenHash(std::size_t position, const TmWord* tail, std::size_t tailLength) const;
   static Fingerprint FingerprintOf(const HashPair& hash);
