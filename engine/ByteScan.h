@@ -13,6 +13,10 @@
 #include <cstring>
 #include <string_view>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace mirvak {
 
 // Up to eight bytes of `data` (1 <= size <= 8) in one number, with fixed-size loads only: a
@@ -122,10 +126,74 @@ struct SentenceByteCounts {
   std::size_t wordStarts = 0;
 };
 
-// Counted eight bytes at a time, each count in eight one-byte lanes that are added up before
-// they can overflow: a text of many megabytes is counted in a small part of the time it takes to
-// read it.
+#if defined(__SSE2__)
+// The sum of the sixteen one-byte lanes of `lanes`.
+inline std::size_t LaneSum(__m128i lanes) {
+  alignas(16) std::uint64_t halves[2];
+  _mm_store_si128(reinterpret_cast<__m128i*>(halves), _mm_sad_epu8(lanes, _mm_setzero_si128()));
+  return static_cast<std::size_t>(halves[0] + halves[1]);
+}
+
+// Whether the last of the sixteen bytes of a comparison's result is set.
+inline bool LastLaneSet(__m128i mask) { return (_mm_movemask_epi8(mask) & 0x8000) != 0; }
+
+// The mask of the byte before each byte: `mask` moved up one byte, with the last byte of the
+// block before.
+inline __m128i BytesBefore(__m128i mask, __m128i previous) {
+  return _mm_or_si128(_mm_slli_si128(mask, 1), _mm_srli_si128(previous, 15));
+}
+#endif
+
+// Counted sixteen bytes at a time where the processor compares sixteen at once, else eight at a
+// time, each count in one-byte lanes that are added up before they can overflow: a text of many
+// megabytes is counted in a small part of the time it takes to read it.
 inline SentenceByteCounts CountSentenceBytes(std::string_view text) {
+  SentenceByteCounts counts;
+  const char* const bytes = text.data();
+  std::size_t at = 0;
+  bool inWord = false;          // whether the byte before `at` is a word byte
+  bool afterDelimiter = false;  // whether it is ".", "?" or CR
+#if defined(__SSE2__)
+  // A lane that matches is all ones, -1, so subtracting it counts it.
+  const __m128i questionMark = _mm_set1_epi8('?');
+  const __m128i fullStop = _mm_set1_epi8('.');
+  const __m128i carriageReturn = _mm_set1_epi8('\r');
+  const __m128i thirtyThree = _mm_set1_epi8(33);
+  const std::size_t blocks = text.size() / 16;
+  __m128i previousWord = _mm_setzero_si128();
+  __m128i previousDelimiter = _mm_setzero_si128();
+  for (std::size_t block = 0; block < blocks;) {
+    __m128i questionMarks = _mm_setzero_si128(), fullStops = _mm_setzero_si128();
+    __m128i carriageReturns = _mm_setzero_si128(), wordStarts = _mm_setzero_si128();
+    // At most 255 blocks, so that no lane passes 255.
+    const std::size_t end = std::min(blocks, block + 255);
+    for (; block < end; ++block) {
+      const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + block * 16));
+      const __m128i question = _mm_cmpeq_epi8(b, questionMark);
+      const __m128i stop = _mm_cmpeq_epi8(b, fullStop);
+      const __m128i cr = _mm_cmpeq_epi8(b, carriageReturn);
+      // Unsigned: a byte is above 32 exactly when the larger of it and 33 is the byte.
+      const __m128i above32 = _mm_cmpeq_epi8(_mm_max_epu8(b, thirtyThree), b);
+      const __m128i questionOrStop = _mm_or_si128(question, stop);
+      const __m128i word = _mm_andnot_si128(questionOrStop, above32);
+      const __m128i delimiter = _mm_or_si128(questionOrStop, cr);
+      questionMarks = _mm_sub_epi8(questionMarks, question);
+      fullStops = _mm_sub_epi8(fullStops, stop);
+      carriageReturns = _mm_sub_epi8(
+          carriageReturns, _mm_andnot_si128(BytesBefore(delimiter, previousDelimiter), cr));
+      wordStarts = _mm_sub_epi8(wordStarts, _mm_andnot_si128(BytesBefore(word, previousWord), word));
+      previousWord = word;
+      previousDelimiter = delimiter;
+    }
+    counts.questionMarks += LaneSum(questionMarks);
+    counts.fullStops += LaneSum(fullStops);
+    counts.carriageReturnsAfterText += LaneSum(carriageReturns);
+    counts.wordStarts += LaneSum(wordStarts);
+  }
+  at = blocks * 16;
+  inWord = LastLaneSet(previousWord);
+  afterDelimiter = LastLaneSet(previousDelimiter);
+#else
   // The byte before a byte is found by moving a mask up one byte, which is the byte at the next
   // lower address only where the lower address holds the lower bits.
   static_assert(std::endian::native == std::endian::little);
@@ -141,9 +209,6 @@ inline SentenceByteCounts CountSentenceBytes(std::string_view text) {
     const std::uint64_t pairs = (lanes & kEven) + ((lanes >> 8) & kEven);
     return static_cast<std::size_t>((pairs * 0x0001000100010001ull) >> 48);
   };
-
-  SentenceByteCounts counts;
-  const char* const bytes = text.data();
   const std::size_t blocks = text.size() / 8;
   std::uint64_t previousWord = 0;       // the word-byte mask of the block before
   std::uint64_t previousDelimiter = 0;  // and its delimiter mask
@@ -178,9 +243,11 @@ inline SentenceByteCounts CountSentenceBytes(std::string_view text) {
     counts.carriageReturnsAfterText += laneSum(carriageReturns);
     counts.wordStarts += laneSum(wordStarts);
   }
-  bool inWord = (previousWord >> 63) != 0;
-  bool afterDelimiter = (previousDelimiter >> 63) != 0;
-  for (std::size_t at = blocks * 8; at < text.size(); ++at) {
+  at = blocks * 8;
+  inWord = (previousWord >> 63) != 0;
+  afterDelimiter = (previousDelimiter >> 63) != 0;
+#endif
+  for (; at < text.size(); ++at) {
     const char c = bytes[at];
     const bool wordByte = static_cast<unsigned char>(c) > 32 && c != '.' && c != '?';
     counts.wordStarts += static_cast<std::size_t>(wordByte && !inWord);

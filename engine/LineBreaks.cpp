@@ -22,13 +22,50 @@ struct BreakCounts {
   std::size_t lone = 0;  // breaks that are not CR LF
 };
 
-// Every CR is a break, and every LF that no CR stands before. Eight bytes at a time where they
-// hold no break: a line is usually much longer than that.
+// Every CR is a break, and every LF that no CR stands before. Sixteen bytes at a time where the
+// processor compares sixteen at once: of the CRs, the LFs and the LFs right after a CR, each
+// counted in one-byte lanes. Elsewhere eight bytes at a time where they hold no break: a line is
+// usually much longer than that.
 BreakCounts CountBreaks(std::string_view text) {
   const char* const bytes = text.data();
   const std::size_t size = text.size();
   BreakCounts counts;
   std::size_t i = 0;
+#if defined(__SSE2__)
+  const __m128i carriageReturn = _mm_set1_epi8('\r');
+  const __m128i lineFeed = _mm_set1_epi8('\n');
+  const std::size_t blocks = size / 16;
+  std::size_t crs = 0;
+  std::size_t lfs = 0;
+  std::size_t pairs = 0;
+  __m128i previousCr = _mm_setzero_si128();
+  for (std::size_t block = 0; block < blocks;) {
+    __m128i crLanes = _mm_setzero_si128(), lfLanes = _mm_setzero_si128();
+    __m128i pairLanes = _mm_setzero_si128();
+    // At most 255 blocks, so that no lane passes 255; a matching lane is -1.
+    const std::size_t end = std::min(blocks, block + 255);
+    for (; block < end; ++block) {
+      const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + block * 16));
+      const __m128i cr = _mm_cmpeq_epi8(b, carriageReturn);
+      const __m128i lf = _mm_cmpeq_epi8(b, lineFeed);
+      crLanes = _mm_sub_epi8(crLanes, cr);
+      lfLanes = _mm_sub_epi8(lfLanes, lf);
+      pairLanes = _mm_sub_epi8(pairLanes, _mm_and_si128(BytesBefore(cr, previousCr), lf));
+      previousCr = cr;
+    }
+    crs += LaneSum(crLanes);
+    lfs += LaneSum(lfLanes);
+    pairs += LaneSum(pairLanes);
+  }
+  counts.breaks = crs + lfs - pairs;
+  counts.lone = crs + lfs - 2 * pairs;
+  i = blocks * 16;
+  // A CR LF across the end of the blocks: its CR was counted as a lone break, and its LF is none.
+  if (i > 0 && i < size && bytes[i - 1] == '\r' && bytes[i] == '\n') {
+    --counts.lone;
+    ++i;
+  }
+#endif
   while (i < size) {
     if (i + 8 <= size && !HasLineBreakByte(bytes + i)) {
       i += 8;

@@ -60,8 +60,8 @@ TEST(LineBreaks, ConvertersAgreeOnEveryBreak) {
   }
 }
 
-// The in-place converter and the counter look at eight bytes at a time where those hold no
-// break: a break at any place in a block, or two breaks split across blocks, is still found.
+// The in-place converter and the counter look at several bytes at a time: a break at any place
+// in a block, or two breaks split across blocks, is still found.
 TEST(LineBreaks, BreaksAreFoundAtEveryPlaceOfALongText) {
   for (const std::string_view kind : {"\r\n"sv, "\r"sv, "\n"sv, "\n\r"sv, "\r\r\n"sv}) {
     for (std::size_t before = 0; before <= 24; ++before) {
@@ -79,6 +79,16 @@ TEST(LineBreaks, BreaksAreFoundAtEveryPlaceOfALongText) {
         EXPECT_EQ(breaks, SplitTextLines(text + "w").size() - 1);
       }
     }
+    // Thousands of breaks, so that the counter's per-byte tallies are added up on the way, and
+    // one more byte ahead so that the breaks straddle its blocks.
+    std::string many = "x";
+    for (int i = 0; i < 3000; ++i) many += kind;
+    SCOPED_TRACE("3000 times " + Visible(kind));
+    const std::string expected = ConvertLineBreaks(many, kCrLf);
+    std::string inPlace = many;
+    EXPECT_EQ(MakeLineBreaksCrLf(inPlace), SplitTextLines(many + "w").size() - 1);
+    EXPECT_EQ(Visible(inPlace), Visible(expected));
+    EXPECT_EQ(CountLineBreaks(many), SplitTextLines(many + "w").size() - 1);
   }
 }
 
