@@ -77,7 +77,7 @@ QuestionSearches SearchEachQuestion(const TMirvak2& engine) {
     TmVerdictSearch search(engine.Facts, engine.Words.Count());
     for (std::size_t q = 0; q < count; ++q) {
       const BenchClock::time_point searched = BenchClock::now();
-      if (q + 1 < count) search.SetNext(engine.Questions[q + 1].Items);
+      if (q + 2 < count) search.SetAfterNext(engine.Questions[q + 2].Items);
       searches.Found[q] = search.Search(engine.Questions[q]);
       searches.Best[q] = std::min(searches.Best[q], SecondsSince(searched));
       searches.Records[q] = search.RecordsSeen();

@@ -22,36 +22,42 @@ struct SizePoint {
   double Questions = 0;
   double EndToEndSeconds = 0;  // best of the warm runs
   long PeakKilobytes = 0;
-  double SearchSeconds = 0;  // every question's best pass, summed
+  double SearchSeconds = 0;  // every question's best pass, summed; the best of the runs
   double Records = 0;        // looked at by all searches
+  int EndToEndRuns = 0;
+  int SearchRuns = 0;
 };
 
-SizePoint Measure(const HarnessOptions& options, const std::string& path) {
-  SizePoint point;
-  for (int r = 0; r < kRepeats; ++r) {
-    const ChildRun run = RunChild({options.Self, "--child", "e2e", path}, {});
-    if (!Succeeded(run)) {
-      point.Ok = false;
-      point.Failure = path + ": " + Describe(run);
-      return point;
-    }
-    auto facts = Facts(run);
-    const double seconds = FactSeconds(facts, "seconds");
-    if (r == 0 || seconds < point.EndToEndSeconds) point.EndToEndSeconds = seconds;
-    point.PeakKilobytes = std::max(point.PeakKilobytes, run.PeakKilobytes);
-    point.Statements = std::strtod(facts["statements"].c_str(), nullptr);
-    point.Questions = std::strtod(facts["questions"].c_str(), nullptr);
-  }
-  const ChildRun answers = RunChild({options.Self, "--child", "answer-totals", path}, {});
-  if (!Succeeded(answers)) {
+// One more end-to-end run of the document at `path` into `point`; false when it failed.
+bool AddEndToEnd(const HarnessOptions& options, const std::string& path, SizePoint& point) {
+  const ChildRun run = RunChild({options.Self, "--child", "e2e", path}, {});
+  if (!Succeeded(run)) {
     point.Ok = false;
-    point.Failure = path + ": answer-totals: " + Describe(answers);
-    return point;
+    point.Failure = path + ": " + Describe(run);
+    return false;
   }
-  auto facts = Facts(answers);
-  point.SearchSeconds = FactSeconds(facts, "search-seconds");
+  auto facts = Facts(run);
+  const double seconds = FactSeconds(facts, "seconds");
+  if (point.EndToEndRuns++ == 0 || seconds < point.EndToEndSeconds) point.EndToEndSeconds = seconds;
+  point.PeakKilobytes = std::max(point.PeakKilobytes, run.PeakKilobytes);
+  point.Statements = std::strtod(facts["statements"].c_str(), nullptr);
+  point.Questions = std::strtod(facts["questions"].c_str(), nullptr);
+  return true;
+}
+
+// One more run of every question's search into `point`; false when it failed.
+bool AddSearches(const HarnessOptions& options, const std::string& path, SizePoint& point) {
+  const ChildRun run = RunChild({options.Self, "--child", "answer-totals", path}, {});
+  if (!Succeeded(run)) {
+    point.Ok = false;
+    point.Failure = path + ": answer-totals: " + Describe(run);
+    return false;
+  }
+  auto facts = Facts(run);
+  const double seconds = FactSeconds(facts, "search-seconds");
+  if (point.SearchRuns++ == 0 || seconds < point.SearchSeconds) point.SearchSeconds = seconds;
   point.Records = std::strtod(facts["records"].c_str(), nullptr);
-  return point;
+  return true;
 }
 
 }  // namespace
@@ -59,9 +65,18 @@ SizePoint Measure(const HarnessOptions& options, const std::string& path) {
 void MeasureTaxonomyGrowth(const HarnessOptions& options, const std::string& smallPath,
                            const std::string& largePath, Report& report) {
   Progress(std::string(kRow) + ": T and M end to end " + std::to_string(kRepeats) +
-           " times each, and every question's search");
-  const SizePoint small = Measure(options, smallPath);
-  const SizePoint large = small.Ok ? Measure(options, largePath) : SizePoint{};
+           " times each, and every question's search " + std::to_string(kRepeats) +
+           " times each, taking turns");
+  // The two documents take turns, so that a slow spell of the machine, which can last some
+  // seconds, falls on both alike instead of on all the runs of one.
+  SizePoint small;
+  SizePoint large;
+  for (int r = 0; r < kRepeats; ++r) {
+    if (!AddEndToEnd(options, smallPath, small) || !AddEndToEnd(options, largePath, large)) break;
+  }
+  for (int r = 0; r < kRepeats && small.Ok && large.Ok; ++r) {
+    if (!AddSearches(options, smallPath, small) || !AddSearches(options, largePath, large)) break;
+  }
   if (!small.Ok || !large.Ok) {
     const std::string failure = small.Ok ? large.Failure : small.Failure;
     report.Table.AddRow({kRow, "", "failed: " + failure, "", kTarget, "not measured"});

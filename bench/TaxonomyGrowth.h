@@ -6,7 +6,8 @@
 //
 // Measured per document: the end-to-end run (warm, best of three, on every core) and the verdict
 // searches of all questions on one thread (each question's best of three passes, summed by the
-// answer-totals child), with the records they looked at. The target is judged on the searches'
+// answer-totals child; the best of three such children), with the records they looked at. The
+// runs of the two documents take turns. The target is judged on the searches'
 // time, the figure that the records explain; the end-to-end exponent is shown beside it.
 #pragma once
 

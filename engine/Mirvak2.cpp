@@ -796,7 +796,7 @@ class TmRuleSearcher {
   explicit TmRuleSearcher(const TmStatementLayout& layout) : search_(layout) {}
   void SetCancel(const std::atomic<bool>* cancel) { search_.SetCancel(cancel); }
   // The rule likely to be searched after the next one, whose first lines are fetched meanwhile.
-  void SetNext(std::span<const TmWord> words) { search_.SetNext(words); }
+  void SetAfterNext(std::span<const TmWord> words) { search_.SetAfterNext(words); }
   TmAnswer Search(std::span<const TmWord> words, TmExplanation* explanation) {
     rule_.Items.assign(words.begin(), words.end());
     search_.SetExplanation(explanation);
@@ -876,9 +876,10 @@ class TmAnswerWorkers {
     const std::size_t index = next_.fetch_add(1);
     if (index >= questions_.RuleCount()) return false;
     TmExplanation* const explanation = explained_ != nullptr ? &explained_[index] : nullptr;
-    // The searchers take the rules in turn, so this one's next is most often `jobs` on.
-    if (index + jobs_ < questions_.RuleCount()) {
-      search.SetNext(questions_.RuleWords(index + jobs_));
+    // The searchers take the rules in turn, so this one's next is most often `jobs` on, and the
+    // one after it twice that.
+    if (index + 2 * jobs_ < questions_.RuleCount()) {
+      search.SetAfterNext(questions_.RuleWords(index + 2 * jobs_));
     }
     const TmAnswer answer = search.Search(questions_.RuleWords(index), explanation);
     if (explanation != nullptr && !(control_ != nullptr && control_->Cancelled())) {
@@ -997,7 +998,9 @@ bool TMirvak2::Answer(const TmAnswerSink& sink, const TmRunControl* control) con
     } else {
       if (!searched[r]) {
         TmExplanation* const explanation = explanations != nullptr ? &explained[r] : nullptr;
-        if (i + 1 < Questions.size()) search->SetNext(Questions.RuleWords(Questions.RuleOf(i + 1)));
+        if (i + 2 < Questions.size()) {
+          search->SetAfterNext(Questions.RuleWords(Questions.RuleOf(i + 2)));
+        }
         found[r] = search->Search(Questions.RuleWords(r), explanation);
         searched[r] = 1;
         if (explanation != nullptr && !(control != nullptr && control->Cancelled())) {

@@ -415,27 +415,41 @@ void TmVerdictSearch::ReadPath(TmExplanation& explanation) const {
   }
 }
 
-void TmVerdictSearch::SetNext(std::span<const TmWord> words) {
+void TmVerdictSearch::SetAfterNext(std::span<const TmWord> words) {
   // A question's lower classes are the lines least likely to be cached; their chains reach the
   // classes near the top, which many questions share, within a dozen steps or so.
   constexpr std::uint32_t kStepsPerChain = 16;
-  warmSteps_ = 0;
-  for (std::size_t k = 0; k < kWarmChains; ++k) {
-    warm_[k] = k < words.size() ? words[k] : -1;
-    if (warm_[k] >= 0) {
-      layout_->Prefetch(warm_[k]);
+  // The new pair takes the place of the question about to be searched, whose own search now walks
+  // its chains. The other pair's lines have had a question's time to arrive; the new pair's have
+  // not, so the other pair steps first.
+  warmNewest_ ^= 1;
+  warmTurn_ = 2 * (warmNewest_ ^ 1);
+  for (std::size_t k = 0; k < 2; ++k) {
+    const std::size_t chain = 2 * warmNewest_ + k;
+    warmSteps_ -= warmLeft_[chain];
+    warm_[chain] = k < words.size() ? words[k] : -1;
+    warmLeft_[chain] = 0;
+    if (warm_[chain] >= 0) {
+      layout_->Prefetch(warm_[chain]);
+      warmLeft_[chain] = kStepsPerChain;
       warmSteps_ += kStepsPerChain;
     }
   }
 }
 
-// The chains take turns, so each line has a few records' time to arrive before it is read.
+// The chains take turns, so each line has a few records' time to arrive before it is read. Called
+// only while some chain has steps left.
 void TmVerdictSearch::Warm() {
+  std::size_t chain = warmTurn_;
+  while (warmLeft_[chain] == 0) chain = (chain + 1) % kWarmChains;
+  warmTurn_ = (chain + 1) % kWarmChains;
+  --warmLeft_[chain];
   --warmSteps_;
-  TmWord& word = warm_[warmSteps_ % kWarmChains];
-  if (word < 0) return;
+  TmWord& word = warm_[chain];
   const Match& first = layout_->Heads[static_cast<std::size_t>(word)].first;
   if (first.statement == TmStatementLayout::kNoStatement || first.tailLength != 1) {
+    warmSteps_ -= warmLeft_[chain];
+    warmLeft_[chain] = 0;
     word = -1;
     return;
   }

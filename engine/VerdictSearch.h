@@ -51,9 +51,9 @@
 // In a document of a million words a record's wait is the memory, not the arithmetic: the head
 // of the word it rewrites into, and, in a long search, the index slot of its rule. So the head of
 // a new rule's word is fetched while its fingerprint is made, the next position's head while this
-// one's statements are walked, and the first-statement chains of the next question's words while
-// this question is searched (SetNext). These are hints to the cache only: no answer, count or
-// bound depends on them.
+// one's statements are walked, and the first-statement chains of the words of the next two
+// questions while this one is searched (SetAfterNext). These are hints to the cache only: no
+// answer, count or bound depends on them.
 // With the lean state above, a chain of a million statements costs about 24 MB a thread (12 for
 // the path, 10 for the index, 1.5 for the checkpoints) besides the layout, which all threads
 // share; a search that then leaves the whole chain behind holds 16 MB of fingerprints instead of
@@ -189,10 +189,11 @@ class TmVerdictSearch {
   TmAnswer Search(const TmRule& question);
 
   // The words of the question to be searched after the next Search, when the caller knows them.
-  // While that Search runs, the heads of these words and of the words that their first statements
-  // lead to are brought into the cache a step every few records, so that the question after it
-  // starts on lines already fetched. A hint only: it changes no answer and no count.
-  void SetNext(std::span<const TmWord> words);
+  // While the next two Searches run, the heads of these words and of the words that their first
+  // statements lead to are brought into the cache a step every other record, so that the question
+  // starts on lines already fetched even after a question of a few records. A hint only: it
+  // changes no answer and no count.
+  void SetAfterNext(std::span<const TmWord> words);
 
   // Records looked at by the last Search.
   std::size_t RecordsSeen() const { return records_; }
@@ -362,11 +363,14 @@ class TmVerdictSearch {
   TmChunkedList<Checkpoint> checkpoints_;  // by depth, the question's first
   TmLargeVector<std::uint8_t> tags_;
   TmLargeVector<std::uint32_t> entries_;
-  // The words whose first-statement chains are being fetched for the next question, -1 when a
-  // chain has ended, and the steps left.
-  static constexpr std::size_t kWarmChains = 2;
-  TmWord warm_[kWarmChains] = {-1, -1};
+  // The words whose first-statement chains are being fetched for the next two questions, a pair
+  // of chains for each, and the steps left in each chain and in all.
+  static constexpr std::size_t kWarmChains = 4;
+  TmWord warm_[kWarmChains] = {-1, -1, -1, -1};
+  std::uint32_t warmLeft_[kWarmChains] = {0, 0, 0, 0};
   std::uint32_t warmSteps_ = 0;
+  std::size_t warmTurn_ = 0;    // the chain whose step is next, or the next after it with steps left
+  std::size_t warmNewest_ = 0;  // the pair set last: chains 2 * warmNewest_ and the one after
   // One step of one chain.
   void Warm();
 
