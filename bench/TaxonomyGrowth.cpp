@@ -28,17 +28,28 @@ struct SizePoint {
   int SearchRuns = 0;
 };
 
+// Runs the child `mode` on the document at `path` into `run`; false when it failed, with the
+// reason in `point`.
+bool RunMode(const HarnessOptions& options, const char* mode, const std::string& path,
+             SizePoint& point, ChildRun& run) {
+  run = RunChild({options.Self, "--child", mode, path}, {});
+  if (Succeeded(run)) return true;
+  point.Ok = false;
+  point.Failure = path + ": " + mode + ": " + Describe(run);
+  return false;
+}
+
+// Keeps in `best` the least of the `runs` figures so far, `seconds` the latest.
+void KeepBest(double& best, int& runs, double seconds) {
+  if (runs++ == 0 || seconds < best) best = seconds;
+}
+
 // One more end-to-end run of the document at `path` into `point`; false when it failed.
 bool AddEndToEnd(const HarnessOptions& options, const std::string& path, SizePoint& point) {
-  const ChildRun run = RunChild({options.Self, "--child", "e2e", path}, {});
-  if (!Succeeded(run)) {
-    point.Ok = false;
-    point.Failure = path + ": " + Describe(run);
-    return false;
-  }
+  ChildRun run;
+  if (!RunMode(options, "e2e", path, point, run)) return false;
   auto facts = Facts(run);
-  const double seconds = FactSeconds(facts, "seconds");
-  if (point.EndToEndRuns++ == 0 || seconds < point.EndToEndSeconds) point.EndToEndSeconds = seconds;
+  KeepBest(point.EndToEndSeconds, point.EndToEndRuns, FactSeconds(facts, "seconds"));
   point.PeakKilobytes = std::max(point.PeakKilobytes, run.PeakKilobytes);
   point.Statements = std::strtod(facts["statements"].c_str(), nullptr);
   point.Questions = std::strtod(facts["questions"].c_str(), nullptr);
@@ -47,15 +58,10 @@ bool AddEndToEnd(const HarnessOptions& options, const std::string& path, SizePoi
 
 // One more run of every question's search into `point`; false when it failed.
 bool AddSearches(const HarnessOptions& options, const std::string& path, SizePoint& point) {
-  const ChildRun run = RunChild({options.Self, "--child", "answer-totals", path}, {});
-  if (!Succeeded(run)) {
-    point.Ok = false;
-    point.Failure = path + ": answer-totals: " + Describe(run);
-    return false;
-  }
+  ChildRun run;
+  if (!RunMode(options, "answer-totals", path, point, run)) return false;
   auto facts = Facts(run);
-  const double seconds = FactSeconds(facts, "search-seconds");
-  if (point.SearchRuns++ == 0 || seconds < point.SearchSeconds) point.SearchSeconds = seconds;
+  KeepBest(point.SearchSeconds, point.SearchRuns, FactSeconds(facts, "search-seconds"));
   point.Records = std::strtod(facts["records"].c_str(), nullptr);
   return true;
 }
