@@ -38,27 +38,20 @@ inline std::uint64_t LoadUpTo8(const char* data, std::size_t size) {
          last;
 }
 
-// True when one of the eight bytes of `block` is `byte`: a byte that equals it becomes zero, and
-// only a zero byte borrows into its own top bit without having had it set.
-inline bool HasByte(std::uint64_t block, char byte) {
-  constexpr std::uint64_t kOnes = 0x0101010101010101ull;
-  const std::uint64_t x = block ^ (kOnes * static_cast<unsigned char>(byte));
-  return ((x - kOnes) & ~x & (kOnes * 0x80)) != 0;
-}
-
-// True when one of the eight bytes at `data` is a CR or an LF.
-inline bool HasLineBreakByte(const char* data) {
-  std::uint64_t block;
-  std::memcpy(&block, data, 8);
-  return HasByte(block, '\r') || HasByte(block, '\n');
-}
-
 // The top bit of each of the eight bytes of `block` that equals the byte repeated in `pattern`,
 // exactly: a byte that equals it becomes zero, and no borrow crosses a byte.
 inline std::uint64_t EqualBytes(std::uint64_t block, std::uint64_t pattern) {
   constexpr std::uint64_t kLow7 = 0x0101010101010101ull * 0x7F;
   const std::uint64_t x = block ^ pattern;
   return ~(((x & kLow7) + kLow7) | x | kLow7);
+}
+
+// True when one of the eight bytes at `data` is a CR or an LF.
+inline bool HasLineBreakByte(const char* data) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+  std::uint64_t block;
+  std::memcpy(&block, data, 8);
+  return (EqualBytes(block, kOnes * '\r') | EqualBytes(block, kOnes * '\n')) != 0;
 }
 
 // Position of the first `byte` of `text` at or after `from`, or the text's size when there is
