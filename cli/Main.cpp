@@ -3,6 +3,7 @@
 //
 // Only I/O lives here; loading, the run command and the encodings are the shared document code.
 #include <algorithm>
+#include <exception>
 #include <atomic>
 #include <iostream>
 #include <new>
@@ -109,6 +110,7 @@ TmRunControl RunControlOf(const CommandLine& commandLine, const StopOnSignal& st
   TmRunControl control;
   control.Cancel = stop.Flag();
   control.Jobs = commandLine.Jobs;
+  control.Budget = commandLine.Budget;
   return control;
 }
 
@@ -119,6 +121,11 @@ int ReportStopped() {
   return kExitStoppedBySignal + (signalNumber != 0 ? signalNumber : kInterruptSignal);
 }
 
+// The document's name where a message names a place in it.
+std::string NameInMessages(const CommandLine& commandLine) {
+  return commandLine.File.empty() ? "<stdin>" : commandLine.File;
+}
+
 // --check: the warnings of the document as it stands; nothing is run or written.
 int Check(const CommandLine& commandLine) {
   DocumentText document;
@@ -127,8 +134,7 @@ int Check(const CommandLine& commandLine) {
   if (commandLine.Output == OutputKind::Json) {
     return PrintToStandardOutput(FormatWarningsJson(warnings));
   }
-  const std::string file = commandLine.File.empty() ? "<stdin>" : commandLine.File;
-  return PrintToStandardOutput(FormatWarnings(file, warnings, document.Encoding));
+  return PrintToStandardOutput(FormatWarnings(NameInMessages(commandLine), warnings, document.Encoding));
 }
 
 // How many questions' outcomes a streamed printout describes at a time.
@@ -159,7 +165,9 @@ int RunStreamed(const CommandLine& commandLine, DocumentText& document) {
     OutcomeReader reader(engine, document.Lines.Text(), answers);
     while (reader.Next(kOutcomesAtATime, outcomes)) {
       for (const QuestionOutcome& outcome : outcomes) {
-        if (outcome.Answer.CutShort) std::cerr << FormatCutShortNotice(outcome, document.Encoding);
+        if (outcome.Answer.CutShort) {
+          std::cerr << FormatCutShortNotice(NameInMessages(commandLine), outcome, document.Encoding);
+        }
       }
     }
   }
@@ -225,7 +233,9 @@ int Run(const CommandLine& commandLine) {
   const ExplainedRun* explained = commandLine.Explain ? &summary.Explanations : nullptr;
 
   for (const QuestionOutcome& outcome : summary.Outcomes) {
-    if (outcome.Answer.CutShort) std::cerr << FormatCutShortNotice(outcome, document.Encoding);
+    if (outcome.Answer.CutShort) {
+      std::cerr << FormatCutShortNotice(NameInMessages(commandLine), outcome, document.Encoding);
+    }
   }
   std::cerr.flush();
 
@@ -255,10 +265,16 @@ int Run(const CommandLine& commandLine) {
       if (commandLine.InPlace) return kExitSuccess;
       return WriteDocumentToStandardOutput(document);
     case OutputKind::AnswerLines:
-      return PrintToStandardOutput(
-          FormatAnswerLines(summary.Outcomes, document.Encoding, explained));
-    case OutputKind::Json:
-      return PrintToStandardOutput(FormatAnswersJson(summary.Outcomes, explained));
+    case OutputKind::Json: {
+      // Written as they are made: with explanations they can be far larger than the document.
+      int writeError = 0;
+      const ByteWriter write = StandardOutputWriter(writeError);
+      const bool written =
+          commandLine.Output == OutputKind::Json
+              ? WriteAnswersJson(summary.Outcomes, explained, write)
+              : WriteOutcomeLines(summary.Outcomes, document.Encoding, explained, write);
+      return written ? kExitSuccess : ReportWriteFailure(writeError);
+    }
   }
   return kExitSuccess;
 }
@@ -294,6 +310,13 @@ int main(int argc, char** argv) {
   } catch (const std::bad_alloc&) {
     // Said without allocating: there may be no memory left to build a message in.
     WriteStandardError("mirvak: out of memory\n");
+    return kExitFileFailure;
+  } catch (const std::exception& failure) {
+    // Whatever the system refused, the user is told why, and the exit status says it failed.
+    WriteStandardError("mirvak: " + std::string(failure.what()) + "\n");
+    return kExitFileFailure;
+  } catch (...) {
+    WriteStandardError("mirvak: the run failed for a reason the system did not give\n");
     return kExitFileFailure;
   }
 }
