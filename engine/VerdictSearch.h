@@ -95,11 +95,12 @@ namespace mirvak {
 
 // Units of work one question's search may spend: a position scanned, a record, a word of a tail
 // hashed, a word of the rule moved or hashed on the way down or up. A search of
-// kMaxRecordsPerQuestion records spends 4 million of them over rules of two words and 10 million
-// over rules of twenty-one, so such searches stay within it; a search of rules of a thousand words
-// that runs into it has looked at some tens of thousands of records, and took less time than a
-// search of kMaxRecordsPerQuestion records of short rules does.
-inline constexpr std::size_t kMaxWorkPerQuestion = 12'000'000;
+// kMaxRecordsPerQuestion records spends about 4 million of them over rules of two words and about
+// 8 million over rules of thirteen, so such searches stay within it and are decided exactly as the
+// literal expansion decides them; a search of rules of a thousand words that runs into it has
+// looked at some tens of thousands of records, and took less time than a search of
+// kMaxRecordsPerQuestion records of short rules does.
+inline constexpr std::size_t kMaxWorkPerQuestion = 10'000'000;
 
 // The statements laid out for the walk, read-only once made, so that searches on several threads
 // share one. A record costs little arithmetic; what it waits for is memory, since each rewritten

@@ -224,7 +224,7 @@ TEST(VerdictSearchTest, SmallDocumentsAreSearchedToTheRecordBound) {
        TmVerdict::Maybe, false, 590'490},
       {"maybe after 1,948,617 records", {TmRule{kP, kQ}, TmRule{kP, kR}, TmRule{kQ, kQ}}, 11,
        TmVerdict::Maybe, false, 1'948'617},
-      {"cut short at the record bound", {TmRule{kP, kQ}, TmRule{kP, kR}}, 20, TmVerdict::Maybe,
+      {"cut short at the record bound", {TmRule{kP, kQ}, TmRule{kP, kR}}, 12, TmVerdict::Maybe,
        true, kMaxRecordsPerQuestion},
   };
   for (const Case& c : cases) {
