@@ -33,13 +33,26 @@ constexpr int kExitBadUsage = 2;
 constexpr int kExitStoppedBySignal = 128;
 constexpr int kInterruptSignal = 2;
 
-int ReportFailure(const std::string& message) {
-  std::cerr << "mirvak: " << FailureText(message) << '\n';
+// mirvak: NAME: REASON, as grep, sed and jq report a file they cannot use. NAME is the file as
+// the user named it, or "standard input" or "standard output".
+int ReportFileFailure(std::string_view name, std::string_view reason) {
+  std::string line = "mirvak: ";
+  line.append(name).append(": ").append(reason).append("\n");
+  WriteStandardError(line);
   return kExitFileFailure;
 }
 
+constexpr std::string_view kStandardInput = "standard input";
+constexpr std::string_view kStandardOutput = "standard output";
+
 int ReportWriteFailure(int errorCode) {
-  return ReportFailure("Cannot write standard output. " + SystemErrorText(errorCode));
+  return ReportFileFailure(kStandardOutput, SystemReason(errorCode));
+}
+
+// A write to standard output failed: for want of room (`writeError`), or, with `error`, because
+// the document's encoding cannot hold its text.
+int ReportOutputFailure(const std::string& error, int writeError) {
+  return error.empty() ? ReportWriteFailure(writeError) : ReportFileFailure(kStandardOutput, error);
 }
 
 int PrintToStandardOutput(std::string_view bytes) {
@@ -66,25 +79,25 @@ int WriteDocumentToStandardOutput(const DocumentText& document) {
   if (document.Lines.WriteLines(write, document.LineBreak, document.Encoding, error)) {
     return kExitSuccess;
   }
-  return error.empty() ? ReportWriteFailure(writeError) : ReportFailure(error);
+  return ReportOutputFailure(error, writeError);
 }
 
 bool LoadInput(const CommandLine& commandLine, DocumentText& document) {
   std::string error;
   if (!commandLine.File.empty()) {
     if (LoadDocumentText(commandLine.File, document, error)) return true;
-    ReportFailure(error);
+    ReportFileFailure(commandLine.File, FailureReason(error));
     return false;
   }
   std::string bytes;
   const PlatformResult read = ReadStandardInput(bytes);
   if (!read.Ok()) {
-    ReportFailure("Cannot read standard input. " + SystemErrorText(read.ErrorCode));
+    ReportFileFailure(kStandardInput, SystemReason(read.ErrorCode));
     return false;
   }
   std::optional<DocumentText> parsed = ParseDocumentText(std::move(bytes));
   if (!parsed) {
-    ReportFailure("Cannot read standard input. " + std::string(kNotValidUtf16));
+    ReportFileFailure(kStandardInput, kNotValidUtf16);
     return false;
   }
   document = std::move(*parsed);
@@ -180,7 +193,7 @@ int RunStreamed(const CommandLine& commandLine, DocumentText& document) {
     };
     if (WriteDocumentTextFile(commandLine.File, document, answerLines, error) !=
         WriteResult::Written) {
-      return ReportFailure(error);
+      return ReportFileFailure(commandLine.File, FailureReason(error));
     }
   }
 
@@ -198,7 +211,7 @@ int RunStreamed(const CommandLine& commandLine, DocumentText& document) {
   if (commandLine.InPlace) return kExitSuccess;
   std::string error;
   if (!document.Lines.WriteLines(write, document.LineBreak, document.Encoding, error)) {
-    return error.empty() ? ReportWriteFailure(writeError) : ReportFailure(error);
+    return ReportOutputFailure(error, writeError);
   }
   if (!WriteAnswerLines(engine, answers, document.LineBreak, document.Encoding, write)) {
     return ReportWriteFailure(writeError);
@@ -242,7 +255,7 @@ int Run(const CommandLine& commandLine) {
   if (commandLine.InPlace) {
     std::string error;
     if (WriteDocumentTextFile(commandLine.File, document, error) != WriteResult::Written) {
-      return ReportFailure(error);
+      return ReportFileFailure(commandLine.File, FailureReason(error));
     }
   }
 

@@ -723,19 +723,14 @@ TEST_F(MirvakCli, AFileThatCannotBeOpenedExitsWithOneAndTheSystemsReason) {
   const std::string missing = (folder_ / "missing.txt").string();
   const std::string folder = (folder_ / "folder").string();
   const std::vector<Case> cases = {
-      {"missing, relative name",
-       {"missing.txt"},
-       "mirvak: Cannot open file \"" + missing + "\". No such file or directory.\n"},
-      {"missing, full path",
-       {"--answers", missing},
-       "mirvak: Cannot open file \"" + missing + "\". No such file or directory.\n"},
-      {"missing, in place",
-       {"-i", "missing.txt"},
-       "mirvak: Cannot open file \"" + missing + "\". No such file or directory.\n"},
-      {"a folder", {"folder"}, "mirvak: Cannot open file \"" + folder + "\". Is a directory.\n"},
-      {"a folder, in place",
-       {"--json", "-i", "folder"},
-       "mirvak: Cannot open file \"" + folder + "\". Is a directory.\n"},
+      {"missing, relative name", {"missing.txt"},
+       "mirvak: missing.txt: No such file or directory\n"},
+      {"missing, full path", {"--answers", missing},
+       "mirvak: " + missing + ": No such file or directory\n"},
+      {"missing, in place", {"-i", "missing.txt"},
+       "mirvak: missing.txt: No such file or directory\n"},
+      {"a folder", {"folder"}, "mirvak: folder: Is a directory\n"},
+      {"a folder, in place", {"--json", "-i", "folder"}, "mirvak: folder: Is a directory\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -757,8 +752,7 @@ TEST_F(MirvakCli, InPlaceIntoAFolderThatCannotBeWrittenExitsWithOneAndKeepsTheFi
   const ProcessResult result = Mirvak({"-i", "locked/doc.txt"}, {}, /*withoutRoot=*/true);
   if (const std::string reason = CouldNotStart(result); !reason.empty()) GTEST_SKIP() << reason;
   ExpectExit(result, 1);
-  EXPECT_EQ(result.Err,
-            "mirvak: Cannot write file \"" + document.string() + "\". Permission denied.\n");
+  EXPECT_EQ(result.Err, "mirvak: locked/doc.txt: Permission denied\n");
   EXPECT_EQ(result.Out, "");
   EXPECT_EQ(ReadFile(document), before);
   EXPECT_EQ(std::distance(fs::directory_iterator(folder_ / "locked"), fs::directory_iterator()), 1);
@@ -774,8 +768,8 @@ TEST_F(MirvakCli, WhatIsNotARegularFileIsRefusedAtOnce) {
     std::string path;
   };
   const std::vector<Case> cases = {
-      {"a FIFO without a writer", {"fifo"}, fifo.string()},
-      {"a FIFO, in place", {"-i", "fifo"}, fifo.string()},
+      {"a FIFO without a writer", {"fifo"}, "fifo"},
+      {"a FIFO, in place", {"-i", "fifo"}, "fifo"},
       {"a character device", {"--answers", "/dev/null"}, "/dev/null"},
       {"a character device, in place", {"-i", "/dev/null"}, "/dev/null"},
   };
@@ -783,8 +777,7 @@ TEST_F(MirvakCli, WhatIsNotARegularFileIsRefusedAtOnce) {
     SCOPED_TRACE(c.name);
     const ProcessResult result = Mirvak(c.arguments);
     ExpectExit(result, 1);
-    EXPECT_EQ(result.Err,
-              "mirvak: Cannot open file \"" + c.path + "\". It is not a regular file.\n");
+    EXPECT_EQ(result.Err, "mirvak: " + c.path + ": It is not a regular file\n");
     EXPECT_EQ(result.Out, "");
   }
   EXPECT_TRUE(fs::is_fifo(fifo));
@@ -801,8 +794,7 @@ TEST_F(MirvakCli, InPlaceRefusesAFileTheUserMayNotWriteInAWritableFolder) {
   const ProcessResult result = Mirvak({"-i", "open/doc.txt"}, {}, /*withoutRoot=*/true);
   if (const std::string reason = CouldNotStart(result); !reason.empty()) GTEST_SKIP() << reason;
   ExpectExit(result, 1);
-  EXPECT_EQ(result.Err,
-            "mirvak: Cannot write file \"" + document.string() + "\". Permission denied.\n");
+  EXPECT_EQ(result.Err, "mirvak: open/doc.txt: Permission denied\n");
   EXPECT_EQ(ReadFile(document), before);
   EXPECT_EQ(fs::status(document).permissions(), fs::perms(0444));
   EXPECT_EQ(std::distance(fs::directory_iterator(folder_ / "open"), fs::directory_iterator()), 1);
@@ -850,14 +842,13 @@ TEST_F(MirvakCli, InvalidUtf16IsRefusedAndTheFileKept) {
   const fs::path document = WriteFile("doc.txt", before);
   ProcessResult result = Mirvak({"-i", "doc.txt"});
   ExpectExit(result, 1);
-  EXPECT_EQ(result.Err, "mirvak: Cannot open file \"" + document.string() +
-                            "\". It is not valid UTF-16 text.\n");
+  EXPECT_EQ(result.Err, "mirvak: doc.txt: It is not valid UTF-16 text\n");
   EXPECT_EQ(result.Out, "");
   EXPECT_EQ(ReadFile(document), before);
 
   result = Mirvak({}, before);
   ExpectExit(result, 1);
-  EXPECT_EQ(result.Err, "mirvak: Cannot read standard input. It is not valid UTF-16 text.\n");
+  EXPECT_EQ(result.Err, "mirvak: standard input: It is not valid UTF-16 text\n");
   EXPECT_EQ(result.Out, "");
 }
 
@@ -867,7 +858,7 @@ TEST_F(MirvakCli, HelpAndVersionExitWithOneWhenTheyCannotBeWritten) {
     SCOPED_TRACE(option);
     const ProcessResult result = Shell("exec \"$0\" " + std::string(option) + " > /dev/full");
     ExpectExit(result, 1);
-    EXPECT_EQ(result.Err, "mirvak: Cannot write standard output. No space left on device.\n");
+    EXPECT_EQ(result.Err, "mirvak: standard output: No space left on device\n");
   }
 }
 
@@ -1368,7 +1359,7 @@ TEST_F(MirvakCli, CheckOfAFileThatCannotBeReadExitsWithOne) {
   const ProcessResult result = Mirvak({"--check", "missing.txt"});
   ExpectExit(result, 1);
   EXPECT_EQ(result.Out, "");
-  EXPECT_TRUE(result.Err.starts_with("mirvak: Cannot open file")) << result.Err;
+  EXPECT_EQ(result.Err, "mirvak: missing.txt: No such file or directory\n");
 }
 
 TEST_F(MirvakCli, CheckDoesNotCombineWithRunOptions) {
