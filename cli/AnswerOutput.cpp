@@ -291,13 +291,17 @@ std::string FormatWarnings(std::string_view file, const std::vector<DocumentWarn
   return out;
 }
 
-std::string FormatWarningsJson(const std::vector<DocumentWarning>& warnings) {
+std::string FormatWarningsJson(std::string_view file, const std::vector<DocumentWarning>& warnings) {
   return JsonObjectLines(warnings.size(), [&](std::string& json, std::size_t i) {
     const DocumentWarning& warning = warnings[i];
-    json += "\"line\": ";
+    json += "\"file\": ";
+    AppendJsonString(json, file);
+    json += ", \"line\": ";
     AppendNumber(json, static_cast<std::size_t>(warning.Line));
     json += ", \"column\": ";
     AppendNumber(json, static_cast<std::size_t>(warning.Column));
+    json += ", \"code\": ";
+    AppendJsonString(json, warning.Code);
     json += ", \"message\": ";
     AppendJsonString(json, warning.Message);
   });

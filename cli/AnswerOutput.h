@@ -67,8 +67,9 @@ bool WriteExplainedDocument(std::string_view text, const std::vector<QuestionOut
 std::string FormatWarnings(std::string_view file, const std::vector<DocumentWarning>& warnings,
                            TextEncoding encoding);
 
-// A JSON array of {"line": L, "column": C, "message": "..."}, ending with "\n".
-std::string FormatWarningsJson(const std::vector<DocumentWarning>& warnings);
+// A JSON array of {"file": "FILE", "line": L, "column": C, "code": "...", "message": "..."},
+// ending with "\n". The file name is given as it was named, in UTF-8 where it is valid UTF-8.
+std::string FormatWarningsJson(std::string_view file, const std::vector<DocumentWarning>& warnings);
 
 // FILE:LINE:COLUMN: note: the search for question N ("<question>") was cut short by its
 // <bound> bound; answered maybe

@@ -33,6 +33,7 @@ struct CommandLine {
   std::uint64_t Budget = kDefaultRunBudget;
   bool Explain = false;  // each answer printed is followed by its explanation
   bool Check = false;    // print the document's warnings instead of running it
+  bool Verify = false;   // tell whether a run would change FILE, without writing it
   std::string File;      // empty when the document comes from standard input
   std::string Problem;   // what is wrong with the arguments, for BadUsage
 };

@@ -17,6 +17,7 @@
 #include "cli/CommandLine.h"
 #include "document/Document.h"
 #include "document/DocumentCheck.h"
+#include "document/LineDiff.h"
 #include "document/Platform.h"
 #include "document/RunCommand.h"
 #include "engine/Explanation.h"
@@ -29,6 +30,8 @@ namespace {
 constexpr int kExitSuccess = 0;
 constexpr int kExitFileFailure = 1;
 constexpr int kExitBadUsage = 2;
+// --check found a warning, or --verify found answers that a run would change.
+constexpr int kExitWarnings = 1;
 // Like a shell reports a program a signal ended: 128 plus the signal's number.
 constexpr int kExitStoppedBySignal = 128;
 constexpr int kInterruptSignal = 2;
@@ -144,10 +147,13 @@ int Check(const CommandLine& commandLine) {
   DocumentText document;
   if (!LoadInput(commandLine, document)) return kExitFileFailure;
   const std::vector<DocumentWarning> warnings = CheckDocument(document.Lines.Text());
-  if (commandLine.Output == OutputKind::Json) {
-    return PrintToStandardOutput(FormatWarningsJson(warnings));
-  }
-  return PrintToStandardOutput(FormatWarnings(NameInMessages(commandLine), warnings, document.Encoding));
+  const int printed = PrintToStandardOutput(
+      commandLine.Output == OutputKind::Json
+          ? FormatWarningsJson(NameInMessages(commandLine), warnings)
+          : FormatWarnings(NameInMessages(commandLine), warnings, document.Encoding));
+  if (printed != kExitSuccess) return printed;
+  // So that a script, a CI job or a commit hook can fail on a warning.
+  return warnings.empty() ? kExitSuccess : kExitWarnings;
 }
 
 // How many questions' outcomes a streamed printout describes at a time.
@@ -219,10 +225,52 @@ int RunStreamed(const CommandLine& commandLine, DocumentText& document) {
   return kExitSuccess;
 }
 
+// --verify: whether a run would change FILE. Nothing is written to FILE; standard output gets
+// the lines a run would change, when it would.
+int Verify(const CommandLine& commandLine, DocumentText& document) {
+  std::string before;
+  {
+    FileStamp stamp;
+    std::string error;
+    if (!ReadWholeFile(commandLine.File, before, stamp, error)) {
+      return ReportFileFailure(commandLine.File, FailureReason(error));
+    }
+  }
+  TMirvak2 engine;
+  std::vector<TmAnswer> answers;
+  RunSummary summary;
+  {
+    const StopOnSignal stop;
+    const TmRunControl control = RunControlOf(commandLine, stop);
+    const TmAnswerSink keep = [&answers](std::span<const TmAnswer> chunk) {
+      answers.insert(answers.end(), chunk.begin(), chunk.end());
+    };
+    summary = RunCommand(engine, document.Lines, keep, &control);
+  }
+  if (summary.Cancelled || StopSignal() != 0) return ReportStopped();
+  // The very bytes that --in-place would write.
+  std::string after;
+  const ByteWriter collect = [&after](std::string_view bytes) {
+    after += bytes;
+    return true;
+  };
+  std::string error;
+  if (!document.Lines.WriteLines(collect, document.LineBreak, document.Encoding, error) ||
+      !WriteAnswerLines(engine, answers, document.LineBreak, document.Encoding, collect)) {
+    return ReportFileFailure(commandLine.File, error);
+  }
+  if (after == before) return kExitSuccess;
+  const int printed = PrintToStandardOutput(commandLine.File +
+                                            ": a run would change these lines:\n" +
+                                            ShortLineDiff(before, after));
+  return printed != kExitSuccess ? printed : kExitWarnings;
+}
+
 int Run(const CommandLine& commandLine) {
   if (commandLine.Check) return Check(commandLine);
   DocumentText document;
   if (!LoadInput(commandLine, document)) return kExitFileFailure;
+  if (commandLine.Verify) return Verify(commandLine, document);
   if (!commandLine.Explain && commandLine.Output != OutputKind::Json) {
     return RunStreamed(commandLine, document);
   }

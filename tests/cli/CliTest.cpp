@@ -1292,7 +1292,7 @@ TEST_F(MirvakCli, CheckPrintsOneWarningPerFinding) {
       "my notes\n";
   WriteFile("doc.txt", document);
   ProcessResult result = Mirvak({"--check", "doc.txt"});
-  ExpectSuccess(result);
+  ExpectExit(result, 1);  // it printed warnings
   EXPECT_EQ(result.Out,
             "doc.txt:1:18: warning: this sentence has no content words, so it settles every "
             "question: every answer becomes yes\n"
@@ -1316,12 +1316,19 @@ TEST_F(MirvakCli, CheckPrintsOneWarningPerFinding) {
   EXPECT_EQ(ReadFile(folder_ / "doc.txt"), document);
 
   result = Mirvak({"--json", "--check", "doc.txt"});
-  ExpectSuccess(result);
-  EXPECT_TRUE(result.Out.starts_with(
-      "[\n  {\"line\": 1, \"column\": 18, \"message\": \"this sentence has no content words"))
+  ExpectExit(result, 1);
+  EXPECT_TRUE(result.Out.starts_with("[\n  {\"file\": \"doc.txt\", \"line\": 1, \"column\": 18, "
+                                     "\"code\": \"empty-statement\", \"message\": \"this sentence "
+                                     "has no content words"))
       << result.Out;
-  EXPECT_NE(result.Out.find("  {\"line\": 11, \"column\": 1, \"message\": \"this line below the "
-                            "answers marker is not an answer, so the next run deletes it\"}\n]\n"),
+  // Each kind of warning has its code.
+  for (const char* code : {"\"one-word-statement\"", "\"growing-statement\"",
+                           "\"empty-question\"", "\"marker-lookalike\""}) {
+    EXPECT_NE(result.Out.find(code), std::string::npos) << code;
+  }
+  EXPECT_NE(result.Out.find("  {\"file\": \"doc.txt\", \"line\": 11, \"column\": 1, \"code\": "
+                            "\"not-an-answer\", \"message\": \"this line below the answers marker "
+                            "is not an answer, so the next run deletes it\"}\n]\n"),
             std::string::npos)
       << result.Out;
 }
@@ -1333,7 +1340,7 @@ TEST_F(MirvakCli, CheckPlacesEveryWarningOfALongLine) {
   constexpr int kSentences = 500000;
   WriteFile("dots.txt", std::string(kSentences, '.') + "\n");
   const ProcessResult result = Mirvak({"--check", "dots.txt"});
-  ExpectSuccess(result);
+  ExpectExit(result, 1);
   EXPECT_EQ(std::count(result.Out.begin(), result.Out.end(), '\n'), kSentences);
   EXPECT_TRUE(result.Out.starts_with("dots.txt:1:1: warning: ")) << result.Out.substr(0, 80);
   const std::size_t last = result.Out.rfind("dots.txt:");
@@ -1351,8 +1358,89 @@ TEST_F(MirvakCli, CheckOfACleanDocumentPrintsNothing) {
   ExpectSuccess(result);
   EXPECT_EQ(result.Out, "[]\n");
   result = Mirvak({"--check"}, "dogs.\n");
-  ExpectSuccess(result);
+  ExpectExit(result, 1);
   EXPECT_TRUE(result.Out.starts_with("<stdin>:1:1: warning: ")) << result.Out;
+}
+
+// --verify tells whether a run would change FILE, for a CI job or a commit hook: 0 when the answers
+// are up to date, 1 with the lines a run would change when they are not. FILE is never written.
+TEST_F(MirvakCli, VerifyTellsWhetherTheAnswersAreUpToDate) {
+  const std::string fresh = "cats are animals.\r\nare cats animals?\r\n";
+  WriteFile("doc.txt", fresh);
+  ProcessResult result = Mirvak({"--verify", "doc.txt"});
+  ExpectExit(result, 1);
+  EXPECT_EQ(result.Out,
+            "doc.txt: a run would change these lines:\n+\n+" + kMarker +
+                "\n+\n+are cats animals? - yes\n");
+  EXPECT_EQ(ReadFile(folder_ / "doc.txt"), fresh);
+
+  ExpectSuccess(Mirvak({"-i", "doc.txt"}));
+  const std::string answered = ReadFile(folder_ / "doc.txt");
+  result = Mirvak({"--verify", "doc.txt"});
+  ExpectSuccess(result);
+  EXPECT_EQ(result.Out, "");
+
+  // A statement changed above the answers changes its answer.
+  WriteFile("doc.txt", "cats are plants.\r\n" + answered.substr(answered.find("are cats animals?")));
+  result = Mirvak({"--verify", "doc.txt"});
+  ExpectExit(result, 1);
+  EXPECT_EQ(result.Out, "doc.txt: a run would change these lines:\n"
+                        "-are cats animals? - yes\n"
+                        "+are cats animals? - maybe\n");
+
+  for (const std::vector<std::string>& arguments : std::vector<std::vector<std::string>>{
+           {"--verify"}, {"--verify", "-i", "doc.txt"}, {"--verify", "--check", "doc.txt"}}) {
+    SCOPED_TRACE(arguments.back());
+    ExpectExit(Mirvak(arguments), 2);
+  }
+}
+
+// Options as getopt_long takes them: short ones together in one argument, a value stuck to its
+// option or in the next argument, and long ones shortened to any beginning that names no other.
+TEST_F(MirvakCli, OptionsCombineAndShortenAsOtherToolsAllow) {
+  WriteFile("doc.txt", "cats are animals.\nare cats animals?\n");
+  const ProcessResult answers = Mirvak({"--answers", "doc.txt"});
+  ExpectSuccess(answers);
+  struct Case {
+    const char* name;
+    std::vector<std::string> arguments;
+  };
+  const Case same[] = {
+      {"shortened", {"--ans", "doc.txt"}},
+      {"shortened with values", {"--jo=2", "--bud", "5M", "--answ", "doc.txt"}},
+      {"a value stuck to -j", {"-j2", "--answers", "doc.txt"}},
+  };
+  for (const Case& c : same) {
+    SCOPED_TRACE(c.name);
+    const ProcessResult result = Mirvak(c.arguments);
+    ExpectSuccess(result);
+    EXPECT_EQ(result.Out, answers.Out);
+  }
+  EXPECT_EQ(Mirvak({"-v"}).Out, Mirvak({"--version"}).Out);
+  EXPECT_EQ(Mirvak({"--vers"}).Out, Mirvak({"--version"}).Out);
+
+  WriteFile("in-place.txt", "cats are animals.\nare cats animals?\n");
+  ExpectSuccess(Mirvak({"-ij2", "in-place.txt"}));
+  EXPECT_EQ(ReadFile(folder_ / "in-place.txt"), ReadFile(folder_ / "doc.txt") + "\n" + kMarker +
+                                                    "\n\nare cats animals? - yes\n");
+
+  struct Bad {
+    std::vector<std::string> arguments;
+    const char* problem;
+  };
+  const Bad bad[] = {
+      {{"--ver"}, "option \"--ver\" is ambiguous: it may be --verify, --version"},
+      {{"--j=2", "doc.txt"}, "option \"--j\" is ambiguous: it may be --json, --jobs"},
+      {{"--nothing"}, "unknown option \"--nothing\""},
+      {{"-ix", "doc.txt"}, "unknown option \"-x\""},
+      {{"--json=yes", "doc.txt"}, "--json takes no value"},
+  };
+  for (const Bad& b : bad) {
+    SCOPED_TRACE(b.problem);
+    const ProcessResult result = Mirvak(b.arguments);
+    ExpectExit(result, 2);
+    EXPECT_TRUE(result.Err.starts_with("mirvak: "s + b.problem + "\n")) << result.Err;
+  }
 }
 
 TEST_F(MirvakCli, CheckOfAFileThatCannotBeReadExitsWithOne) {
