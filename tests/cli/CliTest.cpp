@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -1440,6 +1441,55 @@ TEST_F(MirvakCli, OptionsCombineAndShortenAsOtherToolsAllow) {
     const ProcessResult result = Mirvak(b.arguments);
     ExpectExit(result, 2);
     EXPECT_TRUE(result.Err.starts_with("mirvak: "s + b.problem + "\n")) << result.Err;
+  }
+}
+
+// What the program says it takes, the manual page and the shell's completion must agree: every
+// long option of the help is in both, and every short one too.
+TEST_F(MirvakCli, TheManualAndTheCompletionKnowEveryOptionOfTheHelp) {
+  const ProcessResult help = Mirvak({"--help"});
+  ExpectSuccess(help);
+  const std::string manual = ReadFile(fs::path(MIRVAK_SOURCE_DIR) / "packaging" / "mirvak.1");
+  const std::string completion =
+      ReadFile(fs::path(MIRVAK_SOURCE_DIR) / "packaging" / "mirvak.bash-completion");
+  ASSERT_FALSE(manual.empty());
+  ASSERT_FALSE(completion.empty());
+  std::vector<std::string> options;
+  // Options are the words of the help that begin with "-" and a letter, or "--" and a letter.
+  const std::string& text = help.Out;
+  for (std::size_t at = text.find('-'); at != std::string::npos; at = text.find('-', at + 1)) {
+    if (at > 0 && text[at - 1] != ' ') continue;
+    std::size_t end = at + 1;
+    if (end < text.size() && text[end] == '-') ++end;
+    if (end >= text.size() || !std::islower(static_cast<unsigned char>(text[end]))) continue;
+    while (end < text.size() && (std::islower(static_cast<unsigned char>(text[end])) ||
+                                 text[end] == '-')) {
+      ++end;
+    }
+    const std::string option = text.substr(at, end - at);
+    // A short option is one letter.
+    if (option[1] != '-' && option.size() != 2) continue;
+    if (std::find(options.begin(), options.end(), option) == options.end()) {
+      options.push_back(option);
+    }
+  }
+  for (const char* expected : {"--in-place", "--budget", "--explain", "--check", "--verify", "-j"}) {
+    EXPECT_NE(std::find(options.begin(), options.end(), expected), options.end()) << expected;
+  }
+  for (const std::string& option : options) {
+    SCOPED_TRACE(option);
+    // roff writes a hyphen of an option as "\-".
+    std::string inRoff;
+    for (char c : option) inRoff += c == '-' ? "\\-" : std::string(1, c);
+    EXPECT_NE(manual.find(inRoff), std::string::npos) << "the manual page";
+    // A word of the completion's list, which stands in quotes.
+    bool listed = false;
+    for (const char* before : {" ", "\""}) {
+      for (const char* after : {" ", "\""}) {
+        listed = listed || completion.find(before + option + after) != std::string::npos;
+      }
+    }
+    EXPECT_TRUE(listed) << "the completion";
   }
 }
 
