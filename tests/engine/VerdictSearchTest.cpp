@@ -5,6 +5,7 @@
 // statement that grows without end are compared on the questions whose expansion still ends.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <random>
 #include <sstream>
 
@@ -263,6 +264,30 @@ TEST(VerdictSearchTest, LongRulesAreBoundedByTheirWork) {
   EXPECT_LT(search.RecordsSeen(), kMaxRecordsPerQuestion / 10);
   EXPECT_GT(search.WorkSpent(), kMaxWorkPerQuestion);
   EXPECT_LE(search.WorkSpent(), kMaxWorkPerQuestion + 2 * kMaxExpandedRuleLength);
+}
+
+// A search looks at its cancel flag from within, not only between questions: once the flag is
+// set it stops after a few thousand steps, where this question would look at millions of records
+// before any bound it has here.
+TEST(VerdictSearchTest, ACancelledSearchStopsFromWithin) {
+  constexpr TmWord kP = 0, kQ = 1, kR = 2, kZ = 3;
+  TMirvak2 engine;
+  engine.Facts.Add(TmRule{kP, kQ}.Items);
+  engine.Facts.Add(TmRule{kP, kR}.Items);
+  TmRule question;
+  question.Items.assign(20, kP);
+  question.Items.push_back(kZ);
+  const std::atomic<bool> cancel{true};
+  TmVerdictSearch search(engine.Facts, kZ + 1, kMaxRecordsPerQuestion, std::size_t{1} << 40);
+  search.SetCancel(&cancel);
+  search.Search(question);
+  EXPECT_LT(search.RecordsSeen(), 100'000u);
+  EXPECT_LT(search.WorkSpent(), std::size_t{1} << 20);
+
+  // The same search without the flag goes on to its record bound.
+  TmVerdictSearch uncancelled(engine.Facts, kZ + 1, kMaxRecordsPerQuestion, std::size_t{1} << 40);
+  uncancelled.Search(question);
+  EXPECT_EQ(uncancelled.RecordsSeen(), kMaxRecordsPerQuestion);
 }
 
 // One search answers question after question with the state the last one left: a path of a

@@ -257,6 +257,25 @@ TEST(Vocabulary, WordsAreToldApartPastTheirFirstEightBytes) {
 
 namespace {
 
+// SipHash-1-3 under the all-zero key gives the values published for it, so the function is the
+// one named and not merely some keyed hash.
+TEST(KeyedHash, SipHash13GivesThePublishedValues) {
+  const TmHashKey zero{0, 0};
+  struct Case {
+    std::string_view input;
+    std::uint64_t hash;
+  };
+  const Case kCases[] = {
+      {"", 0xd1fba762150c532cull},
+      {"siphash", 0x8264ceeccb16bcbeull},
+      {"digest-sip_hash", 0xce31007e34130c0aull},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(std::string(c.input));
+    EXPECT_EQ(SipHash13(zero, c.input), c.hash);
+  }
+}
+
 TEST(KeyedHash, DependsOnTheKeyAndOnEveryByteAndTheLength) {
   const TmHashKey keyA{0x0706050403020100ull, 0x0F0E0D0C0B0A0908ull};
   const TmHashKey keyB{0x0706050403020100ull, 0x0F0E0D0C0B0A0909ull};
