@@ -13,7 +13,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "engine/FoldCase.h"
+#include "base/FoldCase.h"
 
 namespace mirvak {
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "document/Document.h"
-#include "engine/LineBreaks.h"
+#include "base/LineBreaks.h"
 
 namespace mirvak {
 

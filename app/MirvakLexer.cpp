@@ -11,8 +11,8 @@
 #include <cstring>
 
 #include "document/LineList.h"
-#include "engine/FoldCase.h"
-#include "engine/LineBreaks.h"
+#include "base/FoldCase.h"
+#include "base/LineBreaks.h"
 #include "engine/Mirvak2.h"
 
 namespace mirvak {

@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "engine/Explanation.h"
-#include "engine/LineBreaks.h"
+#include "base/LineBreaks.h"
 
 namespace mirvak {
 

@@ -1,4 +1,4 @@
-# Writes the case folding table that engine/FoldCase.cpp folds with, from the Unicode Character
+# Writes the case folding table that base/FoldCase.cpp folds with, from the Unicode Character
 # Database's CaseFolding.txt: its common (C) and full (F) mappings, which together are Unicode's
 # full case folding. The table is made from the data files at configure time, so every platform's
 # build folds from the same table.

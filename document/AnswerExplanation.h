@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "engine/Explanation.h"
-#include "engine/LargeBlocks.h"
+#include "base/LargeBlocks.h"
 #include "engine/Mirvak2.h"
 
 namespace mirvak {

@@ -5,7 +5,7 @@
 #include <system_error>
 
 #include "document/LineList.h"
-#include "engine/FoldCase.h"
+#include "base/FoldCase.h"
 
 namespace mirvak {
 

@@ -14,7 +14,7 @@
 #include "document/Platform.h"
 #include "document/TextCodec.h"
 #include "document/TextLineList.h"
-#include "engine/LineBreaks.h"
+#include "base/LineBreaks.h"
 
 namespace mirvak {
 

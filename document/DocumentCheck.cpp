@@ -6,7 +6,7 @@
 
 #include "document/LineList.h"
 #include "document/TextPositions.h"
-#include "engine/LineBreaks.h"
+#include "base/LineBreaks.h"
 #include "engine/Mirvak2.h"
 #include "engine/Warnings.h"
 

@@ -1,6 +1,6 @@
 #include "document/LineList.h"
 
-#include "engine/FoldCase.h"
+#include "base/FoldCase.h"
 
 namespace mirvak {
 

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/LineBreaks.h"
+#include "base/LineBreaks.h"
 
 namespace mirvak {
 

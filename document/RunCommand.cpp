@@ -4,7 +4,7 @@
 #include <cassert>
 #include <functional>
 
-#include "engine/LineBreaks.h"
+#include "base/LineBreaks.h"
 
 namespace mirvak {
 

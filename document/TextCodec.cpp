@@ -3,7 +3,7 @@
 #include <array>
 #include <cstdint>
 
-#include "engine/FoldCase.h"
+#include "base/FoldCase.h"
 
 namespace mirvak {
 

@@ -6,7 +6,7 @@
 #include <optional>
 
 #include "document/Document.h"
-#include "engine/LineBreaks.h"
+#include "base/LineBreaks.h"
 
 namespace mirvak {
 

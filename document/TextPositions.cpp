@@ -1,6 +1,6 @@
 #include "document/TextPositions.h"
 
-#include "engine/LineBreaks.h"
+#include "base/LineBreaks.h"
 
 namespace mirvak {
 

@@ -18,12 +18,12 @@
 #include <system_error>
 #include <thread>
 
-#include "engine/ByteScan.h"
+#include "base/ByteScan.h"
 #include "engine/Explanation.h"
-#include "engine/FoldCase.h"
-#include "engine/KeyedHash.h"
-#include "engine/LargeBlocks.h"
-#include "engine/LineBreaks.h"
+#include "base/FoldCase.h"
+#include "base/KeyedHash.h"
+#include "base/LargeBlocks.h"
+#include "base/LineBreaks.h"
 #include "engine/VerdictSearch.h"
 
 namespace mirvak {

@@ -32,7 +32,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/OffsetList.h"
+#include "base/OffsetList.h"
 #include "engine/Vocabulary.h"
 
 namespace mirvak {

@@ -5,7 +5,7 @@
 #include <limits>
 #include <string_view>
 
-#include "engine/KeyedHash.h"
+#include "base/KeyedHash.h"
 
 namespace mirvak {
 

@@ -86,9 +86,9 @@
 #include <span>
 #include <vector>
 
-#include "engine/ChunkedList.h"
+#include "base/ChunkedList.h"
 #include "engine/Explanation.h"
-#include "engine/LargeBlocks.h"
+#include "base/LargeBlocks.h"
 #include "engine/Mirvak2.h"
 
 namespace mirvak {

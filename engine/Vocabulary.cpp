@@ -4,9 +4,9 @@
 #include <cassert>
 #include <cstring>
 
-#include "engine/ByteScan.h"
-#include "engine/FoldCase.h"
-#include "engine/KeyedHash.h"
+#include "base/ByteScan.h"
+#include "base/FoldCase.h"
+#include "base/KeyedHash.h"
 
 namespace mirvak {
 

@@ -28,10 +28,10 @@
 #include <utility>
 #include <vector>
 
-#include "engine/ByteScan.h"
-#include "engine/KeyedHash.h"
-#include "engine/LargeBlocks.h"
-#include "engine/OffsetList.h"
+#include "base/ByteScan.h"
+#include "base/KeyedHash.h"
+#include "base/LargeBlocks.h"
+#include "base/OffsetList.h"
 
 namespace mirvak {
 

@@ -12,7 +12,8 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/LineBreaks.h"
+#include "base/LineBreaks.h"
+#include "tests/base/BaseTestSupport.h"
 #include "engine/Mirvak2.h"
 
 namespace mirvak {
@@ -21,38 +22,6 @@ namespace mirvak_test {
 
 inline constexpr std::string_view kMarker = "--------answers---------";
 
-// `text` with CR, LF, tab, NUL and the other control characters escaped, so a failure message
-// shows exactly which of them differ. Bytes of 128 and above stay as they are.
-inline std::string Visible(std::string_view text) {
-  static const char kHex[] = "0123456789ABCDEF";
-  std::string out;
-  for (char ch : text) {
-    const unsigned char byte = static_cast<unsigned char>(ch);
-    switch (byte) {
-      case '\r':
-        out += "\\r";
-        break;
-      case '\n':
-        out += "\\n";
-        break;
-      case '\t':
-        out += "\\t";
-        break;
-      case '\\':
-        out += "\\\\";
-        break;
-      default:
-        if (byte < 0x20 || byte == 0x7F) {
-          out += "\\x";
-          out += kHex[byte >> 4];
-          out += kHex[byte & 15];
-        } else {
-          out += ch;
-        }
-    }
-  }
-  return out;
-}
 
 inline std::string WordName(const TMirvak2& engine, TmWord word) {
   if (word == kWildcard) return "*";

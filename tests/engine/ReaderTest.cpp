@@ -10,7 +10,7 @@
 #include <typeinfo>
 #include <vector>
 
-#include "engine/ByteScan.h"
+#include "base/ByteScan.h"
 #include "engine/Mirvak2.h"
 #include "tests/engine/EngineTestSupport.h"
 

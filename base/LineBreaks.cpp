@@ -1,10 +1,10 @@
-#include "engine/LineBreaks.h"
+#include "base/LineBreaks.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
 
-#include "engine/ByteScan.h"
+#include "base/ByteScan.h"
 
 namespace mirvak {
 

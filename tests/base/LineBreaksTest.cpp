@@ -5,9 +5,9 @@
 #include <string>
 #include <string_view>
 
-#include "engine/ByteScan.h"
-#include "engine/LineBreaks.h"
-#include "tests/engine/EngineTestSupport.h"
+#include "base/ByteScan.h"
+#include "base/LineBreaks.h"
+#include "tests/base/BaseTestSupport.h"
 
 namespace mirvak {
 

@@ -1,4 +1,4 @@
-#include "engine/FoldCase.h"
+#include "base/FoldCase.h"
 
 #include <algorithm>
 #include <array>

@@ -7,8 +7,8 @@
 #include <thread>
 #include <vector>
 
-#include "engine/ChunkedList.h"
-#include "engine/LargeBlocks.h"
+#include "base/ChunkedList.h"
+#include "base/LargeBlocks.h"
 
 namespace mirvak {
 namespace {

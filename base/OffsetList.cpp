@@ -1,4 +1,4 @@
-#include "engine/OffsetList.h"
+#include "base/OffsetList.h"
 
 #include <climits>
 

@@ -1,4 +1,4 @@
-#include "engine/LargeBlocks.h"
+#include "base/LargeBlocks.h"
 
 #include <cstdint>
 

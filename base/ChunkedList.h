@@ -18,7 +18,7 @@
 #include <type_traits>
 #include <vector>
 
-#include "engine/LargeBlocks.h"
+#include "base/LargeBlocks.h"
 
 namespace mirvak {
 

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/LargeBlocks.h"
+#include "base/LargeBlocks.h"
 
 namespace mirvak {
 

@@ -1,9 +1,9 @@
-#include "engine/KeyedHash.h"
+#include "base/KeyedHash.h"
 
 #include <cassert>
 #include <cstring>
 
-#include "engine/ByteScan.h"
+#include "base/ByteScan.h"
 #include <random>
 
 namespace mirvak {
