@@ -6,8 +6,8 @@
 #include <cassert>
 #include <cstdint>
 
-#include "document/Document.h"
 #include "base/LineBreaks.h"
+#include "document/Document.h"
 
 namespace mirvak {
 

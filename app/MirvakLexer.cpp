@@ -10,9 +10,9 @@
 #include <cstdint>
 #include <cstring>
 
-#include "document/LineList.h"
 #include "base/FoldCase.h"
 #include "base/LineBreaks.h"
+#include "document/LineList.h"
 #include "engine/Mirvak2.h"
 
 namespace mirvak {

@@ -174,7 +174,8 @@ inline SentenceByteCounts CountSentenceBytes(std::string_view text) {
       fullStops = _mm_sub_epi8(fullStops, stop);
       carriageReturns = _mm_sub_epi8(
           carriageReturns, _mm_andnot_si128(BytesBefore(delimiter, previousDelimiter), cr));
-      wordStarts = _mm_sub_epi8(wordStarts, _mm_andnot_si128(BytesBefore(word, previousWord), word));
+      wordStarts =
+          _mm_sub_epi8(wordStarts, _mm_andnot_si128(BytesBefore(word, previousWord), word));
       previousWord = word;
       previousDelimiter = delimiter;
     }

@@ -2,9 +2,9 @@
 
 #include <cassert>
 #include <cstring>
+#include <random>
 
 #include "base/ByteScan.h"
-#include <random>
 
 namespace mirvak {
 

@@ -5,8 +5,8 @@
 #include <optional>
 #include <string_view>
 
-#include "engine/Explanation.h"
 #include "base/LineBreaks.h"
+#include "engine/Explanation.h"
 
 namespace mirvak {
 
@@ -291,7 +291,8 @@ std::string FormatWarnings(std::string_view file, const std::vector<DocumentWarn
   return out;
 }
 
-std::string FormatWarningsJson(std::string_view file, const std::vector<DocumentWarning>& warnings) {
+std::string FormatWarningsJson(std::string_view file,
+                               const std::vector<DocumentWarning>& warnings) {
   return JsonObjectLines(warnings.size(), [&](std::string& json, std::size_t i) {
     const DocumentWarning& warning = warnings[i];
     json += "\"file\": ";
@@ -308,8 +309,8 @@ std::string FormatWarningsJson(std::string_view file, const std::vector<Document
 }
 
 bool WriteOutcomeLines(const std::vector<QuestionOutcome>& outcomes, TextEncoding encoding,
-                      const ExplainedRun* explanations,
-                      const std::function<bool(std::string_view)>& write) {
+                       const ExplainedRun* explanations,
+                       const std::function<bool(std::string_view)>& write) {
   std::string lines;
   lines.reserve(kPiece + kPiece / 4);
   std::string explanation;  // in UTF-8, before it is put in the document's encoding

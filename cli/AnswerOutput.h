@@ -26,8 +26,8 @@ std::string FormatAnswerLines(const std::vector<QuestionOutcome>& outcomes, Text
 // The same lines handed to `write` in pieces of some tens of kilobytes; false as soon as `write`
 // fails.
 bool WriteOutcomeLines(const std::vector<QuestionOutcome>& outcomes, TextEncoding encoding,
-                      const ExplainedRun* explanations,
-                      const std::function<bool(std::string_view)>& write);
+                       const ExplainedRun* explanations,
+                       const std::function<bool(std::string_view)>& write);
 
 // A JSON array, one object per question in the order of the text, ending with "\n":
 // {"line": N, "question": "...", "answer": "yes", "cut_short": false}

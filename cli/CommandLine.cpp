@@ -1,8 +1,8 @@
 #include "cli/CommandLine.h"
 
 #include <charconv>
-#include <optional>
 #include <cstdint>
+#include <optional>
 
 namespace mirvak {
 
@@ -200,7 +200,8 @@ CommandLine ParseCommandLine(const std::vector<std::string_view>& arguments) {
       optionsEnded = true;
     } else if (argument.starts_with("--")) {
       const std::size_t equals = argument.find('=');
-      const std::string_view name = argument.substr(2, equals == std::string_view::npos ? equals : equals - 2);
+      const std::string_view name =
+          argument.substr(2, equals == std::string_view::npos ? equals : equals - 2);
       const OptionName* option = FindLongOption(name, problem);
       if (option == nullptr) return BadUsage(problem);
       std::optional<std::string_view> value;

@@ -3,8 +3,8 @@
 //
 // Only I/O lives here; loading, the run command and the encodings are the shared document code.
 #include <algorithm>
-#include <exception>
 #include <atomic>
+#include <exception>
 #include <iostream>
 #include <new>
 #include <span>
@@ -185,7 +185,8 @@ int RunStreamed(const CommandLine& commandLine, DocumentText& document) {
     while (reader.Next(kOutcomesAtATime, outcomes)) {
       for (const QuestionOutcome& outcome : outcomes) {
         if (outcome.Answer.CutShort) {
-          std::cerr << FormatCutShortNotice(NameInMessages(commandLine), outcome, document.Encoding);
+          std::cerr << FormatCutShortNotice(NameInMessages(commandLine), outcome,
+                                            document.Encoding);
         }
       }
     }
@@ -260,9 +261,8 @@ int Verify(const CommandLine& commandLine, DocumentText& document) {
     return ReportFileFailure(commandLine.File, error);
   }
   if (after == before) return kExitSuccess;
-  const int printed = PrintToStandardOutput(commandLine.File +
-                                            ": a run would change these lines:\n" +
-                                            ShortLineDiff(before, after));
+  const int printed = PrintToStandardOutput(
+      commandLine.File + ": a run would change these lines:\n" + ShortLineDiff(before, after));
   return printed != kExitSuccess ? printed : kExitWarnings;
 }
 

@@ -19,8 +19,8 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/Explanation.h"
 #include "base/LargeBlocks.h"
+#include "engine/Explanation.h"
 #include "engine/Mirvak2.h"
 
 namespace mirvak {

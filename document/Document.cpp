@@ -4,8 +4,8 @@
 #include <filesystem>
 #include <system_error>
 
-#include "document/LineList.h"
 #include "base/FoldCase.h"
+#include "document/LineList.h"
 
 namespace mirvak {
 

@@ -11,10 +11,10 @@
 #include <string_view>
 #include <vector>
 
+#include "base/LineBreaks.h"
 #include "document/Platform.h"
 #include "document/TextCodec.h"
 #include "document/TextLineList.h"
-#include "base/LineBreaks.h"
 
 namespace mirvak {
 

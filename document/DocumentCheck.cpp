@@ -4,9 +4,9 @@
 #include <array>
 #include <cassert>
 
+#include "base/LineBreaks.h"
 #include "document/LineList.h"
 #include "document/TextPositions.h"
-#include "base/LineBreaks.h"
 #include "engine/Mirvak2.h"
 #include "engine/Warnings.h"
 

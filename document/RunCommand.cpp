@@ -93,10 +93,7 @@ RunSummary RunCommand(TMirvak2& engine, LineList& lines, const TmRunControl* con
 
 OutcomeReader::OutcomeReader(const TMirvak2& engine, std::string_view userText,
                              std::span<const TmAnswer> answers)
-    : engine_(engine),
-      userText_(userText),
-      answers_(answers),
-      positions_(userText) {
+    : engine_(engine), userText_(userText), answers_(answers), positions_(userText) {
   assert(answers.size() == engine.Questions.size());
 }
 

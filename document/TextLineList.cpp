@@ -5,8 +5,8 @@
 #include <cstring>
 #include <optional>
 
-#include "document/Document.h"
 #include "base/LineBreaks.h"
+#include "document/Document.h"
 
 namespace mirvak {
 
@@ -35,9 +35,7 @@ std::size_t WholeCharacters(std::string_view text, std::size_t limit) {
 
 }  // namespace
 
-std::size_t TextLineList::Headroom(std::size_t size) {
-  return size / 4 + (std::size_t{64} << 10);
-}
+std::size_t TextLineList::Headroom(std::size_t size) { return size / 4 + (std::size_t{64} << 10); }
 
 TextLineList TextLineList::FromFileText(std::string text) {
   TextLineList list;

@@ -19,11 +19,11 @@
 #include <thread>
 
 #include "base/ByteScan.h"
-#include "engine/Explanation.h"
 #include "base/FoldCase.h"
 #include "base/KeyedHash.h"
 #include "base/LargeBlocks.h"
 #include "base/LineBreaks.h"
+#include "engine/Explanation.h"
 #include "engine/VerdictSearch.h"
 
 namespace mirvak {

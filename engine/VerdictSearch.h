@@ -87,8 +87,8 @@
 #include <vector>
 
 #include "base/ChunkedList.h"
-#include "engine/Explanation.h"
 #include "base/LargeBlocks.h"
+#include "engine/Explanation.h"
 #include "engine/Mirvak2.h"
 
 namespace mirvak {
@@ -366,7 +366,7 @@ class TmVerdictSearch {
   TmWord warm_[kWarmChains] = {-1, -1, -1, -1};
   std::uint32_t warmLeft_[kWarmChains] = {0, 0, 0, 0};
   std::uint32_t warmSteps_ = 0;
-  std::size_t warmTurn_ = 0;    // the chain whose step is next, or the next after it with steps left
+  std::size_t warmTurn_ = 0;  // the chain whose step is next, or the next after it with steps left
   std::size_t warmNewest_ = 0;  // the pair set last: chains 2 * warmNewest_ and the one after
   // One step of one chain.
   void Warm();

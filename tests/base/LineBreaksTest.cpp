@@ -65,10 +65,11 @@ TEST(LineBreaks, ConvertersAgreeOnEveryBreak) {
 TEST(LineBreaks, BreaksAreFoundAtEveryPlaceOfALongText) {
   for (const std::string_view kind : {"\r\n"sv, "\r"sv, "\n"sv, "\n\r"sv, "\r\r\n"sv}) {
     for (std::size_t before = 0; before <= 24; ++before) {
-      for (const std::size_t after : {std::size_t{0}, std::size_t{1}, std::size_t{7}, std::size_t{19}}) {
-        const std::string text =
-            std::string(before, 'x') + std::string(kind) + std::string(after, 'y') +
-            std::string(kind) + std::string(before % 9, 'z');
+      for (const std::size_t after :
+           {std::size_t{0}, std::size_t{1}, std::size_t{7}, std::size_t{19}}) {
+        const std::string text = std::string(before, 'x') + std::string(kind) +
+                                 std::string(after, 'y') + std::string(kind) +
+                                 std::string(before % 9, 'z');
         SCOPED_TRACE(Visible(text));
         const std::string expected = ConvertLineBreaks(text, kCrLf);
         std::string inPlace = text;

@@ -471,8 +471,9 @@ TEST_F(MirvakCli, SaysOnStandardErrorWhichQuestionWasCutShort) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     WriteFile("doc.txt", "cats are animals.\nare cats animals?\n" + c.statement + "\n  are x z?\n");
-    const std::string notice = std::string("doc.txt:4:3: note: the search for question 2 (\"are x "
-                                           "z?\") was cut short by its ") +
+    const std::string notice = std::string(
+                                   "doc.txt:4:3: note: the search for question 2 (\"are x "
+                                   "z?\") was cut short by its ") +
                                c.bound + " bound; answered maybe\n";
 
     ProcessResult result = Mirvak({"--json", "doc.txt"});
@@ -543,7 +544,8 @@ TEST_F(MirvakCli, ThreadsThatCannotStartChangeNoAnswer) {
   // More distinct questions than threads asked for, so that every thread is wanted.
   std::ostringstream taxonomy;
   for (int i = 0; i < 1500; ++i) taxonomy << 'k' << i + 1 << " are k" << i << ".\n";
-  for (int i = 0; i < 1500; ++i) taxonomy << "are k" << i + 5 << " k" << i << "? are k" << i << " x?\n";
+  for (int i = 0; i < 1500; ++i)
+    taxonomy << "are k" << i + 5 << " k" << i << "? are k" << i << " x?\n";
   WriteFile("taxonomy.txt", taxonomy.str());
   std::ostringstream runaway;
   runaway << "x are x x.\n";
@@ -600,17 +602,20 @@ TEST_F(MirvakCli, TheRunsBudgetCutsTheRestShortTheSameForEveryJobCount) {
   EXPECT_NE(one.Out.find("are cats animals? - maybe"), std::string::npos);
   for (const char* jobs : {"2", "3", "8", "0"}) {
     SCOPED_TRACE(jobs);
-    const ProcessResult result = Mirvak({"-j", jobs, "--budget", "1000000", "--answers", "doc.txt"});
+    const ProcessResult result =
+        Mirvak({"-j", jobs, "--budget", "1000000", "--answers", "doc.txt"});
     ExpectExit(result, 0);
     EXPECT_EQ(result.Out, one.Out);
     EXPECT_EQ(result.Err, one.Err);
-    const ProcessResult json = Mirvak({"-j", jobs, "--budget", "1M", "--json", "--explain", "doc.txt"});
+    const ProcessResult json =
+        Mirvak({"-j", jobs, "--budget", "1M", "--json", "--explain", "doc.txt"});
     EXPECT_NE(json.Out.find("\"cut_short_by\": \"run budget\""), std::string::npos);
   }
   const ProcessResult explained = Mirvak({"--budget", "1M", "--answers", "--explain", "doc.txt"});
-  EXPECT_NE(explained.Out.find("are cats animals? - maybe\n    rule: (cats, animals)\n    no statement "
-                               "decides it; the run's work budget was spent before its search\n"),
-            std::string::npos)
+  EXPECT_NE(
+      explained.Out.find("are cats animals? - maybe\n    rule: (cats, animals)\n    no statement "
+                         "decides it; the run's work budget was spent before its search\n"),
+      std::string::npos)
       << explained.Out;
 
   struct Bad {
@@ -619,11 +624,15 @@ TEST_F(MirvakCli, TheRunsBudgetCutsTheRestShortTheSameForEveryJobCount) {
   };
   const Bad bad[] = {
       {{"--budget"}, "--budget needs a number"},
-      {{"--budget", "-1"}, "--budget takes a whole number, optionally followed by k, M or G, not \"-1\""},
-      {{"--budget=2T"}, "--budget takes a whole number, optionally followed by k, M or G, not \"2T\""},
+      {{"--budget", "-1"},
+       "--budget takes a whole number, optionally followed by k, M or G, not \"-1\""},
+      {{"--budget=2T"},
+       "--budget takes a whole number, optionally followed by k, M or G, not \"2T\""},
       {{"--budget", "99999999999999999999"},
-       "--budget takes a whole number, optionally followed by k, M or G, not \"99999999999999999999\""},
-      {{"--budget=M"}, "--budget takes a whole number, optionally followed by k, M or G, not \"M\""},
+       "--budget takes a whole number, optionally followed by k, M or G, not "
+       "\"99999999999999999999\""},
+      {{"--budget=M"},
+       "--budget takes a whole number, optionally followed by k, M or G, not \"M\""},
   };
   for (const Bad& b : bad) {
     SCOPED_TRACE(b.problem);
@@ -724,11 +733,14 @@ TEST_F(MirvakCli, AFileThatCannotBeOpenedExitsWithOneAndTheSystemsReason) {
   const std::string missing = (folder_ / "missing.txt").string();
   const std::string folder = (folder_ / "folder").string();
   const std::vector<Case> cases = {
-      {"missing, relative name", {"missing.txt"},
+      {"missing, relative name",
+       {"missing.txt"},
        "mirvak: missing.txt: No such file or directory\n"},
-      {"missing, full path", {"--answers", missing},
+      {"missing, full path",
+       {"--answers", missing},
        "mirvak: " + missing + ": No such file or directory\n"},
-      {"missing, in place", {"-i", "missing.txt"},
+      {"missing, in place",
+       {"-i", "missing.txt"},
        "mirvak: missing.txt: No such file or directory\n"},
       {"a folder", {"folder"}, "mirvak: folder: Is a directory\n"},
       {"a folder, in place", {"--json", "-i", "folder"}, "mirvak: folder: Is a directory\n"},
@@ -1211,9 +1223,10 @@ TEST_F(MirvakCli, ExplanationOfAQuestionCutShortShowsItsFirstSteps) {
     ++steps;
   }
   EXPECT_EQ(steps, 100u);
-  EXPECT_NE(firstAnswer.find("    (923 more steps)\n    no statement decides it; the search was cut "
-                             "short by its rule length bound at (x, x, x"),
-            std::string::npos);
+  EXPECT_NE(
+      firstAnswer.find("    (923 more steps)\n    no statement decides it; the search was cut "
+                       "short by its rule length bound at (x, x, x"),
+      std::string::npos);
   // Twenty such questions: each explanation holds about a hundred rules of up to a hundred words.
   EXPECT_LT(plain.Out.size(), 20u * 40'000u);
 
@@ -1317,13 +1330,14 @@ TEST_F(MirvakCli, CheckPrintsOneWarningPerFinding) {
 
   result = Mirvak({"--json", "--check", "doc.txt"});
   ExpectExit(result, 1);
-  EXPECT_TRUE(result.Out.starts_with("[\n  {\"file\": \"doc.txt\", \"line\": 1, \"column\": 18, "
-                                     "\"code\": \"empty-statement\", \"message\": \"this sentence "
-                                     "has no content words"))
+  EXPECT_TRUE(
+      result.Out.starts_with("[\n  {\"file\": \"doc.txt\", \"line\": 1, \"column\": 18, "
+                             "\"code\": \"empty-statement\", \"message\": \"this sentence "
+                             "has no content words"))
       << result.Out;
   // Each kind of warning has its code.
-  for (const char* code : {"\"one-word-statement\"", "\"growing-statement\"",
-                           "\"empty-question\"", "\"marker-lookalike\""}) {
+  for (const char* code : {"\"one-word-statement\"", "\"growing-statement\"", "\"empty-question\"",
+                           "\"marker-lookalike\""}) {
     EXPECT_NE(result.Out.find(code), std::string::npos) << code;
   }
   EXPECT_NE(result.Out.find("  {\"file\": \"doc.txt\", \"line\": 11, \"column\": 1, \"code\": "
@@ -1367,9 +1381,8 @@ TEST_F(MirvakCli, VerifyTellsWhetherTheAnswersAreUpToDate) {
   WriteFile("doc.txt", fresh);
   ProcessResult result = Mirvak({"--verify", "doc.txt"});
   ExpectExit(result, 1);
-  EXPECT_EQ(result.Out,
-            "doc.txt: a run would change these lines:\n+\n+" + kMarker +
-                "\n+\n+are cats animals? - yes\n");
+  EXPECT_EQ(result.Out, "doc.txt: a run would change these lines:\n+\n+" + kMarker +
+                            "\n+\n+are cats animals? - yes\n");
   EXPECT_EQ(ReadFile(folder_ / "doc.txt"), fresh);
 
   ExpectSuccess(Mirvak({"-i", "doc.txt"}));
@@ -1379,12 +1392,14 @@ TEST_F(MirvakCli, VerifyTellsWhetherTheAnswersAreUpToDate) {
   EXPECT_EQ(result.Out, "");
 
   // A statement changed above the answers changes its answer.
-  WriteFile("doc.txt", "cats are plants.\r\n" + answered.substr(answered.find("are cats animals?")));
+  WriteFile("doc.txt",
+            "cats are plants.\r\n" + answered.substr(answered.find("are cats animals?")));
   result = Mirvak({"--verify", "doc.txt"});
   ExpectExit(result, 1);
-  EXPECT_EQ(result.Out, "doc.txt: a run would change these lines:\n"
-                        "-are cats animals? - yes\n"
-                        "+are cats animals? - maybe\n");
+  EXPECT_EQ(result.Out,
+            "doc.txt: a run would change these lines:\n"
+            "-are cats animals? - yes\n"
+            "+are cats animals? - maybe\n");
 
   for (const std::vector<std::string>& arguments : std::vector<std::vector<std::string>>{
            {"--verify"}, {"--verify", "-i", "doc.txt"}, {"--verify", "--check", "doc.txt"}}) {
@@ -1419,8 +1434,8 @@ TEST_F(MirvakCli, OptionsCombineAndShortenAsOtherToolsAllow) {
 
   WriteFile("in-place.txt", "cats are animals.\nare cats animals?\n");
   ExpectSuccess(Mirvak({"-ij2", "in-place.txt"}));
-  EXPECT_EQ(ReadFile(folder_ / "in-place.txt"), ReadFile(folder_ / "doc.txt") + "\n" + kMarker +
-                                                    "\n\nare cats animals? - yes\n");
+  EXPECT_EQ(ReadFile(folder_ / "in-place.txt"),
+            ReadFile(folder_ / "doc.txt") + "\n" + kMarker + "\n\nare cats animals? - yes\n");
 
   struct Bad {
     std::vector<std::string> arguments;
@@ -1459,8 +1474,8 @@ TEST_F(MirvakCli, TheManualAndTheCompletionKnowEveryOptionOfTheHelp) {
     std::size_t end = at + 1;
     if (end < text.size() && text[end] == '-') ++end;
     if (end >= text.size() || !std::islower(static_cast<unsigned char>(text[end]))) continue;
-    while (end < text.size() && (std::islower(static_cast<unsigned char>(text[end])) ||
-                                 text[end] == '-')) {
+    while (end < text.size() &&
+           (std::islower(static_cast<unsigned char>(text[end])) || text[end] == '-')) {
       ++end;
     }
     const std::string option = text.substr(at, end - at);
@@ -1470,7 +1485,8 @@ TEST_F(MirvakCli, TheManualAndTheCompletionKnowEveryOptionOfTheHelp) {
       options.push_back(option);
     }
   }
-  for (const char* expected : {"--in-place", "--budget", "--explain", "--check", "--verify", "-j"}) {
+  for (const char* expected :
+       {"--in-place", "--budget", "--explain", "--check", "--verify", "-j"}) {
     EXPECT_NE(std::find(options.begin(), options.end(), expected), options.end()) << expected;
   }
   for (const std::string& option : options) {

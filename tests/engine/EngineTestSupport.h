@@ -13,15 +13,14 @@
 #include <vector>
 
 #include "base/LineBreaks.h"
-#include "tests/base/BaseTestSupport.h"
 #include "engine/Mirvak2.h"
+#include "tests/base/BaseTestSupport.h"
 
 namespace mirvak {
 
 namespace mirvak_test {
 
 inline constexpr std::string_view kMarker = "--------answers---------";
-
 
 inline std::string WordName(const TMirvak2& engine, TmWord word) {
   if (word == kWildcard) return "*";

@@ -219,14 +219,30 @@ TEST(VerdictSearchTest, SmallDocumentsAreSearchedToTheRecordBound) {
   };
   const TmRule rToTheTen{kZ, kR, kR, kR, kR, kR, kR, kR, kR, kR, kR};
   const Case cases[] = {
-      {"sometimes after 364,157 records", {TmRule{kP, kQ}, TmRule{kP, kR}, rToTheTen}, 10,
-       TmVerdict::Sometimes, false, 364'157},
-      {"maybe after 590,490 records", {TmRule{kP, kQ}, TmRule{kP, kR}, TmRule{kQ, kQ}}, 10,
-       TmVerdict::Maybe, false, 590'490},
-      {"maybe after 1,948,617 records", {TmRule{kP, kQ}, TmRule{kP, kR}, TmRule{kQ, kQ}}, 11,
-       TmVerdict::Maybe, false, 1'948'617},
-      {"cut short at the record bound", {TmRule{kP, kQ}, TmRule{kP, kR}}, 12, TmVerdict::Maybe,
-       true, kMaxRecordsPerQuestion},
+      {"sometimes after 364,157 records",
+       {TmRule{kP, kQ}, TmRule{kP, kR}, rToTheTen},
+       10,
+       TmVerdict::Sometimes,
+       false,
+       364'157},
+      {"maybe after 590,490 records",
+       {TmRule{kP, kQ}, TmRule{kP, kR}, TmRule{kQ, kQ}},
+       10,
+       TmVerdict::Maybe,
+       false,
+       590'490},
+      {"maybe after 1,948,617 records",
+       {TmRule{kP, kQ}, TmRule{kP, kR}, TmRule{kQ, kQ}},
+       11,
+       TmVerdict::Maybe,
+       false,
+       1'948'617},
+      {"cut short at the record bound",
+       {TmRule{kP, kQ}, TmRule{kP, kR}},
+       12,
+       TmVerdict::Maybe,
+       true,
+       kMaxRecordsPerQuestion},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
