@@ -5,7 +5,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QFileSystemWatcher>
@@ -17,6 +16,7 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QScreen>
 #include <QSettings>
 #include <QStatusBar>
@@ -41,6 +41,7 @@
 #include "app/Highlighting.h"
 #include "app/MenuBar.h"
 #include "app/MessageBox.h"
+#include "document/LineList.h"
 #include "document/TextLineList.h"
 #include "engine/Explanation.h"
 
@@ -106,12 +107,10 @@ QString FromUtf8(std::string_view text) {
   return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-// A path as the user reads it, and back: file names are bytes to the system.
+// A path as the user reads it: file names are bytes to the system.
 QString PathText(const std::string& path) {
   return QFile::decodeName(QByteArray(path.data(), static_cast<qsizetype>(path.size())));
 }
-
-std::string PathBytes(const QString& path) { return QFile::encodeName(path).toStdString(); }
 
 QString CountOf(std::size_t count, const char* singular, const char* plural) {
   return QStringLiteral("%1 %2").arg(count).arg(QLatin1String(count == 1 ? singular : plural));
@@ -285,7 +284,7 @@ TForm1::TForm1(std::string fileName, QWidget* parent) : QMainWindow(parent) {
   client_->resize(Scaled(kClientWidth), Scaled(kClientHeight));
   LayOut();
 
-  fileName_ = FullPath(fileName);
+  if (!fileName.empty()) fileName_ = FullPath(fileName);
   UpdateTitle();
   try {
     FormCreate();
@@ -409,7 +408,7 @@ void TForm1::SetUpEditor() {
   connect(Editor, &QsciScintillaBase::SCN_DWELLSTART, this, &TForm1::ShowEditorTip);
   connect(Editor, &QsciScintillaBase::SCN_DWELLEND, this, [] { QToolTip::hideText(); });
 
-  connect(Editor, &QsciScintilla::modificationChanged, this, &QWidget::setWindowModified);
+  connect(Editor, &QsciScintilla::modificationChanged, this, [this] { UpdateModified(); });
   connect(Editor, &QsciScintilla::cursorPositionChanged, this, [this] { UpdateWhy(); });
   // Any edit may move or change what the last run read, so its explanations no longer hold. (A run
   // writes its answers while it explains nothing yet.) The editor tells of an edit before it makes
@@ -431,12 +430,17 @@ void TForm1::SetUpEditor() {
 }
 
 void TForm1::UpdateTitle() {
-  if (fileName_.empty()) {
-    setWindowTitle(QStringLiteral("Mirvak[*]"));
-  } else {
-    setWindowTitle(
-        QStringLiteral("%1[*] \u2014 Mirvak").arg(QFileInfo(PathText(fileName_)).fileName()));
-  }
+  setWindowTitle(QStringLiteral("%1[*] \u2014 Mirvak").arg(QFileInfo(DocumentName()).fileName()));
+}
+
+bool TForm1::IsModified() const { return fileGone_ || (Editor != nullptr && Editor->isModified()); }
+
+void TForm1::UpdateModified() { setWindowModified(IsModified()); }
+
+void TForm1::MarkSaved() {
+  fileGone_ = false;
+  Editor->setModified(false);
+  UpdateModified();
 }
 
 void TForm1::SetFile(const std::string& fileName) {
@@ -460,6 +464,14 @@ void TForm1::WatchFile() {
 }
 
 void TForm1::LoadDocumentFile() {
+  if (fileName_.empty()) {
+    // A first start from the desktop: nothing to load, and the one thing a new user needs to know.
+    status_->setText(
+        QStringLiteral("Write a statement such as \u201Ccats are animals.\u201D and a question "
+                       "such as \u201Care cats animals?\u201D, then press F9 for the answers; "
+                       "Help \u25B8 Writing a knowledge base has examples."));
+    return;
+  }
   Document document;
   std::string error;
   if (!LoadDocument(fileName_, document, error)) {
@@ -470,7 +482,7 @@ void TForm1::LoadDocumentFile() {
   }
   SetEditorLines(*Editor, document.Lines);
   Editor->SendScintilla(QsciScintillaBase::SCI_EMPTYUNDOBUFFER);
-  Editor->setModified(false);
+  MarkSaved();
   file_.Encoding = document.Encoding;
   file_.LineBreak = document.LineBreak;
   // Taken when the file was opened for reading: a change made while it was read counts as a
@@ -485,10 +497,38 @@ void TForm1::Button1Click() {
     return;
   }
   try {
-    StartRun();
+    if (MayDeleteLinesBelowMarker()) StartRun();
   } catch (...) {
     ShowCurrentFailure(this);
   }
+}
+
+bool TForm1::MayDeleteLinesBelowMarker() {
+  VectorLineList lines(EditorLines(*Editor));
+  const int marker = lines.FindLine(kAnswersMarker);
+  if (marker < 0) return true;
+  // From the marker on, the check finds just the lines that are no answers: no sentence of the
+  // document is read above a marker that stands first.
+  const std::vector<std::string> fromMarker(lines.Lines.begin() + marker, lines.Lines.end());
+  const std::vector<DocumentWarning> doomed = CheckDocument(JoinLinesCrLf(fromMarker));
+  if (doomed.empty()) return true;
+  QString text =
+      QStringLiteral("The run deletes %1 below the answers marker that %2 not answers:\n")
+          .arg(CountOf(doomed.size(), "line", "lines"),
+               QLatin1String(doomed.size() == 1 ? "is" : "are"));
+  constexpr std::size_t kLinesNamed = 10;
+  for (std::size_t i = 0; i < doomed.size() && i < kLinesNamed; ++i) {
+    text += QStringLiteral("Line %1: %2.\n")
+                .arg(doomed[i].Line + marker)
+                .arg(FromUtf8(doomed[i].Message));
+  }
+  if (doomed.size() > kLinesNamed) {
+    text += QStringLiteral("\u2026 and %1.\n")
+                .arg(CountOf(doomed.size() - kLinesNamed, "other", "others"));
+  }
+  text += doomed.size() == 1 ? QStringLiteral("Run anyway? Undo brings it back.")
+                             : QStringLiteral("Run anyway? Undo brings them back.");
+  return AskChoice(text, {QStringLiteral("Run"), QStringLiteral("Cancel")}, this) == 0;
 }
 
 void TForm1::StartRun() {
@@ -530,6 +570,7 @@ void TForm1::StartRun() {
   // From here until FinishRun (which the thread's end reaches through the event loop, so never
   // before this) the document stays exactly as it is: keys are refused, not queued.
   run_ = run;
+  focusBeforeRun_ = QApplication::focusWidget();
   // The run changes the engine's state, which the explanations are worked out from and view.
   DropExplanations(QStringLiteral("A run is going\u2026"));
   Editor->setReadOnly(true);
@@ -571,15 +612,17 @@ void TForm1::AnswerDocument(TMirvak2& engine, std::string bytes, RunState& run) 
 
   std::string& region = run.Answers;
   const std::string_view lineEnd = run.LineEnd;
-  if (!run.MarkerFound && linesBefore > 0) region += lineEnd;
+  // A document with no lines keeps an empty one above the marker, where the caret stays: what the
+  // user types next is then a line of their own, not part of the marker.
+  if (!run.MarkerFound) region += lineEnd;
   region += kAnswersMarker;
   region += lineEnd;
-  // Every answer line comes followed by a line end; the text ends without one.
+  // Every answer line comes followed by a line end, as mirvak writes the file, so that a saved
+  // run holds the same bytes on both roads.
   WriteAnswerLines(engine, answers, lineEnd, TextEncoding::Utf8, [&region](std::string_view piece) {
     region += piece;
     return true;
   });
-  region.resize(region.size() - lineEnd.size());
   run.Text = lines.TakeText();
 }
 
@@ -630,7 +673,14 @@ void TForm1::FinishRun(std::shared_ptr<RunState> run) {
   }
   // A run without answers has no check: its thread ends now.
   if (!check_) JoinWorker();
-  Editor->setFocus();
+  // The user may have started the run from the find bar, and goes on typing there.
+  QWidget* focus = focusBeforeRun_.data();
+  focusBeforeRun_.clear();
+  if (focus != nullptr && focus->isVisible() && focus->window() == this) {
+    focus->setFocus();
+  } else {
+    Editor->setFocus();
+  }
   emit RunFinished();
   CheckFileLater();
 }
@@ -966,23 +1016,20 @@ void TForm1::ShowRunSummary(const RunState& run, std::chrono::nanoseconds elapse
 }
 
 bool TForm1::Save() {
-  if (!Editor->isModified()) return true;
+  if (!IsModified()) return true;
   if (fileName_.empty()) return SaveAs();
   // A copy: answering "Reload" below changes the window's stamp.
   const FileStamp read = stamp_;
-  const bool saved = WriteTo(fileName_, &read);
+  // A file that is gone is written back where it was; the user has been told it went.
+  const bool saved = WriteTo(fileName_, fileGone_ ? nullptr : &read);
   CheckFileLater();
   return saved;
 }
 
-bool TForm1::SaveAs() {
-  const QString suggested = fileName_.empty()
-                                ? QDir::current().absoluteFilePath(QStringLiteral("untitled.txt"))
-                                : PathText(fileName_);
-  const QString chosen = AskFileName(suggested, this);
-  if (chosen.isEmpty()) return false;
-  // The dialog has asked before a file of that name is replaced.
-  return WriteTo(FullPath(PathBytes(chosen)), nullptr);
+bool TForm1::SaveAs() { return Menus != nullptr && Menus->SaveAs(); }
+
+QString TForm1::DocumentName() const {
+  return fileName_.empty() ? QStringLiteral("Untitled") : PathText(fileName_);
 }
 
 bool TForm1::OfferSaveAs(const QString& message) {
@@ -1047,7 +1094,7 @@ bool TForm1::WriteTo(const std::string& fileName, const FileStamp* readStamp) {
     WatchFile();
   }
   stamp_ = written;
-  Editor->setModified(false);
+  MarkSaved();
   status_->setText(QStringLiteral("Saved \"%1\".").arg(PathText(fileName_)));
   return true;
 }
@@ -1082,8 +1129,15 @@ void TForm1::CheckFile() {
   checkingFile_ = true;
   const QString name = QFileInfo(PathText(fileName_)).fileName();
   if (!now.Exists) {
-    status_->setText(QStringLiteral("\"%1\" was removed or renamed by another program.").arg(name));
+    // The text now lives only in the window: unsaved work, which Save writes back.
+    fileGone_ = true;
+    stamp_ = now;
+    UpdateModified();
+    status_->setText(
+        QStringLiteral("\"%1\" was removed or renamed by another program: save to keep the text.")
+            .arg(name));
   } else if (!Editor->isModified()) {
+    // Also a file that was gone and is back: a program that saves by writing a new file.
     if (ReloadFile()) ShowReloaded();
   } else {
     const int choice = AskChoice(
@@ -1132,7 +1186,7 @@ bool TForm1::ReloadFile() {
                             Editor->SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE, line)));
   Editor->SendScintilla(QsciScintillaBase::SCI_SETFIRSTVISIBLELINE,
                         static_cast<unsigned long>(firstVisible));
-  Editor->setModified(false);
+  MarkSaved();
   file_.Encoding = document.Encoding;
   file_.LineBreak = document.LineBreak;
   stamp_ = document.Stamp;
@@ -1146,11 +1200,10 @@ void TForm1::closeEvent(QCloseEvent* event) {
     JoinWorker();
     FinishRun(run_);
   }
-  bool close = Editor == nullptr || !Editor->isModified();
+  bool close = Editor == nullptr || !IsModified();
   if (!close) {
     try {
-      switch (
-          AskToSave(fileName_.empty() ? QStringLiteral("Untitled") : PathText(fileName_), this)) {
+      switch (AskToSave(DocumentName(), this)) {
         case SaveChoice::Save:
           close = Save();
           break;
@@ -1203,6 +1256,27 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
     }
   } else if (Editor != nullptr && watched == Editor->viewport()) {
     switch (event->type()) {
+      case QEvent::Resize: {
+        // A panel that takes room from the editor (the Why panel, the problems) leaves the caret's
+        // line in view when it was: the user goes on typing where they were.
+        const auto& resize = static_cast<const QResizeEvent&>(*event);
+        if (resize.size().height() >= resize.oldSize().height()) break;
+        const long lineHeight = Editor->SendScintilla(QsciScintillaBase::SCI_TEXTHEIGHT, 0UL);
+        if (lineHeight <= 0) break;
+        const long first = Editor->SendScintilla(QsciScintillaBase::SCI_GETFIRSTVISIBLELINE);
+        const long shown = resize.oldSize().height() / lineHeight;
+        const long caret = Editor->SendScintilla(
+            QsciScintillaBase::SCI_VISIBLEFROMDOCLINE,
+            static_cast<unsigned long>(Editor->SendScintilla(
+                QsciScintillaBase::SCI_LINEFROMPOSITION,
+                static_cast<unsigned long>(
+                    Editor->SendScintilla(QsciScintillaBase::SCI_GETCURRENTPOS)))));
+        if (caret < first || caret >= first + shown) break;
+        // The editor learns its new height once this event has reached it.
+        QTimer::singleShot(0, Editor,
+                           [this] { Editor->SendScintilla(QsciScintillaBase::SCI_SCROLLCARET); });
+        break;
+      }
       case QEvent::ToolTip:
         // The editor's tips come from the mouse resting over its text (ShowEditorTip).
         return true;

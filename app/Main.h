@@ -32,6 +32,7 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QPointer>
 #include <chrono>
 #include <cstddef>
 #include <map>
@@ -67,7 +68,8 @@ class TForm1 : public QMainWindow {
 
  public:
   // Builds the window for the document file `fileName` (relative names are resolved against the
-  // working directory) and runs FormCreate. Sets Form1 to the new form.
+  // working directory; an empty name is an untitled document) and runs FormCreate. Sets Form1 to
+  // the new form.
   explicit TForm1(std::string fileName, QWidget* parent = nullptr);
   ~TForm1() override;
 
@@ -84,11 +86,17 @@ class TForm1 : public QMainWindow {
   // Writes the document to its file (asks for one when the window has none); on failure says
   // why and keeps the unsaved state. Writes nothing when there are no unsaved changes.
   bool Save();
-  // Asks for a file name, then writes the document there; the window then belongs to that file.
+  // The document has changes that its file does not hold: edits since it was read or written, or
+  // a file that another program has removed.
+  bool IsModified() const;
+  // Asks for a file name, an encoding and a line break (the one Save As dialog), then writes the
+  // document there; the window then belongs to that file.
   bool SaveAs();
 
   // The document's file, resolved against the working directory; empty when the window has none.
   const std::string& FileName() const { return fileName_; }
+  // The document as the user knows it: its file's full path, or "Untitled".
+  QString DocumentName() const;
   // The status bar's text.
   QString StatusText() const;
   // The status bar's note of the questions whose search was cut short; empty when there are none.
@@ -129,6 +137,9 @@ class TForm1 : public QMainWindow {
   void SetUpEditor();
   void LoadDocumentFile();
   void StartRun();
+  // A run deletes the lines below the answers marker that are not answers: asks first, in the
+  // words of the document check, whether to go on. True when there are none or the user goes on.
+  bool MayDeleteLinesBelowMarker();
   // The run's thread: runs `bytes` (the editor's buffer) through `engine` into `run`'s answers
   // region and outcomes, or a cancelled summary.
   static void AnswerDocument(TMirvak2& engine, std::string bytes, RunState& run);
@@ -163,6 +174,9 @@ class TForm1 : public QMainWindow {
   bool FollowAnswerAt(const QPoint& viewportPoint);
 
   void SetFile(const std::string& fileName);
+  // The editor's text is what the file holds now: just read or written.
+  void MarkSaved();
+  void UpdateModified();
   void UpdateTitle();
   FileStamp CurrentStamp() const;
   void WatchFile();
@@ -192,6 +206,8 @@ class TForm1 : public QMainWindow {
   FileStamp stamp_;
   QFileSystemWatcher* watcher_ = nullptr;
   bool fileCheckPending_ = false;
+  // The file was removed or renamed by another program: the text is only in the window now.
+  bool fileGone_ = false;
   bool checkingFile_ = false;
 
   // Entries of the engine's Words that are already in the completion list.
@@ -209,6 +225,8 @@ class TForm1 : public QMainWindow {
   // The thread of the last run, joinable until the window has waited for it.
   std::thread worker_;
   QTimer* progressTimer_ = nullptr;
+  // Where the keyboard was when the run started; it goes back there when the run ends.
+  QPointer<QWidget> focusBeforeRun_;
 
   // The answers cut short by the last run: the editor's marker handle and what its tooltip says.
   struct CutShortMark {

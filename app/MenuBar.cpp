@@ -83,9 +83,14 @@ std::optional<SaveAsChoice> AskSaveAs(const SaveAsChoice& offered, QWidget* pare
   lineBreak->setCurrentIndex(offered.LineBreak == "\r\n" ? 1 : 0);
   if (auto* grid = qobject_cast<QGridLayout*>(dialog.layout())) {
     const int row = grid->rowCount();
-    grid->addWidget(new QLabel(QStringLiteral("&Encoding:"), &dialog), row, 0);
+    // Each label's key leads to its box.
+    auto* encodingLabel = new QLabel(QStringLiteral("&Encoding:"), &dialog);
+    encodingLabel->setBuddy(encoding);
+    auto* lineBreakLabel = new QLabel(QStringLiteral("&Line breaks:"), &dialog);
+    lineBreakLabel->setBuddy(lineBreak);
+    grid->addWidget(encodingLabel, row, 0);
     grid->addWidget(encoding, row, 1);
-    grid->addWidget(new QLabel(QStringLiteral("&Line breaks:"), &dialog), row + 1, 0);
+    grid->addWidget(lineBreakLabel, row + 1, 0);
     grid->addWidget(lineBreak, row + 1, 1);
   }
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
@@ -279,7 +284,7 @@ void MenuBar::BuildViewMenu() {
       AddAction(menu, QStringLiteral("&Reset Zoom"), {QKeySequence(Qt::CTRL | Qt::Key_0)});
   menu->addSeparator();
   WhyPanelAction =
-      AddAction(menu, QStringLiteral("W&hy Panel"), {QKeySequence(Qt::CTRL | Qt::Key_I)});
+      AddAction(menu, QStringLiteral("Wh&y Panel"), {QKeySequence(Qt::CTRL | Qt::Key_I)});
   WhyPanelAction->setCheckable(true);
   QMenu* highlighting = menu->addMenu(QStringLiteral("&Highlighting"));
   highlighting->setToolTipsVisible(true);
@@ -338,8 +343,8 @@ QString MenuBar::CurrentPath() const {
 }
 
 bool MenuBar::MayDropChanges() {
-  if (!form_.Editor->isModified()) return true;
-  switch (AskToSave(CurrentPath(), &form_)) {
+  if (!form_.IsModified()) return true;
+  switch (AskToSave(form_.DocumentName(), &form_)) {
     case SaveChoice::Save:
       return SaveDocument();
     case SaveChoice::Discard:
@@ -360,7 +365,7 @@ bool MenuBar::LoadInto(const QString& path) {
   }
   form_.Proposal->Close();
   SetEditorLines(*form_.Editor, document.Lines);
-  form_.Editor->setModified(false);
+  form_.MarkSaved();
   form_.file_.Encoding = document.Encoding;
   form_.file_.LineBreak = document.LineBreak;
   form_.SetFile(fileName);
@@ -388,7 +393,7 @@ void MenuBar::New() {
   form_.Proposal->Close();
   form_.Editor->clear();
   form_.Editor->SendScintilla(QsciScintillaBase::SCI_EMPTYUNDOBUFFER);
-  form_.Editor->setModified(false);
+  form_.MarkSaved();
   form_.file_ = Document{};
   form_.SetFile({});
   form_.stamp_ = {};

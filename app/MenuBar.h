@@ -49,6 +49,9 @@ class MenuBar : public QObject {
   // Opens the document in `path`, after asking about unsaved changes; false when it does not.
   bool OpenFile(const QString& path);
   bool SaveDocumentAs(const SaveAsChoice& choice);
+  // Asks where, in which encoding and with which line break, then saves there; the file joins
+  // the recent files.
+  bool SaveAs();
   // The recent files, newest first.
   QStringList RecentFiles() const;
 
@@ -99,7 +102,6 @@ class MenuBar : public QObject {
   void New();
   void Open();
   bool SaveDocument();
-  bool SaveAs();
   void Reload();
   void RememberRecent(const QString& path);
   void FillRecentMenu();

@@ -30,13 +30,12 @@ void WindowFixture::StartTest() {
 void WindowFixture::EndTest() {
   if (form_) {
     // Nothing may ask about unsaved changes on the way out of a test.
-    form_->Editor->setModified(false);
+    form_->MarkSaved();
     form_.reset();
   }
   ShowFailureHook = nullptr;
   AskToSaveHook = nullptr;
   AskChoiceHook = nullptr;
-  AskFileNameHook = nullptr;
   ChooseFileToOpenHook = nullptr;
   ChooseSaveAsHook = nullptr;
   QDir::setCurrent(previousDir_);

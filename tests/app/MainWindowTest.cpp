@@ -167,9 +167,13 @@ void TestMainWindow::init() {
     if (choices_.isEmpty()) return static_cast<int>(answers.size()) - 1;
     return static_cast<int>(answers.indexOf(choices_.takeFirst()));
   };
-  AskFileNameHook = [this](const QString& suggested) {
-    fileNamesAsked_.append(suggested);
-    return fileNameAnswer_;
+  // Save As asks for a file name; its encoding and line break are left as offered.
+  ChooseSaveAsHook = [this](const SaveAsChoice& offered) -> std::optional<SaveAsChoice> {
+    fileNamesAsked_.append(offered.Path);
+    if (fileNameAnswer_.isEmpty()) return std::nullopt;
+    SaveAsChoice choice = offered;
+    choice.Path = fileNameAnswer_;
+    return choice;
   };
   QSettings().clear();
 }
@@ -237,7 +241,8 @@ void TestMainWindow::StartUpWithoutTheFileShowsTheBoxThenAnEmptyWindow() {
   QVERIFY(form_->isVisible());
   QCOMPARE(Lines(), QByteArrayList{""});
   Run();
-  QCOMPARE(Lines(), QByteArrayList{kMarker});
+  // Above the marker an empty line stays for what the user types next.
+  QCOMPARE(Lines(), (QByteArrayList{"", kMarker, ""}));
   QCOMPARE(failures_.size(), 1);
   // The window has no file now, so a save asks for a name first.
   QVERIFY(form_->FileName().empty());
@@ -314,8 +319,8 @@ void TestMainWindow::F9WithTheEditorFocusedRunsOnce() {
   Open();
   QVERIFY(Editor().hasFocus());
   Run();
-  QCOMPARE(Lines(),
-           (QByteArrayList{"tom is a cat.", "is tom a cat?", kMarker, "", "is tom a cat? - yes"}));
+  QCOMPARE(Lines(), (QByteArrayList{"tom is a cat.", "is tom a cat?", kMarker, "",
+                                    "is tom a cat? - yes", ""}));
   // Every run reads one "?" into the vocabulary: "?", tom, is, a, cat after exactly one run.
   QCOMPARE(form_->Engine->Words.Count(), 5);
   QVERIFY(form_->isWindowModified());
@@ -327,7 +332,7 @@ void TestMainWindow::RunButtonRuns() {
   QTest::mouseClick(form_->Button1, Qt::LeftButton);
   WaitForRunEnd();
   QCOMPARE(Lines(),
-           (QByteArrayList{"tom is a cat. is tom a cat?", kMarker, " is tom a cat? - yes"}));
+           (QByteArrayList{"tom is a cat. is tom a cat?", kMarker, " is tom a cat? - yes", ""}));
   QCOMPARE(form_->Engine->Words.Count(), 5);
 }
 
@@ -336,18 +341,19 @@ void TestMainWindow::SecondRunReplacesTheAnswers() {
   Open();
   Run();
   QCOMPARE(Lines(), (QByteArrayList{"tom is a cat.", "is tom a dog?", kMarker, "",
-                                    "is tom a dog? - maybe"}));
+                                    "is tom a dog? - maybe", ""}));
   // A statement typed above the answers and one typed below them: the one below is removed.
   QTest::keyClick(&Editor(), Qt::Key_Home, Qt::ControlModifier);
   QTest::keyClicks(&Editor(), "cat is a dog. ");
   StartNewLine();
   QTest::keyClicks(&Editor(), "is tom a bird?");
+  choices_ = QStringList{QStringLiteral("Run")};
   Run();
   QCOMPARE(Lines(), (QByteArrayList{"cat is a dog. tom is a cat.", "is tom a dog?", kMarker, "",
-                                    "is tom a dog? - yes"}));
+                                    "is tom a dog? - yes", ""}));
   Run();
   QCOMPARE(Lines(), (QByteArrayList{"cat is a dog. tom is a cat.", "is tom a dog?", kMarker, "",
-                                    "is tom a dog? - yes"}));
+                                    "is tom a dog? - yes", ""}));
 }
 
 void TestMainWindow::MarkerInCapitalsIsReplaced() {
@@ -357,9 +363,10 @@ void TestMainWindow::MarkerInCapitalsIsReplaced() {
   QTest::keyClicks(&Editor(), "--------ANSWERS---------");
   StartNewLine();
   QTest::keyClicks(&Editor(), "old answer");
+  choices_ = QStringList{QStringLiteral("Run")};
   Run();
-  QCOMPARE(Lines(),
-           (QByteArrayList{"tom is a cat.", "is tom a cat?", kMarker, "", "is tom a cat? - yes"}));
+  QCOMPARE(Lines(), (QByteArrayList{"tom is a cat.", "is tom a cat?", kMarker, "",
+                                    "is tom a cat? - yes", ""}));
 }
 
 void TestMainWindow::StatusBarCountsAndNamesCutShortQuestions() {
@@ -386,8 +393,10 @@ void TestMainWindow::UndoAfterRunRestoresTheDocument() {
   Open();
   QTest::keyClicks(&Editor(), "x");
   const QByteArray beforeRun = Bytes();
+  // The run asks before it deletes the line below the marker.
+  choices_ = QStringList{QStringLiteral("Run")};
   Run();
-  QCOMPARE(Lines(), (QByteArrayList{"xtom is a cat.", kMarker}));
+  QCOMPARE(Lines(), (QByteArrayList{"xtom is a cat.", kMarker, ""}));
 
   QTest::keyClick(&Editor(), Qt::Key_Z, Qt::ControlModifier);
   QCOMPARE(Bytes(), beforeRun);
@@ -413,8 +422,8 @@ void TestMainWindow::TabNeverInsertsATabAndTheButtonTakesNoFocus() {
   QTest::keyClick(&Editor(), Qt::Key_Space);
   QTest::qWait(50);
   QVERIFY(!form_->IsRunning());
-  QCOMPARE(Lines(),
-           (QByteArrayList{" tom is a cat.", "is tom a cat?", kMarker, "", "is tom a cat? - yes"}));
+  QCOMPARE(Lines(), (QByteArrayList{" tom is a cat.", "is tom a cat?", kMarker, "",
+                                    "is tom a cat? - yes", ""}));
 }
 
 void TestMainWindow::WindowProcessesEventsDuringARun() {
@@ -452,7 +461,7 @@ void TestMainWindow::StopRestoresTheDocumentExactly() {
   QFETCH(bool, escape);
   // Old answers that the run would replace, and an unsaved edit.
   WriteFile(QStringLiteral("codes.txt"),
-            RunawayDocument() + "\r\n--------answers---------\r\n\r\nold answer");
+            RunawayDocument() + "\r\n--------answers---------\r\n\r\nare x z0? - yes");
   Open();
   // An edit that leaves the statements as they were.
   QTest::keyClicks(&Editor(), " ");
@@ -516,11 +525,11 @@ void TestMainWindow::CaretAndViewSurviveARun_data() {
   QTest::addColumn<int>("expectedLine");
   QTest::addColumn<int>("expectedColumn");
   // The document: 200 statement lines, 3 questions, then (after a first run) the marker at line
-  // 203 and the answers at 204 to 209.
+  // 203, the answers at 204 to 209 and the empty line after the last line break.
   QTest::newRow("above the marker") << 40 << 5 << 30 << 40 << 5;
   QTest::newRow("on the first line") << 0 << 3 << 0 << 0 << 3;
   QTest::newRow("in the answers") << 207 << 4 << 150 << 207 << 4;
-  QTest::newRow("past the end of the new answers, clamped") << 209 << 30 << 150 << 206 << 0;
+  QTest::newRow("past the end of the new answers, clamped") << 209 << 30 << 150 << 207 << 0;
 }
 
 void TestMainWindow::CaretAndViewSurviveARun() {
@@ -535,7 +544,7 @@ void TestMainWindow::CaretAndViewSurviveARun() {
   WriteFile(QStringLiteral("codes.txt"), text);
   Open();
   Run();
-  QCOMPARE(Lines().size(), 210);
+  QCOMPARE(Lines().size(), 211);
   if (caretLine == 209) {
     // Fewer answers next time: the last question goes.
     Editor().setCursorPosition(202, 0);
@@ -572,7 +581,7 @@ void TestMainWindow::RunReplacesOnlyTheChangedPart() {
   QTest::keyClicks(&Editor(), "tom is a dog. ");
   const QByteArray edited = Bytes();
   Run();
-  QCOMPARE(Lines().last(), QByteArray("is tom a dog? - yes"));
+  QCOMPARE(Lines().mid(Lines().size() - 2), (QByteArrayList{"is tom a dog? - yes", ""}));
   QTest::keyClick(&Editor(), Qt::Key_Z, Qt::ControlModifier);
   QCOMPARE(Bytes(), edited);
 }
@@ -604,7 +613,7 @@ void TestMainWindow::CutShortAnswersAreMarked() {
   Open();
   Run();
   QCOMPARE(Lines(), (QByteArrayList{"w are x w.", "cats are animals.", "w?", "are cats animals?",
-                                    kMarker, "", "w? - maybe", "", "are cats animals? - yes"}));
+                                    kMarker, "", "w? - maybe", "", "are cats animals? - yes", ""}));
   const unsigned cutShortMarkers = (1u << 1) | (1u << 2);
   QCOMPARE(static_cast<unsigned>(Editor().markersAtLine(6)) & cutShortMarkers, cutShortMarkers);
   QCOMPARE(static_cast<unsigned>(Editor().markersAtLine(8)) & cutShortMarkers, 0u);
@@ -720,7 +729,7 @@ void TestMainWindow::FailedOpenLeavesTheWindowWithoutAFile() {
   QVERIFY(QDir(dir_->path()).mkdir(QStringLiteral("codes.txt")));
   Open();
   QCOMPARE(failures_.size(), 1);
-  QCOMPARE(form_->windowTitle(), QStringLiteral("Mirvak[*]"));
+  QCOMPARE(form_->windowTitle(), QStringLiteral("Untitled[*] \u2014 Mirvak"));
   QTest::keyClicks(&Editor(), "tom is a cat.");
   fileNameAnswer_ = dir_->filePath(QStringLiteral("notes.txt"));
   QTest::keyClick(&Editor(), Qt::Key_S, Qt::ControlModifier);
@@ -770,7 +779,7 @@ void TestMainWindow::CompletionOffersEachWordOnceInFirstReadOrder() {
   StartNewLine();
   QTest::keyClick(&Editor(), Qt::Key_Space, Qt::ControlModifier);
   QVERIFY(Proposal().IsOpen());
-  QCOMPARE(Proposal().ShownItems(), (QStringList{"?", "tom", "is", "a", "cat"}));
+  QCOMPARE(Proposal().ShownItems(), (QStringList{"tom", "is", "a", "cat"}));
   QTest::keyClick(&Editor(), Qt::Key_Escape);
 
   // A new word is offered after the words read before it (the reader lowers A to Z).
@@ -779,7 +788,7 @@ void TestMainWindow::CompletionOffersEachWordOnceInFirstReadOrder() {
   Run();
   StartNewLine();
   QTest::keyClick(&Editor(), Qt::Key_Space, Qt::ControlModifier);
-  QCOMPARE(Proposal().ShownItems(), (QStringList{"?", "tom", "is", "a", "cat", "dog"}));
+  QCOMPARE(Proposal().ShownItems(), (QStringList{"tom", "is", "a", "cat", "dog"}));
 }
 
 void TestMainWindow::CompletionKeys_data() {
@@ -809,7 +818,7 @@ void TestMainWindow::CompletionKeys_data() {
       << "c" << typed("x") << QByteArray("cx") << QStringList{};
   QTest::newRow("backspace widens")
       << "ca" << keys({Qt::Key_Backspace, Qt::Key_Backspace}) << QByteArray("")
-      << QStringList{"?", "tom", "is", "a", "cat", "cattle"};
+      << QStringList{"tom", "is", "a", "cat", "cattle"};
   QTest::newRow("Escape closes and changes nothing")
       << "c" << keys({Qt::Key_Escape}) << QByteArray("c") << QStringList{};
   QTest::newRow("Enter accepts") << "t" << keys({Qt::Key_Return}) << QByteArray("tom")
@@ -825,8 +834,7 @@ void TestMainWindow::CompletionKeys_data() {
   QTest::newRow("a bracket accepts and is typed")
       << "ca" << typed("(") << QByteArray("cat(") << QStringList{};
   QTest::newRow("a full stop accepts, is typed and opens the list again")
-      << "t" << typed(".") << QByteArray("tom.")
-      << QStringList{"?", "tom", "is", "a", "cat", "cattle"};
+      << "t" << typed(".") << QByteArray("tom.") << QStringList{"tom", "is", "a", "cat", "cattle"};
   QTest::newRow("the current word ends at an end-of-token character")
       << "cat(i" << keys({Qt::Key_Return}) << QByteArray("cat(is") << QStringList{};
   QTest::newRow("nothing opens when no item fits")
@@ -861,7 +869,7 @@ void TestMainWindow::CompletionDoubleClickAccepts() {
   QTest::keyClick(&Editor(), Qt::Key_Space, Qt::ControlModifier);
   QVERIFY(Proposal().IsOpen());
   QListView* popup = Proposal().Popup();
-  const QRect row = popup->visualRect(popup->model()->index(1, 0));
+  const QRect row = popup->visualRect(popup->model()->index(0, 0));
   // A real double click: the first click, then the press that the system reports as double.
   QTest::mouseClick(popup->viewport(), Qt::LeftButton, {}, row.center());
   QTest::mouseDClick(popup->viewport(), Qt::LeftButton, {}, row.center());
@@ -892,16 +900,16 @@ void TestMainWindow::SaveKeepsEncodingAndLineBreaks_data() {
       << QByteArray("tom is a cat.\r\nis tom a cat?\r\n")
       << QByteArray(
              "tom is a cat.\r\nis tom a cat?\r\n\r\n--------answers---------\r\n\r\n"
-             "is tom a cat? - yes");
+             "is tom a cat? - yes\r\n");
   QTest::newRow("LF stays LF")
       << QByteArray("tom is a cat.\nis tom a cat?")
       << QByteArray(
-             "tom is a cat.\nis tom a cat?\n--------answers---------\n\nis tom a cat? - yes");
+             "tom is a cat.\nis tom a cat?\n--------answers---------\n\nis tom a cat? - yes\n");
   QTest::newRow("Windows-1252 stays Windows-1252")
       << QByteArray("caf\xE9 is nice.\r\nis caf\xE9 nice?")
       << QByteArray(
              "caf\xE9 is nice.\r\nis caf\xE9 nice?\r\n--------answers---------\r\n\r\n"
-             "is caf\xE9 nice? - yes");
+             "is caf\xE9 nice? - yes\r\n");
   // The mark is no part of the first word, and it is written back in front of the text.
   QTest::newRow("UTF-8 with its byte-order mark")
       << QByteArray(
@@ -910,7 +918,7 @@ void TestMainWindow::SaveKeepsEncodingAndLineBreaks_data() {
       << QByteArray(
              "\xEF\xBB\xBF"
              "caf\xC3\xA9 is nice.\r\nis caf\xC3\xA9 nice?\r\n"
-             "--------answers---------\r\n\r\nis caf\xC3\xA9 nice? - yes");
+             "--------answers---------\r\n\r\nis caf\xC3\xA9 nice? - yes\r\n");
 }
 
 void TestMainWindow::SaveKeepsEncodingAndLineBreaks() {
@@ -1117,9 +1125,10 @@ void TestMainWindow::WhyPanelFollowsTheCaret() {
   QTest::keyClick(&Editor(), Qt::Key_I, Qt::ControlModifier);
   QVERIFY(Why().isVisible());
   Run();
-  QCOMPARE(Lines(), (QByteArrayList{"cats are mammals.", "mammals are animals.",
-                                    "are cats animals?", "  are cats birds?", kMarker, "",
-                                    "are cats animals? - yes", "", "  are cats birds? - maybe"}));
+  QCOMPARE(Lines(),
+           (QByteArrayList{"cats are mammals.", "mammals are animals.", "are cats animals?",
+                           "  are cats birds?", kMarker, "", "are cats animals? - yes", "",
+                           "  are cats birds? - maybe", ""}));
   QTest::keyClick(&Editor(), Qt::Key_Home, Qt::ControlModifier);
   for (int i = 0; i < line; ++i) QTest::keyClick(&Editor(), Qt::Key_Down);
   QTest::keyClick(&Editor(), Qt::Key_End);
