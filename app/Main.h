@@ -24,7 +24,11 @@
 // last run (the same search as the run's, for that question alone), as long as the text is the
 // run's; hovering over an answer shows its explanation, and Ctrl+click or a double click on an
 // answer takes the caret to its question. Warnings are squiggles under their sentences, counted in
-// the status bar, their messages shown on hover.
+// the status bar, their messages shown on hover. The Problems panel lists the warnings and the
+// answers whose search was cut short, by line; F8 and Shift+F8 go from one to the next. Each
+// problem is marked on its line and goes with it: an edit that takes away or changes an answer's
+// line (an undo of the run), or removes a warning's squiggle, drops the problem; a stopped run
+// drops the cut-short notes of the run before it.
 //
 // The window saves the document to the file it came from, in that file's encoding and line
 // breaks; it watches that file, never writes over changes made to it elsewhere without asking,
@@ -62,6 +66,7 @@ namespace mirvak {
 
 class CompletionList;
 class MenuBar;
+class ProblemsPanel;
 
 class TForm1 : public QMainWindow {
   Q_OBJECT
@@ -115,6 +120,14 @@ class TForm1 : public QMainWindow {
   MenuBar* Menus = nullptr;
   // The Why panel, docked below the editor.
   WhyPanel* Why = nullptr;
+  // The Problems panel: the last run's warnings and cut-short answers.
+  ProblemsPanel* Problems = nullptr;
+
+  // Puts the caret on the next problem after its line (`step` 1) or the one before (`step` -1),
+  // around the end of the document, and shows it in the Problems panel.
+  void GoToProblem(int step);
+  // Shows the Problems panel.
+  void ShowProblemsPanel();
 
  signals:
   // A run has ended: answered, stopped or failed. The editor is writable again.
@@ -153,8 +166,21 @@ class TForm1 : public QMainWindow {
   void OfferVocabulary();
   void ShowRunSummary(const RunState& run, std::chrono::nanoseconds elapsed);
   void MarkCutShort(const RunState& run);
-  void ShowCutShortList();
   void MarkWarnings(const RunState& run);
+  // The problems: kept in the order of their lines, each with a marker that moves with its line.
+  struct Problem;
+  void AddProblem(Problem problem, int line, int column);
+  // Drops the problems (only the cut-short answers, with `cutShortOnly`) and their marks.
+  void DropProblems(bool cutShortOnly);
+  // Drops the problems whose line an edit has taken away or changed: a mark goes with its text.
+  void DropStaleProblems();
+  // The line of each problem, in order.
+  std::vector<int> ProblemLines() const;
+  // Brings the Problems panel and the status bar's notes up to date.
+  void ShowProblems();
+  QByteArray LineText(int line) const;
+  // Whether a squiggle of `value` lies on `line`.
+  bool HasSquiggle(int line, int value) const;
   void ShowEditorTip(int position, int x, int y);
 
   // The explanation of the last run's question `q` as rows, of its chain at most `maxSteps` steps.
@@ -216,7 +242,7 @@ class TForm1 : public QMainWindow {
   QWidget* client_ = nullptr;
   QLabel* status_ = nullptr;
   QToolButton* cutShort_ = nullptr;
-  QLabel* warnings_ = nullptr;
+  QToolButton* warnings_ = nullptr;
 
   // The run that is going, shared with its thread; null between runs.
   std::shared_ptr<RunState> run_;
@@ -228,14 +254,24 @@ class TForm1 : public QMainWindow {
   // Where the keyboard was when the run started; it goes back there when the run ends.
   QPointer<QWidget> focusBeforeRun_;
 
-  // The answers cut short by the last run: the editor's marker handle and what its tooltip says.
-  struct CutShortMark {
-    int Handle = -1;
+  // A warning or a cut-short answer of the last run, where it stands in the text and what the
+  // Problems panel says of it.
+  struct Problem {
+    int Handle = -1;         // its kProblemLine marker
+    std::vector<int> Marks;  // the markers drawn for it
+    int Line = 0;            // 0-based, when it was found; the order of the problems
+    int Column = 0;          // 0-based, in characters
+    QByteArray LineText;     // its line when it was found
+    int Squiggle = 0;        // a warning: the value of its squiggle
+    QString Text;
+    // A cut-short answer: its question's number, text, and the bound that cut it short.
+    bool CutShort = false;
     int Number = 0;
     QString Question;
     QString Bound;
   };
-  std::vector<CutShortMark> cutShortMarks_;
+  std::vector<Problem> problems_;
+  bool staleCheckPending_ = false;
 
   // The last run's answers, while they explain the text. A question's explanation is worked out
   // from the engine's state when it is first shown, so a run pays nothing for it. The

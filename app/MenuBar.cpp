@@ -31,6 +31,7 @@
 #include "app/Highlighting.h"
 #include "app/Main.h"
 #include "app/MessageBox.h"
+#include "app/ProblemsPanel.h"
 #include "app/WhyPanel.h"
 #include "document/Document.h"
 
@@ -254,6 +255,12 @@ void MenuBar::BuildRunMenu() {
   StopAction = AddAction(menu, QStringLiteral("&Stop"), {QKeySequence(Qt::Key_Escape)});
   StopAction->setEnabled(false);
   connect(StopAction, &QAction::triggered, &form_, &TForm1::StopRun);
+  menu->addSeparator();
+  NextProblemAction = AddAction(menu, QStringLiteral("Next &Problem"), {QKeySequence(Qt::Key_F8)});
+  PreviousProblemAction =
+      AddAction(menu, QStringLiteral("Previous Pro&blem"), {QKeySequence(Qt::SHIFT | Qt::Key_F8)});
+  connect(NextProblemAction, &QAction::triggered, this, [this] { form_.GoToProblem(1); });
+  connect(PreviousProblemAction, &QAction::triggered, this, [this] { form_.GoToProblem(-1); });
   // Stop can be chosen while a run is going: the run starts on F9 or the button, and says when
   // it has finished.
   const auto followRun = [this] {
@@ -286,6 +293,8 @@ void MenuBar::BuildViewMenu() {
   WhyPanelAction =
       AddAction(menu, QStringLiteral("Wh&y Panel"), {QKeySequence(Qt::CTRL | Qt::Key_I)});
   WhyPanelAction->setCheckable(true);
+  ProblemsPanelAction = AddAction(menu, QStringLiteral("Pro&blems Panel"), {});
+  ProblemsPanelAction->setCheckable(true);
   QMenu* highlighting = menu->addMenu(QStringLiteral("&Highlighting"));
   highlighting->setToolTipsVisible(true);
   auto* group = new QActionGroup(this);
@@ -318,6 +327,14 @@ void MenuBar::BuildViewMenu() {
     QSettings().setValue(kWhyPanelKey, show);
   });
   connect(form_.Why, &WhyPanel::Closed, this, [this] { WhyPanelAction->setChecked(false); });
+  connect(ProblemsPanelAction, &QAction::toggled, this, [this](bool show) {
+    form_.Problems->setVisible(show);
+    if (show) {
+      form_.resizeDocks({form_.Problems}, {form_.Problems->sizeHint().height()}, Qt::Vertical);
+    }
+  });
+  connect(form_.Problems, &ProblemsPanel::Closed, this,
+          [this] { ProblemsPanelAction->setChecked(false); });
 
   LineNumbersAction->setChecked(settings.value(kLineNumbersKey, true).toBool());
   WhyPanelAction->setChecked(settings.value(kWhyPanelKey, false).toBool());
@@ -364,6 +381,7 @@ bool MenuBar::LoadInto(const QString& path) {
     return false;
   }
   form_.Proposal->Close();
+  form_.DropProblems(false);
   SetEditorLines(*form_.Editor, document.Lines);
   form_.MarkSaved();
   form_.file_.Encoding = document.Encoding;
@@ -372,7 +390,6 @@ bool MenuBar::LoadInto(const QString& path) {
   // Taken when the file was opened for reading: a change made while it was read counts as a
   // change.
   form_.stamp_ = document.Stamp;
-  ShowCutShortAnswers(*form_.Editor, RunSummary{});
   return true;
 }
 
@@ -391,13 +408,13 @@ bool MenuBar::OpenChecked(const QString& path) {
 void MenuBar::New() {
   if (form_.IsRunning() || !MayDropChanges()) return;
   form_.Proposal->Close();
+  form_.DropProblems(false);
   form_.Editor->clear();
   form_.Editor->SendScintilla(QsciScintillaBase::SCI_EMPTYUNDOBUFFER);
   form_.MarkSaved();
   form_.file_ = Document{};
   form_.SetFile({});
   form_.stamp_ = {};
-  ShowCutShortAnswers(*form_.Editor, RunSummary{});
   form_.status_->clear();
 }
 

@@ -71,12 +71,15 @@ class MenuBar : public QObject {
   QAction* GoToLineAction = nullptr;
   QAction* CompleteWordAction = nullptr;
   QAction* StopAction = nullptr;
+  QAction* NextProblemAction = nullptr;
+  QAction* PreviousProblemAction = nullptr;
   QAction* LineNumbersAction = nullptr;
   QAction* WordWrapAction = nullptr;
   QAction* ZoomInAction = nullptr;
   QAction* ZoomOutAction = nullptr;
   QAction* ZoomResetAction = nullptr;
   QAction* WhyPanelAction = nullptr;
+  QAction* ProblemsPanelAction = nullptr;
   QAction* MirvakHighlightingAction = nullptr;
   QAction* PascalHighlightingAction = nullptr;
   QAction* LanguageGuideAction = nullptr;

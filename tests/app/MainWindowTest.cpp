@@ -27,6 +27,7 @@
 #include "app/Main.h"
 #include "app/MenuBar.h"
 #include "app/MessageBox.h"
+#include "app/ProblemsPanel.h"
 #include "app/WhyPanel.h"
 #include "tests/app/AppTestSupport.h"
 
@@ -618,9 +619,12 @@ void TestMainWindow::CutShortAnswersAreMarked() {
   QCOMPARE(static_cast<unsigned>(Editor().markersAtLine(6)) & cutShortMarkers, cutShortMarkers);
   QCOMPARE(static_cast<unsigned>(Editor().markersAtLine(8)) & cutShortMarkers, 0u);
   QCOMPARE(form_->CutShortText(), QStringLiteral("Search cut short for question 1: \"w?\""));
-  QCOMPARE(form_->cutShort_->menu()->actions().size(), 1);
-  QVERIFY2(form_->cutShort_->menu()->actions()[0]->text().contains(QStringLiteral("bound")),
-           qPrintable(form_->cutShort_->menu()->actions()[0]->text()));
+  // The note opens the Problems panel, which lists the answer after the warning about line 1.
+  QTest::mouseClick(form_->cutShort_, Qt::LeftButton);
+  QVERIFY(form_->Problems->isVisible());
+  QCOMPARE(form_->Problems->RowTexts().size(), 2);
+  QVERIFY2(form_->Problems->RowTexts()[1].contains(QStringLiteral("bound")),
+           qPrintable(form_->Problems->RowTexts()[1]));
   // The tooltip over the answer line names the bound.
   const QString tip = form_->EditorTipAt(PositionOf(6, 0));
   QVERIFY2(tip.startsWith(QStringLiteral(
@@ -628,9 +632,11 @@ void TestMainWindow::CutShortAnswersAreMarked() {
            qPrintable(tip));
   QVERIFY2(tip.contains(QStringLiteral("no statement decides it: the search was cut short")),
            qPrintable(tip));
-  // An entry of the list takes the caret to its answer.
+  // Its row takes the caret to its answer.
   Editor().setCursorPosition(0, 0);
-  form_->cutShort_->menu()->actions()[0]->trigger();
+  QListWidget* rows = form_->Problems->Rows();
+  QTest::mouseClick(rows->viewport(), Qt::LeftButton, Qt::NoModifier,
+                    rows->visualItemRect(rows->item(1)).center());
   int line = -1;
   int column = -1;
   Editor().getCursorPosition(&line, &column);
@@ -1395,16 +1401,20 @@ void TestMainWindow::WarningsAreSquigglesOnTheirSentences() {
 void TestMainWindow::RunsWarningsAndWordsAreThereWhateverComesFirst_data() {
   QTest::addColumn<int>("action");
   QTest::addColumn<QStringList>("squiggled");
-  QTest::newRow("typing in front of it") << 0 << QStringList{QStringLiteral("is a.")};
-  QTest::newRow("undoing the run") << 1 << QStringList{QStringLiteral("is a.")};
-  QTest::newRow("hovering over it") << 2 << QStringList{QStringLiteral("is a.")};
-  QTest::newRow("deleting its line's text") << 3 << QStringList();
-  QTest::newRow("completing a word") << 4 << QStringList{QStringLiteral("is a.")};
+  // A warning whose squiggle goes with its text is no longer counted.
+  QTest::addColumn<QString>("count");
+  const QString one = QStringLiteral("1 warning");
+  QTest::newRow("typing in front of it") << 0 << QStringList{QStringLiteral("is a.")} << one;
+  QTest::newRow("undoing the run") << 1 << QStringList{QStringLiteral("is a.")} << one;
+  QTest::newRow("hovering over it") << 2 << QStringList{QStringLiteral("is a.")} << one;
+  QTest::newRow("deleting its line's text") << 3 << QStringList() << QString();
+  QTest::newRow("completing a word") << 4 << QStringList{QStringLiteral("is a.")} << one;
 }
 
 void TestMainWindow::RunsWarningsAndWordsAreThereWhateverComesFirst() {
   QFETCH(int, action);
   QFETCH(QStringList, squiggled);
+  QFETCH(QString, count);
   WriteFile(QStringLiteral("codes.txt"), "cats are animals. is a.\r\nare cats animals?");
   Open();
   // The window tells of the run's end with the answers written and before the check can have
@@ -1442,7 +1452,7 @@ void TestMainWindow::RunsWarningsAndWordsAreThereWhateverComesFirst() {
   disconnect(connection);
   QVERIFY(checking);
   QCOMPARE(Squiggled(), squiggled);
-  QCOMPARE(form_->WarningsText(), QStringLiteral("1 warning"));
+  QTRY_COMPARE(form_->WarningsText(), count);
   if (action == 2) {
     QVERIFY2(tip.startsWith(QStringLiteral("Warning: this sentence has no content words")),
              qPrintable(tip));

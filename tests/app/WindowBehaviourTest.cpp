@@ -10,6 +10,7 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
 #include <QProcess>
@@ -20,6 +21,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 #include <memory>
 #include <optional>
 
@@ -28,6 +30,7 @@
 #include "app/Main.h"
 #include "app/MenuBar.h"
 #include "app/MessageBox.h"
+#include "app/ProblemsPanel.h"
 #include "tests/app/AppTestSupport.h"
 
 namespace mirvak {
@@ -83,6 +86,8 @@ class TestWindowBehaviour : public QObject, public WindowFixture {
   void StartWithoutAFileIsAnUntitledDocumentWithAHint();
   void CompletionOffersWordsOnly();
   void AccessKeysAreUniqueAndLead();
+  void CutShortMarksGoWithTheirAnswers();
+  void ProblemsPanelListsWarningsAndCutShortAnswers();
 
  private:
   // Questions asked through AskChoice, and the answers to give in turn (by their text); when
@@ -96,6 +101,8 @@ class TestWindowBehaviour : public QObject, public WindowFixture {
   // The caret's line, and whether it is among the lines the editor shows.
   int CaretLine() const;
   bool CaretLineInView() const;
+  // The lines that carry a cut-short answer's marks (markers 1 and 2).
+  QList<int> CutShortLines() const;
   std::unique_ptr<QTemporaryDir> settingsDir_;
 };
 
@@ -157,6 +164,16 @@ bool TestWindowBehaviour::CaretLineInView() const {
   const long first = Editor().SendScintilla(QsciScintillaBase::SCI_GETFIRSTVISIBLELINE);
   const long shown = Editor().SendScintilla(QsciScintillaBase::SCI_LINESONSCREEN);
   return CaretLine() >= first && CaretLine() < first + shown;
+}
+
+QList<int> TestWindowBehaviour::CutShortLines() const {
+  QList<int> lines;
+  for (long line = Editor().SendScintilla(QsciScintillaBase::SCI_MARKERNEXT, 0UL, 6L); line >= 0;
+       line = Editor().SendScintilla(QsciScintillaBase::SCI_MARKERNEXT,
+                                     static_cast<unsigned long>(line + 1), 6L)) {
+    lines.append(static_cast<int>(line));
+  }
+  return lines;
 }
 
 void TestWindowBehaviour::RunGivesTheKeyboardBackWhereItWas() {
@@ -360,6 +377,99 @@ void TestWindowBehaviour::AccessKeysAreUniqueAndLead() {
   QTest::keyClick(&Editor(), Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
   QCOMPARE(dialogSeen, QStringLiteral("SaveAsDialog"));
   QCOMPARE(labelsWithoutBuddy, QStringList());
+}
+
+void TestWindowBehaviour::CutShortMarksGoWithTheirAnswers() {
+  // "w are x w" makes every rewriting one word longer, so the search for "w?" meets its bound.
+  WriteFile(QStringLiteral("codes.txt"), "w are x w.\r\nw?");
+  Open();
+  Run();
+  QCOMPARE(Lines(), (QByteArrayList{"w are x w.", "w?", kMarker, "", "w? - maybe", ""}));
+  QCOMPARE(CutShortLines(), QList<int>{4});
+  QVERIFY(!form_->CutShortText().isEmpty());
+
+  // Undoing the run takes its answers away, and their marks and note with them.
+  QTest::keyClick(&Editor(), Qt::Key_Z, Qt::ControlModifier);
+  QCOMPARE(Lines(), (QByteArrayList{"w are x w.", "w?"}));
+  QTRY_COMPARE(CutShortLines(), QList<int>());
+  QCOMPARE(form_->CutShortText(), QString());
+
+  // Lines typed above move the marks along with their answer.
+  Run();
+  QTest::keyClick(&Editor(), Qt::Key_Home, Qt::ControlModifier);
+  QTest::keyClick(&Editor(), Qt::Key_Return);
+  QCOMPARE(CutShortLines(), QList<int>{5});
+  QVERIFY(!form_->CutShortText().isEmpty());
+
+  // A run that is stopped leaves no note of the run before it.
+  QByteArray questions = "x are x x.\r\n";
+  for (int i = 0; i < 100000; ++i) questions += "are x z" + QByteArray::number(i) + "?\r\n";
+  Editor().SendScintilla(QsciScintillaBase::SCI_INSERTTEXT, 0UL, questions.constData());
+  StartRun();
+  QTRY_VERIFY_WITH_TIMEOUT(form_->StatusText().startsWith(QStringLiteral("Answering question ")),
+                           kRunTimeout);
+  form_->StopRun();
+  WaitForRunEnd();
+  QCOMPARE(form_->StatusText(), QStringLiteral("Run stopped."));
+  QCOMPARE(form_->CutShortText(), QString());
+  QCOMPARE(CutShortLines(), QList<int>());
+}
+
+void TestWindowBehaviour::ProblemsPanelListsWarningsAndCutShortAnswers() {
+  WriteFile(QStringLiteral("codes.txt"), "w are x w.\r\ncats.\r\nw?\r\nare cats animals?");
+  Open();
+  ProblemsPanel& problems = *form_->Problems;
+  QVERIFY(!problems.isVisible());
+  Run();
+  // The count in the status bar opens the list.
+  auto* count = form_->findChild<QToolButton*>(QStringLiteral("WarningCount"));
+  QVERIFY(count != nullptr && count->isVisible());
+  QCOMPARE(count->text(), QStringLiteral("2 warnings"));
+  QTest::mouseClick(count, Qt::LeftButton);
+  QVERIFY(problems.isVisible());
+  const QStringList rows = problems.RowTexts();
+  QCOMPARE(rows.size(), 3);
+  QVERIFY2(rows[0].startsWith(
+               QStringLiteral("Line 1: warning: this statement rewrites \"w\" into something")),
+           qPrintable(rows[0]));
+  QVERIFY2(rows[1].startsWith(QStringLiteral("Line 2: warning: this statement has one content "
+                                             "word, \"cats\"")),
+           qPrintable(rows[1]));
+  QCOMPARE(rows[2], QStringLiteral("Line 7: the search for question 1 \u201Cw?\u201D was cut short "
+                                   "by its rule length bound, so it is answered maybe."));
+
+  // A click on a row takes the caret there.
+  QListWidget* list = problems.Rows();
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier,
+                    list->visualItemRect(list->item(2)).center());
+  QCOMPARE(CaretLine(), 6);
+  QVERIFY(Editor().hasFocus());
+
+  // F8 and Shift+F8 go from one problem to the next, around the end, the list following.
+  struct Step {
+    Qt::KeyboardModifiers modifiers;
+    int line;
+  };
+  QTest::keyClick(&Editor(), Qt::Key_Home, Qt::ControlModifier);
+  const Step steps[] = {{Qt::NoModifier, 1},
+                        {Qt::NoModifier, 6},
+                        {Qt::NoModifier, 0},
+                        {Qt::ShiftModifier, 6},
+                        {Qt::ShiftModifier, 1}};
+  for (const Step& step : steps) {
+    QTest::keyClick(&Editor(), Qt::Key_F8, step.modifiers);
+    QCOMPARE(CaretLine(), step.line);
+    QCOMPARE(list->currentRow(), step.line == 0 ? 0 : step.line == 1 ? 1 : 2);
+  }
+
+  // Rows follow their lines as lines are typed above them.
+  QTest::keyClick(&Editor(), Qt::Key_Home, Qt::ControlModifier);
+  QTest::keyClick(&Editor(), Qt::Key_Return);
+  QTRY_VERIFY2(problems.RowTexts().value(2).startsWith(QStringLiteral("Line 8: ")),
+               qPrintable(problems.RowTexts().value(2)));
+  QVERIFY2(problems.RowTexts().value(0).startsWith(QStringLiteral("Line 2: warning: ")),
+           qPrintable(problems.RowTexts().value(0)));
+  QCOMPARE(count->text(), QStringLiteral("2 warnings"));
 }
 
 }  // namespace mirvak
