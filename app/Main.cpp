@@ -513,10 +513,9 @@ void TForm1::WatchFile() {
 void TForm1::LoadDocumentFile() {
   if (fileName_.empty()) {
     // A first start from the desktop: nothing to load, and the one thing a new user needs to know.
-    status_->setText(
-        QStringLiteral("Write a statement such as \u201Ccats are animals.\u201D and a question "
-                       "such as \u201Care cats animals?\u201D, then press F9 for the answers; "
-                       "Help \u25B8 Writing a knowledge base has examples."));
+    status_->setText(QStringLiteral(
+        "Write \u201Ccats are animals.\u201D and ask \u201Care cats animals?\u201D, then "
+        "press F9. Examples: Help \u25B8 Writing a knowledge base."));
     return;
   }
   Document document;
@@ -950,6 +949,7 @@ void TForm1::ShowProblemsPanel() {
   } else {
     Problems->show();
   }
+  Problems->raise();
 }
 
 void TForm1::GoToProblem(int step) {

@@ -322,6 +322,7 @@ void MenuBar::BuildViewMenu() {
 
   connect(WhyPanelAction, &QAction::toggled, this, [this](bool show) {
     form_.Why->setVisible(show);
+    if (show) form_.Why->raise();
     // A panel's list would take every spare line of the window; the editor keeps them.
     if (show) form_.resizeDocks({form_.Why}, {form_.Why->sizeHint().height()}, Qt::Vertical);
     QSettings().setValue(kWhyPanelKey, show);
@@ -330,6 +331,7 @@ void MenuBar::BuildViewMenu() {
   connect(ProblemsPanelAction, &QAction::toggled, this, [this](bool show) {
     form_.Problems->setVisible(show);
     if (show) {
+      form_.Problems->raise();
       form_.resizeDocks({form_.Problems}, {form_.Problems->sizeHint().height()}, Qt::Vertical);
     }
   });

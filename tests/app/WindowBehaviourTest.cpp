@@ -325,9 +325,9 @@ void TestWindowBehaviour::StartWithoutAFileIsAnUntitledDocumentWithAHint() {
   QCOMPARE(form_->windowTitle(), QStringLiteral("Untitled[*] \u2014 Mirvak"));
   QVERIFY(!form_->isWindowModified());
   QCOMPARE(form_->StatusText(),
-           QStringLiteral("Write a statement such as \u201Ccats are animals.\u201D and a question "
-                          "such as \u201Care cats animals?\u201D, then press F9 for the answers; "
-                          "Help \u25B8 Writing a knowledge base has examples."));
+           QStringLiteral(
+               "Write \u201Ccats are animals.\u201D and ask \u201Care cats animals?\u201D, then "
+               "press F9. Examples: Help \u25B8 Writing a knowledge base."));
 }
 
 void TestWindowBehaviour::CompletionOffersWordsOnly() {
