@@ -7,7 +7,6 @@
 #include <QCloseEvent>
 #include <QFile>
 #include <QFileInfo>
-#include <QFileSystemWatcher>
 #include <QFontDatabase>
 #include <QFrame>
 #include <QKeyEvent>
@@ -34,6 +33,7 @@
 #include <vector>
 
 #include "app/CompletionList.h"
+#include "app/DocumentFile.h"
 #include "app/EditorAccessibility.h"
 #include "app/EditorLineList.h"
 #include "app/EditorMarks.h"
@@ -107,11 +107,6 @@ QString FromUtf8(std::string_view text) {
   return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-// A path as the user reads it: file names are bytes to the system.
-QString PathText(const std::string& path) {
-  return QFile::decodeName(QByteArray(path.data(), static_cast<qsizetype>(path.size())));
-}
-
 QString CountOf(std::size_t count, const char* singular, const char* plural) {
   return QStringLiteral("%1 %2").arg(count).arg(QLatin1String(count == 1 ? singular : plural));
 }
@@ -131,54 +126,6 @@ QString BoundName(const TmAnswer& answer) {
       break;
   }
   return QStringLiteral("search");
-}
-
-// Where a Windows-1252 document holds a character that Windows-1252 cannot store: the sentence
-// that names the first such character and its line; nothing when every character fits.
-std::optional<QString> FirstCharacterNotIn1252(const std::vector<std::string>& lines) {
-  for (std::size_t line = 0; line < lines.size(); ++line) {
-    if (Utf8ToWindows1252(lines[line])) continue;
-    const QString text = FromUtf8(lines[line]);
-    for (qsizetype i = 0; i < text.size();) {
-      const char32_t code = text.at(i).isHighSurrogate() && i + 1 < text.size()
-                                ? QChar::surrogateToUcs4(text.at(i), text.at(i + 1))
-                                : text.at(i).unicode();
-      const qsizetype width = code > 0xFFFF ? 2 : 1;
-      const QString character = text.mid(i, width);
-      if (!Utf8ToWindows1252(character.toStdString())) {
-        const QString hex = QString::number(static_cast<uint>(code), 16)
-                                .toUpper()
-                                .rightJustified(4, QLatin1Char('0'));
-        return QStringLiteral(
-                   "Line %1 holds the character \u201C%2\u201D (U+%3), which "
-                   "Windows-1252 cannot store.")
-            .arg(line + 1)
-            .arg(character, hex);
-      }
-      i += width;
-    }
-  }
-  return std::nullopt;
-}
-
-// The one sentence that says why `path` could not be written: the folder's state where that is
-// the cause, else what the system said.
-QString WriteFailureText(const std::string& path, const std::string& systemMessage) {
-  const QFileInfo target(PathText(path));
-  const QFileInfo folder(target.absolutePath());
-  const QString start = QStringLiteral("Cannot write file \"%1\". ").arg(target.absoluteFilePath());
-  if (!folder.exists()) {
-    return start + QStringLiteral("The folder \"%1\" does not exist.").arg(folder.filePath());
-  }
-  if (!folder.isDir()) {
-    return start + QStringLiteral("\"%1\" is not a folder.").arg(folder.filePath());
-  }
-  if (target.isDir()) return start + QStringLiteral("A folder of that name stands there.");
-  if (!folder.isWritable()) {
-    return start +
-           QStringLiteral("The folder \"%1\" may not be written to.").arg(folder.filePath());
-  }
-  return FromUtf8(FailureText(systemMessage));
 }
 
 }  // namespace
@@ -280,17 +227,11 @@ TForm1::TForm1(std::string fileName, QWidget* parent) : QMainWindow(parent) {
   progressTimer_->setInterval(kProgressMilliseconds);
   connect(progressTimer_, &QTimer::timeout, this, [this] { ShowProgress(); });
 
-  watcher_ = new QFileSystemWatcher(this);
-  connect(watcher_, &QFileSystemWatcher::fileChanged, this, [this] { CheckFile(); });
-  // The folder too: a program that deletes the file and writes a new one leaves no file to watch
-  // for a moment.
-  connect(watcher_, &QFileSystemWatcher::directoryChanged, this, [this] { CheckFile(); });
-
   client_->installEventFilter(this);
   client_->resize(Scaled(kClientWidth), Scaled(kClientHeight));
   LayOut();
 
-  if (!fileName.empty()) fileName_ = FullPath(fileName);
+  if (!fileName.empty()) startFile_ = FullPath(fileName);
   UpdateTitle();
   try {
     FormCreate();
@@ -432,7 +373,13 @@ void TForm1::SetUpEditor() {
   connect(Editor, &QsciScintillaBase::SCN_DWELLSTART, this, &TForm1::ShowEditorTip);
   connect(Editor, &QsciScintillaBase::SCN_DWELLEND, this, [] { QToolTip::hideText(); });
 
-  connect(Editor, &QsciScintilla::modificationChanged, this, [this] { UpdateModified(); });
+  File = new DocumentFile(*Editor, *this);
+  File->Busy = [this] { return IsRunning(); };
+  File->AskSaveAs = [this] { return SaveAs(); };
+  connect(File, &DocumentFile::ModifiedChanged, this, &TForm1::UpdateModified);
+  connect(File, &DocumentFile::NameChanged, this, &TForm1::UpdateTitle);
+  connect(File, &DocumentFile::Status, status_, &QLabel::setText);
+  connect(File, &DocumentFile::FileChecked, this, &TForm1::FileChecked);
   connect(Editor, &QsciScintilla::cursorPositionChanged, this, [this] { UpdateWhy(); });
   // Any edit may move or change what the last run read, so its explanations no longer hold. (A run
   // writes its answers while it explains nothing yet.) The editor tells of an edit before it makes
@@ -480,61 +427,26 @@ void TForm1::UpdateTitle() {
   setWindowTitle(QStringLiteral("%1[*] \u2014 Mirvak").arg(QFileInfo(DocumentName()).fileName()));
 }
 
-bool TForm1::IsModified() const { return fileGone_ || (Editor != nullptr && Editor->isModified()); }
+std::string TForm1::FileName() const { return File != nullptr ? File->FileName() : std::string(); }
+
+QString TForm1::DocumentName() const {
+  return File != nullptr ? File->DocumentName() : QStringLiteral("Untitled");
+}
+
+bool TForm1::IsModified() const { return File != nullptr && File->IsModified(); }
 
 void TForm1::UpdateModified() { setWindowModified(IsModified()); }
 
-void TForm1::MarkSaved() {
-  fileGone_ = false;
-  Editor->setModified(false);
-  UpdateModified();
-}
-
-void TForm1::SetFile(const std::string& fileName) {
-  fileName_ = fileName;
-  UpdateTitle();
-  WatchFile();
-}
-
-FileStamp TForm1::CurrentStamp() const {
-  return fileName_.empty() ? FileStamp{} : StampOfFile(fileName_);
-}
-
-void TForm1::WatchFile() {
-  const QStringList watched = watcher_->files() + watcher_->directories();
-  if (!watched.isEmpty()) watcher_->removePaths(watched);
-  if (fileName_.empty()) return;
-  // A file replaced by a rename is a new file to the system, so it is watched anew each time.
-  const QFileInfo file(PathText(fileName_));
-  if (file.exists()) watcher_->addPath(file.absoluteFilePath());
-  if (QFileInfo(file.absolutePath()).isDir()) watcher_->addPath(file.absolutePath());
-}
-
 void TForm1::LoadDocumentFile() {
-  if (fileName_.empty()) {
+  if (startFile_.empty()) {
     // A first start from the desktop: nothing to load, and the one thing a new user needs to know.
     status_->setText(QStringLiteral(
         "Write \u201Ccats are animals.\u201D and ask \u201Care cats animals?\u201D, then "
         "press F9. Examples: Help \u25B8 Writing a knowledge base."));
     return;
   }
-  Document document;
-  std::string error;
-  if (!LoadDocument(fileName_, document, error)) {
-    // The window never writes over a file it could not read.
-    SetFile({});
-    ShowFailure(error);
-    return;
-  }
-  SetEditorLines(*Editor, document.Lines);
-  Editor->SendScintilla(QsciScintillaBase::SCI_EMPTYUNDOBUFFER);
-  MarkSaved();
-  file_.Encoding = document.Encoding;
-  file_.LineBreak = document.LineBreak;
-  // Taken when the file was opened for reading: a change made while it was read counts as a
-  // change.
-  stamp_ = document.Stamp;
-  WatchFile();
+  // A file that cannot be read leaves the window without one: it never writes over that file.
+  File->Open(startFile_);
 }
 
 void TForm1::Button1Click() {
@@ -730,7 +642,7 @@ void TForm1::FinishRun(std::shared_ptr<RunState> run) {
     Editor->setFocus();
   }
   emit RunFinished();
-  CheckFileLater();
+  File->CheckFileLater();
 }
 
 void TForm1::FinishCheck() {
@@ -1244,183 +1156,9 @@ void TForm1::ShowRunSummary(const RunState& run, std::chrono::nanoseconds elapse
                             Milliseconds(elapsed)));
 }
 
-bool TForm1::Save() {
-  if (!IsModified()) return true;
-  if (fileName_.empty()) return SaveAs();
-  // A copy: answering "Reload" below changes the window's stamp.
-  const FileStamp read = stamp_;
-  // A file that is gone is written back where it was; the user has been told it went.
-  const bool saved = WriteTo(fileName_, fileGone_ ? nullptr : &read);
-  CheckFileLater();
-  return saved;
-}
+bool TForm1::Save() { return File != nullptr && File->Save(); }
 
 bool TForm1::SaveAs() { return Menus != nullptr && Menus->SaveAs(); }
-
-QString TForm1::DocumentName() const {
-  return fileName_.empty() ? QStringLiteral("Untitled") : PathText(fileName_);
-}
-
-bool TForm1::OfferSaveAs(const QString& message) {
-  const int choice =
-      AskChoice(message, {QStringLiteral("Save As\u2026"), QStringLiteral("Cancel")}, this);
-  return choice == 0 && SaveAs();
-}
-
-bool TForm1::WriteTo(const std::string& fileName, const FileStamp* readStamp) {
-  Document document;
-  document.Lines = EditorLines(*Editor);
-  document.Encoding = file_.Encoding;
-  document.LineBreak = file_.LineBreak;
-  std::string bytes;
-  std::string error;
-  // The lines hold the file's final line break as an empty last line, so none is added.
-  if (!EncodeDocument(document, false, bytes, error)) {
-    const std::optional<QString> where = document.Encoding == TextEncoding::Windows1252
-                                             ? FirstCharacterNotIn1252(document.Lines)
-                                             : std::nullopt;
-    if (!where) {
-      ShowFailure(error, this);
-      return false;
-    }
-    const int choice = AskChoice(*where + QStringLiteral(" Save the file as UTF-8 instead?"),
-                                 {QStringLiteral("Save as UTF-8"), QStringLiteral("Cancel")}, this);
-    if (choice != 0) return false;
-    document.Encoding = TextEncoding::Utf8;
-    if (!EncodeDocument(document, false, bytes, error)) {
-      ShowFailure(error, this);
-      return false;
-    }
-  }
-  FileStamp written;
-  WriteResult result = WriteFileChecked(fileName, bytes, readStamp, error, &written);
-  if (result == WriteResult::ChangedSinceRead) {
-    // Another program has changed the file since the window read or wrote it. While the
-    // question is open, the watcher's news of the same change waits.
-    checkingFile_ = true;
-    const int choice = AskChoice(
-        QStringLiteral("\"%1\" was changed by another program since it was read. Overwrite "
-                       "those changes with your version, or reload the file?")
-            .arg(PathText(fileName)),
-        {QStringLiteral("Overwrite"), QStringLiteral("Reload"), QStringLiteral("Cancel")}, this);
-    checkingFile_ = false;
-    if (choice == 1) {
-      // During a run the document is the run's; the file is taken in once the run has ended.
-      if (IsRunning()) {
-        fileCheckPending_ = true;
-      } else if (ReloadFile()) {
-        ShowReloaded();
-      }
-    }
-    if (choice != 0) return false;
-    result = WriteFileChecked(fileName, bytes, nullptr, error, &written);
-  }
-  if (result != WriteResult::Written) return OfferSaveAs(WriteFailureText(fileName, error));
-  file_.Encoding = document.Encoding;
-  if (fileName != fileName_) {
-    SetFile(fileName);
-  } else {
-    WatchFile();
-  }
-  stamp_ = written;
-  MarkSaved();
-  status_->setText(QStringLiteral("Saved \"%1\".").arg(PathText(fileName_)));
-  return true;
-}
-
-void TForm1::CheckFileLater() {
-  if (!fileCheckPending_) return;
-  fileCheckPending_ = false;
-  QTimer::singleShot(0, this, [this] { CheckFile(); });
-}
-
-void TForm1::ShowReloaded() {
-  status_->setText(
-      QStringLiteral("Reloaded \"%1\": another program changed it. Undo brings back the text "
-                     "before.")
-          .arg(QFileInfo(PathText(fileName_)).fileName()));
-}
-
-void TForm1::CheckFile() {
-  if (fileName_.empty()) return;
-  if (IsRunning() || checkingFile_) {
-    // The document is the run's until it ends, or a question about the file is open; the file
-    // is looked at after.
-    fileCheckPending_ = true;
-    return;
-  }
-  WatchFile();
-  const FileStamp now = CurrentStamp();
-  if (now == stamp_) {
-    emit FileChecked();
-    return;
-  }
-  checkingFile_ = true;
-  const QString name = QFileInfo(PathText(fileName_)).fileName();
-  if (!now.Exists) {
-    // The text now lives only in the window: unsaved work, which Save writes back.
-    fileGone_ = true;
-    stamp_ = now;
-    UpdateModified();
-    status_->setText(
-        QStringLiteral("\"%1\" was removed or renamed by another program: save to keep the text.")
-            .arg(name));
-  } else if (!Editor->isModified()) {
-    // Also a file that was gone and is back: a program that saves by writing a new file.
-    if (ReloadFile()) ShowReloaded();
-  } else {
-    const int choice = AskChoice(
-        QStringLiteral("\"%1\" was changed by another program, and your version has unsaved "
-                       "changes. Reload the file, or keep your version?")
-            .arg(name),
-        {QStringLiteral("Reload"), QStringLiteral("Keep my version")}, this);
-    if (choice == 0) {
-      if (ReloadFile()) ShowReloaded();
-    } else {
-      // The user has seen the change and chosen their own text; saving it is their call now.
-      stamp_ = now;
-      status_->setText(QStringLiteral("Kept your version of \"%1\".").arg(name));
-    }
-  }
-  checkingFile_ = false;
-  emit FileChecked();
-  CheckFileLater();
-}
-
-bool TForm1::ReloadFile() {
-  Document document;
-  std::string error;
-  if (!LoadDocument(fileName_, document, error)) {
-    ShowFailure(error, this);
-    return false;
-  }
-  int caretLine = 0;
-  int caretIndex = 0;
-  Editor->getCursorPosition(&caretLine, &caretIndex);
-  const long firstVisible = Editor->SendScintilla(QsciScintillaBase::SCI_GETFIRSTVISIBLELINE);
-  std::string text;
-  const std::string_view lineEnd = EditorLineEnd(*Editor);
-  for (std::size_t i = 0; i < document.Lines.size(); ++i) {
-    if (i > 0) text += lineEnd;
-    text += document.Lines[i];
-  }
-  {
-    // One step, so an undo brings back the text as it was before the reload.
-    UndoAction undo(*Editor);
-    ReplaceChangedText(*Editor, text);
-  }
-  const int line = std::min(caretLine, std::max(0, Editor->lines() - 1));
-  Editor->SendScintilla(QsciScintillaBase::SCI_SETEMPTYSELECTION,
-                        static_cast<unsigned long>(
-                            Editor->SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE, line)));
-  Editor->SendScintilla(QsciScintillaBase::SCI_SETFIRSTVISIBLELINE,
-                        static_cast<unsigned long>(firstVisible));
-  MarkSaved();
-  file_.Encoding = document.Encoding;
-  file_.LineBreak = document.LineBreak;
-  stamp_ = document.Stamp;
-  return true;
-}
 
 void TForm1::closeEvent(QCloseEvent* event) {
   if (IsRunning()) {

@@ -30,9 +30,9 @@
 // line (an undo of the run), or removes a warning's squiggle, drops the problem; a stopped run
 // drops the cut-short notes of the run before it.
 //
-// The window saves the document to the file it came from, in that file's encoding and line
-// breaks; it watches that file, never writes over changes made to it elsewhere without asking,
-// and asks before it closes with unsaved changes.
+// The document's file (which one, its encoding and line breaks, saved or not, the watch on disk,
+// load, save and Save As) is DocumentFile's; the window shows its name and state, and asks
+// before it closes with unsaved changes.
 #pragma once
 
 #include <QMainWindow>
@@ -54,7 +54,6 @@
 #include "engine/Mirvak2.h"
 
 class QAction;
-class QFileSystemWatcher;
 class QFrame;
 class QLabel;
 class QPushButton;
@@ -65,6 +64,7 @@ class QsciScintilla;
 namespace mirvak {
 
 class CompletionList;
+class DocumentFile;
 class MenuBar;
 class ProblemsPanel;
 
@@ -99,7 +99,7 @@ class TForm1 : public QMainWindow {
   bool SaveAs();
 
   // The document's file, resolved against the working directory; empty when the window has none.
-  const std::string& FileName() const { return fileName_; }
+  std::string FileName() const;
   // The document as the user knows it: its file's full path, or "Untitled".
   QString DocumentName() const;
   // The status bar's text.
@@ -118,6 +118,8 @@ class TForm1 : public QMainWindow {
   QAction* Action1 = nullptr;
   // The menus, the find bar and the other editor actions.
   MenuBar* Menus = nullptr;
+  // The document's file: which one, its encoding and line break, saved or not, watched on disk.
+  DocumentFile* File = nullptr;
   // The Why panel, docked below the editor.
   WhyPanel* Why = nullptr;
   // The Problems panel: the last run's warnings and cut-short answers.
@@ -199,23 +201,8 @@ class TForm1 : public QMainWindow {
   // Ctrl+click or a double click at `viewportPoint`: on an answer, goes to its question.
   bool FollowAnswerAt(const QPoint& viewportPoint);
 
-  void SetFile(const std::string& fileName);
-  // The editor's text is what the file holds now: just read or written.
-  void MarkSaved();
   void UpdateModified();
   void UpdateTitle();
-  FileStamp CurrentStamp() const;
-  void WatchFile();
-  void CheckFile();
-  // Looks at the file again once control is back in the event loop, if a change came in while
-  // the window could not look at it.
-  void CheckFileLater();
-  void ShowReloaded();
-  bool ReloadFile();
-  // Writes the editor's text to `fileName`. With `readStamp`, the file is replaced only while it
-  // still has that stamp; otherwise the user chooses to overwrite, reload or cancel.
-  bool WriteTo(const std::string& fileName, const FileStamp* readStamp);
-  bool OfferSaveAs(const QString& message);
 
   int Scaled(int pixels) const;
 
@@ -223,18 +210,8 @@ class TForm1 : public QMainWindow {
   QsciScintilla* Editor = nullptr;
   CompletionList* Proposal = nullptr;
 
-  // The document's file, a full path; empty when the window has none.
-  std::string fileName_;
-  // The file's encoding and line break, kept for saving; its lines live in the editor.
-  Document file_;
-  // The file as it was when the window last read or wrote it (its identity, size and
-  // modification time); a save replaces the file only while it still has this stamp.
-  FileStamp stamp_;
-  QFileSystemWatcher* watcher_ = nullptr;
-  bool fileCheckPending_ = false;
-  // The file was removed or renamed by another program: the text is only in the window now.
-  bool fileGone_ = false;
-  bool checkingFile_ = false;
+  // The file named when the window was made, a full path; empty for an untitled start.
+  std::string startFile_;
 
   // Entries of the engine's Words that are already in the completion list.
   std::size_t wordsOffered_ = 0;

@@ -25,6 +25,7 @@
 #include <QVBoxLayout>
 
 #include "app/CompletionList.h"
+#include "app/DocumentFile.h"
 #include "app/EditorLineList.h"
 #include "app/FindBar.h"
 #include "app/GoToLine.h"
@@ -358,7 +359,8 @@ void MenuBar::BuildHelpMenu() {
 }
 
 QString MenuBar::CurrentPath() const {
-  return form_.fileName_.empty() ? QString() : PathText(FullPath(form_.fileName_));
+  const std::string fileName = form_.FileName();
+  return fileName.empty() ? QString() : PathText(fileName);
 }
 
 bool MenuBar::MayDropChanges() {
@@ -375,23 +377,9 @@ bool MenuBar::MayDropChanges() {
 }
 
 bool MenuBar::LoadInto(const QString& path) {
-  const std::string fileName = FullPath(PathBytes(path));
-  Document document;
-  std::string error;
-  if (!LoadDocument(fileName, document, error)) {
-    ShowFailure(error, &form_);
-    return false;
-  }
   form_.Proposal->Close();
+  if (!form_.File->Open(FullPath(PathBytes(path)))) return false;
   form_.DropProblems(false);
-  SetEditorLines(*form_.Editor, document.Lines);
-  form_.MarkSaved();
-  form_.file_.Encoding = document.Encoding;
-  form_.file_.LineBreak = document.LineBreak;
-  form_.SetFile(fileName);
-  // Taken when the file was opened for reading: a change made while it was read counts as a
-  // change.
-  form_.stamp_ = document.Stamp;
   return true;
 }
 
@@ -400,8 +388,6 @@ bool MenuBar::OpenFile(const QString& path) { return MayDropChanges() && OpenChe
 bool MenuBar::OpenChecked(const QString& path) {
   // During a run the document is the run's.
   if (form_.IsRunning() || !LoadInto(path)) return false;
-  // A new document has nothing to undo.
-  form_.Editor->SendScintilla(QsciScintillaBase::SCI_EMPTYUNDOBUFFER);
   RememberRecent(CurrentPath());
   form_.status_->setText(QStringLiteral("Opened \"%1\".").arg(CurrentPath()));
   return true;
@@ -411,19 +397,14 @@ void MenuBar::New() {
   if (form_.IsRunning() || !MayDropChanges()) return;
   form_.Proposal->Close();
   form_.DropProblems(false);
-  form_.Editor->clear();
-  form_.Editor->SendScintilla(QsciScintillaBase::SCI_EMPTYUNDOBUFFER);
-  form_.MarkSaved();
-  form_.file_ = Document{};
-  form_.SetFile({});
-  form_.stamp_ = {};
+  form_.File->New();
   form_.status_->clear();
 }
 
 void MenuBar::Open() {
   if (!MayDropChanges()) return;
   const QString folder =
-      form_.fileName_.empty() ? QDir::currentPath() : QFileInfo(CurrentPath()).absolutePath();
+      CurrentPath().isEmpty() ? QDir::currentPath() : QFileInfo(CurrentPath()).absolutePath();
   const QString path =
       ChooseFileToOpenHook
           ? ChooseFileToOpenHook()
@@ -435,25 +416,19 @@ bool MenuBar::SaveDocument() { return form_.Save(); }
 
 bool MenuBar::SaveAs() {
   SaveAsChoice offered;
-  offered.Path = form_.fileName_.empty()
+  offered.Path = CurrentPath().isEmpty()
                      ? QDir::current().absoluteFilePath(QStringLiteral("untitled.txt"))
                      : CurrentPath();
-  offered.Encoding = form_.file_.Encoding;
-  offered.LineBreak = form_.file_.LineBreak == "\r\n" ? "\r\n" : "\n";
+  offered.Encoding = form_.File->Encoding();
+  offered.LineBreak = form_.File->LineBreak() == "\r\n" ? "\r\n" : "\n";
   const std::optional<SaveAsChoice> choice =
       ChooseSaveAsHook ? ChooseSaveAsHook(offered) : AskSaveAs(offered, &form_);
   return choice && !choice->Path.isEmpty() && SaveDocumentAs(*choice);
 }
 
 bool MenuBar::SaveDocumentAs(const SaveAsChoice& choice) {
-  // The window writes in its file's encoding and line break; a failed write keeps the old ones.
-  const Document previous = form_.file_;
-  form_.file_.Encoding = choice.Encoding;
-  form_.file_.LineBreak = choice.LineBreak;
   // The dialog has asked before a file of that name is replaced.
-  if (!form_.WriteTo(FullPath(PathBytes(choice.Path)), nullptr)) {
-    form_.file_.Encoding = previous.Encoding;
-    form_.file_.LineBreak = previous.LineBreak;
+  if (!form_.File->SaveAs(FullPath(PathBytes(choice.Path)), choice.Encoding, choice.LineBreak)) {
     return false;
   }
   RememberRecent(CurrentPath());
@@ -461,9 +436,9 @@ bool MenuBar::SaveDocumentAs(const SaveAsChoice& choice) {
 }
 
 void MenuBar::Reload() {
-  if (form_.fileName_.empty() || form_.IsRunning() || !MayDropChanges()) return;
+  if (CurrentPath().isEmpty() || form_.IsRunning() || !MayDropChanges()) return;
   // One undoable step, so the text before the reload can be had back.
-  if (form_.ReloadFile()) {
+  if (form_.File->Reload()) {
     form_.status_->setText(QStringLiteral("Reloaded \"%1\".").arg(CurrentPath()));
   }
 }

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QTest>
 
+#include "app/DocumentFile.h"
 #include "app/MenuBar.h"
 
 namespace mirvak {
@@ -30,7 +31,7 @@ void WindowFixture::StartTest() {
 void WindowFixture::EndTest() {
   if (form_) {
     // Nothing may ask about unsaved changes on the way out of a test.
-    form_->MarkSaved();
+    if (form_->File != nullptr) form_->File->MarkSaved();
     form_.reset();
   }
   ShowFailureHook = nullptr;

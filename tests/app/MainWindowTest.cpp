@@ -24,6 +24,7 @@
 #include <optional>
 
 #include "app/CompletionList.h"
+#include "app/DocumentFile.h"
 #include "app/Main.h"
 #include "app/MenuBar.h"
 #include "app/MessageBox.h"
@@ -192,7 +193,7 @@ void TestMainWindow::StartNewLine() const {
 
 // A test that changes the file itself and wants the window to meet the change only on saving.
 void TestMainWindow::StopWatchingTheFile() const {
-  QFileSystemWatcher& watcher = *form_->watcher_;
+  QFileSystemWatcher& watcher = *form_->File->watcher_;
   const QStringList watched = watcher.files() + watcher.directories();
   if (!watched.isEmpty()) watcher.removePaths(watched);
 }
