@@ -28,7 +28,6 @@
 #include <cmath>
 #include <exception>
 #include <iterator>
-#include <optional>
 #include <span>
 #include <vector>
 
@@ -41,6 +40,7 @@
 #include "app/MenuBar.h"
 #include "app/MessageBox.h"
 #include "app/ProblemsPanel.h"
+#include "app/RunMarks.h"
 #include "document/LineList.h"
 #include "document/TextLineList.h"
 #include "engine/Explanation.h"
@@ -114,18 +114,6 @@ QString CountOf(std::size_t count, const char* singular, const char* plural) {
 QString Milliseconds(std::chrono::nanoseconds elapsed) {
   const double ms = std::chrono::duration<double, std::milli>(elapsed).count();
   return ms < 10.0 ? QString::number(ms, 'f', 1) : QString::number(std::lround(ms));
-}
-
-QString BoundName(const TmAnswer& answer) {
-  switch (answer.CutBy) {
-    case TmBound::RuleLength:
-      return QStringLiteral("rule length");
-    case TmBound::RecordCount:
-      return QStringLiteral("record count");
-    case TmBound::None:
-      break;
-  }
-  return QStringLiteral("search");
 }
 
 }  // namespace
@@ -252,20 +240,9 @@ TForm1::TForm1(std::string fileName, QWidget* parent) : QMainWindow(parent) {
     Problems = new ProblemsPanel(this);
     addDockWidget(Qt::BottomDockWidgetArea, Problems);
     Problems->hide();
-    connect(Problems, &ProblemsPanel::RowChosen, this, [this](int row) {
-      const std::vector<int> lines = ProblemLines();
-      if (row < 0 || static_cast<std::size_t>(row) >= lines.size() || lines[row] < 0) return;
-      Editor->setCursorPosition(lines[row], problems_[row].Column);
-      Editor->ensureLineVisible(lines[row]);
-      Editor->setFocus();
-    });
-    connect(Problems, &QDockWidget::visibilityChanged, this, [this](bool visible) {
-      if (visible) ShowProblems();
-    });
-    // The rows name the lines their problems stand on now.
-    connect(Editor, &QsciScintilla::linesChanged, this, [this] {
-      if (!problems_.empty() && Problems->isVisible()) ShowProblems();
-    });
+    Marks = new RunMarks(*Editor, *Problems, *cutShort_, *warnings_);
+    connect(Marks, &RunMarks::Status, status_, &QLabel::setText);
+    connect(Marks, &RunMarks::PanelWanted, this, &TForm1::ShowProblemsPanel);
     Menus = new MenuBar(*this);
   }
   // Placed once the menu bar is there, since it takes its height from the window.
@@ -397,29 +374,6 @@ void TForm1::SetUpEditor() {
             DropExplanations(
                 QStringLiteral("The text has changed since the last run: run it again (F9) "
                                "to see why each question gets its answer."));
-          });
-  // An edit on a problem's line, or one that takes lines with problems away (their markers then
-  // join the line where the deletion starts), may leave a mark on text it is not about: it is
-  // looked at once the edit is done. The editor tells of an edit before it makes it (see
-  // EditorAccessibility.h), so the range is the one about to change.
-  connect(Editor, &QsciScintillaBase::SCN_MODIFIED, this,
-          [this](int position, int type, const char*, int length, int, int, int, int, int, int) {
-            constexpr int kEdits =
-                QsciScintillaBase::SC_MOD_BEFOREINSERT | QsciScintillaBase::SC_MOD_BEFOREDELETE;
-            if ((type & kEdits) == 0 || problems_.empty() || staleCheckPending_) return;
-            const long first = Editor->SendScintilla(QsciScintillaBase::SCI_LINEFROMPOSITION,
-                                                     static_cast<unsigned long>(position));
-            const long last =
-                (type & QsciScintillaBase::SC_MOD_BEFOREDELETE) == 0
-                    ? first
-                    : Editor->SendScintilla(QsciScintillaBase::SCI_LINEFROMPOSITION,
-                                            static_cast<unsigned long>(position + length));
-            const long marked =
-                Editor->SendScintilla(QsciScintillaBase::SCI_MARKERNEXT,
-                                      static_cast<unsigned long>(first), 1L << kProblemLine);
-            if (marked < 0 || marked > last) return;
-            staleCheckPending_ = true;
-            QTimer::singleShot(0, this, [this] { DropStaleProblems(); });
           });
 }
 
@@ -613,7 +567,7 @@ void TForm1::FinishRun(std::shared_ptr<RunState> run) {
     if (run->Summary.Cancelled || run->Cancel.load()) {
       status_->setText(QStringLiteral("Run stopped."));
       // The note of the last run's cut-short answers would read as the stopped run's.
-      DropProblems(true);
+      Marks->Drop(true);
       DropExplanations(
           QStringLiteral("The run was stopped: run the document again (F9) to see "
                          "why each question gets its answer."));
@@ -652,7 +606,7 @@ void TForm1::FinishCheck() {
   JoinWorker();
   try {
     if (run->CheckFailure) std::rethrow_exception(run->CheckFailure);
-    MarkWarnings(*run);
+    Marks->MarkWarnings(std::move(run->Warnings));
     OfferVocabulary();
     explainer_ = std::make_unique<QuestionExplainer>(*Engine, std::move(run->Text));
   } catch (...) {
@@ -674,7 +628,7 @@ void TForm1::ApplyRun(RunState& run) {
   const long firstVisible = Editor->SendScintilla(QsciScintillaBase::SCI_GETFIRSTVISIBLELINE);
   const long xOffset = Editor->SendScintilla(QsciScintillaBase::SCI_GETXOFFSET);
 
-  DropProblems(false);
+  Marks->Drop(false);
   // The editor is as the run read it, and cuts lines as the run's lines were cut, so the marker
   // stands on the same line.
   const long length = Editor->SendScintilla(QsciScintillaBase::SCI_GETLENGTH);
@@ -701,158 +655,7 @@ void TForm1::ApplyRun(RunState& run) {
                         static_cast<unsigned long>(firstVisible));
   Editor->SendScintilla(QsciScintillaBase::SCI_SETXOFFSET, static_cast<unsigned long>(xOffset));
 
-  MarkCutShort(run);
-}
-
-void TForm1::MarkCutShort(const RunState& run) {
-  for (const QuestionOutcome& outcome : run.Summary.Outcomes) {
-    if (!outcome.Answer.CutShort) continue;
-    Problem problem;
-    problem.CutShort = true;
-    problem.Number = outcome.Number;
-    problem.Question = FromUtf8(outcome.Text);
-    problem.Bound = BoundName(outcome.Answer);
-    problem.Text = QStringLiteral(
-                       "the search for question %1 \u201C%2\u201D was cut short by its "
-                       "%3 bound, so it is answered maybe")
-                       .arg(problem.Number)
-                       .arg(problem.Question, problem.Bound);
-    const int line = outcome.AnswerLine;
-    problem.Marks = {Editor->markerAdd(line, kCutShortSymbol),
-                     Editor->markerAdd(line, kCutShortLine)};
-    AddProblem(std::move(problem), line, 0);
-  }
-  ShowProblems();
-}
-
-void TForm1::AddProblem(Problem problem, int line, int column) {
-  problem.Line = line;
-  problem.Column = column;
-  problem.LineText = LineText(line);
-  problem.Handle = Editor->markerAdd(line, kProblemLine);
-  // Mostly in order already: the answers come after the lines that the warnings are about.
-  const auto at = std::upper_bound(
-      problems_.begin(), problems_.end(), problem, [](const Problem& a, const Problem& b) {
-        return a.Line != b.Line ? a.Line < b.Line : a.Column < b.Column;
-      });
-  problems_.insert(at, std::move(problem));
-}
-
-void TForm1::DropProblems(bool cutShortOnly) {
-  std::vector<Problem> kept;
-  bool cutShortDropped = false;
-  for (Problem& problem : problems_) {
-    if (cutShortOnly && !problem.CutShort) {
-      kept.push_back(std::move(problem));
-      continue;
-    }
-    cutShortDropped = cutShortDropped || problem.CutShort;
-    Editor->markerDeleteHandle(problem.Handle);
-    for (const int mark : problem.Marks) Editor->markerDeleteHandle(mark);
-  }
-  problems_ = std::move(kept);
-  if (cutShortDropped) ShowCutShortAnswers(*Editor, RunSummary{});
-  ShowProblems();
-}
-
-void TForm1::DropStaleProblems() {
-  staleCheckPending_ = false;
-  std::vector<Problem> kept;
-  long lastLine = -1;
-  int lastFoundLine = -1;
-  for (Problem& problem : problems_) {
-    const long line = Editor->SendScintilla(QsciScintillaBase::SCI_MARKERLINEFROMHANDLE,
-                                            static_cast<long>(problem.Handle));
-    // A problem keeps its line to itself, and its line's text: problems found on different lines
-    // that an edit has brought onto one are no longer where they were found.
-    // A warning goes with its squiggle, which the editor moves and cuts with the text; a
-    // cut-short answer with its line's text.
-    const bool stale = line < 0 || (line == lastLine && problem.Line != lastFoundLine) ||
-                       line < lastLine ||
-                       (problem.CutShort ? LineText(static_cast<int>(line)) != problem.LineText
-                                         : !HasSquiggle(static_cast<int>(line), problem.Squiggle));
-    if (stale) {
-      Editor->markerDeleteHandle(problem.Handle);
-      for (const int mark : problem.Marks) Editor->markerDeleteHandle(mark);
-      continue;
-    }
-    lastLine = line;
-    lastFoundLine = problem.Line;
-    kept.push_back(std::move(problem));
-  }
-  const bool dropped = kept.size() != problems_.size();
-  problems_ = std::move(kept);
-  if (dropped) ShowProblems();
-}
-
-std::vector<int> TForm1::ProblemLines() const {
-  // The problems stand in the order of their lines, each line marked: one walk over the marked
-  // lines finds them all.
-  std::vector<int> lines;
-  lines.reserve(problems_.size());
-  long line = -1;
-  for (std::size_t i = 0; i < problems_.size(); ++i) {
-    if (i == 0 || problems_[i].Line != problems_[i - 1].Line) {
-      line = Editor->SendScintilla(QsciScintillaBase::SCI_MARKERNEXT,
-                                   static_cast<unsigned long>(line + 1), 1L << kProblemLine);
-    }
-    lines.push_back(static_cast<int>(line));
-  }
-  return lines;
-}
-
-QByteArray TForm1::LineText(int line) const {
-  const long start = Editor->SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE,
-                                           static_cast<unsigned long>(line));
-  const long end = Editor->SendScintilla(QsciScintillaBase::SCI_GETLINEENDPOSITION,
-                                         static_cast<unsigned long>(line));
-  if (start < 0 || end < start) return {};
-  // The editor ends the range it copies with a NUL.
-  QByteArray text(static_cast<qsizetype>(end - start + 1), '\0');
-  Editor->SendScintilla(QsciScintillaBase::SCI_GETTEXTRANGE, start, end, text.data());
-  text.chop(1);
-  return text;
-}
-
-void TForm1::ShowProblems() {
-  std::size_t cutShort = 0;
-  std::size_t warnings = 0;
-  const Problem* firstCutShort = nullptr;
-  for (const Problem& problem : problems_) {
-    if (!problem.CutShort) {
-      ++warnings;
-    } else if (cutShort++ == 0) {
-      firstCutShort = &problem;
-    }
-  }
-  if (firstCutShort == nullptr) {
-    cutShort_->hide();
-  } else {
-    QString text = QStringLiteral("Search cut short for question %1: \"%2\"")
-                       .arg(firstCutShort->Number)
-                       .arg(firstCutShort->Question);
-    if (cutShort > 1)
-      text += QStringLiteral(" and %1").arg(CountOf(cutShort - 1, "other", "others"));
-    cutShort_->setText(text);
-    cutShort_->show();
-  }
-  if (warnings == 0) {
-    warnings_->hide();
-  } else {
-    warnings_->setText(CountOf(warnings, "warning", "warnings"));
-    warnings_->show();
-  }
-  if (Problems == nullptr || Problems->isHidden()) return;
-  const std::vector<int> lines = ProblemLines();
-  QStringList rows;
-  rows.reserve(static_cast<qsizetype>(problems_.size()));
-  for (std::size_t i = 0; i < problems_.size(); ++i) {
-    const Problem& problem = problems_[i];
-    rows.append(QStringLiteral("Line %1: %2%3.")
-                    .arg(lines[i] + 1)
-                    .arg(problem.CutShort ? QString() : QStringLiteral("warning: "), problem.Text));
-  }
-  Problems->ShowRows(rows, QStringLiteral("No problems in the last run."));
+  Marks->MarkCutShort(run.Summary.Outcomes);
 }
 
 void TForm1::ShowProblemsPanel() {
@@ -865,82 +668,17 @@ void TForm1::ShowProblemsPanel() {
 }
 
 void TForm1::GoToProblem(int step) {
+  // A check still going has warnings that belong in the list.
   FinishCheck();
-  if (problems_.empty()) {
-    status_->setText(QStringLiteral("No problems in the last run."));
-    return;
-  }
-  const std::vector<int> lines = ProblemLines();
-  int caretLine = 0;
-  int caretIndex = 0;
-  Editor->getCursorPosition(&caretLine, &caretIndex);
-  const auto count = static_cast<int>(lines.size());
-  int chosen = step > 0 ? 0 : count - 1;
-  // By place in the text: a problem further along the caret's own line is the next one.
-  const auto after = [&](int i) {
-    return lines[i] != caretLine ? lines[i] > caretLine : problems_[i].Column > caretIndex;
-  };
-  const auto before = [&](int i) {
-    return lines[i] != caretLine ? lines[i] < caretLine : problems_[i].Column < caretIndex;
-  };
-  if (step > 0) {
-    for (int i = 0; i < count; ++i) {
-      if (after(i)) {
-        chosen = i;
-        break;
-      }
-    }
-  } else {
-    for (int i = count - 1; i >= 0; --i) {
-      if (before(i)) {
-        chosen = i;
-        break;
-      }
-    }
-  }
-  Editor->setCursorPosition(lines[chosen], problems_[chosen].Column);
-  Editor->ensureLineVisible(lines[chosen]);
-  ShowProblemsPanel();
-  Problems->SelectRow(chosen);
-  status_->setText(QStringLiteral("Problem %1 of %2: line %3.")
-                       .arg(chosen + 1)
-                       .arg(count)
-                       .arg(lines[chosen] + 1));
-  Editor->setFocus();
+  Marks->GoTo(step);
 }
 
 QString TForm1::EditorTipAt(long position) {
   if (position < 0) return {};
   FinishCheck();
-  QStringList parts;
-  const long value = Editor->SendScintilla(QsciScintillaBase::SCI_INDICATORVALUEAT,
-                                           static_cast<unsigned long>(kWarningIndicator), position);
-  if (value > 0 && static_cast<std::size_t>(value) <= warningList_.size()) {
-    // Warnings about the same stretch share its squiggle.
-    const DocumentWarning& shown = warningList_[static_cast<std::size_t>(value - 1)];
-    for (const DocumentWarning& warning : warningList_) {
-      if (warning.Line == shown.Line && warning.Column == shown.Column &&
-          warning.EndColumn == shown.EndColumn) {
-        parts.append(QStringLiteral("Warning: %1.").arg(FromUtf8(warning.Message)));
-      }
-    }
-  }
   const long line = Editor->SendScintilla(QsciScintillaBase::SCI_LINEFROMPOSITION,
                                           static_cast<unsigned long>(position));
-  if (Editor->SendScintilla(QsciScintillaBase::SCI_MARKERGET, static_cast<unsigned long>(line)) &
-      (1L << kCutShortSymbol)) {
-    for (const Problem& problem : problems_) {
-      if (!problem.CutShort || Editor->SendScintilla(QsciScintillaBase::SCI_MARKERLINEFROMHANDLE,
-                                                     static_cast<long>(problem.Handle)) != line) {
-        continue;
-      }
-      parts.append(QStringLiteral("The search for question %1 (\"%2\") was cut short by its %3 "
-                                  "bound, so it is answered maybe.")
-                       .arg(problem.Number)
-                       .arg(problem.Question, problem.Bound));
-      break;
-    }
-  }
+  QStringList parts = Marks->TipsAt(position, line);
   const int answer = AnswerOnLine(static_cast<int>(line));
   if (answer >= 0) {
     parts.append(
@@ -956,62 +694,6 @@ void TForm1::ShowEditorTip(int position, int x, int y) {
     return;
   }
   QToolTip::showText(Editor->viewport()->mapToGlobal(QPoint(x, y)), tip, Editor->viewport());
-}
-
-void TForm1::MarkWarnings(const RunState& run) {
-  const long length = Editor->SendScintilla(QsciScintillaBase::SCI_GETLENGTH);
-  Editor->SendScintilla(QsciScintillaBase::SCI_SETINDICATORCURRENT,
-                        static_cast<unsigned long>(kWarningIndicator));
-  Editor->SendScintilla(QsciScintillaBase::SCI_INDICATORCLEARRANGE, 0UL, length);
-  warningList_ = run.Warnings;
-  const int lines = Editor->lines();
-  for (std::size_t i = 0; i < warningList_.size(); ++i) {
-    const DocumentWarning& warning = warningList_[i];
-    if (warning.Line < 1 || warning.Line > lines) continue;
-    // Columns count characters, as the editor's relative positions do.
-    const long lineStart = Editor->SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE,
-                                                 static_cast<unsigned long>(warning.Line - 1));
-    const long lineEnd = Editor->SendScintilla(QsciScintillaBase::SCI_GETLINEENDPOSITION,
-                                               static_cast<unsigned long>(warning.Line - 1));
-    const auto at = [&](int column) {
-      if (column <= 1) return lineStart;
-      const long position = Editor->SendScintilla(QsciScintillaBase::SCI_POSITIONRELATIVE,
-                                                  static_cast<unsigned long>(lineStart),
-                                                  static_cast<long>(column - 1));
-      return position <= 0 ? lineEnd : std::min(position, lineEnd);
-    };
-    const long start = at(warning.Column);
-    const long end = at(warning.EndColumn);
-    if (end <= start) continue;
-    Editor->SendScintilla(QsciScintillaBase::SCI_SETINDICATORVALUE,
-                          static_cast<unsigned long>(i + 1));
-    Editor->SendScintilla(QsciScintillaBase::SCI_INDICATORFILLRANGE,
-                          static_cast<unsigned long>(start), end - start);
-    Problem problem;
-    problem.Squiggle = static_cast<int>(i + 1);
-    problem.Text = FromUtf8(warning.Message);
-    AddProblem(std::move(problem), warning.Line - 1, std::max(0, warning.Column - 1));
-  }
-  ShowProblems();
-}
-
-bool TForm1::HasSquiggle(int line, int value) const {
-  const long start = Editor->SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE,
-                                           static_cast<unsigned long>(line));
-  const long end = Editor->SendScintilla(QsciScintillaBase::SCI_GETLINEENDPOSITION,
-                                         static_cast<unsigned long>(line));
-  for (long position = start; position >= 0 && position < end;) {
-    if (Editor->SendScintilla(QsciScintillaBase::SCI_INDICATORVALUEAT,
-                              static_cast<unsigned long>(kWarningIndicator), position) == value) {
-      return true;
-    }
-    const long next =
-        Editor->SendScintilla(QsciScintillaBase::SCI_INDICATOREND,
-                              static_cast<unsigned long>(kWarningIndicator), position);
-    if (next <= position) break;
-    position = next;
-  }
-  return false;
 }
 
 std::vector<WhyRow> TForm1::RowsOf(std::size_t q, std::size_t maxSteps) {

@@ -67,6 +67,7 @@ class CompletionList;
 class DocumentFile;
 class MenuBar;
 class ProblemsPanel;
+class RunMarks;
 
 class TForm1 : public QMainWindow {
   Q_OBJECT
@@ -124,6 +125,8 @@ class TForm1 : public QMainWindow {
   WhyPanel* Why = nullptr;
   // The Problems panel: the last run's warnings and cut-short answers.
   ProblemsPanel* Problems = nullptr;
+  // The marks of the last run on the text, and its problems.
+  RunMarks* Marks = nullptr;
 
   // Puts the caret on the next problem after its line (`step` 1) or the one before (`step` -1),
   // around the end of the document, and shows it in the Problems panel.
@@ -167,22 +170,6 @@ class TForm1 : public QMainWindow {
   void ShowProgress();
   void OfferVocabulary();
   void ShowRunSummary(const RunState& run, std::chrono::nanoseconds elapsed);
-  void MarkCutShort(const RunState& run);
-  void MarkWarnings(const RunState& run);
-  // The problems: kept in the order of their lines, each with a marker that moves with its line.
-  struct Problem;
-  void AddProblem(Problem problem, int line, int column);
-  // Drops the problems (only the cut-short answers, with `cutShortOnly`) and their marks.
-  void DropProblems(bool cutShortOnly);
-  // Drops the problems whose line an edit has taken away or changed: a mark goes with its text.
-  void DropStaleProblems();
-  // The line of each problem, in order.
-  std::vector<int> ProblemLines() const;
-  // Brings the Problems panel and the status bar's notes up to date.
-  void ShowProblems();
-  QByteArray LineText(int line) const;
-  // Whether a squiggle of `value` lies on `line`.
-  bool HasSquiggle(int line, int value) const;
   void ShowEditorTip(int position, int x, int y);
 
   // The explanation of the last run's question `q` as rows, of its chain at most `maxSteps` steps.
@@ -231,25 +218,6 @@ class TForm1 : public QMainWindow {
   // Where the keyboard was when the run started; it goes back there when the run ends.
   QPointer<QWidget> focusBeforeRun_;
 
-  // A warning or a cut-short answer of the last run, where it stands in the text and what the
-  // Problems panel says of it.
-  struct Problem {
-    int Handle = -1;         // its kProblemLine marker
-    std::vector<int> Marks;  // the markers drawn for it
-    int Line = 0;            // 0-based, when it was found; the order of the problems
-    int Column = 0;          // 0-based, in characters
-    QByteArray LineText;     // its line when it was found
-    int Squiggle = 0;        // a warning: the value of its squiggle
-    QString Text;
-    // A cut-short answer: its question's number, text, and the bound that cut it short.
-    bool CutShort = false;
-    int Number = 0;
-    QString Question;
-    QString Bound;
-  };
-  std::vector<Problem> problems_;
-  bool staleCheckPending_ = false;
-
   // The last run's answers, while they explain the text. A question's explanation is worked out
   // from the engine's state when it is first shown, so a run pays nothing for it. The
   // outcomes' texts and the explanations' words view the engine's, which the next run changes,
@@ -264,8 +232,6 @@ class TForm1 : public QMainWindow {
   int whyLine_ = -1;
   // What the Why panel says when it has nothing of the run to explain.
   QString whyNote_;
-  // The last run's warnings, by the value of their indicator less one.
-  std::vector<DocumentWarning> warningList_;
 
   friend class TestMainWindow;
   friend class TestEditor;

@@ -33,6 +33,7 @@
 #include "app/Main.h"
 #include "app/MessageBox.h"
 #include "app/ProblemsPanel.h"
+#include "app/RunMarks.h"
 #include "app/WhyPanel.h"
 #include "document/Document.h"
 
@@ -379,7 +380,7 @@ bool MenuBar::MayDropChanges() {
 bool MenuBar::LoadInto(const QString& path) {
   form_.Proposal->Close();
   if (!form_.File->Open(FullPath(PathBytes(path)))) return false;
-  form_.DropProblems(false);
+  form_.Marks->Drop(false);
   return true;
 }
 
@@ -396,7 +397,7 @@ bool MenuBar::OpenChecked(const QString& path) {
 void MenuBar::New() {
   if (form_.IsRunning() || !MayDropChanges()) return;
   form_.Proposal->Close();
-  form_.DropProblems(false);
+  form_.Marks->Drop(false);
   form_.File->New();
   form_.status_->clear();
 }
