@@ -327,6 +327,7 @@ void MenuBar::BuildViewMenu() {
     if (show) form_.Why->raise();
     // A panel's list would take every spare line of the window; the editor keeps them.
     if (show) form_.resizeDocks({form_.Why}, {form_.Why->sizeHint().height()}, Qt::Vertical);
+    if (show) ShareDockWidth();
     QSettings().setValue(kWhyPanelKey, show);
   });
   connect(form_.Why, &WhyPanel::Closed, this, [this] { WhyPanelAction->setChecked(false); });
@@ -335,6 +336,7 @@ void MenuBar::BuildViewMenu() {
     if (show) {
       form_.Problems->raise();
       form_.resizeDocks({form_.Problems}, {form_.Problems->sizeHint().height()}, Qt::Vertical);
+      ShareDockWidth();
     }
   });
   connect(form_.Problems, &ProblemsPanel::Closed, this,
@@ -357,6 +359,14 @@ void MenuBar::BuildHelpMenu() {
   connect(LanguageGuideAction, &QAction::triggered, this, &MenuBar::ShowLanguageGuide);
   connect(ShortcutsAction, &QAction::triggered, this, &MenuBar::ShowShortcuts);
   connect(AboutAction, &QAction::triggered, this, &MenuBar::ShowAbout);
+}
+
+void MenuBar::ShareDockWidth() {
+  // Side by side below the editor, the Why panel and the Problems panel each get half the width;
+  // otherwise the list of the one shown first would leave the other a sliver.
+  if (!form_.Why->isVisible() || !form_.Problems->isVisible()) return;
+  const int half = form_.width() / 2;
+  form_.resizeDocks({form_.Why, form_.Problems}, {half, half}, Qt::Horizontal);
 }
 
 QString MenuBar::CurrentPath() const {

@@ -108,6 +108,7 @@ class MenuBar : public QObject {
   void Reload();
   void RememberRecent(const QString& path);
   void FillRecentMenu();
+  void ShareDockWidth();
   void ShowLineNumbers(bool show);
   void UpdateLineNumberWidth();
   void SetHighlighting(bool pascal);

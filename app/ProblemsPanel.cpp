@@ -50,6 +50,8 @@ void ProblemsPanel::ShowRows(const QStringList& rows, const QString& note) {
   }
   heading_->hide();
   rows_->addItems(rows);
+  // A warning's row is longer than the panel is wide; hovering shows all of it.
+  for (int i = 0; i < rows_->count(); ++i) rows_->item(i)->setToolTip(rows[i]);
   rows_->show();
 }
 
