@@ -28,6 +28,8 @@ QString BoundName(const TmAnswer& answer) {
       return QStringLiteral("rule length");
     case TmBound::RecordCount:
       return QStringLiteral("record count");
+    case TmBound::RunBudget:
+      return QStringLiteral("run budget");
     case TmBound::None:
       break;
   }

@@ -1,6 +1,8 @@
 #include "cli/AnswerOutput.h"
 
+#include <algorithm>
 #include <charconv>
+#include <optional>
 #include <string_view>
 
 #include "engine/Explanation.h"
@@ -82,13 +84,25 @@ void AppendJsonStatement(std::string& out, const ExplainedStatement& statement) 
   AppendJsonString(out, statement.Sentence);
 }
 
+// The steps of an explanation that are spelt out. A search that was cut short may have followed
+// a path of millions of rewrites, each of a rule of up to a thousand words; its first steps show
+// where it went, and the rest would only make the output as large as the search.
+constexpr std::size_t kCutShortStepsShown = 100;
+
+std::size_t ShownSteps(const TmExplanation& explanation) {
+  if (explanation.CutShortBy == TmBound::None) return explanation.Steps.size();
+  return std::min(explanation.Steps.size(), kCutShortStepsShown);
+}
+
 void AppendJsonExplanation(std::string& out, const ExplainedRun& run, std::size_t q) {
   const TmExplanation& explanation = run.Answers[q];
   out += "{\"rule\": ";
   AppendRule(out, run, explanation.Rule, Syntax::Json);
   out += ", \"steps\": [";
   TmStepReplay replay(run.Engine->Facts, explanation);
-  for (const TmExplanationStep& step : explanation.Steps) {
+  const std::size_t shown = ShownSteps(explanation);
+  for (std::size_t k = 0; k < shown; ++k) {
+    const TmExplanationStep& step = explanation.Steps[k];
     replay.Next();
     if (replay.StepsDone() > 1) out += ", ";
     out += '{';
@@ -101,7 +115,9 @@ void AppendJsonExplanation(std::string& out, const ExplainedRun& run, std::size_
     AppendRule(out, run, replay.Rule(), Syntax::Json);
     out += '}';
   }
-  out += "], \"decided_by\": ";
+  out += "], \"more_steps\": ";
+  AppendNumber(out, explanation.Steps.size() - shown);
+  out += ", \"decided_by\": ";
   if (explanation.DecidingStatement >= 0) {
     out += '{';
     AppendJsonStatement(out, run.StatementOf(explanation.DecidingStatement));
@@ -120,19 +136,49 @@ void AppendJsonExplanation(std::string& out, const ExplainedRun& run, std::size_
   out += '}';
 }
 
+// Output is handed on in pieces of about this size, which stay in the cache, so that a printout
+// of any length is never held whole.
+constexpr std::size_t kPiece = std::size_t{64} << 10;
+
 // A JSON array with one object a line, "[\n  {...},\n  {...}\n]\n", or "[]\n" when empty;
-// `appendMembers(json, i)` writes the members of object i.
+// `appendMembers(json, i)` writes the members of object i. Handed to `write` a piece at a time;
+// false as soon as `write` fails.
 template <typename AppendMembers>
-std::string JsonObjectLines(std::size_t count, const AppendMembers& appendMembers) {
-  if (count == 0) return "[]\n";
+bool WriteJsonObjectLines(std::size_t count, const AppendMembers& appendMembers,
+                          const std::function<bool(std::string_view)>& write) {
+  if (count == 0) return write("[]\n");
   std::string json = "[\n";
   for (std::size_t i = 0; i < count; ++i) {
     json += "  {";
     appendMembers(json, i);
     json += i + 1 < count ? "},\n" : "}\n";
+    if (json.size() >= kPiece) {
+      if (!write(json)) return false;
+      json.clear();
+    }
   }
   json += "]\n";
+  return write(json);
+}
+
+template <typename AppendMembers>
+std::string JsonObjectLines(std::size_t count, const AppendMembers& appendMembers) {
+  std::string json;
+  WriteJsonObjectLines(count, appendMembers, [&json](std::string_view piece) {
+    json += piece;
+    return true;
+  });
   return json;
+}
+
+// `utf8` in `encoding` as the document itself is written, UTF-16 included; the byte-order mark is
+// the caller's.
+std::string InDocumentBytes(std::string_view utf8, TextEncoding encoding) {
+  if (encoding == TextEncoding::Utf8 || encoding == TextEncoding::Utf8WithMark) {
+    return std::string(utf8);
+  }
+  std::optional<std::string> encoded = EncodeText(utf8, encoding);
+  return encoded ? *std::move(encoded) : std::string(utf8);
 }
 
 }  // namespace
@@ -145,7 +191,9 @@ void AppendExplanation(std::string& out, const ExplainedRun& run, std::size_t q,
   out += lineBreak;
   // Each step's rule is spelt as the replay reaches it, straight into `out`.
   TmStepReplay replay(run.Engine->Facts, explanation);
-  for (const TmExplanationStep& step : explanation.Steps) {
+  const std::size_t shown = ShownSteps(explanation);
+  for (std::size_t k = 0; k < shown; ++k) {
+    const TmExplanationStep& step = explanation.Steps[k];
     replay.Next();
     out += "    ";
     AppendStatementText(out, run.StatementOf(step.Statement));
@@ -174,8 +222,17 @@ void AppendExplanation(std::string& out, const ExplainedRun& run, std::size_t q,
     out += lineBreak;
     return;
   }
+  if (shown < explanation.Steps.size()) {
+    out += "    (";
+    AppendNumber(out, explanation.Steps.size() - shown);
+    out += explanation.Steps.size() - shown == 1 ? " more step)" : " more steps)";
+    out += lineBreak;
+    replay.ToEnd();
+  }
   out += "    no statement decides it";
-  if (explanation.CutShortBy != TmBound::None) {
+  if (explanation.CutShortBy == TmBound::RunBudget) {
+    out += "; the run's work budget was spent before its search";
+  } else if (explanation.CutShortBy != TmBound::None) {
     out += "; the search was cut short by its ";
     out += BoundText(explanation.CutShortBy);
     out += " bound at ";
@@ -188,15 +245,15 @@ bool WriteExplainedDocument(std::string_view text, const std::vector<QuestionOut
                             const ExplainedRun& explanations, TextEncoding encoding,
                             std::string_view lineBreak,
                             const std::function<bool(std::string_view)>& write) {
-  // Small enough to stay in the cache: each piece reuses the lines of the one before.
-  constexpr std::size_t kPiece = std::size_t{64} << 10;
   if (!ByteOrderMark(encoding).empty() && !write(ByteOrderMark(encoding))) return false;
   std::string out;
   out.reserve(kPiece + kPiece / 4);
   const auto flush = [&]() {
-    // The text is UTF-8 already; only another encoding needs a copy.
-    const bool written =
-        encoding == TextEncoding::Utf8 ? write(out) : write(InDocumentEncoding(out, encoding));
+    // The text is UTF-8 already; only another encoding needs a copy. The explanations are written
+    // in the document's encoding too, UTF-16 included, so the whole printout is one text.
+    const bool written = encoding == TextEncoding::Utf8 || encoding == TextEncoding::Utf8WithMark
+                             ? write(out)
+                             : write(InDocumentBytes(out, encoding));
     out.clear();
     return written;
   };
@@ -234,28 +291,27 @@ std::string FormatWarnings(std::string_view file, const std::vector<DocumentWarn
   return out;
 }
 
-std::string FormatWarningsJson(const std::vector<DocumentWarning>& warnings) {
+std::string FormatWarningsJson(std::string_view file, const std::vector<DocumentWarning>& warnings) {
   return JsonObjectLines(warnings.size(), [&](std::string& json, std::size_t i) {
     const DocumentWarning& warning = warnings[i];
-    json += "\"line\": ";
+    json += "\"file\": ";
+    AppendJsonString(json, file);
+    json += ", \"line\": ";
     AppendNumber(json, static_cast<std::size_t>(warning.Line));
     json += ", \"column\": ";
     AppendNumber(json, static_cast<std::size_t>(warning.Column));
+    json += ", \"code\": ";
+    AppendJsonString(json, warning.Code);
     json += ", \"message\": ";
     AppendJsonString(json, warning.Message);
   });
 }
 
-std::string FormatAnswerLines(const std::vector<QuestionOutcome>& outcomes, TextEncoding encoding,
-                              const ExplainedRun* explanations) {
+bool WriteOutcomeLines(const std::vector<QuestionOutcome>& outcomes, TextEncoding encoding,
+                      const ExplainedRun* explanations,
+                      const std::function<bool(std::string_view)>& write) {
   std::string lines;
-  // Made once at its size in UTF-8, which no encoding of a question's text passes: a document of
-  // millions of questions would otherwise hold its answers up to twice over while the text grows.
-  std::size_t size = 0;
-  for (const QuestionOutcome& outcome : outcomes) {
-    size += outcome.Text.size() + 3 + VerdictWord(outcome.Answer.Verdict).size() + 1;
-  }
-  lines.reserve(size);
+  lines.reserve(kPiece + kPiece / 4);
   std::string explanation;  // in UTF-8, before it is put in the document's encoding
   for (std::size_t q = 0; q < outcomes.size(); ++q) {
     const QuestionOutcome& outcome = outcomes[q];
@@ -272,35 +328,84 @@ std::string FormatAnswerLines(const std::vector<QuestionOutcome>& outcomes, Text
         lines += InDocumentEncoding(explanation, encoding);
       }
     }
+    if (lines.size() >= kPiece) {
+      if (!write(lines)) return false;
+      lines.clear();
+    }
   }
+  return lines.empty() || write(lines);
+}
+
+std::string FormatAnswerLines(const std::vector<QuestionOutcome>& outcomes, TextEncoding encoding,
+                              const ExplainedRun* explanations) {
+  std::string lines;
+  WriteOutcomeLines(outcomes, encoding, explanations, [&lines](std::string_view piece) {
+    lines += piece;
+    return true;
+  });
   return lines;
+}
+
+namespace {
+
+void AppendJsonAnswer(std::string& json, const std::vector<QuestionOutcome>& outcomes,
+                      const ExplainedRun* explanations, std::size_t i) {
+  const QuestionOutcome& outcome = outcomes[i];
+  json += "\"line\": ";
+  AppendNumber(json, static_cast<std::size_t>(outcome.Line));
+  json += ", \"question\": ";
+  AppendJsonString(json, outcome.Text);
+  json += ", \"answer\": ";
+  AppendJsonString(json, VerdictWord(outcome.Answer.Verdict));
+  json += ", \"cut_short\": ";
+  json += outcome.Answer.CutShort ? "true" : "false";
+  if (explanations != nullptr && i < explanations->Answers.size()) {
+    json += ", \"explanation\": ";
+    AppendJsonExplanation(json, *explanations, i);
+  }
+}
+
+}  // namespace
+
+bool WriteAnswersJson(const std::vector<QuestionOutcome>& outcomes,
+                      const ExplainedRun* explanations,
+                      const std::function<bool(std::string_view)>& write) {
+  return WriteJsonObjectLines(
+      outcomes.size(),
+      [&](std::string& json, std::size_t i) { AppendJsonAnswer(json, outcomes, explanations, i); },
+      write);
 }
 
 std::string FormatAnswersJson(const std::vector<QuestionOutcome>& outcomes,
                               const ExplainedRun* explanations) {
   return JsonObjectLines(outcomes.size(), [&](std::string& json, std::size_t i) {
-    const QuestionOutcome& outcome = outcomes[i];
-    json += "\"line\": ";
-    AppendNumber(json, static_cast<std::size_t>(outcome.Line));
-    json += ", \"question\": ";
-    AppendJsonString(json, outcome.Text);
-    json += ", \"answer\": ";
-    AppendJsonString(json, VerdictWord(outcome.Answer.Verdict));
-    json += ", \"cut_short\": ";
-    json += outcome.Answer.CutShort ? "true" : "false";
-    if (explanations != nullptr && i < explanations->Answers.size()) {
-      json += ", \"explanation\": ";
-      AppendJsonExplanation(json, *explanations, i);
-    }
+    AppendJsonAnswer(json, outcomes, explanations, i);
   });
 }
 
-std::string FormatCutShortNotice(const QuestionOutcome& outcome, TextEncoding encoding) {
-  std::string notice = "mirvak: the search for question ";
-  AppendNumber(notice, static_cast<std::size_t>(outcome.Number));
-  notice += " (\"";
-  notice += InDocumentEncoding(outcome.Text, encoding);
-  notice += "\") was cut short; answered ";
+std::string FormatCutShortNotice(std::string_view file, const QuestionOutcome& outcome,
+                                 TextEncoding encoding) {
+  std::string notice(file);
+  notice += ':';
+  AppendNumber(notice, static_cast<std::size_t>(outcome.Line));
+  notice += ':';
+  AppendNumber(notice, static_cast<std::size_t>(outcome.Column));
+  notice += ": note: ";
+  if (outcome.Answer.CutBy == TmBound::RunBudget) {
+    notice += "question ";
+    AppendNumber(notice, static_cast<std::size_t>(outcome.Number));
+    notice += " (\"";
+    notice += InDocumentEncoding(outcome.Text, encoding);
+    notice += "\") was not searched: the run's work budget was spent; answered ";
+  } else {
+    notice += "the search for question ";
+    AppendNumber(notice, static_cast<std::size_t>(outcome.Number));
+    notice += " (\"";
+    notice += InDocumentEncoding(outcome.Text, encoding);
+    notice += "\") was cut short by its ";
+    notice += BoundText(outcome.Answer.CutBy);
+    notice += " bound; answered ";
+  }
   notice += VerdictWord(outcome.Answer.Verdict);
   notice += '\n';
   return notice;

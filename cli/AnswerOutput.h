@@ -3,7 +3,8 @@
 //
 // Answer lines and notices are in the document's own encoding, like the document itself, so a
 // question reads the same as in the file; a UTF-16 document's in UTF-8, since they are lines of
-// ASCII text. JSON is UTF-8, as JSON must be.
+// ASCII text. The whole document, with or without explanations, is in its own encoding, UTF-16
+// included. JSON is UTF-8, as JSON must be.
 #pragma once
 
 #include <functional>
@@ -22,20 +23,34 @@ namespace mirvak {
 // With `explanations` (one per outcome), each line is followed by its explanation.
 std::string FormatAnswerLines(const std::vector<QuestionOutcome>& outcomes, TextEncoding encoding,
                               const ExplainedRun* explanations = nullptr);
+// The same lines handed to `write` in pieces of some tens of kilobytes; false as soon as `write`
+// fails.
+bool WriteOutcomeLines(const std::vector<QuestionOutcome>& outcomes, TextEncoding encoding,
+                      const ExplainedRun* explanations,
+                      const std::function<bool(std::string_view)>& write);
 
 // A JSON array, one object per question in the order of the text, ending with "\n":
 // {"line": N, "question": "...", "answer": "yes", "cut_short": false}
 // With `explanations`, each object also has "explanation": {"rule": [...], "steps": [{"line",
-// "statement", "position", "word", "rule"}, ...], "decided_by": {"line", "statement", "how"} or
-// null, "cut_short_by": null, "rule length" or "record count"}.
+// "statement", "position", "word", "rule"}, ...], "more_steps": N, "decided_by": {"line",
+// "statement", "how"} or null, "cut_short_by": null, "rule length", "record count" or
+// "run budget"}. The steps of a question cut short are its first 100 at most; "more_steps" counts
+// the ones left out (0 for every other question).
 std::string FormatAnswersJson(const std::vector<QuestionOutcome>& outcomes,
                               const ExplainedRun* explanations = nullptr);
+// The same array handed to `write` in pieces of some tens of kilobytes, so that it is never held
+// whole; false as soon as `write` fails.
+bool WriteAnswersJson(const std::vector<QuestionOutcome>& outcomes,
+                      const ExplainedRun* explanations,
+                      const std::function<bool(std::string_view)>& write);
 
 // Appends the explanation of question `q` (0-based) as lines indented by four spaces, each ended
 // by `lineBreak`, in UTF-8:
 //     rule: (cats, animals)
 //     line 1 "cats are mammals." rewrites cats at position 0: (mammals, animals)
 //     line 2 "mammals are animals." states it
+// A question cut short shows its first 100 steps at most, then "(N more steps)", then the rule
+// the search had reached.
 void AppendExplanation(std::string& out, const ExplainedRun& run, std::size_t q,
                        std::string_view lineBreak = "\n");
 
@@ -52,11 +67,18 @@ bool WriteExplainedDocument(std::string_view text, const std::vector<QuestionOut
 std::string FormatWarnings(std::string_view file, const std::vector<DocumentWarning>& warnings,
                            TextEncoding encoding);
 
-// A JSON array of {"line": L, "column": C, "message": "..."}, ending with "\n".
-std::string FormatWarningsJson(const std::vector<DocumentWarning>& warnings);
+// A JSON array of {"file": "FILE", "line": L, "column": C, "code": "...", "message": "..."},
+// ending with "\n". The file name is given as it was named, in UTF-8 where it is valid UTF-8.
+std::string FormatWarningsJson(std::string_view file, const std::vector<DocumentWarning>& warnings);
 
-// mirvak: the search for question N ("<question>") was cut short; answered maybe
-// followed by "\n".
-std::string FormatCutShortNotice(const QuestionOutcome& outcome, TextEncoding encoding);
+// FILE:LINE:COLUMN: note: the search for question N ("<question>") was cut short by its
+// <bound> bound; answered maybe
+// or, for a question that the run's budget left unsearched,
+// FILE:LINE:COLUMN: note: question N ("<question>") was not searched: the run's work budget was
+// spent; answered maybe
+// followed by "\n". LINE and COLUMN are where the question's first word stands, so that an editor
+// can jump there.
+std::string FormatCutShortNotice(std::string_view file, const QuestionOutcome& outcome,
+                                 TextEncoding encoding);
 
 }  // namespace mirvak

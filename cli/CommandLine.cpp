@@ -1,6 +1,8 @@
 #include "cli/CommandLine.h"
 
 #include <charconv>
+#include <optional>
+#include <cstdint>
 
 namespace mirvak {
 
@@ -30,6 +32,92 @@ CommandLine BadJobs(std::string_view value) {
                   std::string(value) + "\"");
 }
 
+// The value of --budget: digits, optionally followed by k, M or G (thousands, millions,
+// billions); 0 for no budget.
+bool ParseBudget(std::string_view value, std::uint64_t& budget) {
+  std::uint64_t scale = 1;
+  if (!value.empty()) {
+    switch (value.back()) {
+      case 'k':
+        scale = 1'000;
+        break;
+      case 'M':
+        scale = 1'000'000;
+        break;
+      case 'G':
+        scale = 1'000'000'000;
+        break;
+      default:
+        break;
+    }
+    if (scale != 1) value.remove_suffix(1);
+  }
+  if (value.empty() || value.find_first_not_of("0123456789") != std::string_view::npos) {
+    return false;
+  }
+  std::uint64_t parsed = 0;
+  const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), parsed);
+  if (error != std::errc() || end != value.data() + value.size()) return false;
+  if (parsed > kNoRunBudget / scale) return false;
+  budget = parsed == 0 ? kNoRunBudget : parsed * scale;
+  return true;
+}
+
+CommandLine BadBudget(std::string_view value) {
+  return BadUsage("--budget takes a whole number, optionally followed by k, M or G, not \"" +
+                  std::string(value) + "\"");
+}
+
+}  // namespace
+
+namespace {
+
+// The options, by their long names; a short name where there is one.
+enum class Option { InPlace, Answers, Json, Jobs, Budget, Explain, Check, Verify, Help, Version };
+
+struct OptionName {
+  std::string_view name;
+  char shortName;
+  Option option;
+  bool takesValue;
+};
+
+constexpr OptionName kOptions[] = {
+    {"in-place", 'i', Option::InPlace, false}, {"answers", 0, Option::Answers, false},
+    {"json", 0, Option::Json, false},          {"jobs", 'j', Option::Jobs, true},
+    {"budget", 0, Option::Budget, true},       {"explain", 0, Option::Explain, false},
+    {"check", 0, Option::Check, false},        {"verify", 0, Option::Verify, false},
+    {"help", 'h', Option::Help, false},        {"version", 'v', Option::Version, false},
+};
+
+// The option a long name stands for: the one of that name, else the only one that begins with
+// it, as getopt_long allows. Nothing, with `problem` set, when there is none or more than one.
+const OptionName* FindLongOption(std::string_view name, std::string& problem) {
+  const OptionName* found = nullptr;
+  int beginning = 0;  // the options whose names begin with `name`
+  std::string candidates;
+  for (const OptionName& option : kOptions) {
+    if (option.name == name) return &option;
+    if (!option.name.starts_with(name)) continue;
+    ++beginning;
+    found = &option;
+    candidates += candidates.empty() ? "--" : ", --";
+    candidates += option.name;
+  }
+  if (beginning == 1) return found;
+  problem = beginning == 0
+                ? "unknown option \"--" + std::string(name) + "\""
+                : "option \"--" + std::string(name) + "\" is ambiguous: it may be " + candidates;
+  return nullptr;
+}
+
+const OptionName* FindShortOption(char name) {
+  for (const OptionName& option : kOptions) {
+    if (option.shortName != 0 && option.shortName == name) return &option;
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 CommandLine ParseCommandLine(const std::vector<std::string_view>& arguments) {
@@ -38,13 +126,71 @@ CommandLine ParseCommandLine(const std::vector<std::string_view>& arguments) {
   bool jsonGiven = false;
   bool optionsEnded = false;
   bool jobsValueNext = false;
+  bool budgetValueNext = false;
   std::vector<std::string_view> files;
 
+  // Takes an option; `value` is its value when it has one and it was given in the same argument.
+  // False, with `problem` set, when it cannot be taken.
+  std::string problem;
+  bool stop = false;  // --help or --version: nothing after it matters
+  const auto take = [&](const OptionName& option, std::optional<std::string_view> value) {
+    switch (option.option) {
+      case Option::InPlace:
+        commandLine.InPlace = true;
+        break;
+      case Option::Answers:
+        answersGiven = true;
+        break;
+      case Option::Json:
+        jsonGiven = true;
+        break;
+      case Option::Explain:
+        commandLine.Explain = true;
+        break;
+      case Option::Check:
+        commandLine.Check = true;
+        break;
+      case Option::Verify:
+        commandLine.Verify = true;
+        break;
+      case Option::Help:
+        commandLine.Action = CommandAction::ShowHelp;
+        stop = true;
+        break;
+      case Option::Version:
+        commandLine.Action = CommandAction::ShowVersion;
+        stop = true;
+        break;
+      case Option::Jobs:
+        if (!value) {
+          jobsValueNext = true;
+        } else if (!ParseJobs(*value, commandLine.Jobs)) {
+          problem = BadJobs(*value).Problem;
+          return false;
+        }
+        break;
+      case Option::Budget:
+        if (!value) {
+          budgetValueNext = true;
+        } else if (!ParseBudget(*value, commandLine.Budget)) {
+          problem = BadBudget(*value).Problem;
+          return false;
+        }
+        break;
+    }
+    return true;
+  };
+
   for (std::string_view argument : arguments) {
-    // The argument after --jobs or -j is its value, whatever it looks like.
+    // The argument after --jobs, -j or --budget is its value, whatever it looks like.
     if (jobsValueNext) {
       if (!ParseJobs(argument, commandLine.Jobs)) return BadJobs(argument);
       jobsValueNext = false;
+      continue;
+    }
+    if (budgetValueNext) {
+      if (!ParseBudget(argument, commandLine.Budget)) return BadBudget(argument);
+      budgetValueNext = false;
       continue;
     }
     // A lone "-" is the name of standard input, not an option.
@@ -52,36 +198,46 @@ CommandLine ParseCommandLine(const std::vector<std::string_view>& arguments) {
       files.push_back(argument);
     } else if (argument == "--") {
       optionsEnded = true;
-    } else if (argument == "-h" || argument == "--help") {
-      commandLine.Action = CommandAction::ShowHelp;
-      return commandLine;
-    } else if (argument == "--version") {
-      commandLine.Action = CommandAction::ShowVersion;
-      return commandLine;
-    } else if (argument == "-i" || argument == "--in-place") {
-      commandLine.InPlace = true;
-    } else if (argument == "-j" || argument == "--jobs") {
-      jobsValueNext = true;
-    } else if (argument.starts_with("--jobs=") || argument.starts_with("-j")) {
-      const std::string_view value = argument.substr(argument[1] == 'j' ? 2 : 7);
-      if (!ParseJobs(value, commandLine.Jobs)) return BadJobs(value);
-    } else if (argument == "--answers") {
-      answersGiven = true;
-    } else if (argument == "--json") {
-      jsonGiven = true;
-    } else if (argument == "--explain") {
-      commandLine.Explain = true;
-    } else if (argument == "--check") {
-      commandLine.Check = true;
+    } else if (argument.starts_with("--")) {
+      const std::size_t equals = argument.find('=');
+      const std::string_view name = argument.substr(2, equals == std::string_view::npos ? equals : equals - 2);
+      const OptionName* option = FindLongOption(name, problem);
+      if (option == nullptr) return BadUsage(problem);
+      std::optional<std::string_view> value;
+      if (equals != std::string_view::npos) {
+        if (!option->takesValue) {
+          return BadUsage("--" + std::string(option->name) + " takes no value");
+        }
+        value = argument.substr(equals + 1);
+      }
+      if (!take(*option, value)) return BadUsage(problem);
     } else {
-      return BadUsage("unknown option \"" + std::string(argument) + "\"");
+      // Short options may share one argument (-ij2); a value takes the rest of it, or the next.
+      for (std::size_t k = 1; k < argument.size() && !stop; ++k) {
+        const OptionName* option = FindShortOption(argument[k]);
+        if (option == nullptr) {
+          return BadUsage("unknown option \"-" + std::string(1, argument[k]) + "\"");
+        }
+        std::optional<std::string_view> value;
+        if (option->takesValue && k + 1 < argument.size()) value = argument.substr(k + 1);
+        if (!take(*option, value)) return BadUsage(problem);
+        if (option->takesValue) break;
+      }
     }
+    if (stop) return commandLine;
   }
 
   if (jobsValueNext) return BadUsage("--jobs needs a number");
+  if (budgetValueNext) return BadUsage("--budget needs a number");
   if (answersGiven && jsonGiven) return BadUsage("--answers and --json cannot be used together");
   if (commandLine.Check && (commandLine.InPlace || answersGiven || commandLine.Explain)) {
     return BadUsage("--check cannot be used together with --in-place, --answers or --explain");
+  }
+  if (commandLine.Verify && (commandLine.Check || commandLine.InPlace || answersGiven ||
+                             jsonGiven || commandLine.Explain)) {
+    return BadUsage(
+        "--verify cannot be used together with --check, --in-place, --answers, --json or "
+        "--explain");
   }
   if (answersGiven) commandLine.Output = OutputKind::AnswerLines;
   if (jsonGiven) commandLine.Output = OutputKind::Json;
@@ -89,10 +245,14 @@ CommandLine ParseCommandLine(const std::vector<std::string_view>& arguments) {
   if (files.size() > 1) {
     return BadUsage("only one FILE may be given, not \"" + std::string(files[1]) + "\" as well");
   }
+  if (!files.empty() && files[0].empty()) {
+    return BadUsage("the FILE name is empty; name standard input \"-\"");
+  }
   if (!files.empty() && files[0] != "-") commandLine.File = std::string(files[0]);
   if (commandLine.InPlace && commandLine.File.empty()) {
     return BadUsage("--in-place needs a FILE; standard input cannot be written back");
   }
+  if (commandLine.Verify && commandLine.File.empty()) return BadUsage("--verify needs a FILE");
   return commandLine;
 }
 
@@ -114,19 +274,34 @@ std::string HelpText() {
       "  -j, --jobs N    answer the questions on N threads at once (N from 1 to 1024);\n"
       "                  0, the default, means one per core. The answers are the same\n"
       "                  for every N\n"
+      "      --budget N  let the run's searches do at most N steps of work in all\n"
+      "                  (k, M and G after N multiply it by a thousand, a million and a\n"
+      "                  billion; 0 means no budget; the default is 1G). Once it is spent,\n"
+      "                  the questions not yet searched are answered maybe and reported as\n"
+      "                  cut short. Work is counted, not time, so the answers are the same\n"
+      "                  on every machine and for every --jobs\n"
       "      --explain   follow each answer with why it was given: the statements that\n"
       "                  rewrote the question and the one that decided it (with --json,\n"
       "                  an \"explanation\" field); never written into FILE\n"
       "      --check     print warnings about sentences that mislead, one per line as\n"
       "                  FILE:LINE:COLUMN: warning: TEXT (with --json, as a JSON array),\n"
-      "                  without running the document\n"
+      "                  without running the document; exit with 1 when there is one\n"
+      "      --verify    tell whether the answers in FILE are up to date, without\n"
+      "                  writing it: exit with 0 when a run would not change FILE, and\n"
+      "                  with 1, printing the lines it would change, when it would\n"
       "  -h, --help      print this help and exit\n"
-      "      --version   print the version and exit\n"
+      "  -v, --version   print the version and exit\n"
       "  --              end of options: the next argument is FILE\n"
+      "Short options may share an argument (-ij2); a long option may be shortened to any\n"
+      "beginning that names no other (--ans).\n"
       "\n"
-      "Exit status: 0 on success, 1 when a file cannot be read or written, 2 on bad usage,\n"
+      "Exit status: 0 on success, 1 when a file cannot be read or written (and for\n"
+      "--check and --verify as above), 2 on bad usage,\n"
       "128 plus the signal's number when an interrupt (Ctrl+C) or SIGTERM stopped the run\n"
-      "(nothing is written then).\n";
+      "(nothing is written then).\n"
+      "A question whose search was cut short (by one of its own bounds or by the run's\n"
+      "budget) is answered maybe, and a note on standard error names it as\n"
+      "FILE:LINE:COLUMN.\n";
   return text;
 }
 

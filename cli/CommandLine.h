@@ -1,13 +1,17 @@
 // The command line of mirvak: `mirvak [OPTIONS] [FILE]`.
 //
 // Options may stand before or after FILE; "--" ends them, so a file whose name begins with "-"
-// can still be named. FILE absent or "-" means standard input, which cannot be written in place.
+// can still be named. FILE absent or "-" means standard input, which cannot be written in place;
+// an empty FILE names no file and is a usage problem.
 // A parse yields exactly one of: a run, the help, the version, or a usage problem.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "engine/Mirvak2.h"
 
 namespace mirvak {
 
@@ -25,8 +29,11 @@ struct CommandLine {
   bool InPlace = false;
   OutputKind Output = OutputKind::Document;
   unsigned Jobs = 0;     // threads that answer the questions; 0 for one per core
+  // The work the run may spend on its searches (TmRunControl::Budget); kNoRunBudget for none.
+  std::uint64_t Budget = kDefaultRunBudget;
   bool Explain = false;  // each answer printed is followed by its explanation
   bool Check = false;    // print the document's warnings instead of running it
+  bool Verify = false;   // tell whether a run would change FILE, without writing it
   std::string File;      // empty when the document comes from standard input
   std::string Problem;   // what is wrong with the arguments, for BadUsage
 };

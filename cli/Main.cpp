@@ -3,6 +3,7 @@
 //
 // Only I/O lives here; loading, the run command and the encodings are the shared document code.
 #include <algorithm>
+#include <exception>
 #include <atomic>
 #include <iostream>
 #include <new>
@@ -16,6 +17,7 @@
 #include "cli/CommandLine.h"
 #include "document/Document.h"
 #include "document/DocumentCheck.h"
+#include "document/LineDiff.h"
 #include "document/Platform.h"
 #include "document/RunCommand.h"
 #include "engine/Explanation.h"
@@ -28,17 +30,32 @@ namespace {
 constexpr int kExitSuccess = 0;
 constexpr int kExitFileFailure = 1;
 constexpr int kExitBadUsage = 2;
+// --check found a warning, or --verify found answers that a run would change.
+constexpr int kExitWarnings = 1;
 // Like a shell reports a program a signal ended: 128 plus the signal's number.
 constexpr int kExitStoppedBySignal = 128;
 constexpr int kInterruptSignal = 2;
 
-int ReportFailure(const std::string& message) {
-  std::cerr << "mirvak: " << FailureText(message) << '\n';
+// mirvak: NAME: REASON, as grep, sed and jq report a file they cannot use. NAME is the file as
+// the user named it, or "standard input" or "standard output".
+int ReportFileFailure(std::string_view name, std::string_view reason) {
+  std::string line = "mirvak: ";
+  line.append(name).append(": ").append(reason).append("\n");
+  WriteStandardError(line);
   return kExitFileFailure;
 }
 
+constexpr std::string_view kStandardInput = "standard input";
+constexpr std::string_view kStandardOutput = "standard output";
+
 int ReportWriteFailure(int errorCode) {
-  return ReportFailure("Cannot write standard output. " + SystemErrorText(errorCode));
+  return ReportFileFailure(kStandardOutput, SystemReason(errorCode));
+}
+
+// A write to standard output failed: for want of room (`writeError`), or, with `error`, because
+// the document's encoding cannot hold its text.
+int ReportOutputFailure(const std::string& error, int writeError) {
+  return error.empty() ? ReportWriteFailure(writeError) : ReportFileFailure(kStandardOutput, error);
 }
 
 int PrintToStandardOutput(std::string_view bytes) {
@@ -65,25 +82,25 @@ int WriteDocumentToStandardOutput(const DocumentText& document) {
   if (document.Lines.WriteLines(write, document.LineBreak, document.Encoding, error)) {
     return kExitSuccess;
   }
-  return error.empty() ? ReportWriteFailure(writeError) : ReportFailure(error);
+  return ReportOutputFailure(error, writeError);
 }
 
 bool LoadInput(const CommandLine& commandLine, DocumentText& document) {
   std::string error;
   if (!commandLine.File.empty()) {
     if (LoadDocumentText(commandLine.File, document, error)) return true;
-    ReportFailure(error);
+    ReportFileFailure(commandLine.File, FailureReason(error));
     return false;
   }
   std::string bytes;
   const PlatformResult read = ReadStandardInput(bytes);
   if (!read.Ok()) {
-    ReportFailure("Cannot read standard input. " + SystemErrorText(read.ErrorCode));
+    ReportFileFailure(kStandardInput, SystemReason(read.ErrorCode));
     return false;
   }
   std::optional<DocumentText> parsed = ParseDocumentText(std::move(bytes));
   if (!parsed) {
-    ReportFailure("Cannot read standard input. " + std::string(kNotValidUtf16));
+    ReportFileFailure(kStandardInput, kNotValidUtf16);
     return false;
   }
   document = std::move(*parsed);
@@ -109,6 +126,7 @@ TmRunControl RunControlOf(const CommandLine& commandLine, const StopOnSignal& st
   TmRunControl control;
   control.Cancel = stop.Flag();
   control.Jobs = commandLine.Jobs;
+  control.Budget = commandLine.Budget;
   return control;
 }
 
@@ -119,16 +137,23 @@ int ReportStopped() {
   return kExitStoppedBySignal + (signalNumber != 0 ? signalNumber : kInterruptSignal);
 }
 
+// The document's name where a message names a place in it.
+std::string NameInMessages(const CommandLine& commandLine) {
+  return commandLine.File.empty() ? "<stdin>" : commandLine.File;
+}
+
 // --check: the warnings of the document as it stands; nothing is run or written.
 int Check(const CommandLine& commandLine) {
   DocumentText document;
   if (!LoadInput(commandLine, document)) return kExitFileFailure;
   const std::vector<DocumentWarning> warnings = CheckDocument(document.Lines.Text());
-  if (commandLine.Output == OutputKind::Json) {
-    return PrintToStandardOutput(FormatWarningsJson(warnings));
-  }
-  const std::string file = commandLine.File.empty() ? "<stdin>" : commandLine.File;
-  return PrintToStandardOutput(FormatWarnings(file, warnings, document.Encoding));
+  const int printed = PrintToStandardOutput(
+      commandLine.Output == OutputKind::Json
+          ? FormatWarningsJson(NameInMessages(commandLine), warnings)
+          : FormatWarnings(NameInMessages(commandLine), warnings, document.Encoding));
+  if (printed != kExitSuccess) return printed;
+  // So that a script, a CI job or a commit hook can fail on a warning.
+  return warnings.empty() ? kExitSuccess : kExitWarnings;
 }
 
 // How many questions' outcomes a streamed printout describes at a time.
@@ -159,7 +184,9 @@ int RunStreamed(const CommandLine& commandLine, DocumentText& document) {
     OutcomeReader reader(engine, document.Lines.Text(), answers);
     while (reader.Next(kOutcomesAtATime, outcomes)) {
       for (const QuestionOutcome& outcome : outcomes) {
-        if (outcome.Answer.CutShort) std::cerr << FormatCutShortNotice(outcome, document.Encoding);
+        if (outcome.Answer.CutShort) {
+          std::cerr << FormatCutShortNotice(NameInMessages(commandLine), outcome, document.Encoding);
+        }
       }
     }
   }
@@ -172,7 +199,7 @@ int RunStreamed(const CommandLine& commandLine, DocumentText& document) {
     };
     if (WriteDocumentTextFile(commandLine.File, document, answerLines, error) !=
         WriteResult::Written) {
-      return ReportFailure(error);
+      return ReportFileFailure(commandLine.File, FailureReason(error));
     }
   }
 
@@ -190,7 +217,7 @@ int RunStreamed(const CommandLine& commandLine, DocumentText& document) {
   if (commandLine.InPlace) return kExitSuccess;
   std::string error;
   if (!document.Lines.WriteLines(write, document.LineBreak, document.Encoding, error)) {
-    return error.empty() ? ReportWriteFailure(writeError) : ReportFailure(error);
+    return ReportOutputFailure(error, writeError);
   }
   if (!WriteAnswerLines(engine, answers, document.LineBreak, document.Encoding, write)) {
     return ReportWriteFailure(writeError);
@@ -198,10 +225,52 @@ int RunStreamed(const CommandLine& commandLine, DocumentText& document) {
   return kExitSuccess;
 }
 
+// --verify: whether a run would change FILE. Nothing is written to FILE; standard output gets
+// the lines a run would change, when it would.
+int Verify(const CommandLine& commandLine, DocumentText& document) {
+  std::string before;
+  {
+    FileStamp stamp;
+    std::string error;
+    if (!ReadWholeFile(commandLine.File, before, stamp, error)) {
+      return ReportFileFailure(commandLine.File, FailureReason(error));
+    }
+  }
+  TMirvak2 engine;
+  std::vector<TmAnswer> answers;
+  RunSummary summary;
+  {
+    const StopOnSignal stop;
+    const TmRunControl control = RunControlOf(commandLine, stop);
+    const TmAnswerSink keep = [&answers](std::span<const TmAnswer> chunk) {
+      answers.insert(answers.end(), chunk.begin(), chunk.end());
+    };
+    summary = RunCommand(engine, document.Lines, keep, &control);
+  }
+  if (summary.Cancelled || StopSignal() != 0) return ReportStopped();
+  // The very bytes that --in-place would write.
+  std::string after;
+  const ByteWriter collect = [&after](std::string_view bytes) {
+    after += bytes;
+    return true;
+  };
+  std::string error;
+  if (!document.Lines.WriteLines(collect, document.LineBreak, document.Encoding, error) ||
+      !WriteAnswerLines(engine, answers, document.LineBreak, document.Encoding, collect)) {
+    return ReportFileFailure(commandLine.File, error);
+  }
+  if (after == before) return kExitSuccess;
+  const int printed = PrintToStandardOutput(commandLine.File +
+                                            ": a run would change these lines:\n" +
+                                            ShortLineDiff(before, after));
+  return printed != kExitSuccess ? printed : kExitWarnings;
+}
+
 int Run(const CommandLine& commandLine) {
   if (commandLine.Check) return Check(commandLine);
   DocumentText document;
   if (!LoadInput(commandLine, document)) return kExitFileFailure;
+  if (commandLine.Verify) return Verify(commandLine, document);
   if (!commandLine.Explain && commandLine.Output != OutputKind::Json) {
     return RunStreamed(commandLine, document);
   }
@@ -225,14 +294,16 @@ int Run(const CommandLine& commandLine) {
   const ExplainedRun* explained = commandLine.Explain ? &summary.Explanations : nullptr;
 
   for (const QuestionOutcome& outcome : summary.Outcomes) {
-    if (outcome.Answer.CutShort) std::cerr << FormatCutShortNotice(outcome, document.Encoding);
+    if (outcome.Answer.CutShort) {
+      std::cerr << FormatCutShortNotice(NameInMessages(commandLine), outcome, document.Encoding);
+    }
   }
   std::cerr.flush();
 
   if (commandLine.InPlace) {
     std::string error;
     if (WriteDocumentTextFile(commandLine.File, document, error) != WriteResult::Written) {
-      return ReportFailure(error);
+      return ReportFileFailure(commandLine.File, FailureReason(error));
     }
   }
 
@@ -255,10 +326,16 @@ int Run(const CommandLine& commandLine) {
       if (commandLine.InPlace) return kExitSuccess;
       return WriteDocumentToStandardOutput(document);
     case OutputKind::AnswerLines:
-      return PrintToStandardOutput(
-          FormatAnswerLines(summary.Outcomes, document.Encoding, explained));
-    case OutputKind::Json:
-      return PrintToStandardOutput(FormatAnswersJson(summary.Outcomes, explained));
+    case OutputKind::Json: {
+      // Written as they are made: with explanations they can be far larger than the document.
+      int writeError = 0;
+      const ByteWriter write = StandardOutputWriter(writeError);
+      const bool written =
+          commandLine.Output == OutputKind::Json
+              ? WriteAnswersJson(summary.Outcomes, explained, write)
+              : WriteOutcomeLines(summary.Outcomes, document.Encoding, explained, write);
+      return written ? kExitSuccess : ReportWriteFailure(writeError);
+    }
   }
   return kExitSuccess;
 }
@@ -294,6 +371,13 @@ int main(int argc, char** argv) {
   } catch (const std::bad_alloc&) {
     // Said without allocating: there may be no memory left to build a message in.
     WriteStandardError("mirvak: out of memory\n");
+    return kExitFileFailure;
+  } catch (const std::exception& failure) {
+    // Whatever the system refused, the user is told why, and the exit status says it failed.
+    WriteStandardError("mirvak: " + std::string(failure.what()) + "\n");
+    return kExitFileFailure;
+  } catch (...) {
+    WriteStandardError("mirvak: the run failed for a reason the system did not give\n");
     return kExitFileFailure;
   }
 }

@@ -9,22 +9,6 @@
 
 namespace mirvak {
 
-namespace {
-
-// The system's text for an error, without the trailing spaces, control characters and full stops
-// that some systems end it with, so that the message reads as one sentence.
-std::string SystemReason(int errorCode) {
-  std::string reason = SystemErrorText(errorCode);
-  while (!reason.empty()) {
-    const auto last = static_cast<unsigned char>(reason.back());
-    if (last > 32 && last != '.' && last != 127) break;
-    reason.pop_back();
-  }
-  return reason;
-}
-
-}  // namespace
-
 std::vector<std::string> SplitFileLines(std::string_view text) {
   std::vector<std::string> lines = SplitTextLines(text);
   // Unlike the editor's text, a file that ends with a break has one more, empty line after it.
@@ -186,6 +170,18 @@ std::string FullPath(const std::string& path) {
   return std::string(text.begin(), text.end());
 }
 
+// Some systems end their text with spaces, control characters and full stops; without them the
+// message reads as one sentence.
+std::string SystemReason(int errorCode) {
+  std::string reason = SystemErrorText(errorCode);
+  while (!reason.empty()) {
+    const auto last = static_cast<unsigned char>(reason.back());
+    if (last > 32 && last != '.' && last != 127) break;
+    reason.pop_back();
+  }
+  return reason;
+}
+
 std::string CannotOpenMessage(const std::string& path, std::string_view reason) {
   return "Cannot open file \"" + FullPath(path) + "\". " + std::string(reason);
 }
@@ -205,6 +201,15 @@ std::string CannotWriteMessage(const std::string& path, int errorCode) {
 std::string FailureText(std::string message) {
   if (!message.empty() && static_cast<unsigned char>(message.back()) > '.') message.push_back('.');
   return message;
+}
+
+std::string_view FailureReason(std::string_view message) {
+  // The messages end with the path in quotes, ". " and the reason; a reason never holds ". ".
+  if (!message.starts_with("Cannot open file \"") && !message.starts_with("Cannot write file \"")) {
+    return message;
+  }
+  const std::size_t end = message.rfind("\". ");
+  return end == std::string_view::npos ? message : message.substr(end + 3);
 }
 
 }  // namespace mirvak

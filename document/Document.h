@@ -108,6 +108,14 @@ std::string CannotWriteMessage(const std::string& path, int errorCode);
 std::string CannotOpenMessage(const std::string& path, std::string_view reason);
 std::string CannotWriteMessage(const std::string& path, std::string_view reason);
 
+// The system's text for `errorCode`, with trailing spaces, control characters and full stops
+// removed: the reason in the messages above.
+std::string SystemReason(int errorCode);
+
+// The reason of a message that CannotOpenMessage or CannotWriteMessage made, for a caller that
+// names the file its own way (mirvak: FILE: reason); any other message whole.
+std::string_view FailureReason(std::string_view message);
+
 inline constexpr std::string_view kNotRegularFile = "It is not a regular file";
 inline constexpr std::string_view kChangedSinceRead =
     "It was changed by another program since it was read";

@@ -46,6 +46,20 @@ bool IsAnswerLine(std::string_view line) {
 
 }  // namespace
 
+std::string_view WarningCode(TmWarningKind kind) {
+  switch (kind) {
+    case TmWarningKind::EmptyStatement:
+      return "empty-statement";
+    case TmWarningKind::OneWordStatement:
+      return "one-word-statement";
+    case TmWarningKind::GrowingStatement:
+      return "growing-statement";
+    case TmWarningKind::EmptyQuestion:
+      break;
+  }
+  return "empty-question";
+}
+
 std::vector<DocumentWarning> CheckDocument(std::string_view text, const TMirvak2* engine) {
   // The lines, with the offset of each in `text`.
   std::vector<std::string_view> lines;
@@ -76,11 +90,13 @@ std::vector<DocumentWarning> CheckDocument(std::string_view text, const TMirvak2
       warnings.push_back(DocumentWarning{
           line, static_cast<int>(column + 1), EndColumnOf(lines[i]),
           "this line looks like the answers marker \"--------answers---------\" but is not it, so "
-          "a run reads the old answers below it as sentences"});
+          "a run reads the old answers below it as sentences",
+          "marker-lookalike"});
     } else if (i > marker && !IsAnswerLine(lines[i])) {
       warnings.push_back(DocumentWarning{
           line, 1, EndColumnOf(lines[i]),
-          "this line below the answers marker is not an answer, so the next run deletes it"});
+          "this line below the answers marker is not an answer, so the next run deletes it",
+          "not-an-answer"});
     }
   }
   // The text a run reads: the lines above the marker, then the marker (which forms no sentence).
@@ -99,7 +115,8 @@ std::vector<DocumentWarning> CheckDocument(std::string_view text, const TMirvak2
     sentenceEnds.MoveTo(warning.Offset + sentence.size());
     assert(sentenceEnds.Line() == sentenceStarts.Line());
     warnings.push_back(DocumentWarning{sentenceStarts.Line(), sentenceStarts.Column(),
-                                       sentenceEnds.Column(), warning.Message});
+                                       sentenceEnds.Column(), warning.Message,
+                                       WarningCode(warning.Kind)});
   }
 
   std::stable_sort(warnings.begin(), warnings.end(),

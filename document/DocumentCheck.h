@@ -13,6 +13,8 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/Warnings.h"
+
 namespace mirvak {
 
 class TMirvak2;
@@ -24,7 +26,14 @@ struct DocumentWarning {
   // the same line: a sentence never spans lines, since a line break ends one.
   int EndColumn = 0;
   std::string Message;
+  // A short name of the kind of warning, the same in every release, for tools that filter them:
+  // "empty-statement", "one-word-statement", "growing-statement", "empty-question",
+  // "marker-lookalike" or "not-an-answer".
+  std::string_view Code;
 };
+
+// The code of a sentence's warning.
+std::string_view WarningCode(TmWarningKind kind);
 
 // The warnings of the document whose lines are joined by CR LF in `text` (LineList::ReadText), in
 // the order of their lines and columns.

@@ -123,6 +123,7 @@ bool OutcomeReader::Next(std::size_t count, std::vector<QuestionOutcome>& outcom
     positions_.MoveTo(engine_.QuestionOffsets[q] +
                       static_cast<std::size_t>(outcome.Text.data() - sentence.data()));
     outcome.Line = positions_.Line();
+    outcome.Column = positions_.Column();
   }
   next_ = end;
   return true;

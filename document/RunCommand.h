@@ -36,6 +36,7 @@ namespace mirvak {
 struct QuestionOutcome {
   int Number = 0;         // 1-based, in the order of the text
   int Line = 0;           // 1-based line on which the question's words start
+  int Column = 0;         // 1-based column of its first word there, in characters
   std::string_view Text;  // the question's sentence, trimmed
   TmAnswer Answer;
   int AnswerLine = 0;  // 0-based index of its answer line among the lines after the run

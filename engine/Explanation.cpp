@@ -27,6 +27,8 @@ std::string_view BoundText(TmBound bound) {
       return "rule length";
     case TmBound::RecordCount:
       return "record count";
+    case TmBound::RunBudget:
+      return "run budget";
     case TmBound::None:
       break;
   }

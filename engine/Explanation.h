@@ -49,7 +49,7 @@ struct TmExplanation {
 
 // The words the system uses for a decision and a bound: "states", "states backwards",
 // "settles every rule starting with its word", "settles every rule ending with its word",
-// "settles every rule"; "rule length", "record count" (empty for TmBound::None).
+// "settles every rule"; "rule length", "record count", "run budget" (empty for TmBound::None).
 std::string_view DecisionText(TmDecision how);
 std::string_view BoundText(TmBound bound);
 

@@ -1,16 +1,10 @@
 #include "engine/FoldCase.h"
 
-#if defined(_WIN32)
-// ICU is not at hand where Windows programs are built; the system's own lowering stands in.
-#include <windows.h>
-#else
-#include <unicode/ucasemap.h>
-#include <unicode/utypes.h>
-#endif
-
+#include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstring>
-#include <memory>
+#include <iterator>
 
 namespace mirvak {
 
@@ -36,44 +30,73 @@ void FoldAsciiLetters(std::string_view word, std::string& key) {
   for (char& c : key) c = LowerAToZ(c);
 }
 
-#if defined(_WIN32)
-// Lowers valid UTF-8 with the system's invariant-locale case mapping. Simple lowering, where ICU
-// folds fully: "ß" keeps its own key. False when the system refuses.
-bool LowerWithSystem(std::string_view word, std::string& key) {
-  if (word.size() > static_cast<std::size_t>(INT32_MAX / 4)) return false;
-  const int size = static_cast<int>(word.size());
-  const int units = ::MultiByteToWideChar(CP_UTF8, 0, word.data(), size, nullptr, 0);
-  if (units <= 0) return false;
-  std::wstring wide(static_cast<std::size_t>(units), L'\0');
-  ::MultiByteToWideChar(CP_UTF8, 0, word.data(), size, wide.data(), units);
-  const int lowered = ::LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_LOWERCASE, wide.data(), units,
-                                      nullptr, 0, nullptr, nullptr, 0);
-  if (lowered <= 0) return false;
-  std::wstring lower(static_cast<std::size_t>(lowered), L'\0');
-  ::LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_LOWERCASE, wide.data(), units, lower.data(), lowered,
-                  nullptr, nullptr, 0);
-  const int bytes =
-      ::WideCharToMultiByte(CP_UTF8, 0, lower.data(), lowered, nullptr, 0, nullptr, nullptr);
-  if (bytes <= 0) return false;
-  key.resize(static_cast<std::size_t>(bytes));
-  ::WideCharToMultiByte(CP_UTF8, 0, lower.data(), lowered, key.data(), bytes, nullptr, nullptr);
-  return true;
-}
-#else
-struct CaseMapCloser {
-  void operator()(UCaseMap* map) const { ucasemap_close(map); }
+// A character and what Unicode's full case folding makes of it: up to three characters, the
+// unused ones 0.
+struct Folding {
+  char32_t from;
+  std::array<char32_t, 3> to;
 };
 
-// One case map per thread: ICU's case maps are not to be shared between threads while in use.
-UCaseMap* CaseMap() {
-  thread_local std::unique_ptr<UCaseMap, CaseMapCloser> map = [] {
-    UErrorCode status = U_ZERO_ERROR;
-    UCaseMap* opened = ucasemap_open("", U_FOLD_CASE_DEFAULT, &status);
-    return std::unique_ptr<UCaseMap, CaseMapCloser>(U_SUCCESS(status) ? opened : nullptr);
-  }();
-  return map.get();
+// Every character that folding changes, in ascending order, made from the Unicode data files at
+// build time, so that every platform folds alike.
+constexpr Folding kFoldings[] =
+#include "CaseFoldingTable.inc"
+    ;
+
+static_assert(std::size(kFoldings) > 1000, "the folding table is made from CaseFolding.txt");
+
+// What `c` folds to, or nothing when folding leaves it as it is.
+const Folding* FoldingOf(char32_t c) {
+  const Folding* end = std::end(kFoldings);
+  const Folding* found = std::lower_bound(
+      std::begin(kFoldings), end, c, [](const Folding& f, char32_t key) { return f.from < key; });
+  return found != end && found->from == c ? found : nullptr;
 }
-#endif
+
+void AppendUtf8(std::string& out, char32_t c) {
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (c >> 18));
+    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+}
+
+// Folds valid UTF-8 a character at a time.
+void FoldUtf8(std::string_view word, std::string& key) {
+  key.clear();
+  key.reserve(word.size());
+  const auto* bytes = reinterpret_cast<const unsigned char*>(word.data());
+  for (std::size_t i = 0; i < word.size();) {
+    const unsigned char lead = bytes[i];
+    if (lead < 0x80) {
+      key += LowerAToZ(static_cast<char>(lead));
+      ++i;
+      continue;
+    }
+    // The word is valid UTF-8, so the lead byte tells the length and the bytes after it follow.
+    const std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
+    char32_t c = lead & (0x7F >> length);
+    for (std::size_t k = 1; k < length; ++k) c = (c << 6) | (bytes[i + k] & 0x3F);
+    if (const Folding* folding = FoldingOf(c)) {
+      for (const char32_t to : folding->to) {
+        if (to != 0) AppendUtf8(key, to);
+      }
+    } else {
+      key.append(word.substr(i, length));
+    }
+    i += length;
+  }
+}
 
 }  // namespace
 
@@ -126,32 +149,7 @@ void FoldCase(std::string_view word, std::string& key) {
     FoldAsciiLetters(word, key);
     return;
   }
-#if defined(_WIN32)
-  if (!LowerWithSystem(word, key)) FoldAsciiLetters(word, key);
-#else
-  UCaseMap* map = CaseMap();
-  if (map == nullptr || word.size() > static_cast<std::size_t>(INT32_MAX / 4)) {
-    FoldAsciiLetters(word, key);
-    return;
-  }
-  // Full case folding can lengthen a word (ß -> ss); three times the bytes always suffices, and
-  // ICU tells the length it needed when it did not.
-  key.resize(word.size() * 3 + 4);
-  UErrorCode status = U_ZERO_ERROR;
-  int32_t length = ucasemap_utf8FoldCase(map, key.data(), static_cast<int32_t>(key.size()),
-                                         word.data(), static_cast<int32_t>(word.size()), &status);
-  if (status == U_BUFFER_OVERFLOW_ERROR) {
-    key.resize(static_cast<std::size_t>(length));
-    status = U_ZERO_ERROR;
-    length = ucasemap_utf8FoldCase(map, key.data(), static_cast<int32_t>(key.size()), word.data(),
-                                   static_cast<int32_t>(word.size()), &status);
-  }
-  if (U_FAILURE(status)) {
-    FoldAsciiLetters(word, key);
-    return;
-  }
-  key.resize(static_cast<std::size_t>(length));
-#endif
+  FoldUtf8(word, key);
 }
 
 std::string_view FoldedKey(std::string_view word, std::string& buffer) {

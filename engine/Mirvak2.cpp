@@ -11,6 +11,7 @@
 #include <exception>
 #include <future>
 #include <mutex>
+#include <new>
 #include <optional>
 #include <set>
 #include <stdexcept>
@@ -802,6 +803,8 @@ class TmRuleSearcher {
     search_.SetExplanation(explanation);
     return search_.Search(rule_);
   }
+  // The work the last Search spent, which the run's budget is charged.
+  std::uint64_t WorkSpent() const { return search_.WorkSpent(); }
 
  private:
   TmVerdictSearch search_;
@@ -815,25 +818,45 @@ class TmRuleSearcher {
 // searched. So a run of `jobs` searchers has `jobs` threads, and the others never wake it but for
 // that answer: a third thread woken for each answer would take turns with the searchers on the
 // cores and slow them. Stops and joins its threads when it goes, on every way out.
+//
+// A thread that cannot be started is no failure: the rules are taken from the counter by
+// whichever searchers there are, the calling thread at least, and the answers are the same. Nor is
+// a searcher that runs out of memory: it gives its rule back and ends, and the rule is searched
+// again by another searcher, the calling thread at least, once the failed one's memory is free.
+// Only a failure of the calling thread's own search, or one that is not for want of memory,
+// fails the run.
+//
+// The run's budget is charged by the caller, in rule order (see TmRunControl::Budget), from the
+// work each search reports. The searchers only stop taking rules once the searches finished so far
+// have spent the budget between them: the rules are taken in order, so those searches all belong
+// to rules below the counter, and so does the first rule that the budget leaves unsearched.
 class TmAnswerWorkers {
  public:
   // With `explained` (one slot per rule), each searcher also fills the explanation of each rule it
   // searches; a slot is written by one searcher and read only after Wait has seen it done.
   TmAnswerWorkers(const TmStatementLayout& layout, const TmQuestionList& questions,
                   const TmRunControl* control, unsigned jobs, const TmStatementList& facts,
-                  TmExplanation* explained)
+                  TmExplanation* explained, std::uint64_t budget)
       : questions_(questions),
         control_(control),
         facts_(facts),
         explained_(explained),
         found_(questions.RuleCount()),
+        work_(questions.RuleCount(), 0),
         done_(questions.RuleCount(), 0),
         jobs_(jobs),
+        budget_(budget),
         own_(layout) {
     own_.SetCancel(control_ != nullptr ? control_->Cancel : nullptr);
+    // Each searcher but the calling thread can give back one rule at most.
+    abandoned_.reserve(jobs);
     threads_.reserve(jobs - 1);
     for (unsigned j = 1; j < jobs; ++j) {
-      threads_.emplace_back([this, &layout] { Work(layout); });
+      try {
+        threads_.emplace_back([this, &layout] { Work(layout); });
+      } catch (const std::system_error&) {
+        break;  // the system has no more threads to give: answer on those there are
+      }
     }
   }
   ~TmAnswerWorkers() {
@@ -843,14 +866,20 @@ class TmAnswerWorkers {
   TmAnswerWorkers(const TmAnswerWorkers&) = delete;
   TmAnswerWorkers& operator=(const TmAnswerWorkers&) = delete;
 
-  // The answer for rule `index`, once a searcher has it; nothing when the run was stopped first.
-  // A failure of another searcher (out of memory) is raised here, on the caller's thread.
-  std::optional<TmAnswer> Wait(std::size_t index) {
+  struct Found {
+    TmAnswer answer;
+    std::uint64_t work;
+  };
+
+  // The answer for rule `index` and the work its search spent, once a searcher has it; nothing
+  // when the run was stopped first. A failure of another searcher (out of memory) is raised here,
+  // on the caller's thread.
+  std::optional<Found> Wait(std::size_t index) {
     for (;;) {
       {
         const std::lock_guard lock(mutex_);
         if (failure_) std::rethrow_exception(failure_);
-        if (done_[index]) return found_[index];
+        if (done_[index]) return Found{found_[index], work_[index]};
       }
       if (control_ != nullptr && control_->Cancelled()) return std::nullopt;
       if (!SearchNext(own_)) break;
@@ -859,34 +888,68 @@ class TmAnswerWorkers {
     std::unique_lock lock(mutex_);
     waitingFor_ = index;
     while (!done_[index] && !failure_) {
-      // Woken by that answer; looks at the cancel flag at least every 10 ms meanwhile.
+      if (!abandoned_.empty()) {  // a searcher gave its rule back: search it here
+        waitingFor_ = kNobodyWaits;
+        lock.unlock();
+        SearchNext(own_);
+        lock.lock();
+        waitingFor_ = index;
+        continue;
+      }
+      // Woken by that answer, or by a rule given back; looks at the cancel flag at least every
+      // 10 ms meanwhile.
       changed_.wait_for(lock, std::chrono::milliseconds(10));
       if (control_ != nullptr && control_->Cancelled()) return std::nullopt;
     }
     waitingFor_ = kNobodyWaits;
     if (failure_) std::rethrow_exception(failure_);
-    return found_[index];
+    return Found{found_[index], work_[index]};
   }
 
  private:
   static constexpr std::size_t kNobodyWaits = static_cast<std::size_t>(-1);
 
-  // Takes the next rule from the counter and searches it; false when every rule is taken.
+  // Takes the next rule from the counter and searches it; false when every rule is taken, or
+  // when the searches so far have spent the run's budget.
   bool SearchNext(TmRuleSearcher& search) {
-    const std::size_t index = next_.fetch_add(1);
-    if (index >= questions_.RuleCount()) return false;
+    std::size_t index = kNobodyWaits;
+    if (anyAbandoned_.load(std::memory_order_acquire)) {
+      const std::lock_guard lock(mutex_);
+      if (!abandoned_.empty()) {
+        index = abandoned_.back();
+        abandoned_.pop_back();
+        anyAbandoned_ = !abandoned_.empty();
+      }
+    }
+    if (index == kNobodyWaits) {
+      if (spent_.load(std::memory_order_relaxed) >= budget_) return false;
+      index = next_.fetch_add(1);
+      if (index >= questions_.RuleCount()) return false;
+    }
     TmExplanation* const explanation = explained_ != nullptr ? &explained_[index] : nullptr;
     // The searchers take the rules in turn, so this one's next is most often `jobs` on, and the
     // one after it twice that.
     if (index + 2 * jobs_ < questions_.RuleCount()) {
       search.SetAfterNext(questions_.RuleWords(index + 2 * jobs_));
     }
-    const TmAnswer answer = search.Search(questions_.RuleWords(index), explanation);
+    TmAnswer answer;
+    try {
+      answer = search.Search(questions_.RuleWords(index), explanation);
+    } catch (const std::bad_alloc&) {
+      const std::lock_guard lock(mutex_);
+      abandoned_.push_back(index);  // reserved room: giving a rule back never allocates
+      anyAbandoned_ = true;
+      changed_.notify_all();
+      throw;
+    }
     if (explanation != nullptr && !(control_ != nullptr && control_->Cancelled())) {
       CompleteExplanation(facts_, *explanation);
     }
+    const std::uint64_t work = search.WorkSpent();
+    spent_.fetch_add(work, std::memory_order_relaxed);
     const std::lock_guard lock(mutex_);
     found_[index] = answer;
+    work_[index] = work;
     done_[index] = 1;
     if (waitingFor_ == index) changed_.notify_one();
     return true;
@@ -899,6 +962,8 @@ class TmAnswerWorkers {
       while (!stop_ && !(control_ != nullptr && control_->Cancelled())) {
         if (!SearchNext(search)) return;
       }
+    } catch (const std::bad_alloc&) {
+      // This searcher's rule, if it had one, was given back; the others go on without it.
     } catch (...) {
       {
         std::lock_guard lock(mutex_);
@@ -915,11 +980,16 @@ class TmAnswerWorkers {
   TmExplanation* explained_;
   std::atomic<std::size_t> next_{0};
   std::atomic<bool> stop_{false};
+  std::atomic<std::uint64_t> spent_{0};  // the work of every search finished, in any order
+  std::vector<std::size_t> abandoned_;   // rules given back by searchers that ran out of memory
+  std::atomic<bool> anyAbandoned_{false};
   std::mutex mutex_;
   std::condition_variable changed_;
   std::vector<TmAnswer> found_;
+  std::vector<std::uint64_t> work_;
   std::vector<char> done_;
   std::size_t jobs_;
+  std::uint64_t budget_;
   std::size_t waitingFor_ = kNobodyWaits;  // the rule the calling thread is blocked on
   std::exception_ptr failure_;
   TmRuleSearcher own_;                 // the calling thread's search
@@ -953,10 +1023,17 @@ bool TMirvak2::Answer(const TmAnswerSink& sink, const TmRunControl* control) con
       control == nullptr
           ? 1u
           : static_cast<unsigned>(std::min<std::size_t>(control->ThreadCount(), ruleCount));
+  const std::uint64_t budget = control != nullptr ? control->Budget : kDefaultRunBudget;
+  // The budget is charged in rule order: rules are numbered in the order of their first question,
+  // so each rule is met first right after every rule below it. `spent` is the work of the rules
+  // below `nextRule`; `budgetFrom` is the first rule the budget left unsearched, once there is one:
+  // every rule from it on is left unsearched too.
+  std::uint64_t spent = 0;
+  std::size_t nextRule = 0;
+  std::size_t budgetFrom = ruleCount;
   // One thread: the searches run here, one after the other, each as its question comes.
   std::optional<TmRuleSearcher> search;
   std::vector<TmAnswer> found;
-  std::vector<char> searched;
   std::vector<TmExplanation> explained;  // by distinct rule, when asked for
   std::optional<TmAnswerWorkers> workers;
   std::vector<std::uint32_t> lastAsked;  // by distinct rule, the last question that asks it
@@ -970,12 +1047,11 @@ bool TMirvak2::Answer(const TmAnswerSink& sink, const TmRunControl* control) con
   if (jobs <= 1) {
     search.emplace(layout);
     search->SetCancel(control != nullptr ? control->Cancel : nullptr);
-    found.resize(ruleCount);
-    searched.assign(ruleCount, 0);
   } else {
     workers.emplace(layout, Questions, control, jobs, Facts,
-                    explanations != nullptr ? explained.data() : nullptr);
+                    explanations != nullptr ? explained.data() : nullptr, budget);
   }
+  found.resize(ruleCount);
 
   std::vector<TmAnswer> chunk;
   chunk.reserve(std::min(kAnswerChunk, Questions.size()));
@@ -990,32 +1066,44 @@ bool TMirvak2::Answer(const TmAnswerSink& sink, const TmRunControl* control) con
       if (control->Progress) control->Progress(i, Questions.size());
     }
     const std::uint32_t r = Questions.RuleOf(i);
-    TmAnswer answer;
-    if (workers) {
-      const std::optional<TmAnswer> got = workers->Wait(r);
-      if (!got) return stopped();
-      answer = *got;
-    } else {
-      if (!searched[r]) {
+    if (r == nextRule) {  // the rule's first question
+      ++nextRule;
+      if (spent >= budget) {
+        budgetFrom = std::min<std::size_t>(budgetFrom, r);
+        found[r] = kBudgetSpentAnswer;
+      } else if (workers) {
+        const std::optional<TmAnswerWorkers::Found> got = workers->Wait(r);
+        if (!got) return stopped();
+        found[r] = got->answer;
+        spent += got->work;
+      } else {
         TmExplanation* const explanation = explanations != nullptr ? &explained[r] : nullptr;
         if (i + 2 < Questions.size()) {
           search->SetAfterNext(Questions.RuleWords(Questions.RuleOf(i + 2)));
         }
         found[r] = search->Search(Questions.RuleWords(r), explanation);
-        searched[r] = 1;
+        spent += search->WorkSpent();
         if (explanation != nullptr && !(control != nullptr && control->Cancelled())) {
           CompleteExplanation(Facts, *explanation);
         }
       }
-      answer = found[r];
     }
+    assert(r < nextRule);
+    const TmAnswer answer = found[r];
     // A search that was stopped has no verdict to report.
     if (control != nullptr && control->Cancelled()) return stopped();
     chunk.push_back(answer);
     if (explanations != nullptr) {
       // A rule's explanation is copied for each question that asks it but the last, which
-      // takes it.
-      if (lastAsked[r] == i) {
+      // takes it. A rule the budget left unsearched has its own: a searcher that took it before
+      // the budget was known to be spent may still be writing the slot.
+      if (r >= budgetFrom) {
+        TmExplanation unsearched;
+        const std::span<const TmWord> words = Questions.RuleWords(r);
+        unsearched.Rule.assign(words.begin(), words.end());
+        unsearched.CutShortBy = TmBound::RunBudget;
+        explanations->push_back(std::move(unsearched));
+      } else if (lastAsked[r] == i) {
         explanations->push_back(std::move(explained[r]));
       } else {
         explanations->push_back(explained[r]);

@@ -95,9 +95,10 @@ using TmRuleList = std::vector<std::unique_ptr<TmRule>>;
 // How one question came out, for callers that want more than the report line.
 enum class TmVerdict : std::uint8_t { Yes, Sometimes, Maybe };
 
-// The bound that cut a search short. RecordCount stands for every bound of steps: too many
-// records, or too much work on them.
-enum class TmBound : std::uint8_t { None, RuleLength, RecordCount };
+// The bound that cut a search short. RecordCount stands for every bound of one question's steps:
+// too many records, or too much work on them. RunBudget: the run had spent its work budget on the
+// questions before this one, which was therefore not searched at all.
+enum class TmBound : std::uint8_t { None, RuleLength, RecordCount, RunBudget };
 
 // One byte, as a run may hold an answer for each of millions of questions.
 struct TmAnswer {
@@ -108,6 +109,10 @@ struct TmAnswer {
   // Which bound: the first one met, where the search stopped.
   TmBound CutBy : 2 = TmBound::None;
 };
+static_assert(static_cast<int>(TmBound::RunBudget) < 4, "TmAnswer::CutBy holds two bits");
+
+// The answer of a question that the run's work budget left unsearched.
+inline constexpr TmAnswer kBudgetSpentAnswer{TmVerdict::Maybe, true, TmBound::RunBudget};
 static_assert(sizeof(TmAnswer) == 1);
 
 // A forward iterator over a list that gives its entries by value, through operator[], as the flat
@@ -305,6 +310,14 @@ using TmAnswerSink = std::function<void(std::span<const TmAnswer> answers)>;
 
 struct TmExplanation;
 
+// No budget for the run: every question is searched, each within its own bounds.
+inline constexpr std::uint64_t kNoRunBudget = static_cast<std::uint64_t>(-1);
+// The run's budget when the caller names none: about fourteen times the work of all the searches
+// of a taxonomy of a million statements and a hundred thousand questions, and about eighty
+// questions that each run into their own work bound (some seconds of searching in all), so that
+// no document of questions that never end keeps the user waiting for minutes.
+inline constexpr std::uint64_t kDefaultRunBudget = 1'000'000'000;
+
 // What a caller may ask of a run while it goes on: to stop it, to hear how far it got, and on
 // how many threads to answer. Only `Cancel` may be set from another thread.
 struct TmRunControl {
@@ -323,6 +336,14 @@ struct TmRunControl {
   // answers and their order are the same for every count. Progress is still called on the run's
   // thread, in question order. A run without a control answers on one thread.
   unsigned Jobs = 0;
+  // The work the whole run may spend on its searches, in the units the searches count their work
+  // in (see engine/VerdictSearch.h); kNoRunBudget for none. The distinct rules of the questions
+  // are charged in the order of their first question: once the searches of the rules before one
+  // have spent the budget, that rule and every later one is answered maybe, cut short by
+  // TmBound::RunBudget, without a search. The rule that passes the budget keeps its answer. Work is
+  // counted, not time, so the same document gets the same answers on every machine and for every
+  // number of threads.
+  std::uint64_t Budget = kDefaultRunBudget;
   // The reader too splits a text among Jobs threads, at sentence ends, when each part would hold
   // at least this many bytes; a smaller text is read on the run's thread alone. The statements,
   // questions and word numbering come out the same for every count.

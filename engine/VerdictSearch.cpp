@@ -133,11 +133,6 @@ TmStatementLayout::TmStatementLayout(const TmStatementList& facts, std::int32_t 
   }
 }
 
-std::size_t RecordBoundOf(const TmStatementLayout& layout) {
-  const std::size_t statementWords = layout.StartingCount + layout.TailWords;
-  return std::clamp(2 * statementWords, kMinRecordsPerQuestion, kMaxRecordsPerQuestion);
-}
-
 TmVerdictSearch::TmVerdictSearch(const TmStatementList& facts, std::int32_t wordCount,
                                  std::size_t maxRecords, std::size_t maxWork)
     : maxRecords_(maxRecords),
@@ -154,7 +149,6 @@ TmVerdictSearch::TmVerdictSearch(const TmStatementLayout& layout, std::size_t ma
 }
 
 void TmVerdictSearch::Prepare() {
-  if (maxRecords_ == kRecordBoundOfDocument) maxRecords_ = RecordBoundOf(*layout_);
   // A search makes at most one rule per record, and the question's, so every depth and every
   // place in `completed_` fits in an index entry.
   maxRecords_ = std::min(maxRecords_, kMaxRecordsPerQuestion);
@@ -521,6 +515,7 @@ TmAnswer TmVerdictSearch::Search(const TmRule& question) {
   EnsurePowers(rule_.size());
   topHash_ = HashOf(rule_.data(), rule_.size());
   topPrefix_ = HashPair{};
+  prefixLength_ = 0;
   const bool hasEmpties = !layout_->Empty.empty();
   InsertIfNew(FingerprintOf(topHash_), 0);
   frames_.push_back(Frame{0, 0, 0});
@@ -548,7 +543,6 @@ TmAnswer TmVerdictSearch::Search(const TmRule& question) {
     if (match == nullptr) {
       if (p + 1 < n) {
         SetPosition(frame, atQuestion, static_cast<std::uint32_t>(p + 1));
-        topPrefix_ = WithTermChanged(topPrefix_, p, Coefficient(rule[p]));
         frame.nextStarting = 0;
         if (hasEmpties) nextEmpty_.back() = 0;
         // The head of the word after next is fetched while this one's statements are walked.
@@ -566,6 +560,7 @@ TmAnswer TmVerdictSearch::Search(const TmRule& question) {
       const TmWord replaced = frame.replacedWord;
       const std::size_t depth = frames_.size() - 1;
       Complete(frame, static_cast<std::uint32_t>(depth));
+
       // A path that unwinds rule after rule (a chain searched to its end) points the slot of
       // each rule it leaves to `completed_`: the slots of the rules a few steps below, met long
       // ago, are fetched now, so that a large index's misses overlap.
@@ -583,8 +578,10 @@ TmAnswer TmVerdictSearch::Search(const TmRule& question) {
         const std::uint64_t change = SubMod(Coefficient(replaced), Coefficient(rule_[at]));
         rule_[at] = replaced;
         topHash_ = WithTermChanged(topHash_, at, change);
-        topPrefix_ = HashOf(rule_.data(), at);
-        boundMet = !Spend(at + 1);
+        // The prefix is made again only if a statement of a longer tail needs it.
+        topPrefix_ = HashPair{};
+        prefixLength_ = 0;
+        boundMet = !Spend(1);
         continue;
       }
       const HashPair tailHash = HashOf(rule_.data() + at, tailLength);
@@ -605,6 +602,7 @@ TmAnswer TmVerdictSearch::Search(const TmRule& question) {
           AddMod(prefix.b, MulMod(word, power.b)),
           MulMod(unshift.b, SubMod(SubMod(topHash_.b, prefix.b), MulMod(power.b, tailHash.b))));
       topPrefix_ = prefix;
+      prefixLength_ = at;
       boundMet = !Spend(at + tailLength + rule_.size());
       continue;
     }
@@ -654,6 +652,19 @@ TmAnswer TmVerdictSearch::Search(const TmRule& question) {
       }
       break;
     }
+    // A tail of other than one word moves the words after `p`, so its hash needs the words'
+    // before `p`, made only now: a scan of a long rule whose positions make no record (most of
+    // them, in a search over long rules) never pays for them.
+    if (tailLength != 1 && prefixLength_ < p) {
+      const std::size_t hashed = p - prefixLength_;
+      for (; prefixLength_ < p; ++prefixLength_) {
+        topPrefix_ = WithTermChanged(topPrefix_, prefixLength_, Coefficient(rule[prefixLength_]));
+      }
+      if (!Spend(hashed)) {
+        boundMet = true;
+        break;
+      }
+    }
     const HashPair childHash = RewrittenHash(p, tail, tailLength);
     const Fingerprint childPrint = FingerprintOf(childHash);
     const auto depth = static_cast<std::uint32_t>(frames_.size());
@@ -670,6 +681,7 @@ TmAnswer TmVerdictSearch::Search(const TmRule& question) {
     }
     topHash_ = childHash;
     topPrefix_ = HashPair{};
+    prefixLength_ = 0;
     frames_.push_back(FrameAbove(slot, replaced));
     if (hasEmpties) nextEmpty_.push_back(0);
     // A rule made by a tail of one word has its hash from its parent's; every other one, and

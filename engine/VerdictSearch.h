@@ -64,14 +64,12 @@
 // then answered maybe and reported as cut short:
 //  - a rewritten rule longer than kMaxExpandedRuleLength: a branch that keeps growing gets there
 //    after at most that many levels, so a runaway question costs about a thousand records;
-//  - more records than the document's record bound (RecordBoundOf): twice the words of its
-//    statements, but at least kMinRecordsPerQuestion and at most kMaxRecordsPerQuestion. A search
-//    that ends has at most about one record per statement and position it passes, so a chain of a
-//    million statements is still walked to its end; a search that would not end soon is cut after
-//    a number of records in proportion to the document, so a small document never spends more
-//    than some tens of milliseconds on one question, whatever the question;
-//  - more than kMaxWorkPerQuestion units of work (positions scanned, words hashed or moved), so a
-//    search of long rules that are all new is bounded too.
+//  - more than kMaxRecordsPerQuestion records;
+//  - more than kMaxWorkPerQuestion units of work (positions scanned, records, words hashed or
+//    moved). A record of a rule of a thousand words costs a thousand times one of a rule of one
+//    word, so the bound that keeps a question cheap is the work, not the records; it is set so
+//    that a search of kMaxRecordsPerQuestion records of rules of a few words stays within it, and
+//    such a search is therefore decided exactly as the literal expansion decides it.
 // Stopping at the first bound, rather than passing over the branch and going on, is what keeps
 // the answer honest: the records before that point are exactly those of the expansion, but an
 // expansion that has a branch without end never reaches the records after it, so a marker found
@@ -96,13 +94,13 @@
 namespace mirvak {
 
 // Units of work one question's search may spend: a position scanned, a record, a word of a tail
-// hashed, a word of the rule moved or hashed on the way down or up.
-inline constexpr std::size_t kMaxWorkPerQuestion = 256'000'000;
-
-// The fewest records any document allows a question's search.
-inline constexpr std::size_t kMinRecordsPerQuestion = 262'144;
-// Stands for the record bound of the document the search's statements come from.
-inline constexpr std::size_t kRecordBoundOfDocument = static_cast<std::size_t>(-1);
+// hashed, a word of the rule moved or hashed on the way down or up. A search of
+// kMaxRecordsPerQuestion records spends about 4 million of them over rules of two words and about
+// 8 million over rules of thirteen, so such searches stay within it and are decided exactly as the
+// literal expansion decides them; a search of rules of a thousand words that runs into it has
+// looked at some tens of thousands of records, and took less time than a search of
+// kMaxRecordsPerQuestion records of short rules does.
+inline constexpr std::size_t kMaxWorkPerQuestion = 10'000'000;
 
 // The statements laid out for the walk, read-only once made, so that searches on several threads
 // share one. A record costs little arithmetic; what it waits for is memory, since each rewritten
@@ -161,20 +159,16 @@ struct TmStatementLayout {
   std::size_t LongestTail = 0;
 };
 
-// The most records one question's search may look at among these statements: twice the words of
-// the statements, within kMinRecordsPerQuestion and kMaxRecordsPerQuestion.
-std::size_t RecordBoundOf(const TmStatementLayout& layout);
-
 class TmVerdictSearch {
  public:
   // A search with its own layout of `facts`. A record bound above kMaxRecordsPerQuestion counts
   // as that bound.
   TmVerdictSearch(const TmStatementList& facts, std::int32_t wordCount,
-                  std::size_t maxRecords = kRecordBoundOfDocument,
+                  std::size_t maxRecords = kMaxRecordsPerQuestion,
                   std::size_t maxWork = kMaxWorkPerQuestion);
   // A search over a layout that outlives it and that other searches may read at the same time.
   explicit TmVerdictSearch(const TmStatementLayout& layout,
-                           std::size_t maxRecords = kRecordBoundOfDocument,
+                           std::size_t maxRecords = kMaxRecordsPerQuestion,
                            std::size_t maxWork = kMaxWorkPerQuestion);
 
   // Once `*cancel` is set, a search under way ends soon with an answer that means nothing; the
@@ -356,7 +350,10 @@ class TmVerdictSearch {
   // costs little. The chunks of the two lists are kept for the next question.
   std::vector<TmWord> rule_;
   HashPair topHash_;
+  // The hashes of the first prefixLength_ words of the top rule, at most its position: made up to
+  // the position only when a statement of a tail other than one word needs them.
   HashPair topPrefix_;
+  std::size_t prefixLength_ = 0;
   TmChunkedList<Frame> frames_;
   TmChunkedList<std::uint32_t> nextEmpty_;  // parallel to frames_ when there are empty statements
   TmChunkedList<Fingerprint> completed_;

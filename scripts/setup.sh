@@ -4,7 +4,7 @@
 # What building mirvak and mirvak-gui needs.
 MIRVAK_RUN_PACKAGES=(
   build-essential cmake pkg-config
-  libicu-dev
+  unicode-data
   qt6-base-dev libqscintilla2-qt6-dev
 )
 # What ./test needs on top: the test frameworks (GoogleTest's CMake package also names GoogleMock's

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -452,19 +453,27 @@ TEST_F(MirvakCli, JsonPrintsOneEscapedObjectPerQuestion) {
 TEST_F(MirvakCli, SaysOnStandardErrorWhichQuestionWasCutShort) {
   std::string longStatement = "x are";
   for (int i = 0; i < 1030; ++i) longStatement += " y";
+  // A rule of a thousand words, each of which can become either of two words: every record is a
+  // new rule of a thousand words, so the search runs into its work long before its records.
+  std::string choices = "x are";
+  for (int i = 0; i < 1000; ++i) choices += " p";
+  choices += ". p are q. p are r.";
   struct Case {
     const char* name;
     std::string statement;
+    const char* bound;
   };
   const std::vector<Case> cases = {
-      {"a rewritten rule longer than an expanded rule may be", longStatement + "."},
-      {"more expansion records than one search may look at", "x are x x."},
+      {"a rewritten rule longer than an expanded rule may be", longStatement + ".", "rule length"},
+      {"a rule that grows by one word a level", "x are x x.", "rule length"},
+      {"more work than one search may do", choices, "record count"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    WriteFile("doc.txt", "cats are animals.\nare cats animals?\n" + c.statement + "\nare x z?\n");
-    const std::string notice =
-        "mirvak: the search for question 2 (\"are x z?\") was cut short; answered maybe\n";
+    WriteFile("doc.txt", "cats are animals.\nare cats animals?\n" + c.statement + "\n  are x z?\n");
+    const std::string notice = std::string("doc.txt:4:3: note: the search for question 2 (\"are x "
+                                           "z?\") was cut short by its ") +
+                               c.bound + " bound; answered maybe\n";
 
     ProcessResult result = Mirvak({"--json", "doc.txt"});
     ExpectExit(result, 0);
@@ -480,9 +489,14 @@ TEST_F(MirvakCli, SaysOnStandardErrorWhichQuestionWasCutShort) {
     result = Mirvak({"doc.txt"});
     ExpectExit(result, 0);
     EXPECT_EQ(result.Err, notice);
-    EXPECT_TRUE(result.Out.ends_with("\n\nare cats animals? - yes\n\nare x z? - maybe\n"))
+    EXPECT_TRUE(result.Out.ends_with("\n\nare cats animals? - yes\n\n  are x z? - maybe\n"))
         << result.Out.substr(result.Out.size() - std::min<std::size_t>(result.Out.size(), 80));
   }
+  // Standard input is named as the warnings name it.
+  const ProcessResult fromInput = Mirvak({"--answers", "-"}, "x are x x.\nare x z?\n");
+  EXPECT_EQ(fromInput.Err,
+            "<stdin>:2:1: note: the search for question 1 (\"are x z?\") was cut short by its rule "
+            "length bound; answered maybe\n");
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -518,6 +532,114 @@ TEST_F(MirvakCli, EveryJobCountGivesTheSameOutput) {
   const ProcessResult document1 = Mirvak({"-j", "1", "doc.txt"});
   const ProcessResult document4 = Mirvak({"-j", "4", "doc.txt"});
   EXPECT_EQ(document4.Out, document1.Out);
+}
+
+// Threads that the system will not start are no failure: the run answers on those it has, the
+// calling thread at least, with the very answers of one thread. Each case once ended in an abort.
+TEST_F(MirvakCli, ThreadsThatCannotStartChangeNoAnswer) {
+#if defined(MIRVAK_UNDER_ASAN)
+  GTEST_SKIP() << "AddressSanitizer reserves more address space than the limits allow";
+#else
+  // More distinct questions than threads asked for, so that every thread is wanted.
+  std::ostringstream taxonomy;
+  for (int i = 0; i < 1500; ++i) taxonomy << 'k' << i + 1 << " are k" << i << ".\n";
+  for (int i = 0; i < 1500; ++i) taxonomy << "are k" << i + 5 << " k" << i << "? are k" << i << " x?\n";
+  WriteFile("taxonomy.txt", taxonomy.str());
+  std::ostringstream runaway;
+  runaway << "x are x x.\n";
+  for (int i = 0; i < 20; ++i) runaway << "are x z" << i << "?\n";
+  WriteFile("runaway.txt", runaway.str());
+  struct Case {
+    const char* name;
+    const char* jobs;
+    int addressSpaceKilobytes;
+    const char* file;
+  };
+  const Case cases[] = {
+      {"1024 threads in 2 GiB", "1024", 2 << 20, "taxonomy.txt"},
+      {"256 threads in 2 GiB", "256", 2 << 20, "taxonomy.txt"},
+      {"one per core in 40 MB", "0", 40 << 10, "runaway.txt"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ProcessResult one = Mirvak({"-j", "1", "--answers", c.file});
+    ExpectExit(one, 0);
+    const ProcessResult limited = Shell("ulimit -v " + std::to_string(c.addressSpaceKilobytes) +
+                                        " && exec \"$0\" -j " + c.jobs + " --answers " + c.file);
+    ExpectExit(limited, 0);
+    EXPECT_EQ(limited.Out, one.Out);
+    EXPECT_EQ(limited.Err, one.Err);
+  }
+#endif
+}
+
+// The run's budget: once the searches have spent it, every question not yet searched is answered
+// maybe and named as cut short. It counts work, not time, so where it falls is the same for every
+// number of threads.
+TEST_F(MirvakCli, TheRunsBudgetCutsTheRestShortTheSameForEveryJobCount) {
+  // Each "are x zI?" runs into the rule length after about half a million steps of work;
+  // "are cats animals?" takes a handful.
+  std::string text = "cats are animals.\nx are x x.\n";
+  for (int i = 0; i < 6; ++i) text += "are x z" + std::to_string(i) + "?\n";
+  text += "are cats animals?\n";
+  WriteFile("doc.txt", text);
+
+  const ProcessResult unbounded = Mirvak({"--budget", "0", "--answers", "doc.txt"});
+  ExpectExit(unbounded, 0);
+  EXPECT_EQ(unbounded.Err.find("budget"), std::string::npos) << unbounded.Err;
+  EXPECT_NE(unbounded.Out.find("are cats animals? - yes"), std::string::npos);
+
+  // A budget of a million steps: the first two questions spend it, so the rest are not searched.
+  const ProcessResult one = Mirvak({"-j", "1", "--budget=1M", "--answers", "doc.txt"});
+  ExpectExit(one, 0);
+  EXPECT_NE(one.Err.find("doc.txt:9:1: note: question 7 (\"are cats animals?\") was not searched: "
+                         "the run's work budget was spent; answered maybe\n"),
+            std::string::npos)
+      << one.Err;
+  EXPECT_NE(one.Err.find("doc.txt:3:1: note: the search for question 1"), std::string::npos);
+  EXPECT_NE(one.Out.find("are cats animals? - maybe"), std::string::npos);
+  for (const char* jobs : {"2", "3", "8", "0"}) {
+    SCOPED_TRACE(jobs);
+    const ProcessResult result = Mirvak({"-j", jobs, "--budget", "1000000", "--answers", "doc.txt"});
+    ExpectExit(result, 0);
+    EXPECT_EQ(result.Out, one.Out);
+    EXPECT_EQ(result.Err, one.Err);
+    const ProcessResult json = Mirvak({"-j", jobs, "--budget", "1M", "--json", "--explain", "doc.txt"});
+    EXPECT_NE(json.Out.find("\"cut_short_by\": \"run budget\""), std::string::npos);
+  }
+  const ProcessResult explained = Mirvak({"--budget", "1M", "--answers", "--explain", "doc.txt"});
+  EXPECT_NE(explained.Out.find("are cats animals? - maybe\n    rule: (cats, animals)\n    no statement "
+                               "decides it; the run's work budget was spent before its search\n"),
+            std::string::npos)
+      << explained.Out;
+
+  struct Bad {
+    std::vector<std::string> arguments;
+    const char* problem;
+  };
+  const Bad bad[] = {
+      {{"--budget"}, "--budget needs a number"},
+      {{"--budget", "-1"}, "--budget takes a whole number, optionally followed by k, M or G, not \"-1\""},
+      {{"--budget=2T"}, "--budget takes a whole number, optionally followed by k, M or G, not \"2T\""},
+      {{"--budget", "99999999999999999999"},
+       "--budget takes a whole number, optionally followed by k, M or G, not \"99999999999999999999\""},
+      {{"--budget=M"}, "--budget takes a whole number, optionally followed by k, M or G, not \"M\""},
+  };
+  for (const Bad& b : bad) {
+    SCOPED_TRACE(b.problem);
+    const ProcessResult result = Mirvak(b.arguments);
+    ExpectExit(result, 2);
+    EXPECT_TRUE(result.Err.starts_with("mirvak: "s + b.problem + "\n")) << result.Err;
+  }
+}
+
+// An empty FILE names no file: it is a usage problem, not standard input.
+TEST_F(MirvakCli, AnEmptyFileNameIsAUsageProblem) {
+  const ProcessResult result = Mirvak({""}, "are cats animals?\n");
+  ExpectExit(result, 2);
+  EXPECT_TRUE(result.Err.starts_with("mirvak: the FILE name is empty; name standard input \"-\"\n"))
+      << result.Err;
+  EXPECT_EQ(result.Out, "");
 }
 
 // The CPU time, in clock ticks, that process `pid` has used, or -1 once it has ended (a
@@ -602,19 +724,14 @@ TEST_F(MirvakCli, AFileThatCannotBeOpenedExitsWithOneAndTheSystemsReason) {
   const std::string missing = (folder_ / "missing.txt").string();
   const std::string folder = (folder_ / "folder").string();
   const std::vector<Case> cases = {
-      {"missing, relative name",
-       {"missing.txt"},
-       "mirvak: Cannot open file \"" + missing + "\". No such file or directory.\n"},
-      {"missing, full path",
-       {"--answers", missing},
-       "mirvak: Cannot open file \"" + missing + "\". No such file or directory.\n"},
-      {"missing, in place",
-       {"-i", "missing.txt"},
-       "mirvak: Cannot open file \"" + missing + "\". No such file or directory.\n"},
-      {"a folder", {"folder"}, "mirvak: Cannot open file \"" + folder + "\". Is a directory.\n"},
-      {"a folder, in place",
-       {"--json", "-i", "folder"},
-       "mirvak: Cannot open file \"" + folder + "\". Is a directory.\n"},
+      {"missing, relative name", {"missing.txt"},
+       "mirvak: missing.txt: No such file or directory\n"},
+      {"missing, full path", {"--answers", missing},
+       "mirvak: " + missing + ": No such file or directory\n"},
+      {"missing, in place", {"-i", "missing.txt"},
+       "mirvak: missing.txt: No such file or directory\n"},
+      {"a folder", {"folder"}, "mirvak: folder: Is a directory\n"},
+      {"a folder, in place", {"--json", "-i", "folder"}, "mirvak: folder: Is a directory\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -636,8 +753,7 @@ TEST_F(MirvakCli, InPlaceIntoAFolderThatCannotBeWrittenExitsWithOneAndKeepsTheFi
   const ProcessResult result = Mirvak({"-i", "locked/doc.txt"}, {}, /*withoutRoot=*/true);
   if (const std::string reason = CouldNotStart(result); !reason.empty()) GTEST_SKIP() << reason;
   ExpectExit(result, 1);
-  EXPECT_EQ(result.Err,
-            "mirvak: Cannot write file \"" + document.string() + "\". Permission denied.\n");
+  EXPECT_EQ(result.Err, "mirvak: locked/doc.txt: Permission denied\n");
   EXPECT_EQ(result.Out, "");
   EXPECT_EQ(ReadFile(document), before);
   EXPECT_EQ(std::distance(fs::directory_iterator(folder_ / "locked"), fs::directory_iterator()), 1);
@@ -653,8 +769,8 @@ TEST_F(MirvakCli, WhatIsNotARegularFileIsRefusedAtOnce) {
     std::string path;
   };
   const std::vector<Case> cases = {
-      {"a FIFO without a writer", {"fifo"}, fifo.string()},
-      {"a FIFO, in place", {"-i", "fifo"}, fifo.string()},
+      {"a FIFO without a writer", {"fifo"}, "fifo"},
+      {"a FIFO, in place", {"-i", "fifo"}, "fifo"},
       {"a character device", {"--answers", "/dev/null"}, "/dev/null"},
       {"a character device, in place", {"-i", "/dev/null"}, "/dev/null"},
   };
@@ -662,8 +778,7 @@ TEST_F(MirvakCli, WhatIsNotARegularFileIsRefusedAtOnce) {
     SCOPED_TRACE(c.name);
     const ProcessResult result = Mirvak(c.arguments);
     ExpectExit(result, 1);
-    EXPECT_EQ(result.Err,
-              "mirvak: Cannot open file \"" + c.path + "\". It is not a regular file.\n");
+    EXPECT_EQ(result.Err, "mirvak: " + c.path + ": It is not a regular file\n");
     EXPECT_EQ(result.Out, "");
   }
   EXPECT_TRUE(fs::is_fifo(fifo));
@@ -680,8 +795,7 @@ TEST_F(MirvakCli, InPlaceRefusesAFileTheUserMayNotWriteInAWritableFolder) {
   const ProcessResult result = Mirvak({"-i", "open/doc.txt"}, {}, /*withoutRoot=*/true);
   if (const std::string reason = CouldNotStart(result); !reason.empty()) GTEST_SKIP() << reason;
   ExpectExit(result, 1);
-  EXPECT_EQ(result.Err,
-            "mirvak: Cannot write file \"" + document.string() + "\". Permission denied.\n");
+  EXPECT_EQ(result.Err, "mirvak: open/doc.txt: Permission denied\n");
   EXPECT_EQ(ReadFile(document), before);
   EXPECT_EQ(fs::status(document).permissions(), fs::perms(0444));
   EXPECT_EQ(std::distance(fs::directory_iterator(folder_ / "open"), fs::directory_iterator()), 1);
@@ -729,14 +843,13 @@ TEST_F(MirvakCli, InvalidUtf16IsRefusedAndTheFileKept) {
   const fs::path document = WriteFile("doc.txt", before);
   ProcessResult result = Mirvak({"-i", "doc.txt"});
   ExpectExit(result, 1);
-  EXPECT_EQ(result.Err, "mirvak: Cannot open file \"" + document.string() +
-                            "\". It is not valid UTF-16 text.\n");
+  EXPECT_EQ(result.Err, "mirvak: doc.txt: It is not valid UTF-16 text\n");
   EXPECT_EQ(result.Out, "");
   EXPECT_EQ(ReadFile(document), before);
 
   result = Mirvak({}, before);
   ExpectExit(result, 1);
-  EXPECT_EQ(result.Err, "mirvak: Cannot read standard input. It is not valid UTF-16 text.\n");
+  EXPECT_EQ(result.Err, "mirvak: standard input: It is not valid UTF-16 text\n");
   EXPECT_EQ(result.Out, "");
 }
 
@@ -746,7 +859,7 @@ TEST_F(MirvakCli, HelpAndVersionExitWithOneWhenTheyCannotBeWritten) {
     SCOPED_TRACE(option);
     const ProcessResult result = Shell("exec \"$0\" " + std::string(option) + " > /dev/full");
     ExpectExit(result, 1);
-    EXPECT_EQ(result.Err, "mirvak: Cannot write standard output. No space left on device.\n");
+    EXPECT_EQ(result.Err, "mirvak: standard output: No space left on device\n");
   }
 }
 
@@ -1081,6 +1194,65 @@ TEST_F(MirvakCli, ExplainSaysWhereASearchWasCutShort) {
             std::string::npos);
 }
 
+// A search cut short may have followed a path of thousands of rewrites of rules of a thousand
+// words; its explanation shows the first hundred steps, says how many more there were, and ends
+// at the rule the search reached, in text and JSON alike.
+TEST_F(MirvakCli, ExplanationOfAQuestionCutShortShowsItsFirstSteps) {
+  std::string text = "x are x x.\n";
+  for (int i = 0; i < 20; ++i) text += "are x z" + std::to_string(i) + "?\n";
+  WriteFile("doc.txt", text);
+
+  const ProcessResult plain = Mirvak({"--answers", "--explain", "doc.txt"});
+  ExpectExit(plain, 0);
+  // (x, z) grows a word a step until the rule passes 1,024 words: 1,023 steps.
+  std::string firstAnswer = plain.Out.substr(0, plain.Out.find("are x z1? - maybe"));
+  std::size_t steps = 0;
+  for (std::size_t at = firstAnswer.find("rewrites"); at != std::string::npos;
+       at = firstAnswer.find("rewrites", at + 1)) {
+    ++steps;
+  }
+  EXPECT_EQ(steps, 100u);
+  EXPECT_NE(firstAnswer.find("    (923 more steps)\n    no statement decides it; the search was cut "
+                             "short by its rule length bound at (x, x, x"),
+            std::string::npos);
+  // Twenty such questions: each explanation holds about a hundred rules of up to a hundred words.
+  EXPECT_LT(plain.Out.size(), 20u * 40'000u);
+
+  const ProcessResult json = Mirvak({"--json", "--explain", "doc.txt"});
+  ExpectExit(json, 0);
+  EXPECT_NE(json.Out.find("\"more_steps\": 923, \"decided_by\": null, \"cut_short_by\": \"rule "
+                          "length\"}"),
+            std::string::npos);
+  EXPECT_LT(json.Out.size(), 20u * 60'000u);
+}
+
+// The document with its explanations is one text in the document's own encoding, as the document
+// without them is: a UTF-16 file's printout is UTF-16 throughout.
+TEST_F(MirvakCli, ExplainedDocumentKeepsTheFilesEncoding) {
+  const std::string text = "cats are mammals.\nmammals are animals.\nare cats animals?\n";
+  WriteFile("utf8.txt", text);
+  // ASCII text in UTF-16LE after its byte-order mark.
+  const auto utf16 = [](std::string_view ascii) {
+    std::string bytes;
+    for (char c : ascii) {
+      bytes += c;
+      bytes += '\0';
+    }
+    return bytes;
+  };
+  WriteFile("utf16.txt", "\xFF\xFE" + utf16(text));
+
+  const ProcessResult utf8 = Mirvak({"--explain", "utf8.txt"});
+  ExpectExit(utf8, 0);
+  ASSERT_NE(utf8.Out.find("    rule: (cats, animals)"), std::string::npos);
+  const ProcessResult wide = Mirvak({"--explain", "utf16.txt"});
+  ExpectExit(wide, 0);
+  EXPECT_EQ(wide.Out, "\xFF\xFE" + utf16(utf8.Out));
+  // The same as the document without explanations, up to the first explanation.
+  const ProcessResult unexplained = Mirvak({"utf16.txt"});
+  EXPECT_TRUE(wide.Out.starts_with(unexplained.Out.substr(0, unexplained.Out.size() - 2)));
+}
+
 TEST_F(MirvakCli, JsonExplainAddsTheExplanationObject) {
   const ProcessResult result =
       Mirvak({"--json", "--explain", "-"},
@@ -1091,12 +1263,13 @@ TEST_F(MirvakCli, JsonExplainAddsTheExplanationObject) {
             "  {\"line\": 3, \"question\": \"are cats animals?\", \"answer\": \"yes\", "
             "\"cut_short\": false, \"explanation\": {\"rule\": [\"cats\", \"animals\"], "
             "\"steps\": [{\"line\": 1, \"statement\": \"Cats are mammals.\", \"position\": 0, "
-            "\"word\": \"cats\", \"rule\": [\"mammals\", \"animals\"]}], \"decided_by\": "
+            "\"word\": \"cats\", \"rule\": [\"mammals\", \"animals\"]}], \"more_steps\": 0, "
+            "\"decided_by\": "
             "{\"line\": 2, \"statement\": \"mammals are animals.\", \"how\": \"states\"}, "
             "\"cut_short_by\": null}},\n"
             "  {\"line\": 3, \"question\": \"are dogs fish?\", \"answer\": \"maybe\", "
             "\"cut_short\": false, \"explanation\": {\"rule\": [\"dogs\", \"fish\"], "
-            "\"steps\": [], \"decided_by\": null, \"cut_short_by\": null}}\n"
+            "\"steps\": [], \"more_steps\": 0, \"decided_by\": null, \"cut_short_by\": null}}\n"
             "]\n");
 
   const ProcessResult cut = Mirvak({"--json", "--explain", "-"}, "x are x x.\nare x z?\n");
@@ -1120,7 +1293,7 @@ TEST_F(MirvakCli, CheckPrintsOneWarningPerFinding) {
       "my notes\n";
   WriteFile("doc.txt", document);
   ProcessResult result = Mirvak({"--check", "doc.txt"});
-  ExpectSuccess(result);
+  ExpectExit(result, 1);  // it printed warnings
   EXPECT_EQ(result.Out,
             "doc.txt:1:18: warning: this sentence has no content words, so it settles every "
             "question: every answer becomes yes\n"
@@ -1144,12 +1317,19 @@ TEST_F(MirvakCli, CheckPrintsOneWarningPerFinding) {
   EXPECT_EQ(ReadFile(folder_ / "doc.txt"), document);
 
   result = Mirvak({"--json", "--check", "doc.txt"});
-  ExpectSuccess(result);
-  EXPECT_TRUE(result.Out.starts_with(
-      "[\n  {\"line\": 1, \"column\": 18, \"message\": \"this sentence has no content words"))
+  ExpectExit(result, 1);
+  EXPECT_TRUE(result.Out.starts_with("[\n  {\"file\": \"doc.txt\", \"line\": 1, \"column\": 18, "
+                                     "\"code\": \"empty-statement\", \"message\": \"this sentence "
+                                     "has no content words"))
       << result.Out;
-  EXPECT_NE(result.Out.find("  {\"line\": 11, \"column\": 1, \"message\": \"this line below the "
-                            "answers marker is not an answer, so the next run deletes it\"}\n]\n"),
+  // Each kind of warning has its code.
+  for (const char* code : {"\"one-word-statement\"", "\"growing-statement\"",
+                           "\"empty-question\"", "\"marker-lookalike\""}) {
+    EXPECT_NE(result.Out.find(code), std::string::npos) << code;
+  }
+  EXPECT_NE(result.Out.find("  {\"file\": \"doc.txt\", \"line\": 11, \"column\": 1, \"code\": "
+                            "\"not-an-answer\", \"message\": \"this line below the answers marker "
+                            "is not an answer, so the next run deletes it\"}\n]\n"),
             std::string::npos)
       << result.Out;
 }
@@ -1161,7 +1341,7 @@ TEST_F(MirvakCli, CheckPlacesEveryWarningOfALongLine) {
   constexpr int kSentences = 500000;
   WriteFile("dots.txt", std::string(kSentences, '.') + "\n");
   const ProcessResult result = Mirvak({"--check", "dots.txt"});
-  ExpectSuccess(result);
+  ExpectExit(result, 1);
   EXPECT_EQ(std::count(result.Out.begin(), result.Out.end(), '\n'), kSentences);
   EXPECT_TRUE(result.Out.starts_with("dots.txt:1:1: warning: ")) << result.Out.substr(0, 80);
   const std::size_t last = result.Out.rfind("dots.txt:");
@@ -1179,15 +1359,145 @@ TEST_F(MirvakCli, CheckOfACleanDocumentPrintsNothing) {
   ExpectSuccess(result);
   EXPECT_EQ(result.Out, "[]\n");
   result = Mirvak({"--check"}, "dogs.\n");
-  ExpectSuccess(result);
+  ExpectExit(result, 1);
   EXPECT_TRUE(result.Out.starts_with("<stdin>:1:1: warning: ")) << result.Out;
+}
+
+// --verify tells whether a run would change FILE, for a CI job or a commit hook: 0 when the answers
+// are up to date, 1 with the lines a run would change when they are not. FILE is never written.
+TEST_F(MirvakCli, VerifyTellsWhetherTheAnswersAreUpToDate) {
+  const std::string fresh = "cats are animals.\r\nare cats animals?\r\n";
+  WriteFile("doc.txt", fresh);
+  ProcessResult result = Mirvak({"--verify", "doc.txt"});
+  ExpectExit(result, 1);
+  EXPECT_EQ(result.Out,
+            "doc.txt: a run would change these lines:\n+\n+" + kMarker +
+                "\n+\n+are cats animals? - yes\n");
+  EXPECT_EQ(ReadFile(folder_ / "doc.txt"), fresh);
+
+  ExpectSuccess(Mirvak({"-i", "doc.txt"}));
+  const std::string answered = ReadFile(folder_ / "doc.txt");
+  result = Mirvak({"--verify", "doc.txt"});
+  ExpectSuccess(result);
+  EXPECT_EQ(result.Out, "");
+
+  // A statement changed above the answers changes its answer.
+  WriteFile("doc.txt", "cats are plants.\r\n" + answered.substr(answered.find("are cats animals?")));
+  result = Mirvak({"--verify", "doc.txt"});
+  ExpectExit(result, 1);
+  EXPECT_EQ(result.Out, "doc.txt: a run would change these lines:\n"
+                        "-are cats animals? - yes\n"
+                        "+are cats animals? - maybe\n");
+
+  for (const std::vector<std::string>& arguments : std::vector<std::vector<std::string>>{
+           {"--verify"}, {"--verify", "-i", "doc.txt"}, {"--verify", "--check", "doc.txt"}}) {
+    SCOPED_TRACE(arguments.back());
+    ExpectExit(Mirvak(arguments), 2);
+  }
+}
+
+// Options as getopt_long takes them: short ones together in one argument, a value stuck to its
+// option or in the next argument, and long ones shortened to any beginning that names no other.
+TEST_F(MirvakCli, OptionsCombineAndShortenAsOtherToolsAllow) {
+  WriteFile("doc.txt", "cats are animals.\nare cats animals?\n");
+  const ProcessResult answers = Mirvak({"--answers", "doc.txt"});
+  ExpectSuccess(answers);
+  struct Case {
+    const char* name;
+    std::vector<std::string> arguments;
+  };
+  const Case same[] = {
+      {"shortened", {"--ans", "doc.txt"}},
+      {"shortened with values", {"--jo=2", "--bud", "5M", "--answ", "doc.txt"}},
+      {"a value stuck to -j", {"-j2", "--answers", "doc.txt"}},
+  };
+  for (const Case& c : same) {
+    SCOPED_TRACE(c.name);
+    const ProcessResult result = Mirvak(c.arguments);
+    ExpectSuccess(result);
+    EXPECT_EQ(result.Out, answers.Out);
+  }
+  EXPECT_EQ(Mirvak({"-v"}).Out, Mirvak({"--version"}).Out);
+  EXPECT_EQ(Mirvak({"--vers"}).Out, Mirvak({"--version"}).Out);
+
+  WriteFile("in-place.txt", "cats are animals.\nare cats animals?\n");
+  ExpectSuccess(Mirvak({"-ij2", "in-place.txt"}));
+  EXPECT_EQ(ReadFile(folder_ / "in-place.txt"), ReadFile(folder_ / "doc.txt") + "\n" + kMarker +
+                                                    "\n\nare cats animals? - yes\n");
+
+  struct Bad {
+    std::vector<std::string> arguments;
+    const char* problem;
+  };
+  const Bad bad[] = {
+      {{"--ver"}, "option \"--ver\" is ambiguous: it may be --verify, --version"},
+      {{"--j=2", "doc.txt"}, "option \"--j\" is ambiguous: it may be --json, --jobs"},
+      {{"--nothing"}, "unknown option \"--nothing\""},
+      {{"-ix", "doc.txt"}, "unknown option \"-x\""},
+      {{"--json=yes", "doc.txt"}, "--json takes no value"},
+  };
+  for (const Bad& b : bad) {
+    SCOPED_TRACE(b.problem);
+    const ProcessResult result = Mirvak(b.arguments);
+    ExpectExit(result, 2);
+    EXPECT_TRUE(result.Err.starts_with("mirvak: "s + b.problem + "\n")) << result.Err;
+  }
+}
+
+// What the program says it takes, the manual page and the shell's completion must agree: every
+// long option of the help is in both, and every short one too.
+TEST_F(MirvakCli, TheManualAndTheCompletionKnowEveryOptionOfTheHelp) {
+  const ProcessResult help = Mirvak({"--help"});
+  ExpectSuccess(help);
+  const std::string manual = ReadFile(fs::path(MIRVAK_SOURCE_DIR) / "packaging" / "mirvak.1");
+  const std::string completion =
+      ReadFile(fs::path(MIRVAK_SOURCE_DIR) / "packaging" / "mirvak.bash-completion");
+  ASSERT_FALSE(manual.empty());
+  ASSERT_FALSE(completion.empty());
+  std::vector<std::string> options;
+  // Options are the words of the help that begin with "-" and a letter, or "--" and a letter.
+  const std::string& text = help.Out;
+  for (std::size_t at = text.find('-'); at != std::string::npos; at = text.find('-', at + 1)) {
+    if (at > 0 && text[at - 1] != ' ') continue;
+    std::size_t end = at + 1;
+    if (end < text.size() && text[end] == '-') ++end;
+    if (end >= text.size() || !std::islower(static_cast<unsigned char>(text[end]))) continue;
+    while (end < text.size() && (std::islower(static_cast<unsigned char>(text[end])) ||
+                                 text[end] == '-')) {
+      ++end;
+    }
+    const std::string option = text.substr(at, end - at);
+    // A short option is one letter.
+    if (option[1] != '-' && option.size() != 2) continue;
+    if (std::find(options.begin(), options.end(), option) == options.end()) {
+      options.push_back(option);
+    }
+  }
+  for (const char* expected : {"--in-place", "--budget", "--explain", "--check", "--verify", "-j"}) {
+    EXPECT_NE(std::find(options.begin(), options.end(), expected), options.end()) << expected;
+  }
+  for (const std::string& option : options) {
+    SCOPED_TRACE(option);
+    // roff writes a hyphen of an option as "\-".
+    std::string inRoff;
+    for (char c : option) inRoff += c == '-' ? "\\-" : std::string(1, c);
+    EXPECT_NE(manual.find(inRoff), std::string::npos) << "the manual page";
+    // A word of the completion's list, which stands in quotes.
+    bool listed = false;
+    for (const char* before : {" ", "\""}) {
+      for (const char* after : {" ", "\""}) {
+        listed = listed || completion.find(before + option + after) != std::string::npos;
+      }
+    }
+    EXPECT_TRUE(listed) << "the completion";
+  }
 }
 
 TEST_F(MirvakCli, CheckOfAFileThatCannotBeReadExitsWithOne) {
   const ProcessResult result = Mirvak({"--check", "missing.txt"});
   ExpectExit(result, 1);
   EXPECT_EQ(result.Out, "");
-  EXPECT_TRUE(result.Err.starts_with("mirvak: Cannot open file")) << result.Err;
+  EXPECT_EQ(result.Err, "mirvak: missing.txt: No such file or directory\n");
 }
 
 TEST_F(MirvakCli, CheckDoesNotCombineWithRunOptions) {

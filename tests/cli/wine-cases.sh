@@ -66,6 +66,9 @@ document utf16be '\376\377\0c\0a\0t\0s\0.\0\n\0a\0r\0e\0 \0c\0a\0t\0s\0 \0d\0o\0
 document nul-bytes 'a\0b are cats.\nare a\0b cats?\n'
 document old-answers 'tom is a cat.\r\nis tom a cat?\r\n--------ANSWERS---------\r\nold\r\n'
 document empty ''
+# Words equal without regard to case only under Unicode's full case folding: both builds must fold
+# them alike, from the same table.
+document folding 'stra\303\237e are roads.\nare STRASSE roads?\n\316\277\316\264\316\277\317\202 are ways.\nare \316\237\316\224\316\237\316\243 ways?\n\304\260stanbul are cities.\nare i\314\207stanbul cities?\n\307\205ungla are forests.\nare \307\204UNGLA forests? are \307\206ungla forests?\n\357\254\201sh are animals.\nare FISH animals?\n\341\272\236 are letters.\nare ss letters?\n'
 
 # Runs one case both ways in fresh copies of the documents; standard output, the exit status and
 # the document afterwards must agree.
@@ -87,7 +90,7 @@ compare() {
   cmp -s "$work/native/$doc" "$work/windows/$doc" || fail "$name: the document differs afterwards"
 }
 
-for doc in lf crlf cr windows-1252 utf8-mark utf16le utf16be nul-bytes old-answers empty; do
+for doc in lf crlf cr windows-1252 utf8-mark utf16le utf16be nul-bytes old-answers empty folding; do
   compare "$doc, printed" "$doc" "$doc"
   compare "$doc, in place" "$doc" -i "$doc"
   compare "$doc, standard input" "$doc"
@@ -95,6 +98,8 @@ done
 compare "answers" lf --answers lf
 compare "JSON" windows-1252 --json windows-1252
 compare "in place with answers" crlf -i --answers crlf
+compare "folding, answers" folding --answers folding
+grep -q ' - maybe$' "$work/windows.out" && fail "a word that folds to another was not found: $(cat "$work/windows.out")"
 compare "a missing file" lf missing.txt
 compare "bad usage" lf --bogus
 

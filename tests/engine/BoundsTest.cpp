@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/Mirvak2.h"
+#include "engine/VerdictSearch.h"
 #include "tests/engine/EngineTestSupport.h"
 
 namespace mirvak {
@@ -213,6 +214,63 @@ TEST(RunControl, AnswersAreTheSameOnEveryNumberOfThreads) {
     }
     ASSERT_EQ(progress.size(), 101u) << "once per question and once at the end";
     for (std::size_t i = 0; i < progress.size(); ++i) EXPECT_EQ(progress[i], i);
+  }
+}
+
+// The run's budget is charged the work of each distinct rule's search in the order of the rules'
+// first questions: the rule that passes it keeps its answer, and every rule after it is answered
+// maybe, cut short by the budget, unsearched. Where that falls depends on the work alone, so it
+// is the same for every number of threads; the oracle charges searches made one at a time.
+TEST(RunControl, TheBudgetFallsOnTheSameQuestionForEveryNumberOfThreads) {
+  const std::string text = MixedDocument();
+  TMirvak2 reference;
+  std::vector<TmAnswer> unbounded;
+  TmRunControl noBudget;
+  noBudget.Jobs = 1;
+  noBudget.Budget = kNoRunBudget;
+  std::string report;
+  ASSERT_TRUE(reference.Run(text, report, &unbounded, &noBudget));
+  // Each distinct rule's work, searched alone.
+  const TmStatementLayout layout(reference.Facts, reference.Words.Count());
+  std::vector<std::uint64_t> work;
+  for (std::size_t r = 0; r < reference.Questions.RuleCount(); ++r) {
+    TmVerdictSearch search(layout);
+    const std::span<const TmWord> words = reference.Questions.RuleWords(r);
+    search.Search(TmRule(std::vector<TmWord>(words.begin(), words.end())));
+    work.push_back(search.WorkSpent());
+  }
+  std::uint64_t total = 0;
+  for (const std::uint64_t w : work) total += w;
+
+  for (const std::uint64_t budget : {std::uint64_t{1}, total / 3, total / 2, total - 1, total}) {
+    // The first rule that the budget leaves unsearched.
+    std::size_t firstUnsearched = work.size();
+    std::uint64_t spent = 0;
+    for (std::size_t r = 0; r < work.size(); ++r) {
+      if (spent >= budget) {
+        firstUnsearched = r;
+        break;
+      }
+      spent += work[r];
+    }
+    for (const unsigned jobs : {1u, 2u, 3u, 8u}) {
+      SCOPED_TRACE("budget " + std::to_string(budget) + ", jobs " + std::to_string(jobs));
+      TMirvak2 engine;
+      std::vector<TmAnswer> answers;
+      std::string ignored;
+      TmRunControl control;
+      control.Jobs = jobs;
+      control.Budget = budget;
+      ASSERT_TRUE(engine.Run(text, ignored, &answers, &control));
+      ASSERT_EQ(answers.size(), unbounded.size());
+      for (std::size_t q = 0; q < answers.size(); ++q) {
+        const bool unsearched = engine.Questions.RuleOf(q) >= firstUnsearched;
+        const TmAnswer expected = unsearched ? kBudgetSpentAnswer : unbounded[q];
+        EXPECT_EQ(answers[q].Verdict, expected.Verdict) << "question " << q;
+        EXPECT_EQ(answers[q].CutShort, expected.CutShort) << "question " << q;
+        EXPECT_EQ(answers[q].CutBy, expected.CutBy) << "question " << q;
+      }
+    }
   }
 }
 

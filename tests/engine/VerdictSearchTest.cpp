@@ -5,6 +5,7 @@
 // statement that grows without end are compared on the questions whose expansion still ends.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <random>
 #include <sstream>
 
@@ -201,39 +202,92 @@ TEST(VerdictSearchTest, ACycleBackToAnyDepthOfALongPathIsSeen) {
   }
 }
 
-// A question's search may look at records in proportion to the document: twice the words of its
-// statements, within the floor and the ceiling. A small document thus cuts a search that will not
-// end soon after the floor's records, and a long chain is still walked to its end.
-TEST(VerdictSearchTest, RecordBoundFollowsTheDocument) {
+// Small documents with cycles whose questions the literal expansion decides only after hundreds
+// of thousands of records. The record bound is the same for every document, so a small one is
+// searched as far as a large one, and the work bound leaves room for every record of such short
+// rules: each is answered exactly, not cut short. Past the record bound a question is cut short
+// by it, whatever the size of the document.
+TEST(VerdictSearchTest, SmallDocumentsAreSearchedToTheRecordBound) {
+  constexpr TmWord kP = 0, kQ = 1, kR = 2, kZ = 3;
   struct Case {
     const char* name;
-    int chainStatements;  // c0 are c1. c1 are c2. ...
-    std::size_t bound;
+    std::vector<TmRule> statements;
+    int ps;  // the question is (p ... p z) with this many p's
+    TmVerdict verdict;
+    bool cutShort;
+    std::size_t records;
   };
+  const TmRule rToTheTen{kZ, kR, kR, kR, kR, kR, kR, kR, kR, kR, kR};
   const Case cases[] = {
-      {"two statements", 2, kMinRecordsPerQuestion},
-      {"a chain of 100,000", 100'000, 400'000},
-      {"a chain of 600,000", 600'000, kMaxRecordsPerQuestion},
+      {"sometimes after 364,157 records", {TmRule{kP, kQ}, TmRule{kP, kR}, rToTheTen}, 10,
+       TmVerdict::Sometimes, false, 364'157},
+      {"maybe after 590,490 records", {TmRule{kP, kQ}, TmRule{kP, kR}, TmRule{kQ, kQ}}, 10,
+       TmVerdict::Maybe, false, 590'490},
+      {"maybe after 1,948,617 records", {TmRule{kP, kQ}, TmRule{kP, kR}, TmRule{kQ, kQ}}, 11,
+       TmVerdict::Maybe, false, 1'948'617},
+      {"cut short at the record bound", {TmRule{kP, kQ}, TmRule{kP, kR}}, 12, TmVerdict::Maybe,
+       true, kMaxRecordsPerQuestion},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TMirvak2 engine;
-    for (TmWord w = 0; w < c.chainStatements; ++w) engine.Facts.Add(TmRule{w, w + 1}.Items);
-    const TmStatementLayout layout(engine.Facts, c.chainStatements + 1);
-    EXPECT_EQ(RecordBoundOf(layout), c.bound);
+    for (const TmRule& statement : c.statements) engine.Facts.Add(statement.Items);
+    TmRule question;
+    question.Items.assign(static_cast<std::size_t>(c.ps), kP);
+    question.Items.push_back(kZ);
+    TmVerdictSearch search(engine.Facts, kZ + 1);
+    const TmAnswer answer = search.Search(question);
+    EXPECT_EQ(answer.Verdict, c.verdict);
+    EXPECT_EQ(answer.CutShort, c.cutShort);
+    EXPECT_EQ(answer.CutBy, c.cutShort ? TmBound::RecordCount : TmBound::None);
+    EXPECT_EQ(search.RecordsSeen(), c.records);
+    EXPECT_LE(search.WorkSpent(), kMaxWorkPerQuestion + kMaxExpandedRuleLength);
   }
+}
 
-  // p are q. p are r. and twenty p's and z: millions of distinct rules, none settled.
+// A search over rules of a thousand words is bounded by its work, not by its records: each record
+// of such a rule costs a thousand times one of a rule of one word. The question below would
+// otherwise look at two million records of rules of a thousand words.
+TEST(VerdictSearchTest, LongRulesAreBoundedByTheirWork) {
+  constexpr TmWord kS = 0, kP = 1, kQ = 2, kR = 3, kZ = 4;
   TMirvak2 engine;
-  engine.Facts.Add(TmRule{0, 1}.Items);
-  engine.Facts.Add(TmRule{0, 2}.Items);
-  TmVerdictSearch search(engine.Facts, 4);
-  TmRule question;
-  question.Items.assign(20, 0);
-  question.Items.push_back(3);
-  const TmAnswer answer = search.Search(question);
+  std::vector<TmWord> longStatement{kS};
+  longStatement.insert(longStatement.end(), 1000, kP);
+  engine.Facts.Add(longStatement);
+  engine.Facts.Add(TmRule{kP, kQ}.Items);
+  engine.Facts.Add(TmRule{kP, kR}.Items);
+  TmVerdictSearch search(engine.Facts, kZ + 1);
+  const TmAnswer answer = search.Search(TmRule{kS, kZ});
+  EXPECT_EQ(answer.Verdict, TmVerdict::Maybe);
+  EXPECT_TRUE(answer.CutShort);
   EXPECT_EQ(answer.CutBy, TmBound::RecordCount);
-  EXPECT_EQ(search.RecordsSeen(), kMinRecordsPerQuestion);
+  EXPECT_LT(search.RecordsSeen(), kMaxRecordsPerQuestion / 10);
+  EXPECT_GT(search.WorkSpent(), kMaxWorkPerQuestion);
+  EXPECT_LE(search.WorkSpent(), kMaxWorkPerQuestion + 2 * kMaxExpandedRuleLength);
+}
+
+// A search looks at its cancel flag from within, not only between questions: once the flag is
+// set it stops after a few thousand steps, where this question would look at millions of records
+// before any bound it has here.
+TEST(VerdictSearchTest, ACancelledSearchStopsFromWithin) {
+  constexpr TmWord kP = 0, kQ = 1, kR = 2, kZ = 3;
+  TMirvak2 engine;
+  engine.Facts.Add(TmRule{kP, kQ}.Items);
+  engine.Facts.Add(TmRule{kP, kR}.Items);
+  TmRule question;
+  question.Items.assign(20, kP);
+  question.Items.push_back(kZ);
+  const std::atomic<bool> cancel{true};
+  TmVerdictSearch search(engine.Facts, kZ + 1, kMaxRecordsPerQuestion, std::size_t{1} << 40);
+  search.SetCancel(&cancel);
+  search.Search(question);
+  EXPECT_LT(search.RecordsSeen(), 100'000u);
+  EXPECT_LT(search.WorkSpent(), std::size_t{1} << 20);
+
+  // The same search without the flag goes on to its record bound.
+  TmVerdictSearch uncancelled(engine.Facts, kZ + 1, kMaxRecordsPerQuestion, std::size_t{1} << 40);
+  uncancelled.Search(question);
+  EXPECT_EQ(uncancelled.RecordsSeen(), kMaxRecordsPerQuestion);
 }
 
 // One search answers question after question with the state the last one left: a path of a

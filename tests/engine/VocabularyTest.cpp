@@ -38,6 +38,16 @@ TEST(FoldCase, EqualKeysExactlyForWordsEqualWithoutRegardToCase) {
       {"UTF-8 Cyrillic", "ЖУК"sv, "жук"sv, true},
       {"UTF-8 Greek final sigma", "ΟΔΟΣ"sv, "οδος"sv, true},
       {"UTF-8 full folding of sharp s", "STRASSE"sv, "straße"sv, true},
+      {"capital sharp s", "ẞ"sv, "ss"sv, true},
+      {"final sigma", "ς"sv, "σ"sv, true},
+      {"dotted capital I folds to i and a combining dot", "İ"sv, "i\u0307"sv, true},
+      {"dotted capital I is not plain i", "İ"sv, "i"sv, false},
+      {"title-case DŽ", "ǅ"sv, "ǆ"sv, true},
+      {"capital DŽ", "Ǆ"sv, "ǆ"sv, true},
+      {"the ligature fi", "ﬁ"sv, "FI"sv, true},
+      {"Kelvin sign", "\u212A"sv, "k"sv, true},
+      {"a letter beyond the first plane", "\U00010400"sv, "\U00010428"sv, true},
+      {"Cherokee folds to its capitals", "\uAB70"sv, "\u13A0"sv, true},
       {"UTF-8 different letters", "ärzte"sv, "arzte"sv, false},
       {"Windows-1252 umlauts do not fold", "\xC4rzte"sv, "\xE4rzte"sv, false},
       {"Windows-1252 word folds A to Z", "\xC4RZTE"sv, "\xC4rzte"sv, true},
@@ -246,6 +256,25 @@ TEST(Vocabulary, WordsAreToldApartPastTheirFirstEightBytes) {
 }  // namespace
 
 namespace {
+
+// SipHash-1-3 under the all-zero key gives the values published for it, so the function is the
+// one named and not merely some keyed hash.
+TEST(KeyedHash, SipHash13GivesThePublishedValues) {
+  const TmHashKey zero{0, 0};
+  struct Case {
+    std::string_view input;
+    std::uint64_t hash;
+  };
+  const Case kCases[] = {
+      {"", 0xd1fba762150c532cull},
+      {"siphash", 0x8264ceeccb16bcbeull},
+      {"digest-sip_hash", 0xce31007e34130c0aull},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(std::string(c.input));
+    EXPECT_EQ(SipHash13(zero, c.input), c.hash);
+  }
+}
 
 TEST(KeyedHash, DependsOnTheKeyAndOnEveryByteAndTheLength) {
   const TmHashKey keyA{0x0706050403020100ull, 0x0F0E0D0C0B0A0908ull};
