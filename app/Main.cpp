@@ -23,12 +23,9 @@
 #include <QToolTip>
 #include <QVBoxLayout>
 #include <algorithm>
-#include <atomic>
 #include <cassert>
 #include <cmath>
-#include <exception>
 #include <iterator>
-#include <span>
 #include <vector>
 
 #include "app/CompletionList.h"
@@ -40,6 +37,7 @@
 #include "app/MenuBar.h"
 #include "app/MessageBox.h"
 #include "app/ProblemsPanel.h"
+#include "app/RunController.h"
 #include "app/RunMarks.h"
 #include "document/LineList.h"
 #include "document/TextLineList.h"
@@ -76,9 +74,6 @@ constexpr int kTabWidth = 8;
 constexpr int kFrameAllowanceWidth = 16;
 constexpr int kFrameAllowanceHeight = 48;
 
-// How often the status bar shows how far a run has got.
-constexpr int kProgressMilliseconds = 50;
-
 // How long the mouse rests over the text before its tooltip shows.
 constexpr int kDwellMilliseconds = 500;
 // The steps of a chain that the Why panel shows, and a tooltip; and the length of a tooltip's row.
@@ -90,18 +85,6 @@ constexpr int kSymbolMargin = 1;
 constexpr int kSymbolMarginWidth = 14;
 
 const char* const kGeometryKey = "window/geometry";
-
-// Keeps one undo action open for its lifetime, so everything done within it undoes in one step.
-class UndoAction {
- public:
-  explicit UndoAction(QsciScintilla& editor) : editor_(editor) { editor_.beginUndoAction(); }
-  ~UndoAction() { editor_.endUndoAction(); }
-  UndoAction(const UndoAction&) = delete;
-  UndoAction& operator=(const UndoAction&) = delete;
-
- private:
-  QsciScintilla& editor_;
-};
 
 QString FromUtf8(std::string_view text) {
   return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
@@ -117,34 +100,6 @@ QString Milliseconds(std::chrono::nanoseconds elapsed) {
 }
 
 }  // namespace
-
-// One run, shared by the window and the run's thread. The thread owns every field but the
-// atomics until it has posted FinishRun; from then on the window owns the run's results (Summary
-// to Failure) and the thread keeps the check's (Text, Warnings, CheckFailure), which the window
-// reads only after joining it.
-struct TForm1::RunState {
-  std::string Bytes;  // the editor's buffer when the run started
-  std::string LineEnd;
-  std::chrono::steady_clock::time_point Started;
-
-  std::atomic<bool> Cancel{false};
-  std::atomic<std::size_t> Index{0};
-  std::atomic<std::size_t> Total{0};
-
-  RunSummary Summary;  // with an outcome per question
-  // The marker's line (0-based) when the document had one; else the number of lines, where the
-  // marker goes.
-  int MarkerLine = 0;
-  bool MarkerFound = false;
-  // The editor's new text from the marker's line on (from the buffer's end, after a line end,
-  // where there was no marker): the marker and the answers, in the editor's line ends.
-  std::string Answers;
-  std::exception_ptr Failure;
-
-  std::string Text;  // what the run read: the lines above the marker and the marker, CR LF
-  std::vector<DocumentWarning> Warnings;
-  std::exception_ptr CheckFailure;
-};
 
 TForm1::TForm1(std::string fileName, QWidget* parent) : QMainWindow(parent) {
   Form1 = this;
@@ -211,10 +166,6 @@ TForm1::TForm1(std::string fileName, QWidget* parent) : QMainWindow(parent) {
   statusBar()->addPermanentWidget(warnings_);
   connect(warnings_, &QToolButton::clicked, this, &TForm1::ShowProblemsPanel);
 
-  progressTimer_ = new QTimer(this);
-  progressTimer_->setInterval(kProgressMilliseconds);
-  connect(progressTimer_, &QTimer::timeout, this, [this] { ShowProgress(); });
-
   client_->installEventFilter(this);
   client_->resize(Scaled(kClientWidth), Scaled(kClientHeight));
   LayOut();
@@ -241,6 +192,7 @@ TForm1::TForm1(std::string fileName, QWidget* parent) : QMainWindow(parent) {
     addDockWidget(Qt::BottomDockWidgetArea, Problems);
     Problems->hide();
     Marks = new RunMarks(*Editor, *Problems, *cutShort_, *warnings_);
+    FollowRuns();
     connect(Marks, &RunMarks::Status, status_, &QLabel::setText);
     connect(Marks, &RunMarks::PanelWanted, this, &TForm1::ShowProblemsPanel);
     Menus = new MenuBar(*this);
@@ -250,8 +202,8 @@ TForm1::TForm1(std::string fileName, QWidget* parent) : QMainWindow(parent) {
 }
 
 TForm1::~TForm1() {
-  if (run_) run_->Cancel.store(true);
-  JoinWorker();
+  // The run's thread uses the engine, which goes with the window.
+  if (Runs != nullptr) Runs->CancelAndWait();
   // The completion list watches the editor, so it goes first.
   delete Proposal;
   Proposal = nullptr;
@@ -445,217 +397,77 @@ bool TForm1::MayDeleteLinesBelowMarker() {
 
 void TForm1::StartRun() {
   Proposal->Close();
-  // The engine is about to change: the last run's check, which reads it, ends first.
-  FinishCheck();
-  JoinWorker();
-  auto run = std::make_shared<RunState>();
-  run->Started = std::chrono::steady_clock::now();
-  // One copy of the buffer, taken while nothing can change it; the run owns it from here.
-  run->Bytes = EditorBytes(*Editor);
-  run->LineEnd = std::string(EditorLineEnd(*Editor));
-
-  TMirvak2* engine = Engine.get();
-  worker_ = std::thread([this, engine, run] {
-    try {
-      AnswerDocument(*engine, std::move(run->Bytes), *run);
-    } catch (...) {
-      run->Failure = std::current_exception();
-    }
-    const bool answered = !run->Failure && !run->Summary.Cancelled;
-    QMetaObject::invokeMethod(
-        this, [this, run] { FinishRun(run); }, Qt::QueuedConnection);
-    if (!answered) return;
-    // The answers are on their way to the editor; the warnings follow them.
-    try {
-      run->Warnings = CheckDocument(run->Text, engine);
-    } catch (...) {
-      run->CheckFailure = std::current_exception();
-    }
-    QMetaObject::invokeMethod(
-        this,
-        [this, run] {
-          if (check_ == run) FinishCheck();
-        },
-        Qt::QueuedConnection);
-  });
-
-  // From here until FinishRun (which the thread's end reaches through the event loop, so never
-  // before this) the document stays exactly as it is: keys are refused, not queued.
-  run_ = run;
+  Runs->Start();
   focusBeforeRun_ = QApplication::focusWidget();
   // The run changes the engine's state, which the explanations are worked out from and view.
   DropExplanations(QStringLiteral("A run is going\u2026"));
-  Editor->setReadOnly(true);
-  Editor->SendScintilla(QsciScintillaBase::SCI_SETCURSOR,
-                        static_cast<unsigned long>(QsciScintillaBase::SC_CURSORWAIT));
   Button1->setText(QStringLiteral("Stop"));
   status_->setText(QStringLiteral("Reading the document\u2026"));
-  progressTimer_->start();
-}
-
-void TForm1::AnswerDocument(TMirvak2& engine, std::string bytes, RunState& run) {
-  TextLineList lines = TextLineList::FromFileText(std::move(bytes));
-  const int linesBefore = lines.Count();
-  TmRunControl control;
-  control.Cancel = &run.Cancel;
-  // One thread per core, as mirvak answers unless told otherwise.
-  control.Jobs = 0;
-  RunState* state = &run;
-  control.Progress = [state](std::size_t index, std::size_t total) {
-    state->Total.store(total, std::memory_order_relaxed);
-    state->Index.store(index, std::memory_order_relaxed);
-  };
-  std::vector<TmAnswer> answers;
-  const TmAnswerSink keep = [&answers](std::span<const TmAnswer> chunk) {
-    answers.insert(answers.end(), chunk.begin(), chunk.end());
-  };
-  // The streamed run leaves the lines as the user's lines and the marker line; the answer lines
-  // are made once below, already in the editor's line ends, for the region that changes alone.
-  run.Summary = RunCommand(engine, lines, keep, &control);
-  if (run.Summary.Cancelled) return;
-  // The run deleted the lines from the marker on, if there was one, and put the marker last: so
-  // the marker's line is the same before and after, and it was there before when it stands
-  // among the lines the document had.
-  run.MarkerLine = lines.Count() - 1;
-  run.MarkerFound = run.MarkerLine < linesBefore;
-  // The outcomes view the question texts, which then outlive the lines' text.
-  engine.HoldQuestionTexts();
-  OutcomeReader(engine, lines.Text(), answers).Next(answers.size(), run.Summary.Outcomes);
-
-  std::string& region = run.Answers;
-  const std::string_view lineEnd = run.LineEnd;
-  // A document with no lines keeps an empty one above the marker, where the caret stays: what the
-  // user types next is then a line of their own, not part of the marker.
-  if (!run.MarkerFound) region += lineEnd;
-  region += kAnswersMarker;
-  region += lineEnd;
-  // Every answer line comes followed by a line end, as mirvak writes the file, so that a saved
-  // run holds the same bytes on both roads.
-  WriteAnswerLines(engine, answers, lineEnd, TextEncoding::Utf8, [&region](std::string_view piece) {
-    region += piece;
-    return true;
-  });
-  run.Text = lines.TakeText();
 }
 
 void TForm1::StopRun() {
-  if (!run_) return;
-  run_->Cancel.store(true);
+  if (!IsRunning()) return;
+  Runs->Stop();
   status_->setText(QStringLiteral("Stopping the run\u2026"));
 }
 
-void TForm1::ShowProgress() {
-  if (!run_ || run_->Cancel.load()) return;
-  const std::size_t total = run_->Total.load(std::memory_order_relaxed);
-  if (total == 0) return;
-  const std::size_t question = std::min(run_->Index.load(std::memory_order_relaxed) + 1, total);
-  status_->setText(QStringLiteral("Answering question %1 of %2\u2026").arg(question).arg(total));
+bool TForm1::IsRunning() const { return Runs != nullptr && Runs->IsRunning(); }
+
+bool TForm1::IsChecking() const { return Runs != nullptr && Runs->IsChecking(); }
+
+void TForm1::FinishCheck() {
+  if (Runs != nullptr) Runs->FinishCheck();
 }
 
-void TForm1::FinishRun(std::shared_ptr<RunState> run) {
-  // A run that the window has finished already (on closing) posts its end once more.
-  if (run_ != run) return;
-  run_.reset();
-  progressTimer_->stop();
-  Editor->setReadOnly(false);
-  Editor->SendScintilla(QsciScintillaBase::SCI_SETCURSOR,
-                        static_cast<unsigned long>(QsciScintillaBase::SC_CURSORNORMAL));
-  Button1->setText(QStringLiteral("Run"));
-  try {
-    if (run->Failure) std::rethrow_exception(run->Failure);
-    // A stop asked for just as the run ended still leaves the document as it was.
-    if (run->Summary.Cancelled || run->Cancel.load()) {
-      status_->setText(QStringLiteral("Run stopped."));
-      // The note of the last run's cut-short answers would read as the stopped run's.
-      Marks->Drop(true);
-      DropExplanations(
-          QStringLiteral("The run was stopped: run the document again (F9) to see "
-                         "why each question gets its answer."));
-    } else {
-      ApplyRun(*run);
-      ShowCutShortAnswers(*Editor, run->Summary);
-      ShowRunSummary(*run, std::chrono::steady_clock::now() - run->Started);
-      outcomes_ = std::move(run->Summary.Outcomes);
-      explains_ = true;
-      // From here on an edit finishes the check first (see SetUpEditor).
-      check_ = run;
-    }
-  } catch (...) {
+void TForm1::FollowRuns() {
+  Runs = new RunController(*Editor, *Engine, *Marks, this);
+  connect(Runs, &RunController::Progress, status_, &QLabel::setText);
+  Runs->Answered = [this](RunSummary& summary, std::chrono::nanoseconds elapsed) {
+    ShowCutShortAnswers(*Editor, summary);
+    status_->setText(QStringLiteral("Read %1 and %2 in %3 ms.")
+                         .arg(CountOf(summary.Statements, "statement", "statements"),
+                              CountOf(summary.Questions, "question", "questions"),
+                              Milliseconds(elapsed)));
+    outcomes_ = std::move(summary.Outcomes);
+    explains_ = true;
+  };
+  Runs->Stopped = [this] {
+    status_->setText(QStringLiteral("Run stopped."));
+    DropExplanations(
+        QStringLiteral("The run was stopped: run the document again (F9) to see "
+                       "why each question gets its answer."));
+  };
+  Runs->Failed = [this] {
     DropExplanations(QStringLiteral("The run failed, so there is nothing to explain."));
     status_->clear();
     ShowCurrentFailure(this);
-  }
-  // A run without answers has no check: its thread ends now.
-  if (!check_) JoinWorker();
-  // The user may have started the run from the find bar, and goes on typing there.
-  QWidget* focus = focusBeforeRun_.data();
-  focusBeforeRun_.clear();
-  if (focus != nullptr && focus->isVisible() && focus->window() == this) {
-    focus->setFocus();
-  } else {
-    Editor->setFocus();
-  }
-  emit RunFinished();
-  File->CheckFileLater();
-}
-
-void TForm1::FinishCheck() {
-  if (!check_) return;
-  const std::shared_ptr<RunState> run = std::move(check_);
-  check_.reset();
-  JoinWorker();
-  try {
-    if (run->CheckFailure) std::rethrow_exception(run->CheckFailure);
-    Marks->MarkWarnings(std::move(run->Warnings));
+  };
+  Runs->Ended = [this] {
+    Button1->setText(QStringLiteral("Run"));
+    // The user may have started the run from the find bar, and goes on typing there.
+    QWidget* focus = focusBeforeRun_.data();
+    focusBeforeRun_.clear();
+    if (focus != nullptr && focus->isVisible() && focus->window() == this) {
+      focus->setFocus();
+    } else {
+      Editor->setFocus();
+    }
+    emit RunFinished();
+    File->CheckFileLater();
+  };
+  Runs->Checked = [this](std::string text) {
+    // The run's new words join the completion list with its warnings.
     OfferVocabulary();
-    explainer_ = std::make_unique<QuestionExplainer>(*Engine, std::move(run->Text));
-  } catch (...) {
+    explainer_ = std::make_unique<QuestionExplainer>(*Engine, std::move(text));
+  };
+  Runs->CheckFailed = [this] {
     DropExplanations(QStringLiteral("The check failed, so there is nothing to explain."));
     ShowCurrentFailure(this);
-  }
-  UpdateWhy();
-  emit RunChecked();
-}
-
-void TForm1::JoinWorker() {
-  if (worker_.joinable()) worker_.join();
-}
-
-void TForm1::ApplyRun(RunState& run) {
-  int caretLine = 0;
-  int caretIndex = 0;
-  Editor->getCursorPosition(&caretLine, &caretIndex);
-  const long firstVisible = Editor->SendScintilla(QsciScintillaBase::SCI_GETFIRSTVISIBLELINE);
-  const long xOffset = Editor->SendScintilla(QsciScintillaBase::SCI_GETXOFFSET);
-
-  Marks->Drop(false);
-  // The editor is as the run read it, and cuts lines as the run's lines were cut, so the marker
-  // stands on the same line.
-  const long length = Editor->SendScintilla(QsciScintillaBase::SCI_GETLENGTH);
-  const long from = run.MarkerFound
-                        ? Editor->SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE,
-                                                static_cast<unsigned long>(run.MarkerLine))
-                        : length;
-  assert(from >= 0 && from <= length);
-  {
-    UndoAction undo(*Editor);
-    ReplaceChangedText(*Editor, run.Answers, from);
-  }
-  run.Answers = std::string();
-
-  // Above the marker the lines are the user's and stay as they were, so the caret goes back to
-  // its line and column; in the answers it keeps its line number, as far as there are lines.
-  const int line = std::min(caretLine, std::max(0, Editor->lines() - 1));
-  const long lineStart = Editor->SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE, line);
-  const long lineEnd = Editor->SendScintilla(QsciScintillaBase::SCI_GETLINEENDPOSITION, line);
-  const long caret = std::min(lineStart + (caretLine == line ? caretIndex : 0), lineEnd);
-  Editor->SendScintilla(QsciScintillaBase::SCI_SETEMPTYSELECTION,
-                        static_cast<unsigned long>(caret));
-  Editor->SendScintilla(QsciScintillaBase::SCI_SETFIRSTVISIBLELINE,
-                        static_cast<unsigned long>(firstVisible));
-  Editor->SendScintilla(QsciScintillaBase::SCI_SETXOFFSET, static_cast<unsigned long>(xOffset));
-
-  Marks->MarkCutShort(run.Summary.Outcomes);
+  };
+  Runs->CheckEnded = [this] {
+    UpdateWhy();
+    emit RunChecked();
+  };
 }
 
 void TForm1::ShowProblemsPanel() {
@@ -831,24 +643,13 @@ void TForm1::OfferVocabulary() {
   wordsOffered_ = words.size();
 }
 
-void TForm1::ShowRunSummary(const RunState& run, std::chrono::nanoseconds elapsed) {
-  status_->setText(QStringLiteral("Read %1 and %2 in %3 ms.")
-                       .arg(CountOf(run.Summary.Statements, "statement", "statements"),
-                            CountOf(run.Summary.Questions, "question", "questions"),
-                            Milliseconds(elapsed)));
-}
-
 bool TForm1::Save() { return File != nullptr && File->Save(); }
 
 bool TForm1::SaveAs() { return Menus != nullptr && Menus->SaveAs(); }
 
 void TForm1::closeEvent(QCloseEvent* event) {
-  if (IsRunning()) {
-    // Closing stops the run first; the document is then as it was before the run.
-    run_->Cancel.store(true);
-    JoinWorker();
-    FinishRun(run_);
-  }
+  // Closing stops the run first; the document is then as it was before the run.
+  if (Runs != nullptr) Runs->StopAndFinish();
   bool close = Editor == nullptr || !IsModified();
   if (!close) {
     try {

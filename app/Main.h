@@ -4,21 +4,13 @@
 // highlighter and completion list, and last loads the document file, so a file that cannot
 // be opened leaves everything else in place (and the window without a file).
 //
-// The run command (Button1Click) is the only road into the engine. A run works on a copy of the
-// editor's bytes on a thread of its own, so the window stays responsive; meanwhile the editor is
-// read-only, the button reads "Stop", and Stop, Escape or closing the window cancel the run,
-// leaving the document exactly as it was. A finished run replaces only the part of the editor's
-// text from the answers marker on that changed, in one undoable step, and leaves the caret and
-// the view where the user had them; the lines above the marker are never read back or rewritten.
-//
-// Once the answers are in the editor, the run's thread checks the document for sentences that
-// mislead, and the window shows the warnings and can explain the answers when that check ends
-// (FinishCheck): the answers are drawn without waiting for it. Invariant: the engine changes only
-// on the run's thread, from StartRun until it posts FinishRun; after that both threads only read
-// it, until FinishCheck has joined the thread. Whatever needs the check's results before it has
-// ended (an edit, a tooltip, the Why panel, the completion list, the next run) finishes it first,
-// so the warnings always land on the text the run read. The run's new words join the completion
-// list at that point too.
+// The run command (Button1Click) is the only road into the engine; RunController runs it on a
+// thread of its own, so the window stays responsive. Meanwhile the button reads "Stop", and Stop,
+// Escape or closing the window cancel the run, leaving the document exactly as it was. When the
+// run's check of the document ends, the window can explain the answers, and the run's new words
+// join the completion list. Whatever needs the check's results before it has ended (an edit, a
+// tooltip, the Why panel, the completion list, the next run) finishes it first (FinishCheck), so
+// the warnings always land on the text the run read.
 //
 // The Why panel explains the question or answer under the caret from the engine's state after the
 // last run (the same search as the run's, for that question alone), as long as the text is the
@@ -42,7 +34,6 @@
 #include <map>
 #include <memory>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -67,6 +58,7 @@ class CompletionList;
 class DocumentFile;
 class MenuBar;
 class ProblemsPanel;
+class RunController;
 class RunMarks;
 
 class TForm1 : public QMainWindow {
@@ -85,9 +77,9 @@ class TForm1 : public QMainWindow {
   void Button1Click();
   // Asks the run that is going to stop; the window learns that it has through RunFinished.
   void StopRun();
-  bool IsRunning() const { return run_ != nullptr; }
+  bool IsRunning() const;
   // The last run's answers are shown, its check for warnings is still going (RunChecked ends it).
-  bool IsChecking() const { return check_ != nullptr; }
+  bool IsChecking() const;
 
   // Writes the document to its file (asks for one when the window has none); on failure says
   // why and keeps the unsaved state. Writes nothing when there are no unsaved changes.
@@ -127,6 +119,8 @@ class TForm1 : public QMainWindow {
   ProblemsPanel* Problems = nullptr;
   // The marks of the last run on the text, and its problems.
   RunMarks* Marks = nullptr;
+  // The run command: its thread, stopping, and the answers put in the editor.
+  RunController* Runs = nullptr;
 
   // Puts the caret on the next problem after its line (`step` 1) or the one before (`step` -1),
   // around the end of the document, and shows it in the Problems panel.
@@ -148,8 +142,6 @@ class TForm1 : public QMainWindow {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  struct RunState;
-
   void LayOut();
   void PlaceWindow();
   void SetUpEditor();
@@ -158,18 +150,12 @@ class TForm1 : public QMainWindow {
   // A run deletes the lines below the answers marker that are not answers: asks first, in the
   // words of the document check, whether to go on. True when there are none or the user goes on.
   bool MayDeleteLinesBelowMarker();
-  // The run's thread: runs `bytes` (the editor's buffer) through `engine` into `run`'s answers
-  // region and outcomes, or a cancelled summary.
-  static void AnswerDocument(TMirvak2& engine, std::string bytes, RunState& run);
-  void FinishRun(std::shared_ptr<RunState> run);
+  // Connects the run command's steps to what the window shows of them.
+  void FollowRuns();
   // Ends the check of the last run, if it is going: waits for the run's thread, then shows the
   // warnings and sets up the explanations.
   void FinishCheck();
-  void JoinWorker();
-  void ApplyRun(RunState& run);
-  void ShowProgress();
   void OfferVocabulary();
-  void ShowRunSummary(const RunState& run, std::chrono::nanoseconds elapsed);
   void ShowEditorTip(int position, int x, int y);
 
   // The explanation of the last run's question `q` as rows, of its chain at most `maxSteps` steps.
@@ -208,13 +194,6 @@ class TForm1 : public QMainWindow {
   QToolButton* cutShort_ = nullptr;
   QToolButton* warnings_ = nullptr;
 
-  // The run that is going, shared with its thread; null between runs.
-  std::shared_ptr<RunState> run_;
-  // The answered run whose check is going on its thread; null when there is none.
-  std::shared_ptr<RunState> check_;
-  // The thread of the last run, joinable until the window has waited for it.
-  std::thread worker_;
-  QTimer* progressTimer_ = nullptr;
   // Where the keyboard was when the run started; it goes back there when the run ends.
   QPointer<QWidget> focusBeforeRun_;
 
