@@ -106,6 +106,9 @@ CompletionList::~CompletionList() {
 }
 
 void CompletionList::AddItem(std::string_view word) {
+  // The engine's words also hold the "?" that each run adds; a "?" ends a sentence, so no word to
+  // type holds one.
+  if (word.find('?') != std::string_view::npos) return;
   if (offered_.count(word) != 0) return;
   offered_.insert(items_.emplace_back(word));
   filterValid_ = false;

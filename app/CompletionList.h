@@ -1,6 +1,7 @@
 // The word-completion list of the editor: the words the engine has read, offered on Ctrl+Space.
 //
-// ItemList holds each word once, in the order it was first offered. Ctrl+Space takes the current
+// ItemList holds each word once, in the order it was first offered; never the "?" that the
+// engine's words hold besides them. Ctrl+Space takes the current
 // word (the characters before the caret back to the nearest space, tab or one of "()[].") and
 // opens the list just below the caret's line with the items that begin with it, the letters A to
 // Z compared without regard to case, in ItemList order; when no item fits, nothing opens. While

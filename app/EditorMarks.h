@@ -10,6 +10,9 @@ namespace mirvak {
 // An answer whose search was cut short: a symbol in the margin and a coloured line.
 constexpr int kCutShortSymbol = 1;
 constexpr int kCutShortLine = 2;
+// A line that a problem of the last run is about: drawn nowhere, it only moves with its line, so
+// the window knows where each problem stands as the text is edited.
+constexpr int kProblemLine = 3;
 
 // A sentence or line that a warning is about: a squiggle under it. Its value at a position is one
 // more than the index of the warning among the last run's warnings.

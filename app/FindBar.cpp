@@ -37,7 +37,7 @@ FindBar::FindBar(QsciScintilla& editor, QWidget* parent)
   close->setText(QStringLiteral("\u2715"));
   close->setAutoRaise(true);
   close->setToolTip(QStringLiteral("Close the find bar (Escape)"));
-  auto* replace = new QPushButton(QStringLiteral("&Replace"), replaceRow_);
+  auto* replace = new QPushButton(QStringLiteral("Rep&lace"), replaceRow_);
   replace->setToolTip(QStringLiteral("Replace this match and find the next"));
   auto* replaceAll = new QPushButton(QStringLiteral("Replace &All"), replaceRow_);
   replaceAll->setToolTip(QStringLiteral("Replace every match in the document"));

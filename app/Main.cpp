@@ -5,18 +5,16 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QFileSystemWatcher>
 #include <QFontDatabase>
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QScreen>
 #include <QSettings>
 #include <QStatusBar>
@@ -25,22 +23,23 @@
 #include <QToolTip>
 #include <QVBoxLayout>
 #include <algorithm>
-#include <atomic>
 #include <cassert>
 #include <cmath>
-#include <exception>
 #include <iterator>
-#include <optional>
-#include <span>
 #include <vector>
 
 #include "app/CompletionList.h"
+#include "app/DocumentFile.h"
 #include "app/EditorAccessibility.h"
 #include "app/EditorLineList.h"
 #include "app/EditorMarks.h"
 #include "app/Highlighting.h"
 #include "app/MenuBar.h"
 #include "app/MessageBox.h"
+#include "app/ProblemsPanel.h"
+#include "app/RunController.h"
+#include "app/RunMarks.h"
+#include "document/LineList.h"
 #include "document/TextLineList.h"
 #include "engine/Explanation.h"
 
@@ -75,9 +74,6 @@ constexpr int kTabWidth = 8;
 constexpr int kFrameAllowanceWidth = 16;
 constexpr int kFrameAllowanceHeight = 48;
 
-// How often the status bar shows how far a run has got.
-constexpr int kProgressMilliseconds = 50;
-
 // How long the mouse rests over the text before its tooltip shows.
 constexpr int kDwellMilliseconds = 500;
 // The steps of a chain that the Why panel shows, and a tooltip; and the length of a tooltip's row.
@@ -90,28 +86,9 @@ constexpr int kSymbolMarginWidth = 14;
 
 const char* const kGeometryKey = "window/geometry";
 
-// Keeps one undo action open for its lifetime, so everything done within it undoes in one step.
-class UndoAction {
- public:
-  explicit UndoAction(QsciScintilla& editor) : editor_(editor) { editor_.beginUndoAction(); }
-  ~UndoAction() { editor_.endUndoAction(); }
-  UndoAction(const UndoAction&) = delete;
-  UndoAction& operator=(const UndoAction&) = delete;
-
- private:
-  QsciScintilla& editor_;
-};
-
 QString FromUtf8(std::string_view text) {
   return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
-
-// A path as the user reads it, and back: file names are bytes to the system.
-QString PathText(const std::string& path) {
-  return QFile::decodeName(QByteArray(path.data(), static_cast<qsizetype>(path.size())));
-}
-
-std::string PathBytes(const QString& path) { return QFile::encodeName(path).toStdString(); }
 
 QString CountOf(std::size_t count, const char* singular, const char* plural) {
   return QStringLiteral("%1 %2").arg(count).arg(QLatin1String(count == 1 ? singular : plural));
@@ -122,97 +99,7 @@ QString Milliseconds(std::chrono::nanoseconds elapsed) {
   return ms < 10.0 ? QString::number(ms, 'f', 1) : QString::number(std::lround(ms));
 }
 
-QString BoundName(const TmAnswer& answer) {
-  switch (answer.CutBy) {
-    case TmBound::RuleLength:
-      return QStringLiteral("rule length");
-    case TmBound::RecordCount:
-      return QStringLiteral("record count");
-    case TmBound::RunBudget:
-      return QStringLiteral("run budget");
-    case TmBound::None:
-      break;
-  }
-  return QStringLiteral("search");
-}
-
-// Where a Windows-1252 document holds a character that Windows-1252 cannot store: the sentence
-// that names the first such character and its line; nothing when every character fits.
-std::optional<QString> FirstCharacterNotIn1252(const std::vector<std::string>& lines) {
-  for (std::size_t line = 0; line < lines.size(); ++line) {
-    if (Utf8ToWindows1252(lines[line])) continue;
-    const QString text = FromUtf8(lines[line]);
-    for (qsizetype i = 0; i < text.size();) {
-      const char32_t code = text.at(i).isHighSurrogate() && i + 1 < text.size()
-                                ? QChar::surrogateToUcs4(text.at(i), text.at(i + 1))
-                                : text.at(i).unicode();
-      const qsizetype width = code > 0xFFFF ? 2 : 1;
-      const QString character = text.mid(i, width);
-      if (!Utf8ToWindows1252(character.toStdString())) {
-        const QString hex = QString::number(static_cast<uint>(code), 16)
-                                .toUpper()
-                                .rightJustified(4, QLatin1Char('0'));
-        return QStringLiteral(
-                   "Line %1 holds the character \u201C%2\u201D (U+%3), which "
-                   "Windows-1252 cannot store.")
-            .arg(line + 1)
-            .arg(character, hex);
-      }
-      i += width;
-    }
-  }
-  return std::nullopt;
-}
-
-// The one sentence that says why `path` could not be written: the folder's state where that is
-// the cause, else what the system said.
-QString WriteFailureText(const std::string& path, const std::string& systemMessage) {
-  const QFileInfo target(PathText(path));
-  const QFileInfo folder(target.absolutePath());
-  const QString start = QStringLiteral("Cannot write file \"%1\". ").arg(target.absoluteFilePath());
-  if (!folder.exists()) {
-    return start + QStringLiteral("The folder \"%1\" does not exist.").arg(folder.filePath());
-  }
-  if (!folder.isDir()) {
-    return start + QStringLiteral("\"%1\" is not a folder.").arg(folder.filePath());
-  }
-  if (target.isDir()) return start + QStringLiteral("A folder of that name stands there.");
-  if (!folder.isWritable()) {
-    return start +
-           QStringLiteral("The folder \"%1\" may not be written to.").arg(folder.filePath());
-  }
-  return FromUtf8(FailureText(systemMessage));
-}
-
 }  // namespace
-
-// One run, shared by the window and the run's thread. The thread owns every field but the
-// atomics until it has posted FinishRun; from then on the window owns the run's results (Summary
-// to Failure) and the thread keeps the check's (Text, Warnings, CheckFailure), which the window
-// reads only after joining it.
-struct TForm1::RunState {
-  std::string Bytes;  // the editor's buffer when the run started
-  std::string LineEnd;
-  std::chrono::steady_clock::time_point Started;
-
-  std::atomic<bool> Cancel{false};
-  std::atomic<std::size_t> Index{0};
-  std::atomic<std::size_t> Total{0};
-
-  RunSummary Summary;  // with an outcome per question
-  // The marker's line (0-based) when the document had one; else the number of lines, where the
-  // marker goes.
-  int MarkerLine = 0;
-  bool MarkerFound = false;
-  // The editor's new text from the marker's line on (from the buffer's end, after a line end,
-  // where there was no marker): the marker and the answers, in the editor's line ends.
-  std::string Answers;
-  std::exception_ptr Failure;
-
-  std::string Text;  // what the run read: the lines above the marker and the marker, CR LF
-  std::vector<DocumentWarning> Warnings;
-  std::exception_ptr CheckFailure;
-};
 
 TForm1::TForm1(std::string fileName, QWidget* parent) : QMainWindow(parent) {
   Form1 = this;
@@ -261,33 +148,29 @@ TForm1::TForm1(std::string fileName, QWidget* parent) : QMainWindow(parent) {
   cutShort_->setObjectName(QStringLiteral("CutShort"));
   cutShort_->setAutoRaise(true);
   cutShort_->setFocusPolicy(Qt::NoFocus);
-  cutShort_->setPopupMode(QToolButton::InstantPopup);
-  cutShort_->setMenu(new QMenu(cutShort_));
+  cutShort_->setToolTip(
+      QStringLiteral("Answered maybe without knowing. Click for the Problems panel (F8 goes to "
+                     "the next problem)."));
   cutShort_->hide();
   statusBar()->addPermanentWidget(cutShort_);
-  warnings_ = new QLabel(this);
+  connect(cutShort_, &QToolButton::clicked, this, &TForm1::ShowProblemsPanel);
+  warnings_ = new QToolButton(this);
   warnings_->setObjectName(QStringLiteral("WarningCount"));
+  warnings_->setAutoRaise(true);
+  warnings_->setFocusPolicy(Qt::NoFocus);
   warnings_->setToolTip(
       QStringLiteral("Sentences the last run read otherwise than they seem to say: each is "
-                     "underlined, and hovering over it tells why."));
+                     "underlined, and hovering over it tells why. Click for the Problems panel "
+                     "(F8 goes to the next problem)."));
   warnings_->hide();
   statusBar()->addPermanentWidget(warnings_);
-
-  progressTimer_ = new QTimer(this);
-  progressTimer_->setInterval(kProgressMilliseconds);
-  connect(progressTimer_, &QTimer::timeout, this, [this] { ShowProgress(); });
-
-  watcher_ = new QFileSystemWatcher(this);
-  connect(watcher_, &QFileSystemWatcher::fileChanged, this, [this] { CheckFile(); });
-  // The folder too: a program that deletes the file and writes a new one leaves no file to watch
-  // for a moment.
-  connect(watcher_, &QFileSystemWatcher::directoryChanged, this, [this] { CheckFile(); });
+  connect(warnings_, &QToolButton::clicked, this, &TForm1::ShowProblemsPanel);
 
   client_->installEventFilter(this);
   client_->resize(Scaled(kClientWidth), Scaled(kClientHeight));
   LayOut();
 
-  fileName_ = FullPath(fileName);
+  if (!fileName.empty()) startFile_ = FullPath(fileName);
   UpdateTitle();
   try {
     FormCreate();
@@ -305,6 +188,13 @@ TForm1::TForm1(std::string fileName, QWidget* parent) : QMainWindow(parent) {
     DropExplanations(
         QStringLiteral("No run yet: run the document (F9), then put the caret on a "
                        "question or an answer to see why it got its answer."));
+    Problems = new ProblemsPanel(this);
+    addDockWidget(Qt::BottomDockWidgetArea, Problems);
+    Problems->hide();
+    Marks = new RunMarks(*Editor, *Problems, *cutShort_, *warnings_);
+    FollowRuns();
+    connect(Marks, &RunMarks::Status, status_, &QLabel::setText);
+    connect(Marks, &RunMarks::PanelWanted, this, &TForm1::ShowProblemsPanel);
     Menus = new MenuBar(*this);
   }
   // Placed once the menu bar is there, since it takes its height from the window.
@@ -312,8 +202,8 @@ TForm1::TForm1(std::string fileName, QWidget* parent) : QMainWindow(parent) {
 }
 
 TForm1::~TForm1() {
-  if (run_) run_->Cancel.store(true);
-  JoinWorker();
+  // The run's thread uses the engine, which goes with the window.
+  if (Runs != nullptr) Runs->CancelAndWait();
   // The completion list watches the editor, so it goes first.
   delete Proposal;
   Proposal = nullptr;
@@ -399,6 +289,7 @@ void TForm1::SetUpEditor() {
   Editor->setMarkerForegroundColor(QColor(0x8C, 0x3B, 0x05), kCutShortSymbol);
   Editor->markerDefine(QsciScintilla::Background, kCutShortLine);
   Editor->setMarkerBackgroundColor(QColor(0xFF, 0xE2, 0xB8), kCutShortLine);
+  Editor->markerDefine(QsciScintilla::Invisible, kProblemLine);
 
   // A warning: a red squiggle under its sentence.
   Editor->SendScintilla(QsciScintillaBase::SCI_INDICSETSTYLE,
@@ -411,7 +302,13 @@ void TForm1::SetUpEditor() {
   connect(Editor, &QsciScintillaBase::SCN_DWELLSTART, this, &TForm1::ShowEditorTip);
   connect(Editor, &QsciScintillaBase::SCN_DWELLEND, this, [] { QToolTip::hideText(); });
 
-  connect(Editor, &QsciScintilla::modificationChanged, this, &QWidget::setWindowModified);
+  File = new DocumentFile(*Editor, *this);
+  File->Busy = [this] { return IsRunning(); };
+  File->AskSaveAs = [this] { return SaveAs(); };
+  connect(File, &DocumentFile::ModifiedChanged, this, &TForm1::UpdateModified);
+  connect(File, &DocumentFile::NameChanged, this, &TForm1::UpdateTitle);
+  connect(File, &DocumentFile::Status, status_, &QLabel::setText);
+  connect(File, &DocumentFile::FileChecked, this, &TForm1::FileChecked);
   connect(Editor, &QsciScintilla::cursorPositionChanged, this, [this] { UpdateWhy(); });
   // Any edit may move or change what the last run read, so its explanations no longer hold. (A run
   // writes its answers while it explains nothing yet.) The editor tells of an edit before it makes
@@ -433,52 +330,29 @@ void TForm1::SetUpEditor() {
 }
 
 void TForm1::UpdateTitle() {
-  if (fileName_.empty()) {
-    setWindowTitle(QStringLiteral("Mirvak[*]"));
-  } else {
-    setWindowTitle(
-        QStringLiteral("%1[*] \u2014 Mirvak").arg(QFileInfo(PathText(fileName_)).fileName()));
-  }
+  setWindowTitle(QStringLiteral("%1[*] \u2014 Mirvak").arg(QFileInfo(DocumentName()).fileName()));
 }
 
-void TForm1::SetFile(const std::string& fileName) {
-  fileName_ = fileName;
-  UpdateTitle();
-  WatchFile();
+std::string TForm1::FileName() const { return File != nullptr ? File->FileName() : std::string(); }
+
+QString TForm1::DocumentName() const {
+  return File != nullptr ? File->DocumentName() : QStringLiteral("Untitled");
 }
 
-FileStamp TForm1::CurrentStamp() const {
-  return fileName_.empty() ? FileStamp{} : StampOfFile(fileName_);
-}
+bool TForm1::IsModified() const { return File != nullptr && File->IsModified(); }
 
-void TForm1::WatchFile() {
-  const QStringList watched = watcher_->files() + watcher_->directories();
-  if (!watched.isEmpty()) watcher_->removePaths(watched);
-  if (fileName_.empty()) return;
-  // A file replaced by a rename is a new file to the system, so it is watched anew each time.
-  const QFileInfo file(PathText(fileName_));
-  if (file.exists()) watcher_->addPath(file.absoluteFilePath());
-  if (QFileInfo(file.absolutePath()).isDir()) watcher_->addPath(file.absolutePath());
-}
+void TForm1::UpdateModified() { setWindowModified(IsModified()); }
 
 void TForm1::LoadDocumentFile() {
-  Document document;
-  std::string error;
-  if (!LoadDocument(fileName_, document, error)) {
-    // The window never writes over a file it could not read.
-    SetFile({});
-    ShowFailure(error);
+  if (startFile_.empty()) {
+    // A first start from the desktop: nothing to load, and the one thing a new user needs to know.
+    status_->setText(QStringLiteral(
+        "Write \u201Ccats are animals.\u201D and ask \u201Care cats animals?\u201D, then "
+        "press F9. Examples: Help \u25B8 Writing a knowledge base."));
     return;
   }
-  SetEditorLines(*Editor, document.Lines);
-  Editor->SendScintilla(QsciScintillaBase::SCI_EMPTYUNDOBUFFER);
-  Editor->setModified(false);
-  file_.Encoding = document.Encoding;
-  file_.LineBreak = document.LineBreak;
-  // Taken when the file was opened for reading: a change made while it was read counts as a
-  // change.
-  stamp_ = document.Stamp;
-  WatchFile();
+  // A file that cannot be read leaves the window without one: it never writes over that file.
+  File->Open(startFile_);
 }
 
 void TForm1::Button1Click() {
@@ -487,289 +361,136 @@ void TForm1::Button1Click() {
     return;
   }
   try {
-    StartRun();
+    if (MayDeleteLinesBelowMarker()) StartRun();
   } catch (...) {
     ShowCurrentFailure(this);
   }
+}
+
+bool TForm1::MayDeleteLinesBelowMarker() {
+  VectorLineList lines(EditorLines(*Editor));
+  const int marker = lines.FindLine(kAnswersMarker);
+  if (marker < 0) return true;
+  // From the marker on, the check finds just the lines that are no answers: no sentence of the
+  // document is read above a marker that stands first.
+  const std::vector<std::string> fromMarker(lines.Lines.begin() + marker, lines.Lines.end());
+  const std::vector<DocumentWarning> doomed = CheckDocument(JoinLinesCrLf(fromMarker));
+  if (doomed.empty()) return true;
+  QString text =
+      QStringLiteral("The run deletes %1 below the answers marker that %2 not answers:\n")
+          .arg(CountOf(doomed.size(), "line", "lines"),
+               QLatin1String(doomed.size() == 1 ? "is" : "are"));
+  constexpr std::size_t kLinesNamed = 10;
+  for (std::size_t i = 0; i < doomed.size() && i < kLinesNamed; ++i) {
+    text += QStringLiteral("Line %1: %2.\n")
+                .arg(doomed[i].Line + marker)
+                .arg(FromUtf8(doomed[i].Message));
+  }
+  if (doomed.size() > kLinesNamed) {
+    text += QStringLiteral("\u2026 and %1.\n")
+                .arg(CountOf(doomed.size() - kLinesNamed, "other", "others"));
+  }
+  text += doomed.size() == 1 ? QStringLiteral("Run anyway? Undo brings it back.")
+                             : QStringLiteral("Run anyway? Undo brings them back.");
+  return AskChoice(text, {QStringLiteral("Run"), QStringLiteral("Cancel")}, this) == 0;
 }
 
 void TForm1::StartRun() {
   Proposal->Close();
-  // The engine is about to change: the last run's check, which reads it, ends first.
-  FinishCheck();
-  JoinWorker();
-  auto run = std::make_shared<RunState>();
-  run->Started = std::chrono::steady_clock::now();
-  // One copy of the buffer, taken while nothing can change it; the run owns it from here.
-  run->Bytes = EditorBytes(*Editor);
-  run->LineEnd = std::string(EditorLineEnd(*Editor));
-
-  TMirvak2* engine = Engine.get();
-  worker_ = std::thread([this, engine, run] {
-    try {
-      AnswerDocument(*engine, std::move(run->Bytes), *run);
-    } catch (...) {
-      run->Failure = std::current_exception();
-    }
-    const bool answered = !run->Failure && !run->Summary.Cancelled;
-    QMetaObject::invokeMethod(
-        this, [this, run] { FinishRun(run); }, Qt::QueuedConnection);
-    if (!answered) return;
-    // The answers are on their way to the editor; the warnings follow them.
-    try {
-      run->Warnings = CheckDocument(run->Text, engine);
-    } catch (...) {
-      run->CheckFailure = std::current_exception();
-    }
-    QMetaObject::invokeMethod(
-        this,
-        [this, run] {
-          if (check_ == run) FinishCheck();
-        },
-        Qt::QueuedConnection);
-  });
-
-  // From here until FinishRun (which the thread's end reaches through the event loop, so never
-  // before this) the document stays exactly as it is: keys are refused, not queued.
-  run_ = run;
+  Runs->Start();
+  focusBeforeRun_ = QApplication::focusWidget();
   // The run changes the engine's state, which the explanations are worked out from and view.
   DropExplanations(QStringLiteral("A run is going\u2026"));
-  Editor->setReadOnly(true);
-  Editor->SendScintilla(QsciScintillaBase::SCI_SETCURSOR,
-                        static_cast<unsigned long>(QsciScintillaBase::SC_CURSORWAIT));
   Button1->setText(QStringLiteral("Stop"));
   status_->setText(QStringLiteral("Reading the document\u2026"));
-  progressTimer_->start();
-}
-
-void TForm1::AnswerDocument(TMirvak2& engine, std::string bytes, RunState& run) {
-  TextLineList lines = TextLineList::FromFileText(std::move(bytes));
-  const int linesBefore = lines.Count();
-  TmRunControl control;
-  control.Cancel = &run.Cancel;
-  // One thread per core, as mirvak answers unless told otherwise.
-  control.Jobs = 0;
-  RunState* state = &run;
-  control.Progress = [state](std::size_t index, std::size_t total) {
-    state->Total.store(total, std::memory_order_relaxed);
-    state->Index.store(index, std::memory_order_relaxed);
-  };
-  std::vector<TmAnswer> answers;
-  const TmAnswerSink keep = [&answers](std::span<const TmAnswer> chunk) {
-    answers.insert(answers.end(), chunk.begin(), chunk.end());
-  };
-  // The streamed run leaves the lines as the user's lines and the marker line; the answer lines
-  // are made once below, already in the editor's line ends, for the region that changes alone.
-  run.Summary = RunCommand(engine, lines, keep, &control);
-  if (run.Summary.Cancelled) return;
-  // The run deleted the lines from the marker on, if there was one, and put the marker last: so
-  // the marker's line is the same before and after, and it was there before when it stands
-  // among the lines the document had.
-  run.MarkerLine = lines.Count() - 1;
-  run.MarkerFound = run.MarkerLine < linesBefore;
-  // The outcomes view the question texts, which then outlive the lines' text.
-  engine.HoldQuestionTexts();
-  OutcomeReader(engine, lines.Text(), answers).Next(answers.size(), run.Summary.Outcomes);
-
-  std::string& region = run.Answers;
-  const std::string_view lineEnd = run.LineEnd;
-  if (!run.MarkerFound && linesBefore > 0) region += lineEnd;
-  region += kAnswersMarker;
-  region += lineEnd;
-  // Every answer line comes followed by a line end; the text ends without one.
-  WriteAnswerLines(engine, answers, lineEnd, TextEncoding::Utf8, [&region](std::string_view piece) {
-    region += piece;
-    return true;
-  });
-  region.resize(region.size() - lineEnd.size());
-  run.Text = lines.TakeText();
 }
 
 void TForm1::StopRun() {
-  if (!run_) return;
-  run_->Cancel.store(true);
+  if (!IsRunning()) return;
+  Runs->Stop();
   status_->setText(QStringLiteral("Stopping the run\u2026"));
 }
 
-void TForm1::ShowProgress() {
-  if (!run_ || run_->Cancel.load()) return;
-  const std::size_t total = run_->Total.load(std::memory_order_relaxed);
-  if (total == 0) return;
-  const std::size_t question = std::min(run_->Index.load(std::memory_order_relaxed) + 1, total);
-  status_->setText(QStringLiteral("Answering question %1 of %2\u2026").arg(question).arg(total));
+bool TForm1::IsRunning() const { return Runs != nullptr && Runs->IsRunning(); }
+
+bool TForm1::IsChecking() const { return Runs != nullptr && Runs->IsChecking(); }
+
+void TForm1::FinishCheck() {
+  if (Runs != nullptr) Runs->FinishCheck();
 }
 
-void TForm1::FinishRun(std::shared_ptr<RunState> run) {
-  // A run that the window has finished already (on closing) posts its end once more.
-  if (run_ != run) return;
-  run_.reset();
-  progressTimer_->stop();
-  Editor->setReadOnly(false);
-  Editor->SendScintilla(QsciScintillaBase::SCI_SETCURSOR,
-                        static_cast<unsigned long>(QsciScintillaBase::SC_CURSORNORMAL));
-  Button1->setText(QStringLiteral("Run"));
-  try {
-    if (run->Failure) std::rethrow_exception(run->Failure);
-    // A stop asked for just as the run ended still leaves the document as it was.
-    if (run->Summary.Cancelled || run->Cancel.load()) {
-      status_->setText(QStringLiteral("Run stopped."));
-      DropExplanations(
-          QStringLiteral("The run was stopped: run the document again (F9) to see "
-                         "why each question gets its answer."));
-    } else {
-      ApplyRun(*run);
-      ShowCutShortAnswers(*Editor, run->Summary);
-      ShowRunSummary(*run, std::chrono::steady_clock::now() - run->Started);
-      outcomes_ = std::move(run->Summary.Outcomes);
-      explains_ = true;
-      // From here on an edit finishes the check first (see SetUpEditor).
-      check_ = run;
-    }
-  } catch (...) {
+void TForm1::FollowRuns() {
+  Runs = new RunController(*Editor, *Engine, *Marks, this);
+  connect(Runs, &RunController::Progress, status_, &QLabel::setText);
+  Runs->Answered = [this](RunSummary& summary, std::chrono::nanoseconds elapsed) {
+    ShowCutShortAnswers(*Editor, summary);
+    status_->setText(QStringLiteral("Read %1 and %2 in %3 ms.")
+                         .arg(CountOf(summary.Statements, "statement", "statements"),
+                              CountOf(summary.Questions, "question", "questions"),
+                              Milliseconds(elapsed)));
+    outcomes_ = std::move(summary.Outcomes);
+    explains_ = true;
+  };
+  Runs->Stopped = [this] {
+    status_->setText(QStringLiteral("Run stopped."));
+    DropExplanations(
+        QStringLiteral("The run was stopped: run the document again (F9) to see "
+                       "why each question gets its answer."));
+  };
+  Runs->Failed = [this] {
     DropExplanations(QStringLiteral("The run failed, so there is nothing to explain."));
     status_->clear();
     ShowCurrentFailure(this);
-  }
-  // A run without answers has no check: its thread ends now.
-  if (!check_) JoinWorker();
-  Editor->setFocus();
-  emit RunFinished();
-  CheckFileLater();
-}
-
-void TForm1::FinishCheck() {
-  if (!check_) return;
-  const std::shared_ptr<RunState> run = std::move(check_);
-  check_.reset();
-  JoinWorker();
-  try {
-    if (run->CheckFailure) std::rethrow_exception(run->CheckFailure);
-    MarkWarnings(*run);
+  };
+  Runs->Ended = [this] {
+    Button1->setText(QStringLiteral("Run"));
+    // The user may have started the run from the find bar, and goes on typing there.
+    QWidget* focus = focusBeforeRun_.data();
+    focusBeforeRun_.clear();
+    if (focus != nullptr && focus->isVisible() && focus->window() == this) {
+      focus->setFocus();
+    } else {
+      Editor->setFocus();
+    }
+    emit RunFinished();
+    File->CheckFileLater();
+  };
+  Runs->Checked = [this](std::string text) {
+    // The run's new words join the completion list with its warnings.
     OfferVocabulary();
-    explainer_ = std::make_unique<QuestionExplainer>(*Engine, std::move(run->Text));
-  } catch (...) {
+    explainer_ = std::make_unique<QuestionExplainer>(*Engine, std::move(text));
+  };
+  Runs->CheckFailed = [this] {
     DropExplanations(QStringLiteral("The check failed, so there is nothing to explain."));
     ShowCurrentFailure(this);
-  }
-  UpdateWhy();
-  emit RunChecked();
+  };
+  Runs->CheckEnded = [this] {
+    UpdateWhy();
+    emit RunChecked();
+  };
 }
 
-void TForm1::JoinWorker() {
-  if (worker_.joinable()) worker_.join();
+void TForm1::ShowProblemsPanel() {
+  if (Menus != nullptr) {
+    Menus->ProblemsPanelAction->setChecked(true);
+  } else {
+    Problems->show();
+  }
+  Problems->raise();
 }
 
-void TForm1::ApplyRun(RunState& run) {
-  int caretLine = 0;
-  int caretIndex = 0;
-  Editor->getCursorPosition(&caretLine, &caretIndex);
-  const long firstVisible = Editor->SendScintilla(QsciScintillaBase::SCI_GETFIRSTVISIBLELINE);
-  const long xOffset = Editor->SendScintilla(QsciScintillaBase::SCI_GETXOFFSET);
-
-  Editor->markerDeleteAll(kCutShortSymbol);
-  Editor->markerDeleteAll(kCutShortLine);
-  // The editor is as the run read it, and cuts lines as the run's lines were cut, so the marker
-  // stands on the same line.
-  const long length = Editor->SendScintilla(QsciScintillaBase::SCI_GETLENGTH);
-  const long from = run.MarkerFound
-                        ? Editor->SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE,
-                                                static_cast<unsigned long>(run.MarkerLine))
-                        : length;
-  assert(from >= 0 && from <= length);
-  {
-    UndoAction undo(*Editor);
-    ReplaceChangedText(*Editor, run.Answers, from);
-  }
-  run.Answers = std::string();
-
-  // Above the marker the lines are the user's and stay as they were, so the caret goes back to
-  // its line and column; in the answers it keeps its line number, as far as there are lines.
-  const int line = std::min(caretLine, std::max(0, Editor->lines() - 1));
-  const long lineStart = Editor->SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE, line);
-  const long lineEnd = Editor->SendScintilla(QsciScintillaBase::SCI_GETLINEENDPOSITION, line);
-  const long caret = std::min(lineStart + (caretLine == line ? caretIndex : 0), lineEnd);
-  Editor->SendScintilla(QsciScintillaBase::SCI_SETEMPTYSELECTION,
-                        static_cast<unsigned long>(caret));
-  Editor->SendScintilla(QsciScintillaBase::SCI_SETFIRSTVISIBLELINE,
-                        static_cast<unsigned long>(firstVisible));
-  Editor->SendScintilla(QsciScintillaBase::SCI_SETXOFFSET, static_cast<unsigned long>(xOffset));
-
-  MarkCutShort(run);
-}
-
-void TForm1::MarkCutShort(const RunState& run) {
-  cutShortMarks_.clear();
-  QMenu* list = cutShort_->menu();
-  list->clear();
-  const std::vector<QuestionOutcome>& outcomes = run.Summary.Outcomes;
-  for (const QuestionOutcome& outcome : outcomes) {
-    if (!outcome.Answer.CutShort) continue;
-    const int line = outcome.AnswerLine;
-    CutShortMark mark;
-    mark.Handle = Editor->markerAdd(line, kCutShortSymbol);
-    Editor->markerAdd(line, kCutShortLine);
-    mark.Number = outcome.Number;
-    mark.Question = FromUtf8(outcome.Text);
-    mark.Bound = BoundName(outcome.Answer);
-    const int handle = mark.Handle;
-    QAction* entry = list->addAction(QStringLiteral("Question %1 on line %2: \"%3\" (%4 bound)")
-                                         .arg(mark.Number)
-                                         .arg(outcome.Line)
-                                         .arg(mark.Question, mark.Bound));
-    // Takes the user to the answer's line, wherever edits have moved it since.
-    connect(entry, &QAction::triggered, this, [this, handle] {
-      const long at = Editor->SendScintilla(QsciScintillaBase::SCI_MARKERLINEFROMHANDLE, handle);
-      if (at < 0) return;
-      Editor->setCursorPosition(static_cast<int>(at), 0);
-      Editor->ensureLineVisible(static_cast<int>(at));
-      Editor->setFocus();
-    });
-    cutShortMarks_.push_back(std::move(mark));
-  }
-  if (cutShortMarks_.empty()) {
-    cutShort_->hide();
-    return;
-  }
-  const CutShortMark& first = cutShortMarks_.front();
-  QString text = QStringLiteral("Search cut short for question %1: \"%2\"")
-                     .arg(first.Number)
-                     .arg(first.Question);
-  if (cutShortMarks_.size() > 1) {
-    text += QStringLiteral(" and %1").arg(CountOf(cutShortMarks_.size() - 1, "other", "others"));
-  }
-  cutShort_->setText(text);
-  cutShort_->setToolTip(QStringLiteral("Answered maybe without knowing. Click for the list."));
-  cutShort_->show();
+void TForm1::GoToProblem(int step) {
+  // A check still going has warnings that belong in the list.
+  FinishCheck();
+  Marks->GoTo(step);
 }
 
 QString TForm1::EditorTipAt(long position) {
   if (position < 0) return {};
   FinishCheck();
-  QStringList parts;
-  const long value = Editor->SendScintilla(QsciScintillaBase::SCI_INDICATORVALUEAT,
-                                           static_cast<unsigned long>(kWarningIndicator), position);
-  if (value > 0 && static_cast<std::size_t>(value) <= warningList_.size()) {
-    // Warnings about the same stretch share its squiggle.
-    const DocumentWarning& shown = warningList_[static_cast<std::size_t>(value - 1)];
-    for (const DocumentWarning& warning : warningList_) {
-      if (warning.Line == shown.Line && warning.Column == shown.Column &&
-          warning.EndColumn == shown.EndColumn) {
-        parts.append(QStringLiteral("Warning: %1.").arg(FromUtf8(warning.Message)));
-      }
-    }
-  }
   const long line = Editor->SendScintilla(QsciScintillaBase::SCI_LINEFROMPOSITION,
                                           static_cast<unsigned long>(position));
-  for (const CutShortMark& mark : cutShortMarks_) {
-    if (Editor->SendScintilla(QsciScintillaBase::SCI_MARKERLINEFROMHANDLE, mark.Handle) != line) {
-      continue;
-    }
-    parts.append(QStringLiteral("The search for question %1 (\"%2\") was cut short by its %3 "
-                                "bound, so it is answered maybe.")
-                     .arg(mark.Number)
-                     .arg(mark.Question, mark.Bound));
-    break;
-  }
+  QStringList parts = Marks->TipsAt(position, line);
   const int answer = AnswerOnLine(static_cast<int>(line));
   if (answer >= 0) {
     parts.append(
@@ -785,44 +506,6 @@ void TForm1::ShowEditorTip(int position, int x, int y) {
     return;
   }
   QToolTip::showText(Editor->viewport()->mapToGlobal(QPoint(x, y)), tip, Editor->viewport());
-}
-
-void TForm1::MarkWarnings(const RunState& run) {
-  const long length = Editor->SendScintilla(QsciScintillaBase::SCI_GETLENGTH);
-  Editor->SendScintilla(QsciScintillaBase::SCI_SETINDICATORCURRENT,
-                        static_cast<unsigned long>(kWarningIndicator));
-  Editor->SendScintilla(QsciScintillaBase::SCI_INDICATORCLEARRANGE, 0UL, length);
-  warningList_ = run.Warnings;
-  const int lines = Editor->lines();
-  for (std::size_t i = 0; i < warningList_.size(); ++i) {
-    const DocumentWarning& warning = warningList_[i];
-    if (warning.Line < 1 || warning.Line > lines) continue;
-    // Columns count characters, as the editor's relative positions do.
-    const long lineStart = Editor->SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE,
-                                                 static_cast<unsigned long>(warning.Line - 1));
-    const long lineEnd = Editor->SendScintilla(QsciScintillaBase::SCI_GETLINEENDPOSITION,
-                                               static_cast<unsigned long>(warning.Line - 1));
-    const auto at = [&](int column) {
-      if (column <= 1) return lineStart;
-      const long position = Editor->SendScintilla(QsciScintillaBase::SCI_POSITIONRELATIVE,
-                                                  static_cast<unsigned long>(lineStart),
-                                                  static_cast<long>(column - 1));
-      return position <= 0 ? lineEnd : std::min(position, lineEnd);
-    };
-    const long start = at(warning.Column);
-    const long end = at(warning.EndColumn);
-    if (end <= start) continue;
-    Editor->SendScintilla(QsciScintillaBase::SCI_SETINDICATORVALUE,
-                          static_cast<unsigned long>(i + 1));
-    Editor->SendScintilla(QsciScintillaBase::SCI_INDICATORFILLRANGE,
-                          static_cast<unsigned long>(start), end - start);
-  }
-  if (warningList_.empty()) {
-    warnings_->hide();
-    return;
-  }
-  warnings_->setText(CountOf(warningList_.size(), "warning", "warnings"));
-  warnings_->show();
 }
 
 std::vector<WhyRow> TForm1::RowsOf(std::size_t q, std::size_t maxSteps) {
@@ -960,199 +643,17 @@ void TForm1::OfferVocabulary() {
   wordsOffered_ = words.size();
 }
 
-void TForm1::ShowRunSummary(const RunState& run, std::chrono::nanoseconds elapsed) {
-  status_->setText(QStringLiteral("Read %1 and %2 in %3 ms.")
-                       .arg(CountOf(run.Summary.Statements, "statement", "statements"),
-                            CountOf(run.Summary.Questions, "question", "questions"),
-                            Milliseconds(elapsed)));
-}
+bool TForm1::Save() { return File != nullptr && File->Save(); }
 
-bool TForm1::Save() {
-  if (!Editor->isModified()) return true;
-  if (fileName_.empty()) return SaveAs();
-  // A copy: answering "Reload" below changes the window's stamp.
-  const FileStamp read = stamp_;
-  const bool saved = WriteTo(fileName_, &read);
-  CheckFileLater();
-  return saved;
-}
-
-bool TForm1::SaveAs() {
-  const QString suggested = fileName_.empty()
-                                ? QDir::current().absoluteFilePath(QStringLiteral("untitled.txt"))
-                                : PathText(fileName_);
-  const QString chosen = AskFileName(suggested, this);
-  if (chosen.isEmpty()) return false;
-  // The dialog has asked before a file of that name is replaced.
-  return WriteTo(FullPath(PathBytes(chosen)), nullptr);
-}
-
-bool TForm1::OfferSaveAs(const QString& message) {
-  const int choice =
-      AskChoice(message, {QStringLiteral("Save As\u2026"), QStringLiteral("Cancel")}, this);
-  return choice == 0 && SaveAs();
-}
-
-bool TForm1::WriteTo(const std::string& fileName, const FileStamp* readStamp) {
-  Document document;
-  document.Lines = EditorLines(*Editor);
-  document.Encoding = file_.Encoding;
-  document.LineBreak = file_.LineBreak;
-  std::string bytes;
-  std::string error;
-  // The lines hold the file's final line break as an empty last line, so none is added.
-  if (!EncodeDocument(document, false, bytes, error)) {
-    const std::optional<QString> where = document.Encoding == TextEncoding::Windows1252
-                                             ? FirstCharacterNotIn1252(document.Lines)
-                                             : std::nullopt;
-    if (!where) {
-      ShowFailure(error, this);
-      return false;
-    }
-    const int choice = AskChoice(*where + QStringLiteral(" Save the file as UTF-8 instead?"),
-                                 {QStringLiteral("Save as UTF-8"), QStringLiteral("Cancel")}, this);
-    if (choice != 0) return false;
-    document.Encoding = TextEncoding::Utf8;
-    if (!EncodeDocument(document, false, bytes, error)) {
-      ShowFailure(error, this);
-      return false;
-    }
-  }
-  FileStamp written;
-  WriteResult result = WriteFileChecked(fileName, bytes, readStamp, error, &written);
-  if (result == WriteResult::ChangedSinceRead) {
-    // Another program has changed the file since the window read or wrote it. While the
-    // question is open, the watcher's news of the same change waits.
-    checkingFile_ = true;
-    const int choice = AskChoice(
-        QStringLiteral("\"%1\" was changed by another program since it was read. Overwrite "
-                       "those changes with your version, or reload the file?")
-            .arg(PathText(fileName)),
-        {QStringLiteral("Overwrite"), QStringLiteral("Reload"), QStringLiteral("Cancel")}, this);
-    checkingFile_ = false;
-    if (choice == 1) {
-      // During a run the document is the run's; the file is taken in once the run has ended.
-      if (IsRunning()) {
-        fileCheckPending_ = true;
-      } else if (ReloadFile()) {
-        ShowReloaded();
-      }
-    }
-    if (choice != 0) return false;
-    result = WriteFileChecked(fileName, bytes, nullptr, error, &written);
-  }
-  if (result != WriteResult::Written) return OfferSaveAs(WriteFailureText(fileName, error));
-  file_.Encoding = document.Encoding;
-  if (fileName != fileName_) {
-    SetFile(fileName);
-  } else {
-    WatchFile();
-  }
-  stamp_ = written;
-  Editor->setModified(false);
-  status_->setText(QStringLiteral("Saved \"%1\".").arg(PathText(fileName_)));
-  return true;
-}
-
-void TForm1::CheckFileLater() {
-  if (!fileCheckPending_) return;
-  fileCheckPending_ = false;
-  QTimer::singleShot(0, this, [this] { CheckFile(); });
-}
-
-void TForm1::ShowReloaded() {
-  status_->setText(
-      QStringLiteral("Reloaded \"%1\": another program changed it. Undo brings back the text "
-                     "before.")
-          .arg(QFileInfo(PathText(fileName_)).fileName()));
-}
-
-void TForm1::CheckFile() {
-  if (fileName_.empty()) return;
-  if (IsRunning() || checkingFile_) {
-    // The document is the run's until it ends, or a question about the file is open; the file
-    // is looked at after.
-    fileCheckPending_ = true;
-    return;
-  }
-  WatchFile();
-  const FileStamp now = CurrentStamp();
-  if (now == stamp_) {
-    emit FileChecked();
-    return;
-  }
-  checkingFile_ = true;
-  const QString name = QFileInfo(PathText(fileName_)).fileName();
-  if (!now.Exists) {
-    status_->setText(QStringLiteral("\"%1\" was removed or renamed by another program.").arg(name));
-  } else if (!Editor->isModified()) {
-    if (ReloadFile()) ShowReloaded();
-  } else {
-    const int choice = AskChoice(
-        QStringLiteral("\"%1\" was changed by another program, and your version has unsaved "
-                       "changes. Reload the file, or keep your version?")
-            .arg(name),
-        {QStringLiteral("Reload"), QStringLiteral("Keep my version")}, this);
-    if (choice == 0) {
-      if (ReloadFile()) ShowReloaded();
-    } else {
-      // The user has seen the change and chosen their own text; saving it is their call now.
-      stamp_ = now;
-      status_->setText(QStringLiteral("Kept your version of \"%1\".").arg(name));
-    }
-  }
-  checkingFile_ = false;
-  emit FileChecked();
-  CheckFileLater();
-}
-
-bool TForm1::ReloadFile() {
-  Document document;
-  std::string error;
-  if (!LoadDocument(fileName_, document, error)) {
-    ShowFailure(error, this);
-    return false;
-  }
-  int caretLine = 0;
-  int caretIndex = 0;
-  Editor->getCursorPosition(&caretLine, &caretIndex);
-  const long firstVisible = Editor->SendScintilla(QsciScintillaBase::SCI_GETFIRSTVISIBLELINE);
-  std::string text;
-  const std::string_view lineEnd = EditorLineEnd(*Editor);
-  for (std::size_t i = 0; i < document.Lines.size(); ++i) {
-    if (i > 0) text += lineEnd;
-    text += document.Lines[i];
-  }
-  {
-    // One step, so an undo brings back the text as it was before the reload.
-    UndoAction undo(*Editor);
-    ReplaceChangedText(*Editor, text);
-  }
-  const int line = std::min(caretLine, std::max(0, Editor->lines() - 1));
-  Editor->SendScintilla(QsciScintillaBase::SCI_SETEMPTYSELECTION,
-                        static_cast<unsigned long>(
-                            Editor->SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE, line)));
-  Editor->SendScintilla(QsciScintillaBase::SCI_SETFIRSTVISIBLELINE,
-                        static_cast<unsigned long>(firstVisible));
-  Editor->setModified(false);
-  file_.Encoding = document.Encoding;
-  file_.LineBreak = document.LineBreak;
-  stamp_ = document.Stamp;
-  return true;
-}
+bool TForm1::SaveAs() { return Menus != nullptr && Menus->SaveAs(); }
 
 void TForm1::closeEvent(QCloseEvent* event) {
-  if (IsRunning()) {
-    // Closing stops the run first; the document is then as it was before the run.
-    run_->Cancel.store(true);
-    JoinWorker();
-    FinishRun(run_);
-  }
-  bool close = Editor == nullptr || !Editor->isModified();
+  // Closing stops the run first; the document is then as it was before the run.
+  if (Runs != nullptr) Runs->StopAndFinish();
+  bool close = Editor == nullptr || !IsModified();
   if (!close) {
     try {
-      switch (
-          AskToSave(fileName_.empty() ? QStringLiteral("Untitled") : PathText(fileName_), this)) {
+      switch (AskToSave(DocumentName(), this)) {
         case SaveChoice::Save:
           close = Save();
           break;
@@ -1205,6 +706,27 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
     }
   } else if (Editor != nullptr && watched == Editor->viewport()) {
     switch (event->type()) {
+      case QEvent::Resize: {
+        // A panel that takes room from the editor (the Why panel, the problems) leaves the caret's
+        // line in view when it was: the user goes on typing where they were.
+        const auto& resize = static_cast<const QResizeEvent&>(*event);
+        if (resize.size().height() >= resize.oldSize().height()) break;
+        const long lineHeight = Editor->SendScintilla(QsciScintillaBase::SCI_TEXTHEIGHT, 0UL);
+        if (lineHeight <= 0) break;
+        const long first = Editor->SendScintilla(QsciScintillaBase::SCI_GETFIRSTVISIBLELINE);
+        const long shown = resize.oldSize().height() / lineHeight;
+        const long caret = Editor->SendScintilla(
+            QsciScintillaBase::SCI_VISIBLEFROMDOCLINE,
+            static_cast<unsigned long>(Editor->SendScintilla(
+                QsciScintillaBase::SCI_LINEFROMPOSITION,
+                static_cast<unsigned long>(
+                    Editor->SendScintilla(QsciScintillaBase::SCI_GETCURRENTPOS)))));
+        if (caret < first || caret >= first + shown) break;
+        // The editor learns its new height once this event has reached it.
+        QTimer::singleShot(0, Editor,
+                           [this] { Editor->SendScintilla(QsciScintillaBase::SCI_SCROLLCARET); });
+        break;
+      }
       case QEvent::ToolTip:
         // The editor's tips come from the mouse resting over its text (ShowEditorTip).
         return true;

@@ -4,40 +4,36 @@
 // highlighter and completion list, and last loads the document file, so a file that cannot
 // be opened leaves everything else in place (and the window without a file).
 //
-// The run command (Button1Click) is the only road into the engine. A run works on a copy of the
-// editor's bytes on a thread of its own, so the window stays responsive; meanwhile the editor is
-// read-only, the button reads "Stop", and Stop, Escape or closing the window cancel the run,
-// leaving the document exactly as it was. A finished run replaces only the part of the editor's
-// text from the answers marker on that changed, in one undoable step, and leaves the caret and
-// the view where the user had them; the lines above the marker are never read back or rewritten.
-//
-// Once the answers are in the editor, the run's thread checks the document for sentences that
-// mislead, and the window shows the warnings and can explain the answers when that check ends
-// (FinishCheck): the answers are drawn without waiting for it. Invariant: the engine changes only
-// on the run's thread, from StartRun until it posts FinishRun; after that both threads only read
-// it, until FinishCheck has joined the thread. Whatever needs the check's results before it has
-// ended (an edit, a tooltip, the Why panel, the completion list, the next run) finishes it first,
-// so the warnings always land on the text the run read. The run's new words join the completion
-// list at that point too.
+// The run command (Button1Click) is the only road into the engine; RunController runs it on a
+// thread of its own, so the window stays responsive. Meanwhile the button reads "Stop", and Stop,
+// Escape or closing the window cancel the run, leaving the document exactly as it was. When the
+// run's check of the document ends, the window can explain the answers, and the run's new words
+// join the completion list. Whatever needs the check's results before it has ended (an edit, a
+// tooltip, the Why panel, the completion list, the next run) finishes it first (FinishCheck), so
+// the warnings always land on the text the run read.
 //
 // The Why panel explains the question or answer under the caret from the engine's state after the
 // last run (the same search as the run's, for that question alone), as long as the text is the
 // run's; hovering over an answer shows its explanation, and Ctrl+click or a double click on an
 // answer takes the caret to its question. Warnings are squiggles under their sentences, counted in
-// the status bar, their messages shown on hover.
+// the status bar, their messages shown on hover. The Problems panel lists the warnings and the
+// answers whose search was cut short, by line; F8 and Shift+F8 go from one to the next. Each
+// problem is marked on its line and goes with it: an edit that takes away or changes an answer's
+// line (an undo of the run), or removes a warning's squiggle, drops the problem; a stopped run
+// drops the cut-short notes of the run before it.
 //
-// The window saves the document to the file it came from, in that file's encoding and line
-// breaks; it watches that file, never writes over changes made to it elsewhere without asking,
-// and asks before it closes with unsaved changes.
+// The document's file (which one, its encoding and line breaks, saved or not, the watch on disk,
+// load, save and Save As) is DocumentFile's; the window shows its name and state, and asks
+// before it closes with unsaved changes.
 #pragma once
 
 #include <QMainWindow>
+#include <QPointer>
 #include <chrono>
 #include <cstddef>
 #include <map>
 #include <memory>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -49,7 +45,6 @@
 #include "engine/Mirvak2.h"
 
 class QAction;
-class QFileSystemWatcher;
 class QFrame;
 class QLabel;
 class QPushButton;
@@ -60,14 +55,19 @@ class QsciScintilla;
 namespace mirvak {
 
 class CompletionList;
+class DocumentFile;
 class MenuBar;
+class ProblemsPanel;
+class RunController;
+class RunMarks;
 
 class TForm1 : public QMainWindow {
   Q_OBJECT
 
  public:
   // Builds the window for the document file `fileName` (relative names are resolved against the
-  // working directory) and runs FormCreate. Sets Form1 to the new form.
+  // working directory; an empty name is an untitled document) and runs FormCreate. Sets Form1 to
+  // the new form.
   explicit TForm1(std::string fileName, QWidget* parent = nullptr);
   ~TForm1() override;
 
@@ -77,18 +77,24 @@ class TForm1 : public QMainWindow {
   void Button1Click();
   // Asks the run that is going to stop; the window learns that it has through RunFinished.
   void StopRun();
-  bool IsRunning() const { return run_ != nullptr; }
+  bool IsRunning() const;
   // The last run's answers are shown, its check for warnings is still going (RunChecked ends it).
-  bool IsChecking() const { return check_ != nullptr; }
+  bool IsChecking() const;
 
   // Writes the document to its file (asks for one when the window has none); on failure says
   // why and keeps the unsaved state. Writes nothing when there are no unsaved changes.
   bool Save();
-  // Asks for a file name, then writes the document there; the window then belongs to that file.
+  // The document has changes that its file does not hold: edits since it was read or written, or
+  // a file that another program has removed.
+  bool IsModified() const;
+  // Asks for a file name, an encoding and a line break (the one Save As dialog), then writes the
+  // document there; the window then belongs to that file.
   bool SaveAs();
 
   // The document's file, resolved against the working directory; empty when the window has none.
-  const std::string& FileName() const { return fileName_; }
+  std::string FileName() const;
+  // The document as the user knows it: its file's full path, or "Untitled".
+  QString DocumentName() const;
   // The status bar's text.
   QString StatusText() const;
   // The status bar's note of the questions whose search was cut short; empty when there are none.
@@ -105,8 +111,22 @@ class TForm1 : public QMainWindow {
   QAction* Action1 = nullptr;
   // The menus, the find bar and the other editor actions.
   MenuBar* Menus = nullptr;
+  // The document's file: which one, its encoding and line break, saved or not, watched on disk.
+  DocumentFile* File = nullptr;
   // The Why panel, docked below the editor.
   WhyPanel* Why = nullptr;
+  // The Problems panel: the last run's warnings and cut-short answers.
+  ProblemsPanel* Problems = nullptr;
+  // The marks of the last run on the text, and its problems.
+  RunMarks* Marks = nullptr;
+  // The run command: its thread, stopping, and the answers put in the editor.
+  RunController* Runs = nullptr;
+
+  // Puts the caret on the next problem after its line (`step` 1) or the one before (`step` -1),
+  // around the end of the document, and shows it in the Problems panel.
+  void GoToProblem(int step);
+  // Shows the Problems panel.
+  void ShowProblemsPanel();
 
  signals:
   // A run has ended: answered, stopped or failed. The editor is writable again.
@@ -122,28 +142,20 @@ class TForm1 : public QMainWindow {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  struct RunState;
-
   void LayOut();
   void PlaceWindow();
   void SetUpEditor();
   void LoadDocumentFile();
   void StartRun();
-  // The run's thread: runs `bytes` (the editor's buffer) through `engine` into `run`'s answers
-  // region and outcomes, or a cancelled summary.
-  static void AnswerDocument(TMirvak2& engine, std::string bytes, RunState& run);
-  void FinishRun(std::shared_ptr<RunState> run);
+  // A run deletes the lines below the answers marker that are not answers: asks first, in the
+  // words of the document check, whether to go on. True when there are none or the user goes on.
+  bool MayDeleteLinesBelowMarker();
+  // Connects the run command's steps to what the window shows of them.
+  void FollowRuns();
   // Ends the check of the last run, if it is going: waits for the run's thread, then shows the
   // warnings and sets up the explanations.
   void FinishCheck();
-  void JoinWorker();
-  void ApplyRun(RunState& run);
-  void ShowProgress();
   void OfferVocabulary();
-  void ShowRunSummary(const RunState& run, std::chrono::nanoseconds elapsed);
-  void MarkCutShort(const RunState& run);
-  void ShowCutShortList();
-  void MarkWarnings(const RunState& run);
   void ShowEditorTip(int position, int x, int y);
 
   // The explanation of the last run's question `q` as rows, of its chain at most `maxSteps` steps.
@@ -162,20 +174,8 @@ class TForm1 : public QMainWindow {
   // Ctrl+click or a double click at `viewportPoint`: on an answer, goes to its question.
   bool FollowAnswerAt(const QPoint& viewportPoint);
 
-  void SetFile(const std::string& fileName);
+  void UpdateModified();
   void UpdateTitle();
-  FileStamp CurrentStamp() const;
-  void WatchFile();
-  void CheckFile();
-  // Looks at the file again once control is back in the event loop, if a change came in while
-  // the window could not look at it.
-  void CheckFileLater();
-  void ShowReloaded();
-  bool ReloadFile();
-  // Writes the editor's text to `fileName`. With `readStamp`, the file is replaced only while it
-  // still has that stamp; otherwise the user chooses to overwrite, reload or cancel.
-  bool WriteTo(const std::string& fileName, const FileStamp* readStamp);
-  bool OfferSaveAs(const QString& message);
 
   int Scaled(int pixels) const;
 
@@ -183,16 +183,8 @@ class TForm1 : public QMainWindow {
   QsciScintilla* Editor = nullptr;
   CompletionList* Proposal = nullptr;
 
-  // The document's file, a full path; empty when the window has none.
-  std::string fileName_;
-  // The file's encoding and line break, kept for saving; its lines live in the editor.
-  Document file_;
-  // The file as it was when the window last read or wrote it (its identity, size and
-  // modification time); a save replaces the file only while it still has this stamp.
-  FileStamp stamp_;
-  QFileSystemWatcher* watcher_ = nullptr;
-  bool fileCheckPending_ = false;
-  bool checkingFile_ = false;
+  // The file named when the window was made, a full path; empty for an untitled start.
+  std::string startFile_;
 
   // Entries of the engine's Words that are already in the completion list.
   std::size_t wordsOffered_ = 0;
@@ -200,24 +192,10 @@ class TForm1 : public QMainWindow {
   QWidget* client_ = nullptr;
   QLabel* status_ = nullptr;
   QToolButton* cutShort_ = nullptr;
-  QLabel* warnings_ = nullptr;
+  QToolButton* warnings_ = nullptr;
 
-  // The run that is going, shared with its thread; null between runs.
-  std::shared_ptr<RunState> run_;
-  // The answered run whose check is going on its thread; null when there is none.
-  std::shared_ptr<RunState> check_;
-  // The thread of the last run, joinable until the window has waited for it.
-  std::thread worker_;
-  QTimer* progressTimer_ = nullptr;
-
-  // The answers cut short by the last run: the editor's marker handle and what its tooltip says.
-  struct CutShortMark {
-    int Handle = -1;
-    int Number = 0;
-    QString Question;
-    QString Bound;
-  };
-  std::vector<CutShortMark> cutShortMarks_;
+  // Where the keyboard was when the run started; it goes back there when the run ends.
+  QPointer<QWidget> focusBeforeRun_;
 
   // The last run's answers, while they explain the text. A question's explanation is worked out
   // from the engine's state when it is first shown, so a run pays nothing for it. The
@@ -233,8 +211,6 @@ class TForm1 : public QMainWindow {
   int whyLine_ = -1;
   // What the Why panel says when it has nothing of the run to explain.
   QString whyNote_;
-  // The last run's warnings, by the value of their indicator less one.
-  std::vector<DocumentWarning> warningList_;
 
   friend class TestMainWindow;
   friend class TestEditor;

@@ -25,12 +25,15 @@
 #include <QVBoxLayout>
 
 #include "app/CompletionList.h"
+#include "app/DocumentFile.h"
 #include "app/EditorLineList.h"
 #include "app/FindBar.h"
 #include "app/GoToLine.h"
 #include "app/Highlighting.h"
 #include "app/Main.h"
 #include "app/MessageBox.h"
+#include "app/ProblemsPanel.h"
+#include "app/RunMarks.h"
 #include "app/WhyPanel.h"
 #include "document/Document.h"
 
@@ -83,9 +86,14 @@ std::optional<SaveAsChoice> AskSaveAs(const SaveAsChoice& offered, QWidget* pare
   lineBreak->setCurrentIndex(offered.LineBreak == "\r\n" ? 1 : 0);
   if (auto* grid = qobject_cast<QGridLayout*>(dialog.layout())) {
     const int row = grid->rowCount();
-    grid->addWidget(new QLabel(QStringLiteral("&Encoding:"), &dialog), row, 0);
+    // Each label's key leads to its box.
+    auto* encodingLabel = new QLabel(QStringLiteral("&Encoding:"), &dialog);
+    encodingLabel->setBuddy(encoding);
+    auto* lineBreakLabel = new QLabel(QStringLiteral("&Line breaks:"), &dialog);
+    lineBreakLabel->setBuddy(lineBreak);
+    grid->addWidget(encodingLabel, row, 0);
     grid->addWidget(encoding, row, 1);
-    grid->addWidget(new QLabel(QStringLiteral("&Line breaks:"), &dialog), row + 1, 0);
+    grid->addWidget(lineBreakLabel, row + 1, 0);
     grid->addWidget(lineBreak, row + 1, 1);
   }
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
@@ -249,6 +257,12 @@ void MenuBar::BuildRunMenu() {
   StopAction = AddAction(menu, QStringLiteral("&Stop"), {QKeySequence(Qt::Key_Escape)});
   StopAction->setEnabled(false);
   connect(StopAction, &QAction::triggered, &form_, &TForm1::StopRun);
+  menu->addSeparator();
+  NextProblemAction = AddAction(menu, QStringLiteral("Next &Problem"), {QKeySequence(Qt::Key_F8)});
+  PreviousProblemAction =
+      AddAction(menu, QStringLiteral("Previous Pro&blem"), {QKeySequence(Qt::SHIFT | Qt::Key_F8)});
+  connect(NextProblemAction, &QAction::triggered, this, [this] { form_.GoToProblem(1); });
+  connect(PreviousProblemAction, &QAction::triggered, this, [this] { form_.GoToProblem(-1); });
   // Stop can be chosen while a run is going: the run starts on F9 or the button, and says when
   // it has finished.
   const auto followRun = [this] {
@@ -279,8 +293,10 @@ void MenuBar::BuildViewMenu() {
       AddAction(menu, QStringLiteral("&Reset Zoom"), {QKeySequence(Qt::CTRL | Qt::Key_0)});
   menu->addSeparator();
   WhyPanelAction =
-      AddAction(menu, QStringLiteral("W&hy Panel"), {QKeySequence(Qt::CTRL | Qt::Key_I)});
+      AddAction(menu, QStringLiteral("Wh&y Panel"), {QKeySequence(Qt::CTRL | Qt::Key_I)});
   WhyPanelAction->setCheckable(true);
+  ProblemsPanelAction = AddAction(menu, QStringLiteral("Pro&blems Panel"), {});
+  ProblemsPanelAction->setCheckable(true);
   QMenu* highlighting = menu->addMenu(QStringLiteral("&Highlighting"));
   highlighting->setToolTipsVisible(true);
   auto* group = new QActionGroup(this);
@@ -308,11 +324,23 @@ void MenuBar::BuildViewMenu() {
 
   connect(WhyPanelAction, &QAction::toggled, this, [this](bool show) {
     form_.Why->setVisible(show);
+    if (show) form_.Why->raise();
     // A panel's list would take every spare line of the window; the editor keeps them.
     if (show) form_.resizeDocks({form_.Why}, {form_.Why->sizeHint().height()}, Qt::Vertical);
+    if (show) ShareDockWidth();
     QSettings().setValue(kWhyPanelKey, show);
   });
   connect(form_.Why, &WhyPanel::Closed, this, [this] { WhyPanelAction->setChecked(false); });
+  connect(ProblemsPanelAction, &QAction::toggled, this, [this](bool show) {
+    form_.Problems->setVisible(show);
+    if (show) {
+      form_.Problems->raise();
+      form_.resizeDocks({form_.Problems}, {form_.Problems->sizeHint().height()}, Qt::Vertical);
+      ShareDockWidth();
+    }
+  });
+  connect(form_.Problems, &ProblemsPanel::Closed, this,
+          [this] { ProblemsPanelAction->setChecked(false); });
 
   LineNumbersAction->setChecked(settings.value(kLineNumbersKey, true).toBool());
   WhyPanelAction->setChecked(settings.value(kWhyPanelKey, false).toBool());
@@ -333,13 +361,22 @@ void MenuBar::BuildHelpMenu() {
   connect(AboutAction, &QAction::triggered, this, &MenuBar::ShowAbout);
 }
 
+void MenuBar::ShareDockWidth() {
+  // Side by side below the editor, the Why panel and the Problems panel each get half the width;
+  // otherwise the list of the one shown first would leave the other a sliver.
+  if (!form_.Why->isVisible() || !form_.Problems->isVisible()) return;
+  const int half = form_.width() / 2;
+  form_.resizeDocks({form_.Why, form_.Problems}, {half, half}, Qt::Horizontal);
+}
+
 QString MenuBar::CurrentPath() const {
-  return form_.fileName_.empty() ? QString() : PathText(FullPath(form_.fileName_));
+  const std::string fileName = form_.FileName();
+  return fileName.empty() ? QString() : PathText(fileName);
 }
 
 bool MenuBar::MayDropChanges() {
-  if (!form_.Editor->isModified()) return true;
-  switch (AskToSave(CurrentPath(), &form_)) {
+  if (!form_.IsModified()) return true;
+  switch (AskToSave(form_.DocumentName(), &form_)) {
     case SaveChoice::Save:
       return SaveDocument();
     case SaveChoice::Discard:
@@ -351,23 +388,9 @@ bool MenuBar::MayDropChanges() {
 }
 
 bool MenuBar::LoadInto(const QString& path) {
-  const std::string fileName = FullPath(PathBytes(path));
-  Document document;
-  std::string error;
-  if (!LoadDocument(fileName, document, error)) {
-    ShowFailure(error, &form_);
-    return false;
-  }
   form_.Proposal->Close();
-  SetEditorLines(*form_.Editor, document.Lines);
-  form_.Editor->setModified(false);
-  form_.file_.Encoding = document.Encoding;
-  form_.file_.LineBreak = document.LineBreak;
-  form_.SetFile(fileName);
-  // Taken when the file was opened for reading: a change made while it was read counts as a
-  // change.
-  form_.stamp_ = document.Stamp;
-  ShowCutShortAnswers(*form_.Editor, RunSummary{});
+  if (!form_.File->Open(FullPath(PathBytes(path)))) return false;
+  form_.Marks->Drop(false);
   return true;
 }
 
@@ -376,8 +399,6 @@ bool MenuBar::OpenFile(const QString& path) { return MayDropChanges() && OpenChe
 bool MenuBar::OpenChecked(const QString& path) {
   // During a run the document is the run's.
   if (form_.IsRunning() || !LoadInto(path)) return false;
-  // A new document has nothing to undo.
-  form_.Editor->SendScintilla(QsciScintillaBase::SCI_EMPTYUNDOBUFFER);
   RememberRecent(CurrentPath());
   form_.status_->setText(QStringLiteral("Opened \"%1\".").arg(CurrentPath()));
   return true;
@@ -386,20 +407,15 @@ bool MenuBar::OpenChecked(const QString& path) {
 void MenuBar::New() {
   if (form_.IsRunning() || !MayDropChanges()) return;
   form_.Proposal->Close();
-  form_.Editor->clear();
-  form_.Editor->SendScintilla(QsciScintillaBase::SCI_EMPTYUNDOBUFFER);
-  form_.Editor->setModified(false);
-  form_.file_ = Document{};
-  form_.SetFile({});
-  form_.stamp_ = {};
-  ShowCutShortAnswers(*form_.Editor, RunSummary{});
+  form_.Marks->Drop(false);
+  form_.File->New();
   form_.status_->clear();
 }
 
 void MenuBar::Open() {
   if (!MayDropChanges()) return;
   const QString folder =
-      form_.fileName_.empty() ? QDir::currentPath() : QFileInfo(CurrentPath()).absolutePath();
+      CurrentPath().isEmpty() ? QDir::currentPath() : QFileInfo(CurrentPath()).absolutePath();
   const QString path =
       ChooseFileToOpenHook
           ? ChooseFileToOpenHook()
@@ -411,25 +427,19 @@ bool MenuBar::SaveDocument() { return form_.Save(); }
 
 bool MenuBar::SaveAs() {
   SaveAsChoice offered;
-  offered.Path = form_.fileName_.empty()
+  offered.Path = CurrentPath().isEmpty()
                      ? QDir::current().absoluteFilePath(QStringLiteral("untitled.txt"))
                      : CurrentPath();
-  offered.Encoding = form_.file_.Encoding;
-  offered.LineBreak = form_.file_.LineBreak == "\r\n" ? "\r\n" : "\n";
+  offered.Encoding = form_.File->Encoding();
+  offered.LineBreak = form_.File->LineBreak() == "\r\n" ? "\r\n" : "\n";
   const std::optional<SaveAsChoice> choice =
       ChooseSaveAsHook ? ChooseSaveAsHook(offered) : AskSaveAs(offered, &form_);
   return choice && !choice->Path.isEmpty() && SaveDocumentAs(*choice);
 }
 
 bool MenuBar::SaveDocumentAs(const SaveAsChoice& choice) {
-  // The window writes in its file's encoding and line break; a failed write keeps the old ones.
-  const Document previous = form_.file_;
-  form_.file_.Encoding = choice.Encoding;
-  form_.file_.LineBreak = choice.LineBreak;
   // The dialog has asked before a file of that name is replaced.
-  if (!form_.WriteTo(FullPath(PathBytes(choice.Path)), nullptr)) {
-    form_.file_.Encoding = previous.Encoding;
-    form_.file_.LineBreak = previous.LineBreak;
+  if (!form_.File->SaveAs(FullPath(PathBytes(choice.Path)), choice.Encoding, choice.LineBreak)) {
     return false;
   }
   RememberRecent(CurrentPath());
@@ -437,9 +447,9 @@ bool MenuBar::SaveDocumentAs(const SaveAsChoice& choice) {
 }
 
 void MenuBar::Reload() {
-  if (form_.fileName_.empty() || form_.IsRunning() || !MayDropChanges()) return;
+  if (CurrentPath().isEmpty() || form_.IsRunning() || !MayDropChanges()) return;
   // One undoable step, so the text before the reload can be had back.
-  if (form_.ReloadFile()) {
+  if (form_.File->Reload()) {
     form_.status_->setText(QStringLiteral("Reloaded \"%1\".").arg(CurrentPath()));
   }
 }

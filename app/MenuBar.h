@@ -49,6 +49,9 @@ class MenuBar : public QObject {
   // Opens the document in `path`, after asking about unsaved changes; false when it does not.
   bool OpenFile(const QString& path);
   bool SaveDocumentAs(const SaveAsChoice& choice);
+  // Asks where, in which encoding and with which line break, then saves there; the file joins
+  // the recent files.
+  bool SaveAs();
   // The recent files, newest first.
   QStringList RecentFiles() const;
 
@@ -68,12 +71,15 @@ class MenuBar : public QObject {
   QAction* GoToLineAction = nullptr;
   QAction* CompleteWordAction = nullptr;
   QAction* StopAction = nullptr;
+  QAction* NextProblemAction = nullptr;
+  QAction* PreviousProblemAction = nullptr;
   QAction* LineNumbersAction = nullptr;
   QAction* WordWrapAction = nullptr;
   QAction* ZoomInAction = nullptr;
   QAction* ZoomOutAction = nullptr;
   QAction* ZoomResetAction = nullptr;
   QAction* WhyPanelAction = nullptr;
+  QAction* ProblemsPanelAction = nullptr;
   QAction* MirvakHighlightingAction = nullptr;
   QAction* PascalHighlightingAction = nullptr;
   QAction* LanguageGuideAction = nullptr;
@@ -99,10 +105,10 @@ class MenuBar : public QObject {
   void New();
   void Open();
   bool SaveDocument();
-  bool SaveAs();
   void Reload();
   void RememberRecent(const QString& path);
   void FillRecentMenu();
+  void ShareDockWidth();
   void ShowLineNumbers(bool show);
   void UpdateLineNumberWidth();
   void SetHighlighting(bool pascal);

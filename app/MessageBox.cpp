@@ -1,7 +1,6 @@
 #include "app/MessageBox.h"
 
 #include <QApplication>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QPushButton>
@@ -17,7 +16,6 @@ namespace mirvak {
 std::function<void(const QString& title, const QString& text)> ShowFailureHook;
 std::function<SaveChoice(const QString& fileName)> AskToSaveHook;
 std::function<int(const QString& text, const QStringList& answers)> AskChoiceHook;
-std::function<QString(const QString& suggested)> AskFileNameHook;
 
 void ShowFailure(std::string_view message, QWidget* parent) {
   const std::string text = FailureText(std::string(message));
@@ -66,11 +64,6 @@ int AskChoice(const QString& text, const QStringList& answers, QWidget* parent) 
     if (box.clickedButton() == buttons[i]) return static_cast<int>(i);
   }
   return -1;
-}
-
-QString AskFileName(const QString& suggested, QWidget* parent) {
-  if (AskFileNameHook) return AskFileNameHook(suggested);
-  return QFileDialog::getSaveFileName(parent, QApplication::applicationDisplayName(), suggested);
 }
 
 void ShowCurrentFailure(QWidget* parent) {

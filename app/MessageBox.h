@@ -1,10 +1,9 @@
 // The program's modal message boxes.
 //
 // Every failure the user sees goes through ShowFailure, the question on closing with unsaved
-// changes through AskToSave, every other question through AskChoice, and the choice of a file
-// name through AskFileName. Each box can be replaced by a hook, so a test can read what would be
-// shown and give the answer a user would (a test cannot press OK). Every box carries the
-// application's name as its title.
+// changes through AskToSave, and every other question through AskChoice. Each box can be replaced
+// by a hook, so a test can read what would be shown and give the answer a user would (a test
+// cannot press OK). Every box carries the application's name as its title.
 #pragma once
 
 #include <QString>
@@ -30,17 +29,12 @@ SaveChoice AskToSave(const QString& fileName, QWidget* parent = nullptr);
 // when the box was closed without one.
 int AskChoice(const QString& text, const QStringList& answers, QWidget* parent = nullptr);
 
-// Asks for the name of a file to save to, starting at `suggested`; empty when the user cancels.
-QString AskFileName(const QString& suggested, QWidget* parent = nullptr);
-
 // When set, called in place of the failure box with its title and its text.
 extern std::function<void(const QString& title, const QString& text)> ShowFailureHook;
 // When set, called in place of the save question; its answer is taken as the user's.
 extern std::function<SaveChoice(const QString& fileName)> AskToSaveHook;
 // When set, called in place of AskChoice's box; its answer is taken as the user's.
 extern std::function<int(const QString& text, const QStringList& answers)> AskChoiceHook;
-// When set, called in place of the file dialog; its answer is taken as the user's.
-extern std::function<QString(const QString& suggested)> AskFileNameHook;
 
 // Shows the failure that is being handled; call it only inside a catch block. A failure of
 // memory reads "Out of memory"; any other standard failure shows its own message.

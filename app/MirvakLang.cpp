@@ -1,7 +1,8 @@
 // The program entry: the command line, the application object, the main form, the message loop.
 //
 // mirvak-gui [-h | --help | -v | --version] [--] [FILE]
-// The document file is the one optional argument, else "codes.txt" in the working directory.
+// The document file is the one optional argument; without it the window starts with an empty,
+// untitled document.
 // --help and --version need no display. Where no display can be opened the program says why on
 // one line and ends with kNoDisplayExitCode, so that a script can fall back to `mirvak`; Qt would
 // otherwise abort.
@@ -42,7 +43,7 @@ class TApplication : public QApplication {
 void DescribeCommandLine(QCommandLineParser& parser) {
   parser.setApplicationDescription(
       "Mirvak answers the questions of a plain English document from its statements.\n"
-      "Opens FILE (codes.txt in the working directory when none is given) in the editor;\n"
+      "Opens FILE in the editor (an empty, untitled document when none is given);\n"
       "F9 runs it.");
   parser.addHelpOption();
   parser.addVersionOption();
@@ -114,9 +115,8 @@ int main(int argc, char* argv[]) {
     const bool help = parser.isSet("help") || parser.isSet("help-all");
     if (help || parser.isSet("version")) {
       const QCoreApplication application(argc, argv);
-      const QString text = help
-                               ? parser.helpText()
-                               : QString("mirvak-gui %1\n").arg(MIRVAK_VERSION);
+      const QString text =
+          help ? parser.helpText() : QString("mirvak-gui %1\n").arg(MIRVAK_VERSION);
       return WriteOut(text) ? EXIT_SUCCESS : EXIT_FAILURE;
     }
   }
@@ -136,10 +136,7 @@ int main(int argc, char* argv[]) {
                  error.toLocal8Bit().constData());
     return kUsageExitCode;
   }
-  std::string fileName = FileArgument(argc, argv);
-  if (fileName.empty()) fileName = "codes.txt";
-
-  auto* form = new TForm1(fileName);
+  auto* form = new TForm1(FileArgument(argc, argv));
   form->show();
   const int result = QApplication::exec();
   delete form;

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QTest>
 
+#include "app/DocumentFile.h"
 #include "app/MenuBar.h"
 
 namespace mirvak {
@@ -30,13 +31,12 @@ void WindowFixture::StartTest() {
 void WindowFixture::EndTest() {
   if (form_) {
     // Nothing may ask about unsaved changes on the way out of a test.
-    form_->Editor->setModified(false);
+    if (form_->File != nullptr) form_->File->MarkSaved();
     form_.reset();
   }
   ShowFailureHook = nullptr;
   AskToSaveHook = nullptr;
   AskChoiceHook = nullptr;
-  AskFileNameHook = nullptr;
   ChooseFileToOpenHook = nullptr;
   ChooseSaveAsHook = nullptr;
   QDir::setCurrent(previousDir_);

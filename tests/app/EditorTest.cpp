@@ -200,7 +200,7 @@ void TestEditor::HighlighterColoursEachVerdictOfARun() {
   const QByteArrayList lines = Lines();
   QCOMPARE(lines.mid(5),
            (QByteArrayList{kMarker, "", "are cats animals? - yes", " are animals cats? - sometimes",
-                           "", "are cats fish? - maybe", " w? - maybe"}));
+                           "", "are cats fish? - maybe", " w? - maybe", ""}));
   QCOMPARE(Styles(5), QByteArray(24, 'M'));
   QVERIFY(Styles(7).endsWith("AAYYY"));
   QVERIFY(Styles(8).endsWith("AASSSSSSSSS"));
@@ -311,7 +311,7 @@ void TestEditor::CompletionReopenedAfterAFullStopTakesNothingUntouched() {
        false},
       {"after moving the selection Enter takes the word",
        events("", {Qt::Key_Down, Qt::Key_Return}),
-       {"owls are birds.owls"},
+       {"owls are birds.are"},
        false},
       {"a letter narrows the reopened list", events("o", {}), {"owls are birds.o"}, true},
   };
@@ -469,9 +469,11 @@ void TestEditor::NewDocumentSavesThroughSaveAs() {
 
   QTest::keyClicks(&Editor(), "cats are mammals.");
   int asked = 0;
-  AskFileNameHook = [&](const QString&) {
+  ChooseSaveAsHook = [&](const SaveAsChoice& offered) -> std::optional<SaveAsChoice> {
     ++asked;
-    return PathOf(QStringLiteral("new.txt"));
+    SaveAsChoice choice = offered;
+    choice.Path = PathOf(QStringLiteral("new.txt"));
+    return choice;
   };
   QTest::keyClick(&Editor(), Qt::Key_S, Qt::ControlModifier);
   QCOMPARE(asked, 1);

@@ -24,9 +24,11 @@
 #include <optional>
 
 #include "app/CompletionList.h"
+#include "app/DocumentFile.h"
 #include "app/Main.h"
 #include "app/MenuBar.h"
 #include "app/MessageBox.h"
+#include "app/ProblemsPanel.h"
 #include "app/WhyPanel.h"
 #include "tests/app/AppTestSupport.h"
 
@@ -167,9 +169,13 @@ void TestMainWindow::init() {
     if (choices_.isEmpty()) return static_cast<int>(answers.size()) - 1;
     return static_cast<int>(answers.indexOf(choices_.takeFirst()));
   };
-  AskFileNameHook = [this](const QString& suggested) {
-    fileNamesAsked_.append(suggested);
-    return fileNameAnswer_;
+  // Save As asks for a file name; its encoding and line break are left as offered.
+  ChooseSaveAsHook = [this](const SaveAsChoice& offered) -> std::optional<SaveAsChoice> {
+    fileNamesAsked_.append(offered.Path);
+    if (fileNameAnswer_.isEmpty()) return std::nullopt;
+    SaveAsChoice choice = offered;
+    choice.Path = fileNameAnswer_;
+    return choice;
   };
   QSettings().clear();
 }
@@ -187,7 +193,7 @@ void TestMainWindow::StartNewLine() const {
 
 // A test that changes the file itself and wants the window to meet the change only on saving.
 void TestMainWindow::StopWatchingTheFile() const {
-  QFileSystemWatcher& watcher = *form_->watcher_;
+  QFileSystemWatcher& watcher = *form_->File->watcher_;
   const QStringList watched = watcher.files() + watcher.directories();
   if (!watched.isEmpty()) watcher.removePaths(watched);
 }
@@ -237,7 +243,8 @@ void TestMainWindow::StartUpWithoutTheFileShowsTheBoxThenAnEmptyWindow() {
   QVERIFY(form_->isVisible());
   QCOMPARE(Lines(), QByteArrayList{""});
   Run();
-  QCOMPARE(Lines(), QByteArrayList{kMarker});
+  // Above the marker an empty line stays for what the user types next.
+  QCOMPARE(Lines(), (QByteArrayList{"", kMarker, ""}));
   QCOMPARE(failures_.size(), 1);
   // The window has no file now, so a save asks for a name first.
   QVERIFY(form_->FileName().empty());
@@ -314,8 +321,8 @@ void TestMainWindow::F9WithTheEditorFocusedRunsOnce() {
   Open();
   QVERIFY(Editor().hasFocus());
   Run();
-  QCOMPARE(Lines(),
-           (QByteArrayList{"tom is a cat.", "is tom a cat?", kMarker, "", "is tom a cat? - yes"}));
+  QCOMPARE(Lines(), (QByteArrayList{"tom is a cat.", "is tom a cat?", kMarker, "",
+                                    "is tom a cat? - yes", ""}));
   // Every run reads one "?" into the vocabulary: "?", tom, is, a, cat after exactly one run.
   QCOMPARE(form_->Engine->Words.Count(), 5);
   QVERIFY(form_->isWindowModified());
@@ -327,7 +334,7 @@ void TestMainWindow::RunButtonRuns() {
   QTest::mouseClick(form_->Button1, Qt::LeftButton);
   WaitForRunEnd();
   QCOMPARE(Lines(),
-           (QByteArrayList{"tom is a cat. is tom a cat?", kMarker, " is tom a cat? - yes"}));
+           (QByteArrayList{"tom is a cat. is tom a cat?", kMarker, " is tom a cat? - yes", ""}));
   QCOMPARE(form_->Engine->Words.Count(), 5);
 }
 
@@ -336,18 +343,19 @@ void TestMainWindow::SecondRunReplacesTheAnswers() {
   Open();
   Run();
   QCOMPARE(Lines(), (QByteArrayList{"tom is a cat.", "is tom a dog?", kMarker, "",
-                                    "is tom a dog? - maybe"}));
+                                    "is tom a dog? - maybe", ""}));
   // A statement typed above the answers and one typed below them: the one below is removed.
   QTest::keyClick(&Editor(), Qt::Key_Home, Qt::ControlModifier);
   QTest::keyClicks(&Editor(), "cat is a dog. ");
   StartNewLine();
   QTest::keyClicks(&Editor(), "is tom a bird?");
+  choices_ = QStringList{QStringLiteral("Run")};
   Run();
   QCOMPARE(Lines(), (QByteArrayList{"cat is a dog. tom is a cat.", "is tom a dog?", kMarker, "",
-                                    "is tom a dog? - yes"}));
+                                    "is tom a dog? - yes", ""}));
   Run();
   QCOMPARE(Lines(), (QByteArrayList{"cat is a dog. tom is a cat.", "is tom a dog?", kMarker, "",
-                                    "is tom a dog? - yes"}));
+                                    "is tom a dog? - yes", ""}));
 }
 
 void TestMainWindow::MarkerInCapitalsIsReplaced() {
@@ -357,9 +365,10 @@ void TestMainWindow::MarkerInCapitalsIsReplaced() {
   QTest::keyClicks(&Editor(), "--------ANSWERS---------");
   StartNewLine();
   QTest::keyClicks(&Editor(), "old answer");
+  choices_ = QStringList{QStringLiteral("Run")};
   Run();
-  QCOMPARE(Lines(),
-           (QByteArrayList{"tom is a cat.", "is tom a cat?", kMarker, "", "is tom a cat? - yes"}));
+  QCOMPARE(Lines(), (QByteArrayList{"tom is a cat.", "is tom a cat?", kMarker, "",
+                                    "is tom a cat? - yes", ""}));
 }
 
 void TestMainWindow::StatusBarCountsAndNamesCutShortQuestions() {
@@ -386,8 +395,10 @@ void TestMainWindow::UndoAfterRunRestoresTheDocument() {
   Open();
   QTest::keyClicks(&Editor(), "x");
   const QByteArray beforeRun = Bytes();
+  // The run asks before it deletes the line below the marker.
+  choices_ = QStringList{QStringLiteral("Run")};
   Run();
-  QCOMPARE(Lines(), (QByteArrayList{"xtom is a cat.", kMarker}));
+  QCOMPARE(Lines(), (QByteArrayList{"xtom is a cat.", kMarker, ""}));
 
   QTest::keyClick(&Editor(), Qt::Key_Z, Qt::ControlModifier);
   QCOMPARE(Bytes(), beforeRun);
@@ -413,8 +424,8 @@ void TestMainWindow::TabNeverInsertsATabAndTheButtonTakesNoFocus() {
   QTest::keyClick(&Editor(), Qt::Key_Space);
   QTest::qWait(50);
   QVERIFY(!form_->IsRunning());
-  QCOMPARE(Lines(),
-           (QByteArrayList{" tom is a cat.", "is tom a cat?", kMarker, "", "is tom a cat? - yes"}));
+  QCOMPARE(Lines(), (QByteArrayList{" tom is a cat.", "is tom a cat?", kMarker, "",
+                                    "is tom a cat? - yes", ""}));
 }
 
 void TestMainWindow::WindowProcessesEventsDuringARun() {
@@ -452,7 +463,7 @@ void TestMainWindow::StopRestoresTheDocumentExactly() {
   QFETCH(bool, escape);
   // Old answers that the run would replace, and an unsaved edit.
   WriteFile(QStringLiteral("codes.txt"),
-            RunawayDocument() + "\r\n--------answers---------\r\n\r\nold answer");
+            RunawayDocument() + "\r\n--------answers---------\r\n\r\nare x z0? - yes");
   Open();
   // An edit that leaves the statements as they were.
   QTest::keyClicks(&Editor(), " ");
@@ -516,11 +527,11 @@ void TestMainWindow::CaretAndViewSurviveARun_data() {
   QTest::addColumn<int>("expectedLine");
   QTest::addColumn<int>("expectedColumn");
   // The document: 200 statement lines, 3 questions, then (after a first run) the marker at line
-  // 203 and the answers at 204 to 209.
+  // 203, the answers at 204 to 209 and the empty line after the last line break.
   QTest::newRow("above the marker") << 40 << 5 << 30 << 40 << 5;
   QTest::newRow("on the first line") << 0 << 3 << 0 << 0 << 3;
   QTest::newRow("in the answers") << 207 << 4 << 150 << 207 << 4;
-  QTest::newRow("past the end of the new answers, clamped") << 209 << 30 << 150 << 206 << 0;
+  QTest::newRow("past the end of the new answers, clamped") << 209 << 30 << 150 << 207 << 0;
 }
 
 void TestMainWindow::CaretAndViewSurviveARun() {
@@ -535,7 +546,7 @@ void TestMainWindow::CaretAndViewSurviveARun() {
   WriteFile(QStringLiteral("codes.txt"), text);
   Open();
   Run();
-  QCOMPARE(Lines().size(), 210);
+  QCOMPARE(Lines().size(), 211);
   if (caretLine == 209) {
     // Fewer answers next time: the last question goes.
     Editor().setCursorPosition(202, 0);
@@ -572,7 +583,7 @@ void TestMainWindow::RunReplacesOnlyTheChangedPart() {
   QTest::keyClicks(&Editor(), "tom is a dog. ");
   const QByteArray edited = Bytes();
   Run();
-  QCOMPARE(Lines().last(), QByteArray("is tom a dog? - yes"));
+  QCOMPARE(Lines().mid(Lines().size() - 2), (QByteArrayList{"is tom a dog? - yes", ""}));
   QTest::keyClick(&Editor(), Qt::Key_Z, Qt::ControlModifier);
   QCOMPARE(Bytes(), edited);
 }
@@ -604,14 +615,17 @@ void TestMainWindow::CutShortAnswersAreMarked() {
   Open();
   Run();
   QCOMPARE(Lines(), (QByteArrayList{"w are x w.", "cats are animals.", "w?", "are cats animals?",
-                                    kMarker, "", "w? - maybe", "", "are cats animals? - yes"}));
+                                    kMarker, "", "w? - maybe", "", "are cats animals? - yes", ""}));
   const unsigned cutShortMarkers = (1u << 1) | (1u << 2);
   QCOMPARE(static_cast<unsigned>(Editor().markersAtLine(6)) & cutShortMarkers, cutShortMarkers);
   QCOMPARE(static_cast<unsigned>(Editor().markersAtLine(8)) & cutShortMarkers, 0u);
   QCOMPARE(form_->CutShortText(), QStringLiteral("Search cut short for question 1: \"w?\""));
-  QCOMPARE(form_->cutShort_->menu()->actions().size(), 1);
-  QVERIFY2(form_->cutShort_->menu()->actions()[0]->text().contains(QStringLiteral("bound")),
-           qPrintable(form_->cutShort_->menu()->actions()[0]->text()));
+  // The note opens the Problems panel, which lists the answer after the warning about line 1.
+  QTest::mouseClick(form_->cutShort_, Qt::LeftButton);
+  QVERIFY(form_->Problems->isVisible());
+  QCOMPARE(form_->Problems->RowTexts().size(), 2);
+  QVERIFY2(form_->Problems->RowTexts()[1].contains(QStringLiteral("bound")),
+           qPrintable(form_->Problems->RowTexts()[1]));
   // The tooltip over the answer line names the bound.
   const QString tip = form_->EditorTipAt(PositionOf(6, 0));
   QVERIFY2(tip.startsWith(QStringLiteral(
@@ -619,9 +633,11 @@ void TestMainWindow::CutShortAnswersAreMarked() {
            qPrintable(tip));
   QVERIFY2(tip.contains(QStringLiteral("no statement decides it: the search was cut short")),
            qPrintable(tip));
-  // An entry of the list takes the caret to its answer.
+  // Its row takes the caret to its answer.
   Editor().setCursorPosition(0, 0);
-  form_->cutShort_->menu()->actions()[0]->trigger();
+  QListWidget* rows = form_->Problems->Rows();
+  QTest::mouseClick(rows->viewport(), Qt::LeftButton, Qt::NoModifier,
+                    rows->visualItemRect(rows->item(1)).center());
   int line = -1;
   int column = -1;
   Editor().getCursorPosition(&line, &column);
@@ -720,7 +736,7 @@ void TestMainWindow::FailedOpenLeavesTheWindowWithoutAFile() {
   QVERIFY(QDir(dir_->path()).mkdir(QStringLiteral("codes.txt")));
   Open();
   QCOMPARE(failures_.size(), 1);
-  QCOMPARE(form_->windowTitle(), QStringLiteral("Mirvak[*]"));
+  QCOMPARE(form_->windowTitle(), QStringLiteral("Untitled[*] \u2014 Mirvak"));
   QTest::keyClicks(&Editor(), "tom is a cat.");
   fileNameAnswer_ = dir_->filePath(QStringLiteral("notes.txt"));
   QTest::keyClick(&Editor(), Qt::Key_S, Qt::ControlModifier);
@@ -770,7 +786,7 @@ void TestMainWindow::CompletionOffersEachWordOnceInFirstReadOrder() {
   StartNewLine();
   QTest::keyClick(&Editor(), Qt::Key_Space, Qt::ControlModifier);
   QVERIFY(Proposal().IsOpen());
-  QCOMPARE(Proposal().ShownItems(), (QStringList{"?", "tom", "is", "a", "cat"}));
+  QCOMPARE(Proposal().ShownItems(), (QStringList{"tom", "is", "a", "cat"}));
   QTest::keyClick(&Editor(), Qt::Key_Escape);
 
   // A new word is offered after the words read before it (the reader lowers A to Z).
@@ -779,7 +795,7 @@ void TestMainWindow::CompletionOffersEachWordOnceInFirstReadOrder() {
   Run();
   StartNewLine();
   QTest::keyClick(&Editor(), Qt::Key_Space, Qt::ControlModifier);
-  QCOMPARE(Proposal().ShownItems(), (QStringList{"?", "tom", "is", "a", "cat", "dog"}));
+  QCOMPARE(Proposal().ShownItems(), (QStringList{"tom", "is", "a", "cat", "dog"}));
 }
 
 void TestMainWindow::CompletionKeys_data() {
@@ -809,7 +825,7 @@ void TestMainWindow::CompletionKeys_data() {
       << "c" << typed("x") << QByteArray("cx") << QStringList{};
   QTest::newRow("backspace widens")
       << "ca" << keys({Qt::Key_Backspace, Qt::Key_Backspace}) << QByteArray("")
-      << QStringList{"?", "tom", "is", "a", "cat", "cattle"};
+      << QStringList{"tom", "is", "a", "cat", "cattle"};
   QTest::newRow("Escape closes and changes nothing")
       << "c" << keys({Qt::Key_Escape}) << QByteArray("c") << QStringList{};
   QTest::newRow("Enter accepts") << "t" << keys({Qt::Key_Return}) << QByteArray("tom")
@@ -825,8 +841,7 @@ void TestMainWindow::CompletionKeys_data() {
   QTest::newRow("a bracket accepts and is typed")
       << "ca" << typed("(") << QByteArray("cat(") << QStringList{};
   QTest::newRow("a full stop accepts, is typed and opens the list again")
-      << "t" << typed(".") << QByteArray("tom.")
-      << QStringList{"?", "tom", "is", "a", "cat", "cattle"};
+      << "t" << typed(".") << QByteArray("tom.") << QStringList{"tom", "is", "a", "cat", "cattle"};
   QTest::newRow("the current word ends at an end-of-token character")
       << "cat(i" << keys({Qt::Key_Return}) << QByteArray("cat(is") << QStringList{};
   QTest::newRow("nothing opens when no item fits")
@@ -861,7 +876,7 @@ void TestMainWindow::CompletionDoubleClickAccepts() {
   QTest::keyClick(&Editor(), Qt::Key_Space, Qt::ControlModifier);
   QVERIFY(Proposal().IsOpen());
   QListView* popup = Proposal().Popup();
-  const QRect row = popup->visualRect(popup->model()->index(1, 0));
+  const QRect row = popup->visualRect(popup->model()->index(0, 0));
   // A real double click: the first click, then the press that the system reports as double.
   QTest::mouseClick(popup->viewport(), Qt::LeftButton, {}, row.center());
   QTest::mouseDClick(popup->viewport(), Qt::LeftButton, {}, row.center());
@@ -892,16 +907,16 @@ void TestMainWindow::SaveKeepsEncodingAndLineBreaks_data() {
       << QByteArray("tom is a cat.\r\nis tom a cat?\r\n")
       << QByteArray(
              "tom is a cat.\r\nis tom a cat?\r\n\r\n--------answers---------\r\n\r\n"
-             "is tom a cat? - yes");
+             "is tom a cat? - yes\r\n");
   QTest::newRow("LF stays LF")
       << QByteArray("tom is a cat.\nis tom a cat?")
       << QByteArray(
-             "tom is a cat.\nis tom a cat?\n--------answers---------\n\nis tom a cat? - yes");
+             "tom is a cat.\nis tom a cat?\n--------answers---------\n\nis tom a cat? - yes\n");
   QTest::newRow("Windows-1252 stays Windows-1252")
       << QByteArray("caf\xE9 is nice.\r\nis caf\xE9 nice?")
       << QByteArray(
              "caf\xE9 is nice.\r\nis caf\xE9 nice?\r\n--------answers---------\r\n\r\n"
-             "is caf\xE9 nice? - yes");
+             "is caf\xE9 nice? - yes\r\n");
   // The mark is no part of the first word, and it is written back in front of the text.
   QTest::newRow("UTF-8 with its byte-order mark")
       << QByteArray(
@@ -910,7 +925,7 @@ void TestMainWindow::SaveKeepsEncodingAndLineBreaks_data() {
       << QByteArray(
              "\xEF\xBB\xBF"
              "caf\xC3\xA9 is nice.\r\nis caf\xC3\xA9 nice?\r\n"
-             "--------answers---------\r\n\r\nis caf\xC3\xA9 nice? - yes");
+             "--------answers---------\r\n\r\nis caf\xC3\xA9 nice? - yes\r\n");
 }
 
 void TestMainWindow::SaveKeepsEncodingAndLineBreaks() {
@@ -1117,9 +1132,10 @@ void TestMainWindow::WhyPanelFollowsTheCaret() {
   QTest::keyClick(&Editor(), Qt::Key_I, Qt::ControlModifier);
   QVERIFY(Why().isVisible());
   Run();
-  QCOMPARE(Lines(), (QByteArrayList{"cats are mammals.", "mammals are animals.",
-                                    "are cats animals?", "  are cats birds?", kMarker, "",
-                                    "are cats animals? - yes", "", "  are cats birds? - maybe"}));
+  QCOMPARE(Lines(),
+           (QByteArrayList{"cats are mammals.", "mammals are animals.", "are cats animals?",
+                           "  are cats birds?", kMarker, "", "are cats animals? - yes", "",
+                           "  are cats birds? - maybe", ""}));
   QTest::keyClick(&Editor(), Qt::Key_Home, Qt::ControlModifier);
   for (int i = 0; i < line; ++i) QTest::keyClick(&Editor(), Qt::Key_Down);
   QTest::keyClick(&Editor(), Qt::Key_End);
@@ -1386,16 +1402,20 @@ void TestMainWindow::WarningsAreSquigglesOnTheirSentences() {
 void TestMainWindow::RunsWarningsAndWordsAreThereWhateverComesFirst_data() {
   QTest::addColumn<int>("action");
   QTest::addColumn<QStringList>("squiggled");
-  QTest::newRow("typing in front of it") << 0 << QStringList{QStringLiteral("is a.")};
-  QTest::newRow("undoing the run") << 1 << QStringList{QStringLiteral("is a.")};
-  QTest::newRow("hovering over it") << 2 << QStringList{QStringLiteral("is a.")};
-  QTest::newRow("deleting its line's text") << 3 << QStringList();
-  QTest::newRow("completing a word") << 4 << QStringList{QStringLiteral("is a.")};
+  // A warning whose squiggle goes with its text is no longer counted.
+  QTest::addColumn<QString>("count");
+  const QString one = QStringLiteral("1 warning");
+  QTest::newRow("typing in front of it") << 0 << QStringList{QStringLiteral("is a.")} << one;
+  QTest::newRow("undoing the run") << 1 << QStringList{QStringLiteral("is a.")} << one;
+  QTest::newRow("hovering over it") << 2 << QStringList{QStringLiteral("is a.")} << one;
+  QTest::newRow("deleting its line's text") << 3 << QStringList() << QString();
+  QTest::newRow("completing a word") << 4 << QStringList{QStringLiteral("is a.")} << one;
 }
 
 void TestMainWindow::RunsWarningsAndWordsAreThereWhateverComesFirst() {
   QFETCH(int, action);
   QFETCH(QStringList, squiggled);
+  QFETCH(QString, count);
   WriteFile(QStringLiteral("codes.txt"), "cats are animals. is a.\r\nare cats animals?");
   Open();
   // The window tells of the run's end with the answers written and before the check can have
@@ -1433,7 +1453,7 @@ void TestMainWindow::RunsWarningsAndWordsAreThereWhateverComesFirst() {
   disconnect(connection);
   QVERIFY(checking);
   QCOMPARE(Squiggled(), squiggled);
-  QCOMPARE(form_->WarningsText(), QStringLiteral("1 warning"));
+  QTRY_COMPARE(form_->WarningsText(), count);
   if (action == 2) {
     QVERIFY2(tip.startsWith(QStringLiteral("Warning: this sentence has no content words")),
              qPrintable(tip));

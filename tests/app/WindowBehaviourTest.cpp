@@ -1,0 +1,478 @@
+// The window as a desktop editor's user expects it to behave: the document's file, where the
+// keyboard goes, what a run may delete, the marks a run leaves and the problems list. Real files in
+// a temporary working directory, real keys, the program's boxes answered through their hooks.
+#include <Qsci/qsciscintilla.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <memory>
+#include <optional>
+
+#include "app/CompletionList.h"
+#include "app/FindBar.h"
+#include "app/Main.h"
+#include "app/MenuBar.h"
+#include "app/MessageBox.h"
+#include "app/ProblemsPanel.h"
+#include "tests/app/AppTestSupport.h"
+
+namespace mirvak {
+
+namespace {
+
+const QByteArray kMarker = "--------answers---------";
+
+// The letter after the "&" of a label, lowered; none for a label without one.
+std::optional<QChar> Mnemonic(const QString& text) {
+  for (qsizetype i = 0; i + 1 < text.size(); ++i) {
+    if (text[i] != QLatin1Char('&')) continue;
+    if (text[i + 1] == QLatin1Char('&')) {
+      ++i;
+      continue;
+    }
+    return text[i + 1].toLower();
+  }
+  return std::nullopt;
+}
+
+// The labels among `labels` that share their mnemonic with an earlier one, as "a / b".
+QStringList Clashes(const QStringList& labels) {
+  QStringList clashes;
+  QMap<QChar, QString> taken;
+  for (const QString& label : labels) {
+    const std::optional<QChar> key = Mnemonic(label);
+    if (!key) continue;
+    if (taken.contains(*key)) clashes.append(taken[*key] + QStringLiteral(" / ") + label);
+    taken.insert(*key, label);
+  }
+  return clashes;
+}
+
+}  // namespace
+
+class TestWindowBehaviour : public QObject, public WindowFixture {
+  Q_OBJECT
+
+ private slots:
+  void initTestCase();
+  void init();
+  void cleanup();
+
+  void FileRemovedOnDiskKeepsTheTextAsUnsavedWork();
+  void RunGivesTheKeyboardBackWhereItWas();
+  void RunAsksBeforeItDeletesLinesBelowTheMarker();
+  void SavedRunIsTheSameAsTheCommandLines_data();
+  void SavedRunIsTheSameAsTheCommandLines();
+  void TypingAfterARunOnAnEmptyDocumentLeavesTheMarker();
+  void CaretStaysInViewWhenTheWhyPanelShows();
+  void UntitledDocumentIsNamedAndSavedAsAnyOther();
+  void StartWithoutAFileIsAnUntitledDocumentWithAHint();
+  void CompletionOffersWordsOnly();
+  void AccessKeysAreUniqueAndLead();
+  void CutShortMarksGoWithTheirAnswers();
+  void ProblemsPanelListsWarningsAndCutShortAnswers();
+
+ private:
+  // Questions asked through AskChoice, and the answers to give in turn (by their text); when
+  // they are used up, the box is closed with Escape.
+  struct Asked {
+    QString Text;
+    QStringList Answers;
+  };
+  QList<Asked> asked_;
+  QStringList choices_;
+  // The caret's line, and whether it is among the lines the editor shows.
+  int CaretLine() const;
+  bool CaretLineInView() const;
+  // The lines that carry a cut-short answer's marks (markers 1 and 2).
+  QList<int> CutShortLines() const;
+  std::unique_ptr<QTemporaryDir> settingsDir_;
+};
+
+void TestWindowBehaviour::initTestCase() {
+  SetApplicationNames();
+  QStandardPaths::setTestModeEnabled(true);
+  settingsDir_ = std::make_unique<QTemporaryDir>();
+  QVERIFY(settingsDir_->isValid());
+  QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settingsDir_->path());
+}
+
+void TestWindowBehaviour::init() {
+  StartTest();
+  asked_.clear();
+  choices_.clear();
+  AskChoiceHook = [this](const QString& text, const QStringList& answers) {
+    asked_.append({text, answers});
+    if (choices_.isEmpty()) return static_cast<int>(answers.size()) - 1;
+    return static_cast<int>(answers.indexOf(choices_.takeFirst()));
+  };
+  QSettings().clear();
+}
+
+void TestWindowBehaviour::cleanup() { EndTest(); }
+
+void TestWindowBehaviour::FileRemovedOnDiskKeepsTheTextAsUnsavedWork() {
+  const QByteArray text = "tom is a cat.\r\nis tom a cat?\r\n";
+  WriteFile(QStringLiteral("notes.txt"), text);
+  Open(QStringLiteral("notes.txt"));
+  QSignalSpy checked(form_.get(), &TForm1::FileChecked);
+  QVERIFY(QFile::remove(PathOf(QStringLiteral("notes.txt"))));
+  QTRY_VERIFY_WITH_TIMEOUT(!checked.isEmpty(), kRunTimeout);
+  QVERIFY(form_->isWindowModified());
+  QVERIFY2(form_->StatusText().contains(QStringLiteral("removed or renamed")),
+           qPrintable(form_->StatusText()));
+
+  // Closing asks, as for any unsaved work.
+  saveAnswer_ = SaveChoice::Cancel;
+  QVERIFY(!form_->close());
+  QCOMPARE(saveQuestions_, 1);
+
+  // Ctrl+S writes the text back where it was, without asking about another program's change.
+  QTest::keyClick(&Editor(), Qt::Key_S, Qt::ControlModifier);
+  QVERIFY(asked_.isEmpty());
+  QCOMPARE(ReadFile(QStringLiteral("notes.txt")), text);
+  QVERIFY(!form_->isWindowModified());
+  QVERIFY(form_->close());
+  QCOMPARE(saveQuestions_, 1);
+}
+
+int TestWindowBehaviour::CaretLine() const {
+  int line = -1;
+  int column = -1;
+  Editor().getCursorPosition(&line, &column);
+  return line;
+}
+
+bool TestWindowBehaviour::CaretLineInView() const {
+  const long first = Editor().SendScintilla(QsciScintillaBase::SCI_GETFIRSTVISIBLELINE);
+  const long shown = Editor().SendScintilla(QsciScintillaBase::SCI_LINESONSCREEN);
+  return CaretLine() >= first && CaretLine() < first + shown;
+}
+
+QList<int> TestWindowBehaviour::CutShortLines() const {
+  QList<int> lines;
+  for (long line = Editor().SendScintilla(QsciScintillaBase::SCI_MARKERNEXT, 0UL, 6L); line >= 0;
+       line = Editor().SendScintilla(QsciScintillaBase::SCI_MARKERNEXT,
+                                     static_cast<unsigned long>(line + 1), 6L)) {
+    lines.append(static_cast<int>(line));
+  }
+  return lines;
+}
+
+void TestWindowBehaviour::RunGivesTheKeyboardBackWhereItWas() {
+  WriteFile(QStringLiteral("codes.txt"), "tom is a cat.\r\nis tom a cat?");
+  Open();
+  QTest::keyClick(&Editor(), Qt::Key_H, Qt::ControlModifier);
+  QLineEdit* replacement = form_->Menus->Find()->ReplacementText();
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  QTRY_COMPARE(QApplication::focusWidget(), replacement);
+  QTest::keyClick(replacement, Qt::Key_F9);
+  WaitForRunEnd();
+  QCOMPARE(QApplication::focusWidget(), replacement);
+  QTest::keyClicks(QApplication::focusWidget(), "dog");
+  QCOMPARE(replacement->text(), QStringLiteral("dog"));
+  QCOMPARE(Lines().first(), QByteArray("tom is a cat."));
+}
+
+void TestWindowBehaviour::RunAsksBeforeItDeletesLinesBelowTheMarker() {
+  const QByteArray text =
+      "tom is a cat.\r\nis tom a cat?\r\n--------answers---------\r\n\r\nis tom a cat? - yes\r\n"
+      "tom is a dog.\r\n\r\nis tom a dog?";
+  WriteFile(QStringLiteral("codes.txt"), text);
+  Open();
+  const QByteArray before = Bytes();
+
+  // Cancel, the box's Escape: no run, nothing deleted.
+  StartRun();
+  QVERIFY(!form_->IsRunning());
+  QCOMPARE(asked_.size(), 1);
+  // The lines the run would delete, each as the document check words it.
+  QCOMPARE(
+      asked_[0].Text,
+      QStringLiteral("The run deletes 2 lines below the answers marker that are not answers:\n"
+                     "Line 6: this line below the answers marker is not an answer, so the next run "
+                     "deletes it.\n"
+                     "Line 8: this line below the answers marker is not an answer, so the next run "
+                     "deletes it.\n"
+                     "Run anyway? Undo brings them back."));
+  QCOMPARE(asked_[0].Answers, (QStringList{"Run", "Cancel"}));
+  QCOMPARE(Bytes(), before);
+
+  // Run: the lines go, one undo brings them back.
+  choices_ = QStringList{QStringLiteral("Run")};
+  Run();
+  QCOMPARE(asked_.size(), 2);
+  QVERIFY(!Bytes().contains("tom is a dog."));
+  QTest::keyClick(&Editor(), Qt::Key_Z, Qt::ControlModifier);
+  QCOMPARE(Bytes(), before);
+
+  // Below the marker only answers: nothing to ask.
+  WriteFile(
+      QStringLiteral("codes.txt"),
+      "tom is a cat.\r\nis tom a cat?\r\n--------answers---------\r\n\r\nis tom a cat? - yes");
+  Open();
+  Run();
+  QCOMPARE(asked_.size(), 2);
+}
+
+void TestWindowBehaviour::SavedRunIsTheSameAsTheCommandLines_data() {
+  QTest::addColumn<QByteArray>("file");
+  QTest::newRow("CR LF, no final break") << QByteArray("tom is a cat.\r\nis tom a cat?");
+  QTest::newRow("LF, final break") << QByteArray("tom is a cat.\nis tom a cat?\n");
+  QTest::newRow("old answers") << QByteArray(
+      "tom is a cat.\r\nis tom a cat?\r\n--------answers---------\r\n\r\nis tom a cat? - maybe");
+  QTest::newRow("Windows-1252, no questions") << QByteArray("caf\xE9 is nice.");
+}
+
+void TestWindowBehaviour::SavedRunIsTheSameAsTheCommandLines() {
+  QFETCH(QByteArray, file);
+  WriteFile(QStringLiteral("codes.txt"), file);
+  WriteFile(QStringLiteral("line.txt"), file);
+  QProcess mirvak;
+  mirvak.setWorkingDirectory(dir_->path());
+  mirvak.start(QStringLiteral(MIRVAK_BINARY), {QStringLiteral("-i"), QStringLiteral("line.txt")});
+  QVERIFY(mirvak.waitForFinished(kRunTimeout));
+  QCOMPARE(mirvak.exitCode(), 0);
+
+  Open();
+  Run();
+  QTest::keyClick(&Editor(), Qt::Key_S, Qt::ControlModifier);
+  QCOMPARE(ReadFile(QStringLiteral("codes.txt")), ReadFile(QStringLiteral("line.txt")));
+}
+
+void TestWindowBehaviour::TypingAfterARunOnAnEmptyDocumentLeavesTheMarker() {
+  WriteFile(QStringLiteral("codes.txt"), "");
+  Open();
+  Run();
+  QTest::keyClicks(&Editor(), "cats are animals.");
+  QVERIFY2(Lines().contains(kMarker), Bytes().constData());
+  QCOMPARE(Lines().first(), QByteArray("cats are animals."));
+}
+
+void TestWindowBehaviour::CaretStaysInViewWhenTheWhyPanelShows() {
+  QByteArray text;
+  for (int i = 0; i < 300; ++i) text += "cats are animals.\r\n";
+  WriteFile(QStringLiteral("codes.txt"), text);
+  Open();
+  QVERIFY(!form_->Why->isVisible());
+  // The caret on the last line the editor shows.
+  const long shown = Editor().SendScintilla(QsciScintillaBase::SCI_LINESONSCREEN);
+  for (long i = 0; i + 1 < shown; ++i) QTest::keyClick(&Editor(), Qt::Key_Down);
+  QVERIFY(CaretLineInView());
+  QTest::keyClick(&Editor(), Qt::Key_I, Qt::ControlModifier);
+  QVERIFY(form_->Why->isVisible());
+  QTRY_VERIFY(Editor().SendScintilla(QsciScintillaBase::SCI_LINESONSCREEN) < shown);
+  QTRY_VERIFY2(CaretLineInView(), qPrintable(QString::number(CaretLine())));
+}
+
+void TestWindowBehaviour::UntitledDocumentIsNamedAndSavedAsAnyOther() {
+  WriteFile(QStringLiteral("codes.txt"), "tom is a cat.");
+  WriteFile(QStringLiteral("other.txt"), "tom is a dog.");
+  Open();
+  QTest::keyClick(&Editor(), Qt::Key_N, Qt::ControlModifier);
+  QCOMPARE(form_->windowTitle(), QStringLiteral("Untitled[*] \u2014 Mirvak"));
+  QTest::keyClicks(&Editor(), "cats are animals.");
+
+  // Opening another file asks about the untitled document by that name.
+  QStringList namesAsked;
+  AskToSaveHook = [&](const QString& name) {
+    namesAsked.append(name);
+    return SaveChoice::Cancel;
+  };
+  ChooseFileToOpenHook = [this] { return PathOf(QStringLiteral("other.txt")); };
+  QTest::keyClick(&Editor(), Qt::Key_O, Qt::ControlModifier);
+  QCOMPARE(namesAsked, QStringList{QStringLiteral("Untitled")});
+
+  // Ctrl+S is Save As, with its encoding and line-break choice, and the file joins Recent.
+  std::optional<SaveAsChoice> offered;
+  ChooseSaveAsHook = [&](const SaveAsChoice& what) {
+    offered = what;
+    return SaveAsChoice{PathOf(QStringLiteral("new.txt")), TextEncoding::Utf8, "\r\n"};
+  };
+  QTest::keyClick(&Editor(), Qt::Key_Return);
+  QTest::keyClicks(&Editor(), "are cats animals?");
+  QTest::keyClick(&Editor(), Qt::Key_S, Qt::ControlModifier);
+  QVERIFY(offered.has_value());
+  QCOMPARE(ReadFile(QStringLiteral("new.txt")),
+           QByteArray("cats are animals.\r\nare cats animals?"));
+  QCOMPARE(form_->Menus->RecentFiles().value(0), PathOf(QStringLiteral("new.txt")));
+  QCOMPARE(form_->windowTitle(), QStringLiteral("new.txt[*] \u2014 Mirvak"));
+}
+
+void TestWindowBehaviour::StartWithoutAFileIsAnUntitledDocumentWithAHint() {
+  WriteFile(QStringLiteral("codes.txt"), "not opened unless named.");
+  Open(QString());
+  QCOMPARE(failures_.size(), 0);
+  QCOMPARE(Lines(), QByteArrayList{""});
+  QCOMPARE(FileName(), QString());
+  QCOMPARE(form_->windowTitle(), QStringLiteral("Untitled[*] \u2014 Mirvak"));
+  QVERIFY(!form_->isWindowModified());
+  QCOMPARE(form_->StatusText(),
+           QStringLiteral(
+               "Write \u201Ccats are animals.\u201D and ask \u201Care cats animals?\u201D, then "
+               "press F9. Examples: Help \u25B8 Writing a knowledge base."));
+}
+
+void TestWindowBehaviour::CompletionOffersWordsOnly() {
+  WriteFile(QStringLiteral("codes.txt"), "tom is a cat.\r\nis tom a cat?");
+  Open();
+  Run();
+  Run();
+  QTest::keyClick(&Editor(), Qt::Key_Home, Qt::ControlModifier);
+  QTest::keyClick(&Editor(), Qt::Key_Return);
+  QTest::keyClick(&Editor(), Qt::Key_Up);
+  QTest::keyClick(&Editor(), Qt::Key_Space, Qt::ControlModifier);
+  QCOMPARE(Proposal().ShownItems(), (QStringList{"tom", "is", "a", "cat"}));
+}
+
+void TestWindowBehaviour::AccessKeysAreUniqueAndLead() {
+  WriteFile(QStringLiteral("codes.txt"), "tom is a cat.");
+  Open();
+  QTest::keyClick(&Editor(), Qt::Key_H, Qt::ControlModifier);
+  // Alt and a letter reach the menu bar's menus and the window's buttons and boxes alike.
+  QStringList windowLabels;
+  for (QAction* menu : form_->menuBar()->actions()) windowLabels.append(menu->text());
+  for (QAbstractButton* button : form_->findChildren<QAbstractButton*>()) {
+    if (button->isVisible()) windowLabels.append(button->text());
+  }
+  QCOMPARE(Clashes(windowLabels), QStringList());
+  // Within each menu, each item has its own.
+  for (QMenu* menu : form_->menuBar()->findChildren<QMenu*>()) {
+    QStringList labels;
+    for (QAction* action : menu->actions()) labels.append(action->text());
+    QVERIFY2(Clashes(labels).isEmpty(),
+             qPrintable(menu->title() + ": " + Clashes(labels).join(", ")));
+  }
+
+  // Every label of the Save As dialog with an access key leads to its box.
+  QStringList labelsWithoutBuddy;
+  QString dialogSeen;
+  QTimer::singleShot(0, this, [&] {
+    auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    if (dialog == nullptr) return;
+    dialogSeen = dialog->objectName();
+    for (QLabel* label : dialog->findChildren<QLabel*>()) {
+      if (Mnemonic(label->text()) && label->buddy() == nullptr)
+        labelsWithoutBuddy.append(label->text());
+    }
+    dialog->reject();
+  });
+  QTest::keyClick(&Editor(), Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+  QCOMPARE(dialogSeen, QStringLiteral("SaveAsDialog"));
+  QCOMPARE(labelsWithoutBuddy, QStringList());
+}
+
+void TestWindowBehaviour::CutShortMarksGoWithTheirAnswers() {
+  // "w are x w" makes every rewriting one word longer, so the search for "w?" meets its bound.
+  WriteFile(QStringLiteral("codes.txt"), "w are x w.\r\nw?");
+  Open();
+  Run();
+  QCOMPARE(Lines(), (QByteArrayList{"w are x w.", "w?", kMarker, "", "w? - maybe", ""}));
+  QCOMPARE(CutShortLines(), QList<int>{4});
+  QVERIFY(!form_->CutShortText().isEmpty());
+
+  // Undoing the run takes its answers away, and their marks and note with them.
+  QTest::keyClick(&Editor(), Qt::Key_Z, Qt::ControlModifier);
+  QCOMPARE(Lines(), (QByteArrayList{"w are x w.", "w?"}));
+  QTRY_COMPARE(CutShortLines(), QList<int>());
+  QCOMPARE(form_->CutShortText(), QString());
+
+  // Lines typed above move the marks along with their answer.
+  Run();
+  QTest::keyClick(&Editor(), Qt::Key_Home, Qt::ControlModifier);
+  QTest::keyClick(&Editor(), Qt::Key_Return);
+  QCOMPARE(CutShortLines(), QList<int>{5});
+  QVERIFY(!form_->CutShortText().isEmpty());
+
+  // A run that is stopped leaves no note of the run before it.
+  QByteArray questions = "x are x x.\r\n";
+  for (int i = 0; i < 100000; ++i) questions += "are x z" + QByteArray::number(i) + "?\r\n";
+  Editor().SendScintilla(QsciScintillaBase::SCI_INSERTTEXT, 0UL, questions.constData());
+  StartRun();
+  QTRY_VERIFY_WITH_TIMEOUT(form_->StatusText().startsWith(QStringLiteral("Answering question ")),
+                           kRunTimeout);
+  form_->StopRun();
+  WaitForRunEnd();
+  QCOMPARE(form_->StatusText(), QStringLiteral("Run stopped."));
+  QCOMPARE(form_->CutShortText(), QString());
+  QCOMPARE(CutShortLines(), QList<int>());
+}
+
+void TestWindowBehaviour::ProblemsPanelListsWarningsAndCutShortAnswers() {
+  WriteFile(QStringLiteral("codes.txt"), "w are x w.\r\ncats.\r\nw?\r\nare cats animals?");
+  Open();
+  ProblemsPanel& problems = *form_->Problems;
+  QVERIFY(!problems.isVisible());
+  Run();
+  // The count in the status bar opens the list.
+  auto* count = form_->findChild<QToolButton*>(QStringLiteral("WarningCount"));
+  QVERIFY(count != nullptr && count->isVisible());
+  QCOMPARE(count->text(), QStringLiteral("2 warnings"));
+  QTest::mouseClick(count, Qt::LeftButton);
+  QVERIFY(problems.isVisible());
+  const QStringList rows = problems.RowTexts();
+  QCOMPARE(rows.size(), 3);
+  QVERIFY2(rows[0].startsWith(
+               QStringLiteral("Line 1: warning: this statement rewrites \"w\" into something")),
+           qPrintable(rows[0]));
+  QVERIFY2(rows[1].startsWith(QStringLiteral("Line 2: warning: this statement has one content "
+                                             "word, \"cats\"")),
+           qPrintable(rows[1]));
+  QCOMPARE(rows[2], QStringLiteral("Line 7: the search for question 1 \u201Cw?\u201D was cut short "
+                                   "by its rule length bound, so it is answered maybe."));
+
+  // A click on a row takes the caret there.
+  QListWidget* list = problems.Rows();
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier,
+                    list->visualItemRect(list->item(2)).center());
+  QCOMPARE(CaretLine(), 6);
+  QVERIFY(Editor().hasFocus());
+
+  // F8 and Shift+F8 go from one problem to the next, around the end, the list following.
+  struct Step {
+    Qt::KeyboardModifiers modifiers;
+    int line;
+  };
+  QTest::keyClick(&Editor(), Qt::Key_Home, Qt::ControlModifier);
+  const Step steps[] = {{Qt::NoModifier, 1},
+                        {Qt::NoModifier, 6},
+                        {Qt::NoModifier, 0},
+                        {Qt::ShiftModifier, 6},
+                        {Qt::ShiftModifier, 1}};
+  for (const Step& step : steps) {
+    QTest::keyClick(&Editor(), Qt::Key_F8, step.modifiers);
+    QCOMPARE(CaretLine(), step.line);
+    QCOMPARE(list->currentRow(), step.line == 0 ? 0 : step.line == 1 ? 1 : 2);
+  }
+
+  // Rows follow their lines as lines are typed above them.
+  QTest::keyClick(&Editor(), Qt::Key_Home, Qt::ControlModifier);
+  QTest::keyClick(&Editor(), Qt::Key_Return);
+  QTRY_VERIFY2(problems.RowTexts().value(2).startsWith(QStringLiteral("Line 8: ")),
+               qPrintable(problems.RowTexts().value(2)));
+  QVERIFY2(problems.RowTexts().value(0).startsWith(QStringLiteral("Line 2: warning: ")),
+           qPrintable(problems.RowTexts().value(0)));
+  QCOMPARE(count->text(), QStringLiteral("2 warnings"));
+}
+
+}  // namespace mirvak
+
+QTEST_MAIN(mirvak::TestWindowBehaviour)
+#include "WindowBehaviourTest.moc"
