@@ -33,9 +33,11 @@
 #include "app/Main.h"
 #include "app/MessageBox.h"
 #include "app/ProblemsPanel.h"
+#include "app/RunController.h"
 #include "app/RunMarks.h"
 #include "app/WhyPanel.h"
 #include "document/Document.h"
+#include "document/RunBudget.h"
 
 namespace mirvak {
 
@@ -263,6 +265,9 @@ void MenuBar::BuildRunMenu() {
       AddAction(menu, QStringLiteral("Previous Pro&blem"), {QKeySequence(Qt::SHIFT | Qt::Key_F8)});
   connect(NextProblemAction, &QAction::triggered, this, [this] { form_.GoToProblem(1); });
   connect(PreviousProblemAction, &QAction::triggered, this, [this] { form_.GoToProblem(-1); });
+  menu->addSeparator();
+  BudgetAction = AddAction(menu, QStringLiteral("Work B&udget..."), {});
+  connect(BudgetAction, &QAction::triggered, this, &MenuBar::AskForBudget);
   // Stop can be chosen while a run is going: the run starts on F9 or the button, and says when
   // it has finished.
   const auto followRun = [this] {
@@ -273,6 +278,31 @@ void MenuBar::BuildRunMenu() {
   connect(form_.Action1, &QAction::triggered, this, followRun);
   connect(form_.Button1, &QPushButton::clicked, this, followRun);
   connect(&form_, &TForm1::RunFinished, this, followRun);
+}
+
+void MenuBar::AskForBudget() {
+  const QString label =
+      QStringLiteral(
+          "The work that the searches of one run may do in all, in steps. Once it is spent, the "
+          "questions not yet searched are answered maybe.\nA whole number, optionally followed by "
+          "k, M or G (thousands, millions, billions); 0 for no budget. The default is %1.")
+          .arg(QString::fromStdString(RunBudgetText(kDefaultRunBudget)));
+  QString value = QString::fromStdString(RunBudgetText(RunController::Budget()));
+  for (;;) {
+    const std::optional<QString> given = AskText(label, value, &form_);
+    if (!given) return;
+    const std::optional<std::uint64_t> budget = ParseRunBudget(given->trimmed().toStdString());
+    if (budget) {
+      RunController::SetBudget(*budget);
+      return;
+    }
+    ShowFailure(QStringLiteral("\"%1\" is not a work budget: write a whole number, optionally "
+                               "followed by k, M or G, or 0 for no budget")
+                    .arg(*given)
+                    .toStdString(),
+                &form_);
+    value = *given;
+  }
 }
 
 void MenuBar::BuildViewMenu() {

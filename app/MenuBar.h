@@ -59,6 +59,7 @@ class MenuBar : public QObject {
   QMenu* RecentMenu() const { return recentMenu_; }
 
   QAction* NewAction = nullptr;
+  QAction* BudgetAction = nullptr;
   QAction* OpenAction = nullptr;
   QAction* SaveAction = nullptr;
   QAction* SaveAsAction = nullptr;
@@ -94,6 +95,8 @@ class MenuBar : public QObject {
   void BuildFileMenu();
   void BuildEditMenu();
   void BuildRunMenu();
+  // Asks for the work budget of later runs, again until it is one or the user cancels.
+  void AskForBudget();
   void BuildViewMenu();
   void BuildHelpMenu();
 

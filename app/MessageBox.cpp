@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <new>
@@ -16,6 +18,7 @@ namespace mirvak {
 std::function<void(const QString& title, const QString& text)> ShowFailureHook;
 std::function<SaveChoice(const QString& fileName)> AskToSaveHook;
 std::function<int(const QString& text, const QStringList& answers)> AskChoiceHook;
+std::function<std::optional<QString>(const QString& label, const QString& value)> AskTextHook;
 
 void ShowFailure(std::string_view message, QWidget* parent) {
   const std::string text = FailureText(std::string(message));
@@ -64,6 +67,15 @@ int AskChoice(const QString& text, const QStringList& answers, QWidget* parent) 
     if (box.clickedButton() == buttons[i]) return static_cast<int>(i);
   }
   return -1;
+}
+
+std::optional<QString> AskText(const QString& label, const QString& value, QWidget* parent) {
+  if (AskTextHook) return AskTextHook(label, value);
+  bool given = false;
+  const QString text = QInputDialog::getText(parent, QApplication::applicationDisplayName(), label,
+                                             QLineEdit::Normal, value, &given);
+  if (!given) return std::nullopt;
+  return text;
 }
 
 void ShowCurrentFailure(QWidget* parent) {

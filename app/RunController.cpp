@@ -2,17 +2,20 @@
 
 #include <Qsci/qsciscintilla.h>
 
+#include <QSettings>
 #include <QTimer>
 #include <algorithm>
 #include <atomic>
 #include <cassert>
 #include <exception>
+#include <optional>
 #include <span>
 #include <vector>
 
 #include "app/EditorLineList.h"
 #include "app/RunMarks.h"
 #include "document/DocumentCheck.h"
+#include "document/RunBudget.h"
 #include "document/TextLineList.h"
 #include "engine/Mirvak2.h"
 
@@ -43,6 +46,7 @@ class UndoAction {
 // controller reads only after joining it.
 struct RunController::RunState {
   std::string Bytes;  // the editor's buffer when the run started
+  std::uint64_t Budget = kDefaultRunBudget;
   std::string LineEnd;
   std::chrono::steady_clock::time_point Started;
 
@@ -80,6 +84,25 @@ void RunController::CancelAndWait() {
   Join();
 }
 
+namespace {
+
+// The budget as mirvak's --budget writes it ("1G"), so that the settings file reads as the
+// command line does.
+constexpr char kBudgetKey[] = "run/budget";
+
+}  // namespace
+
+std::uint64_t RunController::Budget() {
+  const QString saved = QSettings().value(QLatin1String(kBudgetKey)).toString();
+  const std::optional<std::uint64_t> budget = ParseRunBudget(saved.toStdString());
+  return budget ? *budget : kDefaultRunBudget;
+}
+
+void RunController::SetBudget(std::uint64_t budget) {
+  const std::string text = RunBudgetText(budget);
+  QSettings().setValue(QLatin1String(kBudgetKey), QString::fromStdString(text));
+}
+
 void RunController::Join() {
   if (worker_.joinable()) worker_.join();
 }
@@ -93,6 +116,7 @@ void RunController::Start() {
   // One copy of the buffer, taken while nothing can change it; the run owns it from here.
   run->Bytes = EditorBytes(editor_);
   run->LineEnd = std::string(EditorLineEnd(editor_));
+  run->Budget = Budget();
 
   TMirvak2* engine = &engine_;
   worker_ = std::thread([this, engine, run] {
@@ -135,6 +159,7 @@ void RunController::AnswerDocument(TMirvak2& engine, std::string bytes, RunState
   control.Cancel = &run.Cancel;
   // One thread per core, as mirvak answers unless told otherwise.
   control.Jobs = 0;
+  control.Budget = run.Budget;
   RunState* state = &run;
   control.Progress = [state](std::size_t index, std::size_t total) {
     state->Total.store(total, std::memory_order_relaxed);

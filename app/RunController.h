@@ -20,6 +20,7 @@
 #include <QObject>
 #include <QString>
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -57,6 +58,12 @@ class RunController : public QObject {
   void FinishCheck();
   // Cancels a run and waits for its thread, telling no one: for a window that is going away.
   void CancelAndWait();
+
+  // The work budget of a run (TmRunControl::Budget), kept in the settings: mirvak's default
+  // until the user chooses another, which every later run and every later start of the window
+  // takes.
+  static std::uint64_t Budget();
+  static void SetBudget(std::uint64_t budget);
 
   // A run answered: its summary (whose outcomes the callee may take) and how long it took.
   std::function<void(RunSummary& summary, std::chrono::nanoseconds elapsed)> Answered;

@@ -107,10 +107,15 @@ QStringList RunMarks::TipsAt(long position, long line) const {
                                                    static_cast<long>(problem.Handle)) != line) {
       continue;
     }
-    parts.append(QStringLiteral("The search for question %1 (\"%2\") was cut short by its %3 "
-                                "bound, so it is answered maybe.")
-                     .arg(problem.Number)
-                     .arg(problem.Question, problem.Bound));
+    parts.append(problem.ByBudget
+                     ? QStringLiteral("Question %1 (\"%2\") was not searched: the run's work "
+                                      "budget was spent, so it is answered maybe.")
+                           .arg(problem.Number)
+                           .arg(problem.Question)
+                     : QStringLiteral("The search for question %1 (\"%2\") was cut short by its "
+                                      "%3 bound, so it is answered maybe.")
+                           .arg(problem.Number)
+                           .arg(problem.Question, problem.Bound));
     break;
   }
   return parts;
@@ -124,11 +129,16 @@ void RunMarks::MarkCutShort(const std::vector<QuestionOutcome>& outcomes) {
     problem.Number = outcome.Number;
     problem.Question = FromUtf8(outcome.Text);
     problem.Bound = BoundName(outcome.Answer);
-    problem.Text = QStringLiteral(
-                       "the search for question %1 \u201C%2\u201D was cut short by its "
-                       "%3 bound, so it is answered maybe")
-                       .arg(problem.Number)
-                       .arg(problem.Question, problem.Bound);
+    problem.ByBudget = outcome.Answer.CutBy == TmBound::RunBudget;
+    problem.Text = problem.ByBudget
+                       ? QStringLiteral("question %1 \u201C%2\u201D was not searched: the run's "
+                                        "work budget was spent, so it is answered maybe")
+                             .arg(problem.Number)
+                             .arg(problem.Question)
+                       : QStringLiteral("the search for question %1 \u201C%2\u201D was cut short "
+                                        "by its %3 bound, so it is answered maybe")
+                             .arg(problem.Number)
+                             .arg(problem.Question, problem.Bound);
     const int line = outcome.AnswerLine;
     problem.Marks = {editor_.markerAdd(line, kCutShortSymbol),
                      editor_.markerAdd(line, kCutShortLine)};

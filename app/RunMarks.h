@@ -67,6 +67,8 @@ class RunMarks : public QObject {
     int Number = 0;
     QString Question;
     QString Bound;
+    // Left unsearched by the run's work budget, rather than cut short by a bound of its own.
+    bool ByBudget = false;
   };
 
   void AddProblem(Problem problem, int line, int column);

@@ -85,6 +85,11 @@ std::vector<WhyRow> ExplanationRows(const QuestionOutcome& outcome, const Explai
         break;
     }
     rows.push_back({QStringLiteral("%1 %2").arg(StatementText(statement), how), statement.Line});
+  } else if (explanation.CutShortBy == TmBound::RunBudget) {
+    rows.push_back(
+        {QStringLiteral("no statement decides it: the run's work budget was spent before its "
+                        "search"),
+         0});
   } else if (explanation.CutShortBy != TmBound::None) {
     // The replay stands at the rule the search reached.
     rows.push_back(

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <optional>
 
+#include "document/RunBudget.h"
+
 namespace mirvak {
 
 namespace {
@@ -32,35 +34,11 @@ CommandLine BadJobs(std::string_view value) {
                   std::string(value) + "\"");
 }
 
-// The value of --budget: digits, optionally followed by k, M or G (thousands, millions,
-// billions); 0 for no budget.
+// The value of --budget, as the window's setting takes it too.
 bool ParseBudget(std::string_view value, std::uint64_t& budget) {
-  std::uint64_t scale = 1;
-  if (!value.empty()) {
-    switch (value.back()) {
-      case 'k':
-        scale = 1'000;
-        break;
-      case 'M':
-        scale = 1'000'000;
-        break;
-      case 'G':
-        scale = 1'000'000'000;
-        break;
-      default:
-        break;
-    }
-    if (scale != 1) value.remove_suffix(1);
-  }
-  if (value.empty() || value.find_first_not_of("0123456789") != std::string_view::npos) {
-    return false;
-  }
-  std::uint64_t parsed = 0;
-  const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), parsed);
-  if (error != std::errc() || end != value.data() + value.size()) return false;
-  if (parsed > kNoRunBudget / scale) return false;
-  budget = parsed == 0 ? kNoRunBudget : parsed * scale;
-  return true;
+  const std::optional<std::uint64_t> parsed = ParseRunBudget(value);
+  if (parsed) budget = *parsed;
+  return parsed.has_value();
 }
 
 CommandLine BadBudget(std::string_view value) {

@@ -37,6 +37,7 @@ void WindowFixture::EndTest() {
   ShowFailureHook = nullptr;
   AskToSaveHook = nullptr;
   AskChoiceHook = nullptr;
+  AskTextHook = nullptr;
   ChooseFileToOpenHook = nullptr;
   ChooseSaveAsHook = nullptr;
   QDir::setCurrent(previousDir_);

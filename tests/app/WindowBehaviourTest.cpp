@@ -4,6 +4,7 @@
 #include <Qsci/qsciscintilla.h>
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -88,6 +89,7 @@ class TestWindowBehaviour : public QObject, public WindowFixture {
   void AccessKeysAreUniqueAndLead();
   void CutShortMarksGoWithTheirAnswers();
   void ProblemsPanelListsWarningsAndCutShortAnswers();
+  void WorkBudgetIsASettingOfLaterRuns();
 
  private:
   // Questions asked through AskChoice, and the answers to give in turn (by their text); when
@@ -470,6 +472,61 @@ void TestWindowBehaviour::ProblemsPanelListsWarningsAndCutShortAnswers() {
   QVERIFY2(problems.RowTexts().value(0).startsWith(QStringLiteral("Line 2: warning: ")),
            qPrintable(problems.RowTexts().value(0)));
   QCOMPARE(count->text(), QStringLiteral("2 warnings"));
+}
+
+// The run's work budget is a setting, chosen from the Run menu, written as mirvak's --budget
+// takes it, and kept for later runs: once the searches have spent it, the questions not yet
+// searched are answered maybe and listed as problems.
+void TestWindowBehaviour::WorkBudgetIsASettingOfLaterRuns() {
+  // Each "are x zI?" runs into its rule length after about half a million steps of work.
+  WriteFile(QStringLiteral("codes.txt"),
+            "cats are animals.\r\nx are x x.\r\nare x z1?\r\nare x z2?\r\nare x z3?\r\n"
+            "are cats animals?");
+  Open();
+  QStringList labels;  // the value the box held when it was shown
+  QStringList failures;
+  QStringList answers;
+  AskTextHook = [&](const QString&, const QString& value) -> std::optional<QString> {
+    labels.append(value);
+    if (answers.isEmpty()) return std::nullopt;
+    return answers.takeFirst();
+  };
+  ShowFailureHook = [&](const QString&, const QString& text) { failures.append(text); };
+  QAction* budget = form_->Menus->BudgetAction;
+  QVERIFY(budget != nullptr);
+
+  // Not a budget: said so, and asked again with what was written; then a budget of 1M.
+  answers = {QStringLiteral("lots"), QStringLiteral("1000k")};
+  budget->trigger();
+  QCOMPARE(labels, (QStringList{QStringLiteral("1G"), QStringLiteral("lots")}));
+  QCOMPARE(failures.size(), 1);
+  QVERIFY2(failures[0].startsWith(QStringLiteral("\"lots\" is not a work budget")),
+           qPrintable(failures[0]));
+  QCOMPARE(QSettings().value(QStringLiteral("run/budget")).toString(), QStringLiteral("1M"));
+
+  Run();
+  // The first two questions spend the budget; the rest are not searched.
+  const qsizetype answer = Lines().indexOf("are cats animals? - maybe");
+  QVERIFY2(answer > 6, Lines().join('|').constData());
+  QTest::keyClick(&Editor(), Qt::Key_F8);  // the Problems panel
+  const QStringList rows = form_->Problems->RowTexts();
+  QVERIFY2(rows.contains(QStringLiteral("Line %1: question 4 \u201Care cats animals?\u201D was "
+                                        "not searched: the run's work budget was spent, so it is "
+                                        "answered maybe.")
+                             .arg(answer + 1)),
+           qPrintable(rows.join(QLatin1Char('\n'))));
+  QVERIFY2(rows.filter(QStringLiteral("was not searched")).size() == 2,
+           qPrintable(rows.join(QLatin1Char('\n'))));
+
+  // Cancelled: the budget stays. Then no budget at all: every question is searched.
+  labels.clear();
+  budget->trigger();
+  QCOMPARE(labels, QStringList{QStringLiteral("1M")});
+  answers = {QStringLiteral("0")};
+  budget->trigger();
+  QCOMPARE(QSettings().value(QStringLiteral("run/budget")).toString(), QStringLiteral("0"));
+  Run();
+  QVERIFY2(Lines().contains("are cats animals? - yes"), Lines().join('|').constData());
 }
 
 }  // namespace mirvak
