@@ -51,7 +51,8 @@ const QString kRecentKey = QStringLiteral("File/Recent");
 const QString kLineNumbersKey = QStringLiteral("View/LineNumbers");
 const QString kWordWrapKey = QStringLiteral("View/WordWrap");
 const QString kWhyPanelKey = QStringLiteral("View/WhyPanel");
-const QString kTextFiles = QStringLiteral("Text files (*.txt);;All files (*)");
+// A document is plain text; *.mirvak is its own type (text/x-mirvak), *.txt what most are called.
+const QString kTextFiles = QStringLiteral("Mirvak documents (*.mirvak *.txt);;All files (*)");
 
 QString PlainText(QString text) {
   text.remove(QLatin1Char('&'));

@@ -1,21 +1,23 @@
 # Shared by ./run and ./test: install what is missing from Debian's packages, then configure and
 # build. Sourced, not run; expects `cd` to the repository root already done.
 
-# What building mirvak and mirvak-gui needs.
+# What building mirvak and mirvak-gui needs; rsvg-convert draws the window's PNG icons from its SVG.
 MIRVAK_RUN_PACKAGES=(
   build-essential cmake pkg-config
   unicode-data
   qt6-base-dev libqscintilla2-qt6-dev
+  librsvg2-bin
 )
 # What ./test needs on top: the test frameworks (GoogleTest's CMake package also names GoogleMock's
 # libraries, so both are needed to configure), clang and its fuzzer runtime for the fuzz build,
-# the tools that build and check the Debian package, and MinGW-w64 and Wine for the Windows build
+# the tools that build and check the Debian packages (lintian among them; appstream validates the
+# metainfo file, shared-mime-info the MIME type), and MinGW-w64 and Wine for the Windows build
 # of mirvak.
 MIRVAK_TEST_PACKAGES=(
   "${MIRVAK_RUN_PACKAGES[@]}"
   libgtest-dev libgmock-dev
   clang libclang-rt-14-dev
-  dpkg-dev file man-db desktop-file-utils
+  dpkg-dev file man-db desktop-file-utils lintian appstream shared-mime-info
   mingw-w64 wine64
 )
 
