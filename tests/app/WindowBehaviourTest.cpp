@@ -90,6 +90,7 @@ class TestWindowBehaviour : public QObject, public WindowFixture {
   void CutShortMarksGoWithTheirAnswers();
   void ProblemsPanelListsWarningsAndCutShortAnswers();
   void WorkBudgetIsASettingOfLaterRuns();
+  void TheManualPageListsEveryKey();
 
  private:
   // Questions asked through AskChoice, and the answers to give in turn (by their text); when
@@ -527,6 +528,26 @@ void TestWindowBehaviour::WorkBudgetIsASettingOfLaterRuns() {
   QCOMPARE(QSettings().value(QStringLiteral("run/budget")).toString(), QStringLiteral("0"));
   Run();
   QVERIFY2(Lines().contains("are cats animals? - yes"), Lines().join('|').constData());
+}
+
+// Every key of the window's actions, as Help → Keyboard Shortcuts lists them, is in the manual
+// page, so that what the page says does not fall behind the window.
+void TestWindowBehaviour::TheManualPageListsEveryKey() {
+  Open();
+  QFile page(QStringLiteral(MIRVAK_SOURCE_DIR "/packaging/mirvak-gui.1"));
+  QVERIFY(page.open(QIODevice::ReadOnly));
+  // roff writes a hyphen as "\\-" where it must not become a dash.
+  const QString manual = QString::fromUtf8(page.readAll()).replace(QStringLiteral("\\-"),
+                                                                   QStringLiteral("-"));
+  QStringList missing;
+  for (const QAction* action : form_->findChildren<QAction*>()) {
+    for (const QKeySequence& key : action->shortcuts()) {
+      const QString text = key.toString(QKeySequence::PortableText);
+      if (!manual.contains(text)) missing.append(text + QStringLiteral(" (") + action->text() + ')');
+    }
+  }
+  missing.removeDuplicates();
+  QVERIFY2(missing.isEmpty(), qPrintable(missing.join(QStringLiteral(", "))));
 }
 
 }  // namespace mirvak
