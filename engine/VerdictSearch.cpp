@@ -560,7 +560,6 @@ TmAnswer TmVerdictSearch::Search(const TmRule& question) {
       const TmWord replaced = frame.replacedWord;
       const std::size_t depth = frames_.size() - 1;
       Complete(frame, static_cast<std::uint32_t>(depth));
-
       // A path that unwinds rule after rule (a chain searched to its end) points the slot of
       // each rule it leaves to `completed_`: the slots of the rules a few steps below, met long
       // ago, are fetched now, so that a large index's misses overlap.
@@ -652,9 +651,9 @@ TmAnswer TmVerdictSearch::Search(const TmRule& question) {
       }
       break;
     }
-    // A tail of other than one word moves the words after `p`, so its hash needs the words'
-    // before `p`, made only now: a scan of a long rule whose positions make no record (most of
-    // them, in a search over long rules) never pays for them.
+    // A tail of other than one word moves the words after `p`, so its hash needs the hashes of
+    // the words before `p`, made only now: a scan of a long rule whose positions make no such
+    // record (most of them, in a search over long rules) never pays for them.
     if (tailLength != 1 && prefixLength_ < p) {
       const std::size_t hashed = p - prefixLength_;
       for (; prefixLength_ < p; ++prefixLength_) {
