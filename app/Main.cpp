@@ -64,11 +64,12 @@ constexpr int kButtonLeft = 16;
 constexpr int kButtonBottomGap = 8;
 constexpr int kButtonWidth = 75;
 constexpr int kButtonHeight = 25;
-constexpr int kFontPixelHeight = 13;
 constexpr int kCompletionWidth = 260;
 constexpr int kEditorFontPoints = 10;
 constexpr int kRightMarginColumn = 80;
 constexpr int kTabWidth = 8;
+// The caret's line is the paper with one part in this many of the selection colour.
+constexpr int kCaretLineShare = 8;
 // Room left around the window for the frame the window manager draws, so that a window of the
 // largest size still shows whole.
 constexpr int kFrameAllowanceWidth = 16;
@@ -107,11 +108,8 @@ TForm1::TForm1(std::string fileName, QWidget* parent) : QMainWindow(parent) {
     scale_ = screen->logicalDotsPerInch() / kDesignDpi;
   }
 
-  // The components of the form description.
-  QFont formFont(QStringLiteral("Tahoma"));
-  formFont.setPixelSize(Scaled(kFontPixelHeight));
-  setFont(formFont);
-
+  // The window speaks in the system's user-interface font at its normal size, which it has from
+  // the application; only the editor has a font of its own.
   client_ = new QWidget(this);
   client_->setObjectName(QStringLiteral("ClientArea"));
   // Docked panels take their own height; the editor's area grows with the window.
@@ -267,14 +265,25 @@ void TForm1::SetUpEditor() {
   // The system's own fixed-width font, at the editor's size.
   QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
   font.setPointSize(kEditorFontPoints);
-  const QColor background = palette().color(QPalette::Button);
+  // The text sits on the theme's paper for text, apart from the window's own ground.
+  const QColor paper = palette().color(QPalette::Base);
 
-  ApplyHighlighting(*Editor, StoredHighlighting(), font, background);
+  ApplyHighlighting(*Editor, StoredHighlighting(), font, paper);
 
-  Editor->SendScintilla(QsciScintillaBase::SCI_SETHSCROLLBAR, 1UL);
-  Editor->SendScintilla(QsciScintillaBase::SCI_SETVSCROLLBAR, 1UL);
-  Editor->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-  Editor->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  // The caret's line stands out from the paper by a touch of the theme's selection colour.
+  const QColor selection = palette().color(QPalette::Highlight);
+  Editor->setCaretLineVisible(true);
+  Editor->setCaretLineBackgroundColor(
+      QColor((paper.red() * (kCaretLineShare - 1) + selection.red()) / kCaretLineShare,
+             (paper.green() * (kCaretLineShare - 1) + selection.green()) / kCaretLineShare,
+             (paper.blue() * (kCaretLineShare - 1) + selection.blue()) / kCaretLineShare));
+
+  // Scroll bars come only when the text needs them: the horizontal one when a line is wider than
+  // the view, which the editor works out from the lines it has drawn.
+  Editor->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  Editor->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  Editor->SendScintilla(QsciScintillaBase::SCI_SETSCROLLWIDTH, 1UL);
+  Editor->SendScintilla(QsciScintillaBase::SCI_SETSCROLLWIDTHTRACKING, 1UL);
   Editor->setEdgeMode(QsciScintilla::EdgeLine);
   Editor->setEdgeColumn(kRightMarginColumn);
   Editor->setTabWidth(kTabWidth);

@@ -273,7 +273,7 @@ void TestMainWindow::FormSettings() {
   QCOMPARE(form_->Action1->shortcut(), QKeySequence(Qt::Key_F9));
   QCOMPARE(Editor().parentWidget(), form_->Panel1);
 
-  // The highlighter draws in the editor's fixed-width font on the button colour.
+  // The highlighter draws in the editor's fixed-width font on the theme's paper for text.
   QsciLexer* highlighter = Editor().lexer();
   QVERIFY(highlighter != nullptr);
   QCOMPARE(highlighter->font(0).pointSize(), 10);
@@ -283,8 +283,7 @@ void TestMainWindow::FormSettings() {
            metrics.horizontalAdvance(QLatin1Char('W')));
   QCOMPARE(metrics.horizontalAdvance(QLatin1Char('.')),
            metrics.horizontalAdvance(QLatin1Char('m')));
-  const QColor buttonFace = form_->palette().color(QPalette::Button);
-  QCOMPARE(highlighter->paper(0), buttonFace);
+  QCOMPARE(highlighter->paper(0), form_->palette().color(QPalette::Base));
 
   QCOMPARE(Editor().edgeMode(), QsciScintilla::EdgeLine);
   QCOMPARE(Editor().edgeColumn(), 80);

@@ -1,6 +1,7 @@
 // The window as a desktop editor's user expects it to behave: the document's file, where the
 // keyboard goes, what a run may delete, the marks a run leaves and the problems list. Real files in
 // a temporary working directory, real keys, the program's boxes answered through their hooks.
+#include <Qsci/qscilexer.h>
 #include <Qsci/qsciscintilla.h>
 
 #include <QAbstractButton>
@@ -9,13 +10,16 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFontDatabase>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
 #include <QProcess>
+#include <QPushButton>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QStandardPaths>
@@ -91,6 +95,7 @@ class TestWindowBehaviour : public QObject, public WindowFixture {
   void ProblemsPanelListsWarningsAndCutShortAnswers();
   void WorkBudgetIsASettingOfLaterRuns();
   void TheManualPageListsEveryKey();
+  void EditorIsPaperAndTheWindowSpeaksTheSystemsFont();
 
  private:
   // Questions asked through AskChoice, and the answers to give in turn (by their text); when
@@ -537,17 +542,50 @@ void TestWindowBehaviour::TheManualPageListsEveryKey() {
   QFile page(QStringLiteral(MIRVAK_SOURCE_DIR "/packaging/mirvak-gui.1"));
   QVERIFY(page.open(QIODevice::ReadOnly));
   // roff writes a hyphen as "\\-" where it must not become a dash.
-  const QString manual = QString::fromUtf8(page.readAll()).replace(QStringLiteral("\\-"),
-                                                                   QStringLiteral("-"));
+  const QString manual =
+      QString::fromUtf8(page.readAll()).replace(QStringLiteral("\\-"), QStringLiteral("-"));
   QStringList missing;
   for (const QAction* action : form_->findChildren<QAction*>()) {
     for (const QKeySequence& key : action->shortcuts()) {
       const QString text = key.toString(QKeySequence::PortableText);
-      if (!manual.contains(text)) missing.append(text + QStringLiteral(" (") + action->text() + ')');
+      if (!manual.contains(text))
+        missing.append(text + QStringLiteral(" (") + action->text() + ')');
     }
   }
   missing.removeDuplicates();
   QVERIFY2(missing.isEmpty(), qPrintable(missing.join(QStringLiteral(", "))));
+}
+
+// The text is on paper, apart from the window's grey, with the caret's line lit; scroll bars come
+// only when the text needs them; the window speaks in the system's font, the editor in its
+// fixed-width one.
+void TestWindowBehaviour::EditorIsPaperAndTheWindowSpeaksTheSystemsFont() {
+  WriteFile(QStringLiteral("codes.txt"), "tom is a cat.\r\nis tom a cat?");
+  Open();
+  const QColor paper = form_->palette().color(QPalette::Base);
+  QCOMPARE(Editor().paper(), paper);
+  QVERIFY(Editor().lexer() != nullptr);
+  QCOMPARE(Editor().lexer()->defaultPaper(), paper);
+  QVERIFY(paper != form_->palette().color(QPalette::Window));
+  QVERIFY(Editor().SendScintilla(QsciScintillaBase::SCI_GETCARETLINEVISIBLE) != 0);
+  const long caretLine = Editor().SendScintilla(QsciScintillaBase::SCI_GETCARETLINEBACK);
+  QVERIFY(caretLine != static_cast<long>(paper.red() | paper.green() << 8 | paper.blue() << 16));
+
+  QVERIFY(!Editor().horizontalScrollBar()->isVisible());
+  QVERIFY(!Editor().verticalScrollBar()->isVisible());
+  // One line wider than the view brings the horizontal bar, many lines the vertical one.
+  QTest::keyClick(&Editor(), Qt::Key_End, Qt::ControlModifier);
+  QTest::keyClicks(&Editor(), QString(400, QLatin1Char('x')));
+  QTRY_VERIFY(Editor().horizontalScrollBar()->isVisible());
+  QVERIFY(!Editor().verticalScrollBar()->isVisible());
+  for (int i = 0; i < 200; ++i) QTest::keyClick(&Editor(), Qt::Key_Return);
+  QTRY_VERIFY(Editor().verticalScrollBar()->isVisible());
+
+  QCOMPARE(form_->font(), QApplication::font());
+  QCOMPARE(form_->menuBar()->font(), QApplication::font());
+  QCOMPARE(form_->Button1->font(), QApplication::font());
+  QCOMPARE(Editor().lexer()->defaultFont().family(),
+           QFontDatabase::systemFont(QFontDatabase::FixedFont).family());
 }
 
 }  // namespace mirvak
