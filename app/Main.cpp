@@ -19,6 +19,7 @@
 #include <QSettings>
 #include <QStatusBar>
 #include <QTimer>
+#include <QToolBar>
 #include <QToolButton>
 #include <QToolTip>
 #include <QVBoxLayout>
@@ -59,11 +60,6 @@ namespace {
 constexpr double kDesignDpi = 120.0;
 constexpr int kClientWidth = 1059;
 constexpr int kClientHeight = 635;
-constexpr int kPanelBottomGap = 50;
-constexpr int kButtonLeft = 16;
-constexpr int kButtonBottomGap = 8;
-constexpr int kButtonWidth = 75;
-constexpr int kButtonHeight = 25;
 constexpr int kCompletionWidth = 260;
 constexpr int kEditorFontPoints = 10;
 constexpr int kRightMarginColumn = 80;
@@ -122,8 +118,17 @@ TForm1::TForm1(std::string fileName, QWidget* parent) : QMainWindow(parent) {
   auto* panelLayout = new QVBoxLayout(Panel1);
   panelLayout->setContentsMargins(0, 0, 0, 0);
 
-  Button1 = new QPushButton(QStringLiteral("Run"), client_);
+  // The run command and the panels that explain a run sit together on the toolbar above the text.
+  RunToolBar = new QToolBar(QStringLiteral("Run"), this);
+  RunToolBar->setObjectName(QStringLiteral("RunToolBar"));
+  RunToolBar->setMovable(false);
+  RunToolBar->setFloatable(false);
+  RunToolBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+  addToolBar(Qt::TopToolBarArea, RunToolBar);
+
+  Button1 = new QPushButton(QStringLiteral("Run"), RunToolBar);
   Button1->setObjectName(QStringLiteral("Button1"));
+  RunToolBar->addWidget(Button1);
   // A click leaves the keyboard with the editor, and a space typed there never runs.
   Button1->setFocusPolicy(Qt::NoFocus);
   connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
@@ -221,9 +226,9 @@ QString TForm1::WarningsText() const {
 }
 
 void TForm1::PlaceWindow() {
-  const QSize designed(
-      Scaled(kClientWidth),
-      Scaled(kClientHeight) + menuBar()->sizeHint().height() + statusBar()->sizeHint().height());
+  const QSize designed(Scaled(kClientWidth),
+                       Scaled(kClientHeight) + menuBar()->sizeHint().height() +
+                           RunToolBar->sizeHint().height() + statusBar()->sizeHint().height());
   const QSettings settings;
   const QByteArray saved = settings.value(QLatin1String(kGeometryKey)).toByteArray();
   if (saved.isEmpty() || !restoreGeometry(saved)) resize(designed);
@@ -685,14 +690,7 @@ void TForm1::closeEvent(QCloseEvent* event) {
   event->accept();
 }
 
-void TForm1::LayOut() {
-  const int width = client_->width();
-  const int height = client_->height();
-  Panel1->setGeometry(0, 0, width, std::max(0, height - Scaled(kPanelBottomGap)));
-  Button1->setGeometry(Scaled(kButtonLeft),
-                       height - Scaled(kButtonBottomGap) - Scaled(kButtonHeight),
-                       Scaled(kButtonWidth), Scaled(kButtonHeight));
-}
+void TForm1::LayOut() { Panel1->setGeometry(0, 0, client_->width(), client_->height()); }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
   if (watched == client_ && event->type() == QEvent::Resize) {

@@ -1,4 +1,5 @@
-// The main window: the document editor, the "Run" button and F9, the completion list, the menus.
+// The main window: the document editor, the toolbar with the "Run" button, F9, the completion
+// list, the menus.
 //
 // TForm1 builds its components, then FormCreate creates the one engine, the editor with its
 // highlighter and completion list, and last loads the document file, so a file that cannot
@@ -49,6 +50,7 @@ class QFrame;
 class QLabel;
 class QPushButton;
 class QTimer;
+class QToolBar;
 class QToolButton;
 class QsciScintilla;
 
@@ -106,6 +108,8 @@ class TForm1 : public QMainWindow {
   QString EditorTipAt(long position);
 
   QFrame* Panel1 = nullptr;
+  // The toolbar above the text: the run command's button, then the Why and Problems panels.
+  QToolBar* RunToolBar = nullptr;
   QPushButton* Button1 = nullptr;
   QObject* ActionManager1 = nullptr;
   QAction* Action1 = nullptr;

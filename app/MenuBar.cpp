@@ -22,6 +22,7 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QTextBrowser>
+#include <QToolBar>
 #include <QVBoxLayout>
 
 #include "app/CompletionList.h"
@@ -328,6 +329,9 @@ void MenuBar::BuildViewMenu() {
   WhyPanelAction->setCheckable(true);
   ProblemsPanelAction = AddAction(menu, QStringLiteral("Pro&blems Panel"), {});
   ProblemsPanelAction->setCheckable(true);
+  // The panels that explain a run sit next to the run command.
+  form_.RunToolBar->addAction(WhyPanelAction);
+  form_.RunToolBar->addAction(ProblemsPanelAction);
   QMenu* highlighting = menu->addMenu(QStringLiteral("&Highlighting"));
   highlighting->setToolTipsVisible(true);
   auto* group = new QActionGroup(this);

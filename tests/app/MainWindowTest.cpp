@@ -18,6 +18,7 @@
 #include <QTest>
 #include <QTestEventList>
 #include <QTimer>
+#include <QToolBar>
 #include <QToolButton>
 #include <QToolTip>
 #include <memory>
@@ -64,7 +65,7 @@ class TestMainWindow : public QObject, public WindowFixture {
   void StartUpWithoutTheFileShowsTheBoxThenAnEmptyWindow();
   void StartUpOpensTheFileNamedAsArgument();
   void FormSettings();
-  void PanelAndButtonFollowTheWindowSize();
+  void PanelFollowsTheWindowSizeAndRunIsOnTheToolBar();
 
   void F9WithTheEditorFocusedRunsOnce();
   void RunButtonRuns();
@@ -292,7 +293,7 @@ void TestMainWindow::FormSettings() {
   QVERIFY(Editor().isUtf8());
 }
 
-void TestMainWindow::PanelAndButtonFollowTheWindowSize() {
+void TestMainWindow::PanelFollowsTheWindowSizeAndRunIsOnTheToolBar() {
   Open();
   const double scale = QGuiApplication::primaryScreen()->logicalDotsPerInch() / 120.0;
   const auto scaled = [scale](int pixels) { return static_cast<int>(std::lround(pixels * scale)); };
@@ -305,14 +306,17 @@ void TestMainWindow::PanelAndButtonFollowTheWindowSize() {
   const int width = client->width();
   form_->resize(form_->width() - 100, form_->height() - 50);
   QTRY_COMPARE(client->width(), width - 100);
-  const QRect panel = form_->Panel1->geometry();
-  QCOMPARE(panel.topLeft(), QPoint(0, 0));
-  QCOMPARE(panel.width(), client->width());
-  QCOMPARE(client->height() - (panel.y() + panel.height()), scaled(50));
-  const QRect button = form_->Button1->geometry();
-  QCOMPARE(button.x(), scaled(16));
-  QCOMPARE(client->height() - (button.y() + button.height()), scaled(8));
+  // The text takes the whole of the window's middle.
+  QCOMPARE(form_->Panel1->geometry(), client->rect());
   QVERIFY(form_->Panel1->contentsRect().contains(Editor().geometry()));
+  // The button is on the toolbar above the text, with the panels that explain a run.
+  QVERIFY(form_->Button1->isVisible());
+  QCOMPARE(form_->Button1->parentWidget(), form_->RunToolBar);
+  QCOMPARE(form_->toolBarArea(form_->RunToolBar), Qt::TopToolBarArea);
+  QVERIFY(form_->RunToolBar->geometry().bottom() < client->geometry().top());
+  const QList<QAction*> tools = form_->RunToolBar->actions();
+  QVERIFY(tools.contains(form_->Menus->WhyPanelAction));
+  QVERIFY(tools.contains(form_->Menus->ProblemsPanelAction));
 }
 
 void TestMainWindow::F9WithTheEditorFocusedRunsOnce() {
