@@ -31,6 +31,7 @@
 
 #include "app/CompletionList.h"
 #include "app/DocumentFile.h"
+#include "app/Duration.h"
 #include "app/EditorAccessibility.h"
 #include "app/EditorLineList.h"
 #include "app/EditorMarks.h"
@@ -89,11 +90,6 @@ QString FromUtf8(std::string_view text) {
 
 QString CountOf(std::size_t count, const char* singular, const char* plural) {
   return QStringLiteral("%1 %2").arg(count).arg(QLatin1String(count == 1 ? singular : plural));
-}
-
-QString Milliseconds(std::chrono::nanoseconds elapsed) {
-  const double ms = std::chrono::duration<double, std::milli>(elapsed).count();
-  return ms < 10.0 ? QString::number(ms, 'f', 1) : QString::number(std::lround(ms));
 }
 
 }  // namespace
@@ -438,10 +434,10 @@ void TForm1::FollowRuns() {
   connect(Runs, &RunController::Progress, status_, &QLabel::setText);
   Runs->Answered = [this](RunSummary& summary, std::chrono::nanoseconds elapsed) {
     ShowCutShortAnswers(*Editor, summary);
-    status_->setText(QStringLiteral("Read %1 and %2 in %3 ms.")
+    status_->setText(QStringLiteral("Read %1 and %2 in %3.")
                          .arg(CountOf(summary.Statements, "statement", "statements"),
                               CountOf(summary.Questions, "question", "questions"),
-                              Milliseconds(elapsed)));
+                              DurationText(elapsed)));
     outcomes_ = std::move(summary.Outcomes);
     explains_ = true;
   };

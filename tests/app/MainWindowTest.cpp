@@ -378,10 +378,11 @@ void TestMainWindow::StatusBarCountsAndNamesCutShortQuestions() {
   WriteFile(QStringLiteral("codes.txt"), "tom is a cat.\r\nis tom a cat?");
   Open();
   Run();
-  QVERIFY2(QRegularExpression(QStringLiteral("^Read 1 statement and 1 question in [0-9.]+ ms\\.$"))
-               .match(form_->StatusText())
-               .hasMatch(),
-           qPrintable(form_->StatusText()));
+  QVERIFY2(
+      QRegularExpression(QStringLiteral("^Read 1 statement and 1 question in [0-9.]+ (ms|s)\\.$"))
+          .match(form_->StatusText())
+          .hasMatch(),
+      qPrintable(form_->StatusText()));
 
   // "w are x w" makes every rewriting one word longer, so the search for "w?" meets its bound.
   WriteFile(QStringLiteral("codes.txt"), "w are x w.\r\ncats are animals.\r\nw?");

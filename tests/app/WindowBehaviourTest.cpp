@@ -31,6 +31,7 @@
 #include <optional>
 
 #include "app/CompletionList.h"
+#include "app/Duration.h"
 #include "app/FindBar.h"
 #include "app/Main.h"
 #include "app/MenuBar.h"
@@ -96,6 +97,8 @@ class TestWindowBehaviour : public QObject, public WindowFixture {
   void WorkBudgetIsASettingOfLaterRuns();
   void TheManualPageListsEveryKey();
   void EditorIsPaperAndTheWindowSpeaksTheSystemsFont();
+  void DurationsReadAsPeopleReadThem_data();
+  void DurationsReadAsPeopleReadThem();
 
  private:
   // Questions asked through AskChoice, and the answers to give in turn (by their text); when
@@ -586,6 +589,27 @@ void TestWindowBehaviour::EditorIsPaperAndTheWindowSpeaksTheSystemsFont() {
   QCOMPARE(form_->Button1->font(), QApplication::font());
   QCOMPARE(Editor().lexer()->defaultFont().family(),
            QFontDatabase::systemFont(QFontDatabase::FixedFont).family());
+}
+
+void TestWindowBehaviour::DurationsReadAsPeopleReadThem_data() {
+  QTest::addColumn<qint64>("nanoseconds");
+  QTest::addColumn<QString>("text");
+  QTest::newRow("nothing") << qint64{0} << QStringLiteral("0.0 ms");
+  QTest::newRow("a few microseconds") << qint64{40'000} << QStringLiteral("0.0 ms");
+  QTest::newRow("tenths of a millisecond") << qint64{5'340'000} << QStringLiteral("5.3 ms");
+  QTest::newRow("rounds up into whole milliseconds")
+      << qint64{9'960'000} << QStringLiteral("10 ms");
+  QTest::newRow("whole milliseconds") << qint64{840'400'000} << QStringLiteral("840 ms");
+  QTest::newRow("rounds up into seconds") << qint64{999'600'000} << QStringLiteral("1.0 s");
+  QTest::newRow("tenths of a second") << qint64{27'740'000'000} << QStringLiteral("27.7 s");
+  QTest::newRow("rounds up into minutes") << qint64{59'960'000'000} << QStringLiteral("1 min 0 s");
+  QTest::newRow("minutes and seconds") << qint64{125'400'000'000} << QStringLiteral("2 min 5 s");
+}
+
+void TestWindowBehaviour::DurationsReadAsPeopleReadThem() {
+  QFETCH(qint64, nanoseconds);
+  QFETCH(QString, text);
+  QCOMPARE(DurationText(std::chrono::nanoseconds(nanoseconds)), text);
 }
 
 }  // namespace mirvak
