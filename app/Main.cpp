@@ -84,6 +84,29 @@ constexpr int kSymbolMarginWidth = 14;
 
 const char* const kGeometryKey = "window/geometry";
 
+const char* const kLockedNote =
+    "The document is locked while the run answers it: wait for the answers, or press Escape to "
+    "stop the run.";
+// How long the note stays in the status bar after a key the locked editor did not take.
+constexpr int kLockedNoteMilliseconds = 5000;
+
+// Whether `key` would change the text of an editor that took it: a character, or a key that
+// deletes or breaks a line.
+bool EditsText(const QKeyEvent& key) {
+  switch (key.key()) {
+    case Qt::Key_Backspace:
+    case Qt::Key_Delete:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+      return true;
+    default:
+      break;
+  }
+  const Qt::KeyboardModifiers modifiers =
+      key.modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier);
+  return modifiers == Qt::NoModifier && !key.text().isEmpty() && key.text().front().isPrint();
+}
+
 QString FromUtf8(std::string_view text) {
   return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
@@ -164,6 +187,14 @@ TForm1::TForm1(std::string fileName, QWidget* parent) : QMainWindow(parent) {
   warnings_->hide();
   statusBar()->addPermanentWidget(warnings_);
   connect(warnings_, &QToolButton::clicked, this, &TForm1::ShowProblemsPanel);
+
+  // While a run answers the document, the editor is read-only; the status bar says so for as long
+  // as it lasts, and a key that would have changed the text says it again.
+  locked_ = new QLabel(QStringLiteral("Locked while answering"), this);
+  locked_->setObjectName(QStringLiteral("DocumentLocked"));
+  locked_->setToolTip(QString::fromUtf8(kLockedNote));
+  locked_->hide();
+  statusBar()->addPermanentWidget(locked_);
 
   client_->installEventFilter(this);
   client_->resize(Scaled(kClientWidth), Scaled(kClientHeight));
@@ -413,6 +444,7 @@ void TForm1::StartRun() {
   DropExplanations(QStringLiteral("A run is going\u2026"));
   Button1->setText(QStringLiteral("Stop"));
   status_->setText(QStringLiteral("Reading the document\u2026"));
+  locked_->show();
 }
 
 void TForm1::StopRun() {
@@ -454,6 +486,8 @@ void TForm1::FollowRuns() {
   };
   Runs->Ended = [this] {
     Button1->setText(QStringLiteral("Run"));
+    locked_->hide();
+    statusBar()->clearMessage();
     // The user may have started the run from the find bar, and goes on typing there.
     QWidget* focus = focusBeforeRun_.data();
     focusBeforeRun_.clear();
@@ -696,6 +730,12 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
     const Qt::KeyboardModifiers modifiers = key.modifiers() & ~Qt::KeypadModifier;
     if (key.key() == Qt::Key_Escape && modifiers == Qt::NoModifier && IsRunning()) {
       StopRun();
+      return true;
+    }
+    // The read-only editor would take the key without a word.
+    if (IsRunning() && EditsText(key)) {
+      statusBar()->showMessage(QString::fromUtf8(kLockedNote), kLockedNoteMilliseconds);
+      QApplication::beep();
       return true;
     }
     // Tab moves the focus on and never inserts a tab, also where nothing else takes the focus.

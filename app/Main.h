@@ -7,8 +7,9 @@
 //
 // The run command (Button1Click) is the only road into the engine; RunController runs it on a
 // thread of its own, so the window stays responsive. Meanwhile the button reads "Stop", and Stop,
-// Escape or closing the window cancel the run, leaving the document exactly as it was. When the
-// run's check of the document ends, the window can explain the answers, and the run's new words
+// Escape or closing the window cancel the run, leaving the document exactly as it was; the editor
+// is read-only meanwhile, which the status bar says, and says again on a key that would edit. When
+// the run's check of the document ends, the window can explain the answers, and the run's new words
 // join the completion list. Whatever needs the check's results before it has ended (an edit, a
 // tooltip, the Why panel, the completion list, the next run) finishes it first (FinishCheck), so
 // the warnings always land on the text the run read.
@@ -197,6 +198,8 @@ class TForm1 : public QMainWindow {
   QLabel* status_ = nullptr;
   QToolButton* cutShort_ = nullptr;
   QToolButton* warnings_ = nullptr;
+  // Shown while a run has the editor read-only.
+  QLabel* locked_ = nullptr;
 
   // Where the keyboard was when the run started; it goes back there when the run ends.
   QPointer<QWidget> focusBeforeRun_;

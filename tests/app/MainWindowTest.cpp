@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileSystemWatcher>
 #include <QFontMetricsF>
+#include <QLabel>
 #include <QListView>
 #include <QListWidget>
 #include <QMenu>
@@ -14,6 +15,7 @@
 #include <QSettings>
 #include <QSignalSpy>
 #include <QStandardPaths>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTestEventList>
@@ -76,6 +78,7 @@ class TestMainWindow : public QObject, public WindowFixture {
   void TabNeverInsertsATabAndTheButtonTakesNoFocus();
 
   void WindowProcessesEventsDuringARun();
+  void TypingDuringARunSaysTheDocumentIsLocked();
   void StopRestoresTheDocumentExactly_data();
   void StopRestoresTheDocumentExactly();
   void TypingDuringARunChangesNothing();
@@ -455,6 +458,49 @@ void TestMainWindow::WindowProcessesEventsDuringARun() {
   WaitForRunEnd();
   QCOMPARE(form_->Button1->text(), QStringLiteral("Run"));
   QVERIFY(!Editor().isReadOnly());
+}
+
+// The editor is read-only while a run answers it: the status bar says so for as long as the run
+// lasts, and every key that would have edited says it again, so no key goes without a word.
+void TestMainWindow::TypingDuringARunSaysTheDocumentIsLocked() {
+  WriteFile(QStringLiteral("codes.txt"), RunawayDocument());
+  Open();
+  const auto* locked = form_->findChild<QLabel*>(QStringLiteral("DocumentLocked"));
+  QVERIFY(locked != nullptr);
+  QVERIFY(!locked->isVisible());
+  const QByteArray before = Bytes();
+  StartRun();
+  QTRY_VERIFY_WITH_TIMEOUT(form_->StatusText().startsWith(QStringLiteral("Answering question ")),
+                           kRunTimeout);
+  QVERIFY(locked->isVisible());
+  struct Key {
+    const char* name;
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+  };
+  const Key kKeys[] = {{"a letter", Qt::Key_X, Qt::NoModifier},
+                       {"a capital", Qt::Key_X, Qt::ShiftModifier},
+                       {"Backspace", Qt::Key_Backspace, Qt::NoModifier},
+                       {"Delete", Qt::Key_Delete, Qt::NoModifier},
+                       {"Return", Qt::Key_Return, Qt::NoModifier}};
+  for (const Key& k : kKeys) {
+    form_->statusBar()->clearMessage();
+    QTest::keyClick(&Editor(), k.key, k.modifiers);
+    QVERIFY2(form_->statusBar()->currentMessage().contains(QStringLiteral("locked")), k.name);
+    QVERIFY2(form_->IsRunning(), k.name);
+  }
+  // A key that moves the caret edits nothing and says nothing.
+  form_->statusBar()->clearMessage();
+  QTest::keyClick(&Editor(), Qt::Key_Down);
+  QVERIFY(form_->statusBar()->currentMessage().isEmpty());
+
+  QTest::keyClick(&Editor(), Qt::Key_Escape);
+  WaitForRunEnd();
+  QCOMPARE(Bytes(), before);
+  QVERIFY(!locked->isVisible());
+  QTest::keyClick(&Editor(), Qt::Key_Home, Qt::ControlModifier);
+  QTest::keyClicks(&Editor(), "x");
+  QVERIFY(Bytes().startsWith("x"));
 }
 
 void TestMainWindow::StopRestoresTheDocumentExactly_data() {
