@@ -35,6 +35,7 @@
 #include "app/EditorAccessibility.h"
 #include "app/EditorLineList.h"
 #include "app/EditorMarks.h"
+#include "app/FileFormatButtons.h"
 #include "app/Highlighting.h"
 #include "app/MenuBar.h"
 #include "app/MessageBox.h"
@@ -350,6 +351,7 @@ void TForm1::SetUpEditor() {
   connect(File, &DocumentFile::NameChanged, this, &TForm1::UpdateTitle);
   connect(File, &DocumentFile::Status, status_, &QLabel::setText);
   connect(File, &DocumentFile::FileChecked, this, &TForm1::FileChecked);
+  Format = new FileFormatButtons(*File, *statusBar());
   connect(Editor, &QsciScintilla::cursorPositionChanged, this, [this] { UpdateWhy(); });
   // Any edit may move or change what the last run read, so its explanations no longer hold. (A run
   // writes its answers while it explains nothing yet.) The editor tells of an edit before it makes

@@ -59,6 +59,7 @@ namespace mirvak {
 
 class CompletionList;
 class DocumentFile;
+class FileFormatButtons;
 class MenuBar;
 class ProblemsPanel;
 class RunController;
@@ -118,6 +119,8 @@ class TForm1 : public QMainWindow {
   MenuBar* Menus = nullptr;
   // The document's file: which one, its encoding and line break, saved or not, watched on disk.
   DocumentFile* File = nullptr;
+  // The file's encoding and line breaks in the status bar, changeable there.
+  FileFormatButtons* Format = nullptr;
   // The Why panel, docked below the editor.
   WhyPanel* Why = nullptr;
   // The Problems panel: the last run's warnings and cut-short answers.

@@ -23,6 +23,7 @@
 #include <QSettings>
 #include <QSignalSpy>
 #include <QStandardPaths>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -32,6 +33,7 @@
 
 #include "app/CompletionList.h"
 #include "app/Duration.h"
+#include "app/FileFormatButtons.h"
 #include "app/FindBar.h"
 #include "app/Main.h"
 #include "app/MenuBar.h"
@@ -99,6 +101,8 @@ class TestWindowBehaviour : public QObject, public WindowFixture {
   void EditorIsPaperAndTheWindowSpeaksTheSystemsFont();
   void DurationsReadAsPeopleReadThem_data();
   void DurationsReadAsPeopleReadThem();
+  void EncodingAndLineBreaksAreChangedInTheStatusBar_data();
+  void EncodingAndLineBreaksAreChangedInTheStatusBar();
 
  private:
   // Questions asked through AskChoice, and the answers to give in turn (by their text); when
@@ -610,6 +614,70 @@ void TestWindowBehaviour::DurationsReadAsPeopleReadThem() {
   QFETCH(qint64, nanoseconds);
   QFETCH(QString, text);
   QCOMPARE(DurationText(std::chrono::nanoseconds(nanoseconds)), text);
+}
+
+void TestWindowBehaviour::EncodingAndLineBreaksAreChangedInTheStatusBar_data() {
+  QTest::addColumn<QByteArray>("file");
+  QTest::addColumn<QString>("button");  // the status bar's button clicked
+  QTest::addColumn<QString>("before");  // its text before
+  QTest::addColumn<QString>("choice");  // the menu's entry chosen
+  QTest::addColumn<QByteArray>("saved");
+  QTest::newRow("LF to CR LF") << QByteArray("cats are cute.\nare cats cute?")
+                               << QStringLiteral("LineBreaks") << QStringLiteral("LF")
+                               << QStringLiteral("CR LF")
+                               << QByteArray("cats are cute.\r\nare cats cute?");
+  QTest::newRow("CR LF to LF") << QByteArray("cats are cute.\r\nare cats cute?")
+                               << QStringLiteral("LineBreaks") << QStringLiteral("CR LF")
+                               << QStringLiteral("LF")
+                               << QByteArray("cats are cute.\nare cats cute?");
+  QTest::newRow("UTF-8 to Windows-1252")
+      << QByteArray("caf\xC3\xA9s are open.") << QStringLiteral("Encoding")
+      << QStringLiteral("UTF-8") << QStringLiteral("Windows-1252")
+      << QByteArray("caf\xE9s are open.");
+  QTest::newRow("Windows-1252 to UTF-8")
+      << QByteArray("caf\xE9s are open.") << QStringLiteral("Encoding")
+      << QStringLiteral("Windows-1252") << QStringLiteral("UTF-8")
+      << QByteArray("caf\xC3\xA9s are open.");
+  QTest::newRow("UTF-8 to UTF-8 with BOM")
+      << QByteArray("owls are birds.") << QStringLiteral("Encoding") << QStringLiteral("UTF-8")
+      << QStringLiteral("UTF-8 with BOM") << QByteArray("\xEF\xBB\xBFowls are birds.");
+}
+
+// The status bar shows the file's encoding and line breaks; a click offers the others, the one
+// chosen makes the document modified, and the next save writes it.
+void TestWindowBehaviour::EncodingAndLineBreaksAreChangedInTheStatusBar() {
+  QFETCH(QByteArray, file);
+  QFETCH(QString, button);
+  QFETCH(QString, before);
+  QFETCH(QString, choice);
+  QFETCH(QByteArray, saved);
+  WriteFile(QStringLiteral("notes.txt"), file);
+  Open(QStringLiteral("notes.txt"));
+  auto* clicked = form_->statusBar()->findChild<QToolButton*>(button);
+  QVERIFY(clicked != nullptr);
+  QVERIFY(clicked->isVisible());
+  QCOMPARE(clicked->text(), before);
+  QVERIFY(!form_->isWindowModified());
+
+  QTest::mouseClick(clicked, Qt::LeftButton);
+  auto* menu = clicked->findChild<QMenu*>();
+  QVERIFY(menu != nullptr);
+  QTRY_VERIFY(menu->isVisible());
+  QAction* chosen = nullptr;
+  for (QAction* action : menu->actions()) {
+    if (action->text() == before) QVERIFY(action->isChecked());
+    if (action->text() == choice) chosen = action;
+  }
+  QVERIFY(chosen != nullptr);
+  QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(chosen).center());
+  QTRY_COMPARE(clicked->text(), choice);
+  QVERIFY(form_->isWindowModified());
+  // The text is as it was; only its file's form changes.
+  QCOMPARE(ReadFile(QStringLiteral("notes.txt")), file);
+  QTest::keyClick(&Editor(), Qt::Key_S, Qt::ControlModifier);
+  QCOMPARE(ReadFile(QStringLiteral("notes.txt")), saved);
+  QVERIFY(!form_->isWindowModified());
+  QCOMPARE(clicked->text(), choice);
 }
 
 }  // namespace mirvak
