@@ -7,6 +7,7 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -28,11 +29,13 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <algorithm>
 #include <memory>
 #include <optional>
 
 #include "app/CompletionList.h"
 #include "app/Duration.h"
+#include "app/EditorMarks.h"
 #include "app/FileFormatButtons.h"
 #include "app/FindBar.h"
 #include "app/Main.h"
@@ -103,6 +106,7 @@ class TestWindowBehaviour : public QObject, public WindowFixture {
   void DurationsReadAsPeopleReadThem();
   void EncodingAndLineBreaksAreChangedInTheStatusBar_data();
   void EncodingAndLineBreaksAreChangedInTheStatusBar();
+  void FindSaysWhichMatchAndMarksEveryOne();
 
  private:
   // Questions asked through AskChoice, and the answers to give in turn (by their text); when
@@ -678,6 +682,66 @@ void TestWindowBehaviour::EncodingAndLineBreaksAreChangedInTheStatusBar() {
   QCOMPARE(ReadFile(QStringLiteral("notes.txt")), saved);
   QVERIFY(!form_->isWindowModified());
   QCOMPARE(clicked->text(), choice);
+}
+
+// The find bar says which match of how many the found one is, and marks every match while it is
+// open.
+void TestWindowBehaviour::FindSaysWhichMatchAndMarksEveryOne() {
+  struct Case {
+    const char* name;
+    QByteArray text;
+    const char* find;
+    bool matchCase;
+    bool wholeWord;
+    int presses;  // of Enter in the find text
+    const char* note;
+    int marked;
+  };
+  const QByteArray owls = "Owls are birds.\r\nowlish owls.\r\nare owls fast?";
+  const Case kCases[] = {
+      {"the first", owls, "owls", false, false, 1, "1 of 3", 3},
+      {"the second", owls, "owls", false, false, 2, "2 of 3", 3},
+      {"around the end", owls, "owls", false, false, 4, "1 of 3", 3},
+      {"match case", owls, "owls", true, false, 1, "1 of 2", 2},
+      {"part of a word", owls, "owl", false, false, 2, "2 of 4", 4},
+      {"whole word", owls, "owl", false, true, 1, "Not found", 0},
+      {"beyond ASCII", "caf\xC3\xA9s and caf\xC3\xA9s.", "caf\u00E9s", false, false, 2, "2 of 2",
+       2},
+  };
+  for (const Case& c : kCases) {
+    WriteFile(QStringLiteral("codes.txt"), c.text);
+    Open();
+    QTest::keyClick(&Editor(), Qt::Key_F, Qt::ControlModifier);
+    FindBar& bar = *form_->Menus->Find();
+    bar.MatchCase()->setChecked(c.matchCase);
+    bar.WholeWord()->setChecked(c.wholeWord);
+    // QTest types ASCII only; other text comes in as an input method would give it.
+    const QString find = QString::fromUtf8(c.find);
+    if (std::all_of(find.begin(), find.end(), [](QChar ch) { return ch.unicode() < 0x80; })) {
+      QTest::keyClicks(bar.FindText(), find);
+    } else {
+      bar.FindText()->insert(find);
+    }
+    for (int i = 0; i < c.presses; ++i) QTest::keyClick(bar.FindText(), Qt::Key_Return);
+    QVERIFY2(bar.Note() == QLatin1String(c.note),
+             qPrintable(QString::fromUtf8(c.name) + ": " + bar.Note()));
+    // The runs of the find mark in the text.
+    const auto marked = [this] {
+      constexpr auto kFind = static_cast<unsigned long>(kFindIndicator);
+      int runs = 0;
+      const long length = Editor().SendScintilla(QsciScintillaBase::SCI_GETLENGTH);
+      for (long at = 0; at < length;) {
+        if (Editor().SendScintilla(QsciScintillaBase::SCI_INDICATORVALUEAT, kFind, at) != 0) ++runs;
+        const long end = Editor().SendScintilla(QsciScintillaBase::SCI_INDICATOREND, kFind, at);
+        at = end > at ? end : length;
+      }
+      return runs;
+    };
+    QVERIFY2(marked() == c.marked, c.name);
+    QTest::keyClick(bar.FindText(), Qt::Key_Escape);
+    QVERIFY2(marked() == 0, c.name);
+    form_.reset();
+  }
 }
 
 }  // namespace mirvak
