@@ -107,6 +107,8 @@ class TestWindowBehaviour : public QObject, public WindowFixture {
   void EncodingAndLineBreaksAreChangedInTheStatusBar_data();
   void EncodingAndLineBreaksAreChangedInTheStatusBar();
   void FindSaysWhichMatchAndMarksEveryOne();
+  void EditActionsAreGreyedWhenTheyDoNothing();
+  void RecentFilesHoldTheStartFileAndDropFilesThatAreGone();
 
  private:
   // Questions asked through AskChoice, and the answers to give in turn (by their text); when
@@ -742,6 +744,65 @@ void TestWindowBehaviour::FindSaysWhichMatchAndMarksEveryOne() {
     QVERIFY2(marked() == 0, c.name);
     form_.reset();
   }
+}
+
+// Undo, Redo, Cut and Copy are greyed whenever they would do nothing.
+void TestWindowBehaviour::EditActionsAreGreyedWhenTheyDoNothing() {
+  WriteFile(QStringLiteral("codes.txt"), "owls are birds.");
+  Open();
+  const MenuBar& menus = *form_->Menus;
+  // Which of Undo, Redo, Cut and Copy may be chosen, as "UndoRedoCutCopy" with "-" for a greyed
+  // one.
+  const auto enabled = [&menus] {
+    QString text;
+    text += menus.UndoAction->isEnabled() ? QStringLiteral("U") : QStringLiteral("-");
+    text += menus.RedoAction->isEnabled() ? QStringLiteral("R") : QStringLiteral("-");
+    text += menus.CutAction->isEnabled() ? QStringLiteral("X") : QStringLiteral("-");
+    text += menus.CopyAction->isEnabled() ? QStringLiteral("C") : QStringLiteral("-");
+    return text;
+  };
+  QCOMPARE(enabled(), QStringLiteral("----"));  // a file just opened, nothing selected
+  QTest::keyClicks(&Editor(), "x");
+  QCOMPARE(enabled(), QStringLiteral("U---"));
+  QTest::keyClick(&Editor(), Qt::Key_Home, Qt::ShiftModifier);
+  QCOMPARE(enabled(), QStringLiteral("U-XC"));
+  QTest::keyClick(&Editor(), Qt::Key_Right);
+  QCOMPARE(enabled(), QStringLiteral("U---"));
+  QTest::keyClick(&Editor(), Qt::Key_Z, Qt::ControlModifier);
+  QCOMPARE(enabled(), QStringLiteral("-R--"));
+  QCOMPARE(Lines(), QByteArrayList{"owls are birds."});
+  QTest::keyClick(&Editor(), Qt::Key_A, Qt::ControlModifier);
+  QCOMPARE(enabled(), QStringLiteral("-RXC"));
+  // While a run has the text, it can be copied but not changed.
+  StartRun();
+  QVERIFY(form_->IsRunning());
+  QCOMPARE(enabled(), QStringLiteral("---C"));
+  WaitForRunEnd();
+  QCOMPARE(enabled().left(1), QStringLiteral("U"));
+}
+
+// The file the window was started on is among the recent files; a file that is gone is not.
+void TestWindowBehaviour::RecentFilesHoldTheStartFileAndDropFilesThatAreGone() {
+  WriteFile(QStringLiteral("first.txt"), "owls are birds.");
+  WriteFile(QStringLiteral("second.txt"), "cats are animals.");
+  Open(QStringLiteral("first.txt"));
+  QCOMPARE(form_->Menus->RecentFiles(), QStringList{PathOf(QStringLiteral("first.txt"))});
+  QVERIFY(form_->Menus->OpenFile(PathOf(QStringLiteral("second.txt"))));
+  QCOMPARE(form_->Menus->RecentFiles(), (QStringList{PathOf(QStringLiteral("second.txt")),
+                                                     PathOf(QStringLiteral("first.txt"))}));
+
+  QVERIFY(QFile::remove(PathOf(QStringLiteral("first.txt"))));
+  QMenu* recent = form_->Menus->RecentMenu();
+  recent->popup(form_->mapToGlobal(QPoint(0, 0)));
+  QTRY_VERIFY(recent->isVisible());
+  QStringList items;
+  for (const QAction* action : recent->actions()) {
+    if (!action->isSeparator()) items.append(action->text());
+  }
+  QCOMPARE(items, (QStringList{QStringLiteral("&1 second.txt"), QStringLiteral("&Clear Menu")}));
+  recent->hide();
+  QCOMPARE(QSettings().value(QStringLiteral("File/Recent")).toStringList(),
+           QStringList{PathOf(QStringLiteral("second.txt"))});
 }
 
 }  // namespace mirvak
