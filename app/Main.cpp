@@ -78,6 +78,8 @@ constexpr int kDwellMilliseconds = 500;
 // The steps of a chain that the Why panel shows, and a tooltip; and the length of a tooltip's row.
 constexpr std::size_t kPanelSteps = 1000;
 constexpr std::size_t kTipSteps = 8;
+// The statements that the Why panel's plain sentence names at most.
+constexpr std::size_t kPlainStatements = 8;
 constexpr qsizetype kTipRowLength = 160;
 
 constexpr int kSymbolMargin = 1;
@@ -554,17 +556,27 @@ void TForm1::ShowEditorTip(int position, int x, int y) {
   QToolTip::showText(Editor->viewport()->mapToGlobal(QPoint(x, y)), tip, Editor->viewport());
 }
 
-std::vector<WhyRow> TForm1::RowsOf(std::size_t q, std::size_t maxSteps) {
+const ExplainedRun* TForm1::ExplainedOf(std::size_t q) {
   FinishCheck();
   // A check that failed leaves nothing to explain.
-  if (!explains_ || !explainer_) return {};
+  if (!explains_ || !explainer_) return nullptr;
   assert(q < outcomes_.size());
   // The panel and the tooltip mostly ask about the same question, one after the other.
   if (q != explainedQuestion_) {
     explained_ = explainer_->Explain(q);
     explainedQuestion_ = q;
   }
-  return ExplanationRows(outcomes_[q], explained_, 0, maxSteps);
+  return &explained_;
+}
+
+std::vector<WhyRow> TForm1::RowsOf(std::size_t q, std::size_t maxSteps) {
+  const ExplainedRun* run = ExplainedOf(q);
+  return run != nullptr ? ExplanationRows(outcomes_[q], *run, 0, maxSteps) : std::vector<WhyRow>();
+}
+
+QString TForm1::PlainOf(std::size_t q) {
+  const ExplainedRun* run = ExplainedOf(q);
+  return run != nullptr ? PlainExplanation(outcomes_[q], *run, 0, kPlainStatements) : QString();
 }
 
 std::pair<std::size_t, std::size_t> TForm1::QuestionsOnLine(int line) const {
@@ -613,8 +625,9 @@ void TForm1::UpdateWhy() {
   if (line == whyLine_) return;
   whyLine_ = line;
   if (const int answer = AnswerOnLine(line); answer >= 0) {
-    Why->ShowRows(QStringLiteral("Why the answer on line %1:").arg(line + 1),
-                  RowsOf(static_cast<std::size_t>(answer), kPanelSteps));
+    const auto q = static_cast<std::size_t>(answer);
+    Why->ShowRows(QStringLiteral("Why the answer on line %1:").arg(line + 1), PlainOf(q),
+                  RowsOf(q, kPanelSteps));
     return;
   }
   const auto [first, last] = QuestionsOnLine(line);
@@ -625,7 +638,9 @@ void TForm1::UpdateWhy() {
     return;
   }
   std::vector<WhyRow> rows;
+  QStringList plain;
   for (std::size_t q = first; q < last; ++q) {
+    plain.append(PlainOf(q));
     std::vector<WhyRow> more = RowsOf(q, kPanelSteps);
     rows.insert(rows.end(), std::make_move_iterator(more.begin()),
                 std::make_move_iterator(more.end()));
@@ -635,7 +650,7 @@ void TForm1::UpdateWhy() {
                     : QStringLiteral("Why the %1 questions on line %2 got their answers:")
                           .arg(last - first)
                           .arg(line + 1),
-                rows);
+                plain.join(QLatin1Char('\n')), rows);
 }
 
 void TForm1::GoToQuestion(std::size_t q) {

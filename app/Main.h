@@ -166,8 +166,13 @@ class TForm1 : public QMainWindow {
   void OfferVocabulary();
   void ShowEditorTip(int position, int x, int y);
 
+  // The explanation of the last run's question `q`, worked out when first asked for; null when
+  // the last run explains nothing.
+  const ExplainedRun* ExplainedOf(std::size_t q);
   // The explanation of the last run's question `q` as rows, of its chain at most `maxSteps` steps.
   std::vector<WhyRow> RowsOf(std::size_t q, std::size_t maxSteps);
+  // The explanation of the last run's question `q` in one plain sentence.
+  QString PlainOf(std::size_t q);
   // The questions whose words start on editor line `line` (0-based), as a range of indices.
   std::pair<std::size_t, std::size_t> QuestionsOnLine(int line) const;
   // The question answered on editor line `line` (0-based), or -1.

@@ -1268,6 +1268,12 @@ void TestMainWindow::ClickOnAStatementInTheWhyPanelMovesTheCaret() {
       {"the rewriting statement", 2, 0},
       {"the deciding statement", 3, 1},
   };
+  // The rows are the panel's details part, which opens on request.
+  Editor().setCursorPosition(6, 0);
+  QTRY_COMPARE(Why().RowTexts(), kCatsAnimalsRows);
+  QVERIFY(!Why().Rows()->isVisible());
+  QTest::mouseClick(Why().DetailsButton(), Qt::LeftButton);
+  QVERIFY(Why().Rows()->isVisible());
   for (const Case& c : cases) {
     Editor().setCursorPosition(6, 0);
     QTRY_COMPARE(Why().RowTexts(), kCatsAnimalsRows);

@@ -42,6 +42,7 @@
 #include "app/MenuBar.h"
 #include "app/MessageBox.h"
 #include "app/ProblemsPanel.h"
+#include "app/WhyPanel.h"
 #include "tests/app/AppTestSupport.h"
 
 namespace mirvak {
@@ -109,6 +110,7 @@ class TestWindowBehaviour : public QObject, public WindowFixture {
   void FindSaysWhichMatchAndMarksEveryOne();
   void EditActionsAreGreyedWhenTheyDoNothing();
   void RecentFilesHoldTheStartFileAndDropFilesThatAreGone();
+  void WhyPanelSpeaksPlainlyFirst();
 
  private:
   // Questions asked through AskChoice, and the answers to give in turn (by their text); when
@@ -803,6 +805,45 @@ void TestWindowBehaviour::RecentFilesHoldTheStartFileAndDropFilesThatAreGone() {
   recent->hide();
   QCOMPARE(QSettings().value(QStringLiteral("File/Recent")).toStringList(),
            QStringList{PathOf(QStringLiteral("second.txt"))});
+}
+
+// The Why panel says in one plain sentence what an answer rests on; the rule and the steps wait
+// in its details part.
+void TestWindowBehaviour::WhyPanelSpeaksPlainlyFirst() {
+  struct Case {
+    const char* name;
+    QByteArray text;
+    int questionLine;  // 0-based
+    const char* plain;
+  };
+  const Case kCases[] = {
+      {"a chain", "cats are mammals.\r\n\r\n\r\nmammals are animals.\r\nare cats animals?", 4,
+       "cats are mammals (line 1), and mammals are animals (line 4), so: yes"},
+      {"one statement", "owls are birds.\r\nare owls birds?", 1,
+       "owls are birds (line 1), so: yes"},
+      {"nothing decides", "cats are mammals.\r\nare cats birds?", 1,
+       "no statement decides it, so: maybe"},
+  };
+  for (const Case& c : kCases) {
+    WriteFile(QStringLiteral("codes.txt"), c.text);
+    Open();
+    WhyPanel& why = *form_->Why;
+    // The panel stays open from one window to the next.
+    if (!why.isVisible()) QTest::keyClick(&Editor(), Qt::Key_I, Qt::ControlModifier);
+    QVERIFY2(why.isVisible(), c.name);
+    Run();
+    Editor().setCursorPosition(c.questionLine, 0);
+    QTRY_VERIFY2(!why.RowTexts().isEmpty(), c.name);
+    QVERIFY2(why.PlainText() == QString::fromUtf8(c.plain),
+             qPrintable(QString::fromUtf8(c.name) + ": " + why.PlainText()));
+    QVERIFY2(why.findChild<QLabel*>(QStringLiteral("WhyPlain"))->isVisible(), c.name);
+    // The technical rows only once the details are asked for.
+    QVERIFY2(!why.Rows()->isVisible(), c.name);
+    QTest::mouseClick(why.DetailsButton(), Qt::LeftButton);
+    QVERIFY2(why.Rows()->isVisible(), c.name);
+    QVERIFY2(why.RowTexts().value(1).startsWith(QStringLiteral("its rule: ")), c.name);
+    form_.reset();
+  }
 }
 
 }  // namespace mirvak
