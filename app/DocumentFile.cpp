@@ -91,12 +91,24 @@ QString DocumentFile::DocumentName() const {
   return fileName_.empty() ? QStringLiteral("Untitled") : PathText(fileName_);
 }
 
-bool DocumentFile::IsModified() const { return gone_ || editor_.isModified(); }
+bool DocumentFile::IsModified() const { return gone_ || formatChanged_ || editor_.isModified(); }
 
 void DocumentFile::MarkSaved() {
   gone_ = false;
+  formatChanged_ = false;
   editor_.setModified(false);
   emit ModifiedChanged();
+  // Every road to a saved text (open, reload, save, Save As, a new document) sets the format.
+  emit FormatChanged();
+}
+
+void DocumentFile::SetFormat(TextEncoding encoding, const std::string& lineBreak) {
+  if (encoding == encoding_ && lineBreak == lineBreak_) return;
+  encoding_ = encoding;
+  lineBreak_ = lineBreak;
+  formatChanged_ = true;
+  emit ModifiedChanged();
+  emit FormatChanged();
 }
 
 void DocumentFile::SetFile(const std::string& fileName) {

@@ -53,6 +53,9 @@ class DocumentFile : public QObject {
   bool SaveAs(const std::string& fileName, TextEncoding encoding, const std::string& lineBreak);
   // The text is what the file holds now.
   void MarkSaved();
+  // The next save writes the text in `encoding` with `lineBreak`; a change of either is a change
+  // of the document that its file does not hold yet.
+  void SetFormat(TextEncoding encoding, const std::string& lineBreak);
 
   // Looks at the file on disk: a change made elsewhere is reloaded or asked about.
   void CheckFile();
@@ -68,6 +71,8 @@ class DocumentFile : public QObject {
  signals:
   void NameChanged();
   void ModifiedChanged();
+  // The encoding or the line break that the next save writes may have changed.
+  void FormatChanged();
   // A message for the status bar.
   void Status(const QString& text);
   // The document has looked at a change of its file on disk.
@@ -93,6 +98,8 @@ class DocumentFile : public QObject {
   FileStamp stamp_;
   // The file was removed or renamed by another program: the text is only in the window now.
   bool gone_ = false;
+  // The encoding or the line break was changed since the file was read or written.
+  bool formatChanged_ = false;
   QFileSystemWatcher* watcher_ = nullptr;
   bool checkPending_ = false;
   bool checking_ = false;

@@ -18,4 +18,7 @@ constexpr int kProblemLine = 3;
 // more than the index of the warning among the last run's warnings.
 constexpr int kWarningIndicator = 8;
 
+// Every match of the find bar's text, while the bar is open.
+constexpr int kFindIndicator = 9;
+
 }  // namespace mirvak

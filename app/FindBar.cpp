@@ -9,6 +9,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QToolButton>
+#include <algorithm>
+
+#include "app/EditorMarks.h"
 
 namespace mirvak {
 
@@ -66,9 +69,20 @@ FindBar::FindBar(QsciScintilla& editor, QWidget* parent)
   connect(close, &QToolButton::clicked, this, &FindBar::Close);
   connect(replace, &QPushButton::clicked, this, [this] { Replace(); });
   connect(replaceAll, &QPushButton::clicked, this, [this] { ReplaceAll(); });
-  connect(find_, &QLineEdit::textEdited, this, [this] { SetNote({}); });
+  connect(find_, &QLineEdit::textEdited, this, [this] {
+    SetNote({});
+    ClearMarks();
+  });
   find_->installEventFilter(this);
   replacement_->installEventFilter(this);
+  editor_.SendScintilla(QsciScintillaBase::SCI_INDICSETSTYLE,
+                        static_cast<unsigned long>(kFindIndicator),
+                        static_cast<long>(QsciScintillaBase::INDIC_ROUNDBOX));
+  editor_.SendScintilla(QsciScintillaBase::SCI_INDICSETFORE,
+                        static_cast<unsigned long>(kFindIndicator),
+                        palette().color(QPalette::Highlight));
+  editor_.SendScintilla(QsciScintillaBase::SCI_INDICSETUNDER,
+                        static_cast<unsigned long>(kFindIndicator), 1L);
   hide();
 }
 
@@ -86,6 +100,7 @@ void FindBar::Open(bool replacing) {
 }
 
 void FindBar::Close() {
+  ClearMarks();
   hide();
   editor_.setFocus();
 }
@@ -115,8 +130,52 @@ bool FindBar::Find(bool forward) {
   }
   const bool found = editor_.findFirst(text, false, matchCase_->isChecked(),
                                        wholeWord_->isChecked(), true, forward, line, index, true);
-  SetNote(found ? QString() : QStringLiteral("Not found"));
+  const std::vector<long> matches = MarkMatches();
+  if (!found || matches.empty()) {
+    SetNote(QStringLiteral("Not found"));
+    return found;
+  }
+  const long start = editor_.SendScintilla(QsciScintillaBase::SCI_GETSELECTIONSTART);
+  const auto at = std::lower_bound(matches.begin(), matches.end(), start);
+  SetNote(QStringLiteral("%1 of %2").arg(at - matches.begin() + 1).arg(matches.size()));
   return found;
+}
+
+std::vector<long> FindBar::MarkMatches() {
+  ClearMarks();
+  std::vector<long> starts;
+  const QByteArray text = find_->text().toUtf8();
+  if (text.isEmpty()) return starts;
+  const long length = editor_.SendScintilla(QsciScintillaBase::SCI_GETLENGTH);
+  unsigned long flags = 0;
+  if (matchCase_->isChecked()) flags |= QsciScintillaBase::SCFIND_MATCHCASE;
+  if (wholeWord_->isChecked()) flags |= QsciScintillaBase::SCFIND_WHOLEWORD;
+  editor_.SendScintilla(QsciScintillaBase::SCI_SETSEARCHFLAGS, flags);
+  editor_.SendScintilla(QsciScintillaBase::SCI_SETINDICATORCURRENT,
+                        static_cast<unsigned long>(kFindIndicator));
+  long from = 0;
+  while (from < length) {
+    editor_.SendScintilla(QsciScintillaBase::SCI_SETTARGETRANGE, static_cast<unsigned long>(from),
+                          length);
+    const long found =
+        editor_.SendScintilla(QsciScintillaBase::SCI_SEARCHINTARGET,
+                              static_cast<unsigned long>(text.size()), text.constData());
+    if (found < 0) break;
+    const long end = editor_.SendScintilla(QsciScintillaBase::SCI_GETTARGETEND);
+    starts.push_back(found);
+    editor_.SendScintilla(QsciScintillaBase::SCI_INDICATORFILLRANGE,
+                          static_cast<unsigned long>(found), end - found);
+    // A match never ends where it starts, so the search always moves on.
+    from = std::max(end, found + 1);
+  }
+  return starts;
+}
+
+void FindBar::ClearMarks() {
+  editor_.SendScintilla(QsciScintillaBase::SCI_SETINDICATORCURRENT,
+                        static_cast<unsigned long>(kFindIndicator));
+  editor_.SendScintilla(QsciScintillaBase::SCI_INDICATORCLEARRANGE, 0UL,
+                        editor_.SendScintilla(QsciScintillaBase::SCI_GETLENGTH));
 }
 
 bool FindBar::FindNext() { return Find(true); }

@@ -2,12 +2,14 @@
 // for Replace… a second row with the replacement, Replace and Replace All.
 //
 // A search goes from the selection (forwards from its end, backwards from its start) and wraps
-// around the document; the match found is selected and scrolled into view. Enter in the text looks
-// for the next match, Shift+Enter for the previous one, Escape closes the bar and gives the
-// keyboard back to the editor. Replace All is one undoable step.
+// around the document; the match found is selected and scrolled into view, every match is marked
+// while the bar is open, and the bar says which of them the found one is ("2 of 5"). Enter in the
+// text looks for the next match, Shift+Enter for the previous one, Escape closes the bar and gives
+// the keyboard back to the editor. Replace All is one undoable step.
 #pragma once
 
 #include <QWidget>
+#include <vector>
 
 class QCheckBox;
 class QLabel;
@@ -38,7 +40,7 @@ class FindBar : public QWidget {
   QLineEdit* ReplacementText() const { return replacement_; }
   QCheckBox* MatchCase() const { return matchCase_; }
   QCheckBox* WholeWord() const { return wholeWord_; }
-  // What the last search found ("" or a note such as "Not found").
+  // What the last search found: which match of how many ("2 of 5"), "Not found", or "".
   QString Note() const;
 
  protected:
@@ -47,6 +49,9 @@ class FindBar : public QWidget {
  private:
   bool Find(bool forward);
   bool SelectionMatches() const;
+  // Marks every match of the text to find and returns their start positions, in order.
+  std::vector<long> MarkMatches();
+  void ClearMarks();
   void SetNote(const QString& note);
 
   QsciScintilla& editor_;

@@ -19,6 +19,7 @@
 #include <QSettings>
 #include <QStatusBar>
 #include <QTimer>
+#include <QToolBar>
 #include <QToolButton>
 #include <QToolTip>
 #include <QVBoxLayout>
@@ -30,9 +31,11 @@
 
 #include "app/CompletionList.h"
 #include "app/DocumentFile.h"
+#include "app/Duration.h"
 #include "app/EditorAccessibility.h"
 #include "app/EditorLineList.h"
 #include "app/EditorMarks.h"
+#include "app/FileFormatButtons.h"
 #include "app/Highlighting.h"
 #include "app/MenuBar.h"
 #include "app/MessageBox.h"
@@ -59,16 +62,12 @@ namespace {
 constexpr double kDesignDpi = 120.0;
 constexpr int kClientWidth = 1059;
 constexpr int kClientHeight = 635;
-constexpr int kPanelBottomGap = 50;
-constexpr int kButtonLeft = 16;
-constexpr int kButtonBottomGap = 8;
-constexpr int kButtonWidth = 75;
-constexpr int kButtonHeight = 25;
-constexpr int kFontPixelHeight = 13;
 constexpr int kCompletionWidth = 260;
 constexpr int kEditorFontPoints = 10;
 constexpr int kRightMarginColumn = 80;
 constexpr int kTabWidth = 8;
+// The caret's line is the paper with one part in this many of the selection colour.
+constexpr int kCaretLineShare = 8;
 // Room left around the window for the frame the window manager draws, so that a window of the
 // largest size still shows whole.
 constexpr int kFrameAllowanceWidth = 16;
@@ -79,6 +78,8 @@ constexpr int kDwellMilliseconds = 500;
 // The steps of a chain that the Why panel shows, and a tooltip; and the length of a tooltip's row.
 constexpr std::size_t kPanelSteps = 1000;
 constexpr std::size_t kTipSteps = 8;
+// The statements that the Why panel's plain sentence names at most.
+constexpr std::size_t kPlainStatements = 8;
 constexpr qsizetype kTipRowLength = 160;
 
 constexpr int kSymbolMargin = 1;
@@ -86,17 +87,35 @@ constexpr int kSymbolMarginWidth = 14;
 
 const char* const kGeometryKey = "window/geometry";
 
+const char* const kLockedNote =
+    "The document is locked while the run answers it: wait for the answers, or press Escape to "
+    "stop the run.";
+// How long the note stays in the status bar after a key the locked editor did not take.
+constexpr int kLockedNoteMilliseconds = 5000;
+
+// Whether `key` would change the text of an editor that took it: a character, or a key that
+// deletes or breaks a line.
+bool EditsText(const QKeyEvent& key) {
+  switch (key.key()) {
+    case Qt::Key_Backspace:
+    case Qt::Key_Delete:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+      return true;
+    default:
+      break;
+  }
+  const Qt::KeyboardModifiers modifiers =
+      key.modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier);
+  return modifiers == Qt::NoModifier && !key.text().isEmpty() && key.text().front().isPrint();
+}
+
 QString FromUtf8(std::string_view text) {
   return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
 QString CountOf(std::size_t count, const char* singular, const char* plural) {
   return QStringLiteral("%1 %2").arg(count).arg(QLatin1String(count == 1 ? singular : plural));
-}
-
-QString Milliseconds(std::chrono::nanoseconds elapsed) {
-  const double ms = std::chrono::duration<double, std::milli>(elapsed).count();
-  return ms < 10.0 ? QString::number(ms, 'f', 1) : QString::number(std::lround(ms));
 }
 
 }  // namespace
@@ -107,11 +126,8 @@ TForm1::TForm1(std::string fileName, QWidget* parent) : QMainWindow(parent) {
     scale_ = screen->logicalDotsPerInch() / kDesignDpi;
   }
 
-  // The components of the form description.
-  QFont formFont(QStringLiteral("Tahoma"));
-  formFont.setPixelSize(Scaled(kFontPixelHeight));
-  setFont(formFont);
-
+  // The window speaks in the system's user-interface font at its normal size, which it has from
+  // the application; only the editor has a font of its own.
   client_ = new QWidget(this);
   client_->setObjectName(QStringLiteral("ClientArea"));
   // Docked panels take their own height; the editor's area grows with the window.
@@ -124,8 +140,17 @@ TForm1::TForm1(std::string fileName, QWidget* parent) : QMainWindow(parent) {
   auto* panelLayout = new QVBoxLayout(Panel1);
   panelLayout->setContentsMargins(0, 0, 0, 0);
 
-  Button1 = new QPushButton(QStringLiteral("Run"), client_);
+  // The run command and the panels that explain a run sit together on the toolbar above the text.
+  RunToolBar = new QToolBar(QStringLiteral("Run"), this);
+  RunToolBar->setObjectName(QStringLiteral("RunToolBar"));
+  RunToolBar->setMovable(false);
+  RunToolBar->setFloatable(false);
+  RunToolBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+  addToolBar(Qt::TopToolBarArea, RunToolBar);
+
+  Button1 = new QPushButton(QStringLiteral("Run"), RunToolBar);
   Button1->setObjectName(QStringLiteral("Button1"));
+  RunToolBar->addWidget(Button1);
   // A click leaves the keyboard with the editor, and a space typed there never runs.
   Button1->setFocusPolicy(Qt::NoFocus);
   connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
@@ -165,6 +190,14 @@ TForm1::TForm1(std::string fileName, QWidget* parent) : QMainWindow(parent) {
   warnings_->hide();
   statusBar()->addPermanentWidget(warnings_);
   connect(warnings_, &QToolButton::clicked, this, &TForm1::ShowProblemsPanel);
+
+  // While a run answers the document, the editor is read-only; the status bar says so for as long
+  // as it lasts, and a key that would have changed the text says it again.
+  locked_ = new QLabel(QStringLiteral("Locked while answering"), this);
+  locked_->setObjectName(QStringLiteral("DocumentLocked"));
+  locked_->setToolTip(QString::fromUtf8(kLockedNote));
+  locked_->hide();
+  statusBar()->addPermanentWidget(locked_);
 
   client_->installEventFilter(this);
   client_->resize(Scaled(kClientWidth), Scaled(kClientHeight));
@@ -223,9 +256,9 @@ QString TForm1::WarningsText() const {
 }
 
 void TForm1::PlaceWindow() {
-  const QSize designed(
-      Scaled(kClientWidth),
-      Scaled(kClientHeight) + menuBar()->sizeHint().height() + statusBar()->sizeHint().height());
+  const QSize designed(Scaled(kClientWidth),
+                       Scaled(kClientHeight) + menuBar()->sizeHint().height() +
+                           RunToolBar->sizeHint().height() + statusBar()->sizeHint().height());
   const QSettings settings;
   const QByteArray saved = settings.value(QLatin1String(kGeometryKey)).toByteArray();
   if (saved.isEmpty() || !restoreGeometry(saved)) resize(designed);
@@ -267,14 +300,25 @@ void TForm1::SetUpEditor() {
   // The system's own fixed-width font, at the editor's size.
   QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
   font.setPointSize(kEditorFontPoints);
-  const QColor background = palette().color(QPalette::Button);
+  // The text sits on the theme's paper for text, apart from the window's own ground.
+  const QColor paper = palette().color(QPalette::Base);
 
-  ApplyHighlighting(*Editor, StoredHighlighting(), font, background);
+  ApplyHighlighting(*Editor, StoredHighlighting(), font, paper);
 
-  Editor->SendScintilla(QsciScintillaBase::SCI_SETHSCROLLBAR, 1UL);
-  Editor->SendScintilla(QsciScintillaBase::SCI_SETVSCROLLBAR, 1UL);
-  Editor->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-  Editor->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  // The caret's line stands out from the paper by a touch of the theme's selection colour.
+  const QColor selection = palette().color(QPalette::Highlight);
+  Editor->setCaretLineVisible(true);
+  Editor->setCaretLineBackgroundColor(
+      QColor((paper.red() * (kCaretLineShare - 1) + selection.red()) / kCaretLineShare,
+             (paper.green() * (kCaretLineShare - 1) + selection.green()) / kCaretLineShare,
+             (paper.blue() * (kCaretLineShare - 1) + selection.blue()) / kCaretLineShare));
+
+  // Scroll bars come only when the text needs them: the horizontal one when a line is wider than
+  // the view, which the editor works out from the lines it has drawn.
+  Editor->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  Editor->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  Editor->SendScintilla(QsciScintillaBase::SCI_SETSCROLLWIDTH, 1UL);
+  Editor->SendScintilla(QsciScintillaBase::SCI_SETSCROLLWIDTHTRACKING, 1UL);
   Editor->setEdgeMode(QsciScintilla::EdgeLine);
   Editor->setEdgeColumn(kRightMarginColumn);
   Editor->setTabWidth(kTabWidth);
@@ -309,6 +353,7 @@ void TForm1::SetUpEditor() {
   connect(File, &DocumentFile::NameChanged, this, &TForm1::UpdateTitle);
   connect(File, &DocumentFile::Status, status_, &QLabel::setText);
   connect(File, &DocumentFile::FileChecked, this, &TForm1::FileChecked);
+  Format = new FileFormatButtons(*File, *statusBar());
   connect(Editor, &QsciScintilla::cursorPositionChanged, this, [this] { UpdateWhy(); });
   // Any edit may move or change what the last run read, so its explanations no longer hold. (A run
   // writes its answers while it explains nothing yet.) The editor tells of an edit before it makes
@@ -403,6 +448,7 @@ void TForm1::StartRun() {
   DropExplanations(QStringLiteral("A run is going\u2026"));
   Button1->setText(QStringLiteral("Stop"));
   status_->setText(QStringLiteral("Reading the document\u2026"));
+  locked_->show();
 }
 
 void TForm1::StopRun() {
@@ -424,10 +470,10 @@ void TForm1::FollowRuns() {
   connect(Runs, &RunController::Progress, status_, &QLabel::setText);
   Runs->Answered = [this](RunSummary& summary, std::chrono::nanoseconds elapsed) {
     ShowCutShortAnswers(*Editor, summary);
-    status_->setText(QStringLiteral("Read %1 and %2 in %3 ms.")
+    status_->setText(QStringLiteral("Read %1 and %2 in %3.")
                          .arg(CountOf(summary.Statements, "statement", "statements"),
                               CountOf(summary.Questions, "question", "questions"),
-                              Milliseconds(elapsed)));
+                              DurationText(elapsed)));
     outcomes_ = std::move(summary.Outcomes);
     explains_ = true;
   };
@@ -444,6 +490,8 @@ void TForm1::FollowRuns() {
   };
   Runs->Ended = [this] {
     Button1->setText(QStringLiteral("Run"));
+    locked_->hide();
+    statusBar()->clearMessage();
     // The user may have started the run from the find bar, and goes on typing there.
     QWidget* focus = focusBeforeRun_.data();
     focusBeforeRun_.clear();
@@ -508,17 +556,27 @@ void TForm1::ShowEditorTip(int position, int x, int y) {
   QToolTip::showText(Editor->viewport()->mapToGlobal(QPoint(x, y)), tip, Editor->viewport());
 }
 
-std::vector<WhyRow> TForm1::RowsOf(std::size_t q, std::size_t maxSteps) {
+const ExplainedRun* TForm1::ExplainedOf(std::size_t q) {
   FinishCheck();
   // A check that failed leaves nothing to explain.
-  if (!explains_ || !explainer_) return {};
+  if (!explains_ || !explainer_) return nullptr;
   assert(q < outcomes_.size());
   // The panel and the tooltip mostly ask about the same question, one after the other.
   if (q != explainedQuestion_) {
     explained_ = explainer_->Explain(q);
     explainedQuestion_ = q;
   }
-  return ExplanationRows(outcomes_[q], explained_, 0, maxSteps);
+  return &explained_;
+}
+
+std::vector<WhyRow> TForm1::RowsOf(std::size_t q, std::size_t maxSteps) {
+  const ExplainedRun* run = ExplainedOf(q);
+  return run != nullptr ? ExplanationRows(outcomes_[q], *run, 0, maxSteps) : std::vector<WhyRow>();
+}
+
+QString TForm1::PlainOf(std::size_t q) {
+  const ExplainedRun* run = ExplainedOf(q);
+  return run != nullptr ? PlainExplanation(outcomes_[q], *run, 0, kPlainStatements) : QString();
 }
 
 std::pair<std::size_t, std::size_t> TForm1::QuestionsOnLine(int line) const {
@@ -567,8 +625,9 @@ void TForm1::UpdateWhy() {
   if (line == whyLine_) return;
   whyLine_ = line;
   if (const int answer = AnswerOnLine(line); answer >= 0) {
-    Why->ShowRows(QStringLiteral("Why the answer on line %1:").arg(line + 1),
-                  RowsOf(static_cast<std::size_t>(answer), kPanelSteps));
+    const auto q = static_cast<std::size_t>(answer);
+    Why->ShowRows(QStringLiteral("Why the answer on line %1:").arg(line + 1), PlainOf(q),
+                  RowsOf(q, kPanelSteps));
     return;
   }
   const auto [first, last] = QuestionsOnLine(line);
@@ -579,7 +638,9 @@ void TForm1::UpdateWhy() {
     return;
   }
   std::vector<WhyRow> rows;
+  QStringList plain;
   for (std::size_t q = first; q < last; ++q) {
+    plain.append(PlainOf(q));
     std::vector<WhyRow> more = RowsOf(q, kPanelSteps);
     rows.insert(rows.end(), std::make_move_iterator(more.begin()),
                 std::make_move_iterator(more.end()));
@@ -589,7 +650,7 @@ void TForm1::UpdateWhy() {
                     : QStringLiteral("Why the %1 questions on line %2 got their answers:")
                           .arg(last - first)
                           .arg(line + 1),
-                rows);
+                plain.join(QLatin1Char('\n')), rows);
 }
 
 void TForm1::GoToQuestion(std::size_t q) {
@@ -676,14 +737,7 @@ void TForm1::closeEvent(QCloseEvent* event) {
   event->accept();
 }
 
-void TForm1::LayOut() {
-  const int width = client_->width();
-  const int height = client_->height();
-  Panel1->setGeometry(0, 0, width, std::max(0, height - Scaled(kPanelBottomGap)));
-  Button1->setGeometry(Scaled(kButtonLeft),
-                       height - Scaled(kButtonBottomGap) - Scaled(kButtonHeight),
-                       Scaled(kButtonWidth), Scaled(kButtonHeight));
-}
+void TForm1::LayOut() { Panel1->setGeometry(0, 0, client_->width(), client_->height()); }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
   if (watched == client_ && event->type() == QEvent::Resize) {
@@ -693,6 +747,12 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
     const Qt::KeyboardModifiers modifiers = key.modifiers() & ~Qt::KeypadModifier;
     if (key.key() == Qt::Key_Escape && modifiers == Qt::NoModifier && IsRunning()) {
       StopRun();
+      return true;
+    }
+    // The read-only editor would take the key without a word.
+    if (IsRunning() && EditsText(key)) {
+      statusBar()->showMessage(QString::fromUtf8(kLockedNote), kLockedNoteMilliseconds);
+      QApplication::beep();
       return true;
     }
     // Tab moves the focus on and never inserts a tab, also where nothing else takes the focus.

@@ -1,4 +1,5 @@
-// The main window: the document editor, the "Run" button and F9, the completion list, the menus.
+// The main window: the document editor, the toolbar with the "Run" button, F9, the completion
+// list, the menus.
 //
 // TForm1 builds its components, then FormCreate creates the one engine, the editor with its
 // highlighter and completion list, and last loads the document file, so a file that cannot
@@ -6,8 +7,9 @@
 //
 // The run command (Button1Click) is the only road into the engine; RunController runs it on a
 // thread of its own, so the window stays responsive. Meanwhile the button reads "Stop", and Stop,
-// Escape or closing the window cancel the run, leaving the document exactly as it was. When the
-// run's check of the document ends, the window can explain the answers, and the run's new words
+// Escape or closing the window cancel the run, leaving the document exactly as it was; the editor
+// is read-only meanwhile, which the status bar says, and says again on a key that would edit. When
+// the run's check of the document ends, the window can explain the answers, and the run's new words
 // join the completion list. Whatever needs the check's results before it has ended (an edit, a
 // tooltip, the Why panel, the completion list, the next run) finishes it first (FinishCheck), so
 // the warnings always land on the text the run read.
@@ -49,6 +51,7 @@ class QFrame;
 class QLabel;
 class QPushButton;
 class QTimer;
+class QToolBar;
 class QToolButton;
 class QsciScintilla;
 
@@ -56,6 +59,7 @@ namespace mirvak {
 
 class CompletionList;
 class DocumentFile;
+class FileFormatButtons;
 class MenuBar;
 class ProblemsPanel;
 class RunController;
@@ -106,6 +110,8 @@ class TForm1 : public QMainWindow {
   QString EditorTipAt(long position);
 
   QFrame* Panel1 = nullptr;
+  // The toolbar above the text: the run command's button, then the Why and Problems panels.
+  QToolBar* RunToolBar = nullptr;
   QPushButton* Button1 = nullptr;
   QObject* ActionManager1 = nullptr;
   QAction* Action1 = nullptr;
@@ -113,6 +119,8 @@ class TForm1 : public QMainWindow {
   MenuBar* Menus = nullptr;
   // The document's file: which one, its encoding and line break, saved or not, watched on disk.
   DocumentFile* File = nullptr;
+  // The file's encoding and line breaks in the status bar, changeable there.
+  FileFormatButtons* Format = nullptr;
   // The Why panel, docked below the editor.
   WhyPanel* Why = nullptr;
   // The Problems panel: the last run's warnings and cut-short answers.
@@ -158,8 +166,13 @@ class TForm1 : public QMainWindow {
   void OfferVocabulary();
   void ShowEditorTip(int position, int x, int y);
 
+  // The explanation of the last run's question `q`, worked out when first asked for; null when
+  // the last run explains nothing.
+  const ExplainedRun* ExplainedOf(std::size_t q);
   // The explanation of the last run's question `q` as rows, of its chain at most `maxSteps` steps.
   std::vector<WhyRow> RowsOf(std::size_t q, std::size_t maxSteps);
+  // The explanation of the last run's question `q` in one plain sentence.
+  QString PlainOf(std::size_t q);
   // The questions whose words start on editor line `line` (0-based), as a range of indices.
   std::pair<std::size_t, std::size_t> QuestionsOnLine(int line) const;
   // The question answered on editor line `line` (0-based), or -1.
@@ -193,6 +206,8 @@ class TForm1 : public QMainWindow {
   QLabel* status_ = nullptr;
   QToolButton* cutShort_ = nullptr;
   QToolButton* warnings_ = nullptr;
+  // Shown while a run has the editor read-only.
+  QLabel* locked_ = nullptr;
 
   // Where the keyboard was when the run started; it goes back there when the run ends.
   QPointer<QWidget> focusBeforeRun_;

@@ -22,6 +22,7 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QTextBrowser>
+#include <QToolBar>
 #include <QVBoxLayout>
 
 #include "app/CompletionList.h"
@@ -151,6 +152,8 @@ MenuBar::MenuBar(TForm1& form) : QObject(&form), form_(form) {
   BuildHelpMenu();
 
   form_.Button1->setToolTip(QStringLiteral("Run (F9)"));
+  // The file the window was started on is one of the files opened.
+  if (!CurrentPath().isEmpty()) RememberRecent(CurrentPath());
   form_.setAcceptDrops(true);
   form_.installEventFilter(this);
   form_.Editor->installEventFilter(this);
@@ -203,13 +206,13 @@ void MenuBar::BuildEditMenu() {
   QsciScintilla* editor = form_.Editor;
   QMenu* menu = form_.menuBar()->addMenu(QStringLiteral("&Edit"));
   menu->setToolTipsVisible(true);
-  QAction* undo = AddAction(menu, QStringLiteral("&Undo"), {QKeySequence::Undo});
-  QAction* redo = AddAction(
+  UndoAction = AddAction(menu, QStringLiteral("&Undo"), {QKeySequence::Undo});
+  RedoAction = AddAction(
       menu, QStringLiteral("&Redo"),
       {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
   menu->addSeparator();
-  QAction* cut = AddAction(menu, QStringLiteral("Cu&t"), {QKeySequence::Cut});
-  QAction* copy = AddAction(menu, QStringLiteral("&Copy"), {QKeySequence::Copy});
+  CutAction = AddAction(menu, QStringLiteral("Cu&t"), {QKeySequence::Cut});
+  CopyAction = AddAction(menu, QStringLiteral("&Copy"), {QKeySequence::Copy});
   QAction* paste = AddAction(menu, QStringLiteral("&Paste"), {QKeySequence::Paste});
   QAction* selectAll = AddAction(menu, QStringLiteral("Select &All"), {QKeySequence::SelectAll});
   menu->addSeparator();
@@ -225,10 +228,20 @@ void MenuBar::BuildEditMenu() {
   CompleteWordAction =
       AddAction(menu, QStringLiteral("Complete &Word"), {QKeySequence(Qt::CTRL | Qt::Key_Space)});
 
-  connect(undo, &QAction::triggered, editor, &QsciScintilla::undo);
-  connect(redo, &QAction::triggered, editor, &QsciScintilla::redo);
-  connect(cut, &QAction::triggered, editor, &QsciScintilla::cut);
-  connect(copy, &QAction::triggered, editor, &QsciScintilla::copy);
+  connect(UndoAction, &QAction::triggered, editor, &QsciScintilla::undo);
+  connect(RedoAction, &QAction::triggered, editor, &QsciScintilla::redo);
+  connect(CutAction, &QAction::triggered, editor, &QsciScintilla::cut);
+  connect(CopyAction, &QAction::triggered, editor, &QsciScintilla::copy);
+  // The actions that would do nothing are greyed: each change of the text, the selection, the
+  // saved state (an opened file has nothing to undo) or the run (which locks the text) says so.
+  connect(editor, &QsciScintilla::textChanged, this, &MenuBar::UpdateEditActions);
+  connect(editor, &QsciScintilla::selectionChanged, this, &MenuBar::UpdateEditActions);
+  connect(form_.File, &DocumentFile::ModifiedChanged, this, &MenuBar::UpdateEditActions);
+  connect(form_.Action1, &QAction::triggered, this, &MenuBar::UpdateEditActions);
+  connect(form_.Button1, &QPushButton::clicked, this, &MenuBar::UpdateEditActions);
+  connect(&form_, &TForm1::RunFinished, this, &MenuBar::UpdateEditActions);
+  connect(menu, &QMenu::aboutToShow, this, &MenuBar::UpdateEditActions);
+  UpdateEditActions();
   connect(paste, &QAction::triggered, editor, &QsciScintilla::paste);
   connect(selectAll, &QAction::triggered, editor, [editor] { editor->selectAll(true); });
   connect(FindAction, &QAction::triggered, this, [this] { findBar_->Open(false); });
@@ -328,6 +341,9 @@ void MenuBar::BuildViewMenu() {
   WhyPanelAction->setCheckable(true);
   ProblemsPanelAction = AddAction(menu, QStringLiteral("Pro&blems Panel"), {});
   ProblemsPanelAction->setCheckable(true);
+  // The panels that explain a run sit next to the run command.
+  form_.RunToolBar->addAction(WhyPanelAction);
+  form_.RunToolBar->addAction(ProblemsPanelAction);
   QMenu* highlighting = menu->addMenu(QStringLiteral("&Highlighting"));
   highlighting->setToolTipsVisible(true);
   auto* group = new QActionGroup(this);
@@ -485,7 +501,21 @@ void MenuBar::Reload() {
   }
 }
 
-QStringList MenuBar::RecentFiles() const { return QSettings().value(kRecentKey).toStringList(); }
+void MenuBar::UpdateEditActions() {
+  const QsciScintilla& editor = *form_.Editor;
+  const bool writable = !editor.isReadOnly();
+  UndoAction->setEnabled(writable && editor.isUndoAvailable());
+  RedoAction->setEnabled(writable && editor.isRedoAvailable());
+  CopyAction->setEnabled(editor.hasSelectedText());
+  CutAction->setEnabled(writable && editor.hasSelectedText());
+}
+
+QStringList MenuBar::RecentFiles() const {
+  QStringList recent = QSettings().value(kRecentKey).toStringList();
+  // A file that is gone is no longer offered.
+  recent.removeIf([](const QString& path) { return !QFileInfo::exists(path); });
+  return recent;
+}
 
 void MenuBar::RememberRecent(const QString& path) {
   QStringList recent = RecentFiles();
@@ -498,6 +528,7 @@ void MenuBar::RememberRecent(const QString& path) {
 void MenuBar::FillRecentMenu() {
   recentMenu_->clear();
   const QStringList recent = RecentFiles();
+  QSettings().setValue(kRecentKey, recent);
   for (int i = 0; i < recent.size(); ++i) {
     const QString path = recent[i];
     QAction* action =

@@ -4,9 +4,9 @@
 // Each action's tooltip names its key. The file actions work on the form's document and ask
 // before they drop unsaved changes. Save As writes through the document layer in the encoding and
 // line break the user picks, and the window then belongs to that file. The recent files (the last
-// 8 opened or saved, newest first), the highlighting, line numbers, word wrap and whether the Why
-// panel shows are kept in the settings. Dialogs that ask for a file can be replaced by hooks, so a
-// test gives the answer a user would.
+// 8 opened, from the command line too, or saved, newest first; a file that is gone drops out), the
+// highlighting, line numbers, word wrap and whether the Why panel shows are kept in the settings.
+// Dialogs that ask for a file can be replaced by hooks, so a test gives the answer a user would.
 #pragma once
 
 #include <QObject>
@@ -58,6 +58,10 @@ class MenuBar : public QObject {
   FindBar* Find() const { return findBar_; }
   QMenu* RecentMenu() const { return recentMenu_; }
 
+  QAction* UndoAction = nullptr;
+  QAction* RedoAction = nullptr;
+  QAction* CutAction = nullptr;
+  QAction* CopyAction = nullptr;
   QAction* NewAction = nullptr;
   QAction* BudgetAction = nullptr;
   QAction* OpenAction = nullptr;
@@ -111,6 +115,8 @@ class MenuBar : public QObject {
   void Reload();
   void RememberRecent(const QString& path);
   void FillRecentMenu();
+  // Greys Undo, Redo, Cut and Copy when they would do nothing.
+  void UpdateEditActions();
   void ShareDockWidth();
   void ShowLineNumbers(bool show);
   void UpdateLineNumberWidth();

@@ -3,6 +3,7 @@
 #include <QCloseEvent>
 #include <QLabel>
 #include <QListWidget>
+#include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cassert>
@@ -39,7 +40,69 @@ QString StatementText(const ExplainedStatement& statement) {
       .arg(FromUtf8(statement.Sentence));
 }
 
+// "mammals are animals (line 4)"
+QString PlainStatement(const ExplainedStatement& statement) {
+  QString sentence = FromUtf8(statement.Sentence);
+  if (sentence.endsWith(QLatin1Char('.'))) sentence.chop(1);
+  return QStringLiteral("%1 (line %2)").arg(sentence).arg(statement.Line);
+}
+
 }  // namespace
+
+QString PlainExplanation(const QuestionOutcome& outcome, const ExplainedRun& run,
+                         std::size_t answer, std::size_t maxStatements) {
+  assert(maxStatements >= 1 && answer < run.Answers.size());
+  const TmExplanation& explanation = run.Answers[answer];
+  // The statements in the order the search used them, each once; the deciding one last.
+  std::vector<const ExplainedStatement*> used;
+  bool more = false;
+  const auto use = [&](const ExplainedStatement& statement) {
+    if (std::find(used.begin(), used.end(), &statement) != used.end()) return;
+    if (used.size() == maxStatements) {
+      more = true;
+      return;
+    }
+    used.push_back(&statement);
+  };
+  for (const TmExplanationStep& step : explanation.Steps) {
+    if (more) break;
+    use(run.StatementOf(step.Statement));
+  }
+  const ExplainedStatement* deciding = explanation.DecidingStatement >= 0
+                                           ? &run.StatementOf(explanation.DecidingStatement)
+                                           : nullptr;
+  if (deciding != nullptr) {
+    used.erase(std::remove(used.begin(), used.end(), deciding), used.end());
+    // The deciding statement is always named, in place of the last of the others if need be.
+    if (used.size() == maxStatements) {
+      used.pop_back();
+      more = true;
+    }
+    used.push_back(deciding);
+  }
+  QStringList named;
+  for (const ExplainedStatement* statement : used) named.append(PlainStatement(*statement));
+  if (more) named.insert(named.size() - (deciding != nullptr ? 1 : 0), QStringLiteral("…"));
+  QString because;
+  if (named.size() == 1) {
+    because = named.front();
+  } else if (named.size() > 1) {
+    because = QStringList(named.begin(), named.end() - 1).join(QStringLiteral(", ")) +
+              QStringLiteral(", and ") + named.back();
+  }
+  QString gap;
+  if (deciding == nullptr) {
+    if (explanation.CutShortBy == TmBound::RunBudget) {
+      gap = QStringLiteral("the run's work budget was spent before its search");
+    } else if (explanation.CutShortBy != TmBound::None) {
+      gap = QStringLiteral("the search was cut short");
+    } else {
+      gap = QStringLiteral("no statement decides it");
+    }
+    because = because.isEmpty() ? gap : because + QStringLiteral(", but ") + gap;
+  }
+  return QStringLiteral("%1, so: %2").arg(because, FromUtf8(VerdictWord(outcome.Answer.Verdict)));
+}
 
 std::vector<WhyRow> ExplanationRows(const QuestionOutcome& outcome, const ExplainedRun& run,
                                     std::size_t answer, std::size_t maxSteps) {
@@ -120,6 +183,18 @@ WhyPanel::WhyPanel(QWidget* parent) : QDockWidget(QStringLiteral("Why"), parent)
   heading_->setObjectName(QStringLiteral("WhyHeading"));
   heading_->setWordWrap(true);
   heading_->setTextFormat(Qt::PlainText);
+  plain_ = new QLabel(content);
+  plain_->setObjectName(QStringLiteral("WhyPlain"));
+  plain_->setWordWrap(true);
+  plain_->setTextFormat(Qt::PlainText);
+  plain_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  details_ = new QToolButton(content);
+  details_->setObjectName(QStringLiteral("WhyDetails"));
+  details_->setText(QStringLiteral("Details: the rule and each step"));
+  details_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+  details_->setAutoRaise(true);
+  details_->setCheckable(true);
+  details_->setArrowType(Qt::RightArrow);
   rows_ = new QListWidget(content);
   rows_->setObjectName(QStringLiteral("WhyRows"));
   // A chain of thousands of steps stays quick to lay out.
@@ -128,6 +203,8 @@ WhyPanel::WhyPanel(QWidget* parent) : QDockWidget(QStringLiteral("Why"), parent)
   // The editor takes the window's room first; the panel keeps the height it is given.
   rows_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
   layout->addWidget(heading_);
+  layout->addWidget(plain_);
+  layout->addWidget(details_, 0, Qt::AlignLeft);
   layout->addWidget(rows_, 1);
   setWidget(content);
 
@@ -137,26 +214,39 @@ WhyPanel::WhyPanel(QWidget* parent) : QDockWidget(QStringLiteral("Why"), parent)
   };
   connect(rows_, &QListWidget::itemClicked, this, choose);
   connect(rows_, &QListWidget::itemActivated, this, choose);
+  connect(details_, &QToolButton::toggled, this, &WhyPanel::ShowDetails);
   ShowNote(
       QStringLiteral("No run yet: run the document (F9), then put the caret on a question "
                      "or an answer to see why it got its answer."));
 }
 
 void WhyPanel::ShowNote(const QString& note) {
+  explains_ = false;
   heading_->setText(note);
+  plain_->clear();
   rows_->clear();
-  rows_->hide();
+  ShowDetails();
 }
 
-void WhyPanel::ShowRows(const QString& heading, const std::vector<WhyRow>& rows) {
+void WhyPanel::ShowDetails() {
+  plain_->setVisible(explains_);
+  details_->setVisible(explains_);
+  details_->setArrowType(details_->isChecked() ? Qt::DownArrow : Qt::RightArrow);
+  rows_->setVisible(explains_ && details_->isChecked());
+}
+
+void WhyPanel::ShowRows(const QString& heading, const QString& plain,
+                        const std::vector<WhyRow>& rows) {
+  explains_ = true;
   heading_->setText(heading);
+  plain_->setText(plain);
   rows_->clear();
   for (const WhyRow& row : rows) {
     auto* item = new QListWidgetItem(row.Text, rows_);
     item->setData(kLineRole, row.Line);
     if (row.Line > 0) item->setToolTip(QStringLiteral("Click to go to line %1").arg(row.Line));
   }
-  rows_->show();
+  ShowDetails();
 }
 
 QSize WhyPanel::sizeHint() const {
@@ -167,9 +257,11 @@ QSize WhyPanel::sizeHint() const {
 
 QString WhyPanel::Heading() const { return heading_->text(); }
 
+QString WhyPanel::PlainText() const { return plain_->text(); }
+
 QStringList WhyPanel::RowTexts() const {
   QStringList texts;
-  if (rows_->isHidden()) return texts;
+  if (!explains_) return texts;
   for (int i = 0; i < rows_->count(); ++i) texts.append(rows_->item(i)->text());
   return texts;
 }

@@ -1,4 +1,6 @@
-// The Why panel: a dock that says why a question got its answer, in rows a user can follow.
+// The Why panel: a dock that says why a question got its answer, first in one plain sentence
+// ("cats are mammals (line 1), and mammals are animals (line 4), so: yes"), then, in a details
+// part that opens on request, in rows a user can follow step by step (the rule, the positions).
 //
 // The panel only shows what it is given: the window decides which question is under the caret
 // and hands over that question's explanation from the last run (document/AnswerExplanation.h), or
@@ -16,6 +18,7 @@
 
 class QLabel;
 class QListWidget;
+class QToolButton;
 
 namespace mirvak {
 
@@ -31,6 +34,11 @@ struct WhyRow {
 // shown, with a row between that counts the others: a chain can be a million steps long.
 std::vector<WhyRow> ExplanationRows(const QuestionOutcome& outcome, const ExplainedRun& run,
                                     std::size_t answer, std::size_t maxSteps);
+// The explanation of `outcome` in one plain sentence: the statements its answer rests on, each
+// with its line, in the order the search used them (at most `maxStatements` of them named), and
+// the answer: "cats are mammals (line 1), and mammals are animals (line 4), so: yes".
+QString PlainExplanation(const QuestionOutcome& outcome, const ExplainedRun& run,
+                         std::size_t answer, std::size_t maxStatements);
 // Rows as one text, a row a line, each cut to at most `maxRowLength` characters: a rule cut short
 // by its length bound is a thousand words long.
 QString ExplanationText(const std::vector<WhyRow>& rows, qsizetype maxRowLength);
@@ -43,13 +51,18 @@ class WhyPanel : public QDockWidget {
 
   // Shows `note` alone, in place of an explanation.
   void ShowNote(const QString& note);
-  // Shows the rows of one or more explanations under `heading`.
-  void ShowRows(const QString& heading, const std::vector<WhyRow>& rows);
+  // Shows one or more explanations under `heading`: their plain sentences, one a line, and their
+  // rows in the details part.
+  void ShowRows(const QString& heading, const QString& plain, const std::vector<WhyRow>& rows);
 
-  // What the panel shows: the heading or note, and the rows.
+  // What the panel shows: the heading or note, the plain sentences, and the rows of the details
+  // part (whether that part is open or not).
   QString Heading() const;
+  QString PlainText() const;
   QStringList RowTexts() const;
   QListWidget* Rows() const { return rows_; }
+  // Opens and closes the details part.
+  QToolButton* DetailsButton() const { return details_; }
 
   // Room for a short chain; the editor keeps the rest of the window.
   QSize sizeHint() const override;
@@ -64,8 +77,14 @@ class WhyPanel : public QDockWidget {
   void closeEvent(QCloseEvent* event) override;
 
  private:
+  void ShowDetails();
+
   QLabel* heading_ = nullptr;
+  QLabel* plain_ = nullptr;
+  QToolButton* details_ = nullptr;
   QListWidget* rows_ = nullptr;
+  // The panel shows an explanation, not a note.
+  bool explains_ = false;
 };
 
 }  // namespace mirvak

@@ -670,8 +670,7 @@ void TestEditor::PascalHighlightingIsRemembered() {
   QVERIFY(pascal != nullptr);
   QVERIFY(pascal->font(QsciLexerPascal::Keyword).bold());
   QVERIFY(pascal->font(QsciLexerPascal::Comment).italic());
-  const QColor buttonFace = form_->palette().color(QPalette::Button);
-  QCOMPARE(pascal->paper(QsciLexerPascal::Keyword), buttonFace);
+  QCOMPARE(pascal->paper(QsciLexerPascal::Keyword), form_->palette().color(QPalette::Base));
 
   form_.reset();
   Open();

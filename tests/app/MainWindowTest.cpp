@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileSystemWatcher>
 #include <QFontMetricsF>
+#include <QLabel>
 #include <QListView>
 #include <QListWidget>
 #include <QMenu>
@@ -14,10 +15,12 @@
 #include <QSettings>
 #include <QSignalSpy>
 #include <QStandardPaths>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTestEventList>
 #include <QTimer>
+#include <QToolBar>
 #include <QToolButton>
 #include <QToolTip>
 #include <memory>
@@ -64,7 +67,7 @@ class TestMainWindow : public QObject, public WindowFixture {
   void StartUpWithoutTheFileShowsTheBoxThenAnEmptyWindow();
   void StartUpOpensTheFileNamedAsArgument();
   void FormSettings();
-  void PanelAndButtonFollowTheWindowSize();
+  void PanelFollowsTheWindowSizeAndRunIsOnTheToolBar();
 
   void F9WithTheEditorFocusedRunsOnce();
   void RunButtonRuns();
@@ -75,6 +78,7 @@ class TestMainWindow : public QObject, public WindowFixture {
   void TabNeverInsertsATabAndTheButtonTakesNoFocus();
 
   void WindowProcessesEventsDuringARun();
+  void TypingDuringARunSaysTheDocumentIsLocked();
   void StopRestoresTheDocumentExactly_data();
   void StopRestoresTheDocumentExactly();
   void TypingDuringARunChangesNothing();
@@ -273,7 +277,7 @@ void TestMainWindow::FormSettings() {
   QCOMPARE(form_->Action1->shortcut(), QKeySequence(Qt::Key_F9));
   QCOMPARE(Editor().parentWidget(), form_->Panel1);
 
-  // The highlighter draws in the editor's fixed-width font on the button colour.
+  // The highlighter draws in the editor's fixed-width font on the theme's paper for text.
   QsciLexer* highlighter = Editor().lexer();
   QVERIFY(highlighter != nullptr);
   QCOMPARE(highlighter->font(0).pointSize(), 10);
@@ -283,8 +287,7 @@ void TestMainWindow::FormSettings() {
            metrics.horizontalAdvance(QLatin1Char('W')));
   QCOMPARE(metrics.horizontalAdvance(QLatin1Char('.')),
            metrics.horizontalAdvance(QLatin1Char('m')));
-  const QColor buttonFace = form_->palette().color(QPalette::Button);
-  QCOMPARE(highlighter->paper(0), buttonFace);
+  QCOMPARE(highlighter->paper(0), form_->palette().color(QPalette::Base));
 
   QCOMPARE(Editor().edgeMode(), QsciScintilla::EdgeLine);
   QCOMPARE(Editor().edgeColumn(), 80);
@@ -293,7 +296,7 @@ void TestMainWindow::FormSettings() {
   QVERIFY(Editor().isUtf8());
 }
 
-void TestMainWindow::PanelAndButtonFollowTheWindowSize() {
+void TestMainWindow::PanelFollowsTheWindowSizeAndRunIsOnTheToolBar() {
   Open();
   const double scale = QGuiApplication::primaryScreen()->logicalDotsPerInch() / 120.0;
   const auto scaled = [scale](int pixels) { return static_cast<int>(std::lround(pixels * scale)); };
@@ -306,14 +309,17 @@ void TestMainWindow::PanelAndButtonFollowTheWindowSize() {
   const int width = client->width();
   form_->resize(form_->width() - 100, form_->height() - 50);
   QTRY_COMPARE(client->width(), width - 100);
-  const QRect panel = form_->Panel1->geometry();
-  QCOMPARE(panel.topLeft(), QPoint(0, 0));
-  QCOMPARE(panel.width(), client->width());
-  QCOMPARE(client->height() - (panel.y() + panel.height()), scaled(50));
-  const QRect button = form_->Button1->geometry();
-  QCOMPARE(button.x(), scaled(16));
-  QCOMPARE(client->height() - (button.y() + button.height()), scaled(8));
+  // The text takes the whole of the window's middle.
+  QCOMPARE(form_->Panel1->geometry(), client->rect());
   QVERIFY(form_->Panel1->contentsRect().contains(Editor().geometry()));
+  // The button is on the toolbar above the text, with the panels that explain a run.
+  QVERIFY(form_->Button1->isVisible());
+  QCOMPARE(form_->Button1->parentWidget(), form_->RunToolBar);
+  QCOMPARE(form_->toolBarArea(form_->RunToolBar), Qt::TopToolBarArea);
+  QVERIFY(form_->RunToolBar->geometry().bottom() < client->geometry().top());
+  const QList<QAction*> tools = form_->RunToolBar->actions();
+  QVERIFY(tools.contains(form_->Menus->WhyPanelAction));
+  QVERIFY(tools.contains(form_->Menus->ProblemsPanelAction));
 }
 
 void TestMainWindow::F9WithTheEditorFocusedRunsOnce() {
@@ -375,10 +381,11 @@ void TestMainWindow::StatusBarCountsAndNamesCutShortQuestions() {
   WriteFile(QStringLiteral("codes.txt"), "tom is a cat.\r\nis tom a cat?");
   Open();
   Run();
-  QVERIFY2(QRegularExpression(QStringLiteral("^Read 1 statement and 1 question in [0-9.]+ ms\\.$"))
-               .match(form_->StatusText())
-               .hasMatch(),
-           qPrintable(form_->StatusText()));
+  QVERIFY2(
+      QRegularExpression(QStringLiteral("^Read 1 statement and 1 question in [0-9.]+ (ms|s)\\.$"))
+          .match(form_->StatusText())
+          .hasMatch(),
+      qPrintable(form_->StatusText()));
 
   // "w are x w" makes every rewriting one word longer, so the search for "w?" meets its bound.
   WriteFile(QStringLiteral("codes.txt"), "w are x w.\r\ncats are animals.\r\nw?");
@@ -451,6 +458,49 @@ void TestMainWindow::WindowProcessesEventsDuringARun() {
   WaitForRunEnd();
   QCOMPARE(form_->Button1->text(), QStringLiteral("Run"));
   QVERIFY(!Editor().isReadOnly());
+}
+
+// The editor is read-only while a run answers it: the status bar says so for as long as the run
+// lasts, and every key that would have edited says it again, so no key goes without a word.
+void TestMainWindow::TypingDuringARunSaysTheDocumentIsLocked() {
+  WriteFile(QStringLiteral("codes.txt"), RunawayDocument());
+  Open();
+  const auto* locked = form_->findChild<QLabel*>(QStringLiteral("DocumentLocked"));
+  QVERIFY(locked != nullptr);
+  QVERIFY(!locked->isVisible());
+  const QByteArray before = Bytes();
+  StartRun();
+  QTRY_VERIFY_WITH_TIMEOUT(form_->StatusText().startsWith(QStringLiteral("Answering question ")),
+                           kRunTimeout);
+  QVERIFY(locked->isVisible());
+  struct Key {
+    const char* name;
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+  };
+  const Key kKeys[] = {{"a letter", Qt::Key_X, Qt::NoModifier},
+                       {"a capital", Qt::Key_X, Qt::ShiftModifier},
+                       {"Backspace", Qt::Key_Backspace, Qt::NoModifier},
+                       {"Delete", Qt::Key_Delete, Qt::NoModifier},
+                       {"Return", Qt::Key_Return, Qt::NoModifier}};
+  for (const Key& k : kKeys) {
+    form_->statusBar()->clearMessage();
+    QTest::keyClick(&Editor(), k.key, k.modifiers);
+    QVERIFY2(form_->statusBar()->currentMessage().contains(QStringLiteral("locked")), k.name);
+    QVERIFY2(form_->IsRunning(), k.name);
+  }
+  // A key that moves the caret edits nothing and says nothing.
+  form_->statusBar()->clearMessage();
+  QTest::keyClick(&Editor(), Qt::Key_Down);
+  QVERIFY(form_->statusBar()->currentMessage().isEmpty());
+
+  QTest::keyClick(&Editor(), Qt::Key_Escape);
+  WaitForRunEnd();
+  QCOMPARE(Bytes(), before);
+  QVERIFY(!locked->isVisible());
+  QTest::keyClick(&Editor(), Qt::Key_Home, Qt::ControlModifier);
+  QTest::keyClicks(&Editor(), "x");
+  QVERIFY(Bytes().startsWith("x"));
 }
 
 void TestMainWindow::StopRestoresTheDocumentExactly_data() {
@@ -1218,6 +1268,12 @@ void TestMainWindow::ClickOnAStatementInTheWhyPanelMovesTheCaret() {
       {"the rewriting statement", 2, 0},
       {"the deciding statement", 3, 1},
   };
+  // The rows are the panel's details part, which opens on request.
+  Editor().setCursorPosition(6, 0);
+  QTRY_COMPARE(Why().RowTexts(), kCatsAnimalsRows);
+  QVERIFY(!Why().Rows()->isVisible());
+  QTest::mouseClick(Why().DetailsButton(), Qt::LeftButton);
+  QVERIFY(Why().Rows()->isVisible());
   for (const Case& c : cases) {
     Editor().setCursorPosition(6, 0);
     QTRY_COMPARE(Why().RowTexts(), kCatsAnimalsRows);

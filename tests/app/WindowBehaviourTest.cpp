@@ -1,37 +1,48 @@
 // The window as a desktop editor's user expects it to behave: the document's file, where the
 // keyboard goes, what a run may delete, the marks a run leaves and the problems list. Real files in
 // a temporary working directory, real keys, the program's boxes answered through their hooks.
+#include <Qsci/qscilexer.h>
 #include <Qsci/qsciscintilla.h>
 
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFontDatabase>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
 #include <QProcess>
+#include <QPushButton>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QStandardPaths>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <algorithm>
 #include <memory>
 #include <optional>
 
 #include "app/CompletionList.h"
+#include "app/Duration.h"
+#include "app/EditorMarks.h"
+#include "app/FileFormatButtons.h"
 #include "app/FindBar.h"
 #include "app/Main.h"
 #include "app/MenuBar.h"
 #include "app/MessageBox.h"
 #include "app/ProblemsPanel.h"
+#include "app/WhyPanel.h"
 #include "tests/app/AppTestSupport.h"
 
 namespace mirvak {
@@ -91,6 +102,15 @@ class TestWindowBehaviour : public QObject, public WindowFixture {
   void ProblemsPanelListsWarningsAndCutShortAnswers();
   void WorkBudgetIsASettingOfLaterRuns();
   void TheManualPageListsEveryKey();
+  void EditorIsPaperAndTheWindowSpeaksTheSystemsFont();
+  void DurationsReadAsPeopleReadThem_data();
+  void DurationsReadAsPeopleReadThem();
+  void EncodingAndLineBreaksAreChangedInTheStatusBar_data();
+  void EncodingAndLineBreaksAreChangedInTheStatusBar();
+  void FindSaysWhichMatchAndMarksEveryOne();
+  void EditActionsAreGreyedWhenTheyDoNothing();
+  void RecentFilesHoldTheStartFileAndDropFilesThatAreGone();
+  void WhyPanelSpeaksPlainlyFirst();
 
  private:
   // Questions asked through AskChoice, and the answers to give in turn (by their text); when
@@ -537,17 +557,293 @@ void TestWindowBehaviour::TheManualPageListsEveryKey() {
   QFile page(QStringLiteral(MIRVAK_SOURCE_DIR "/packaging/mirvak-gui.1"));
   QVERIFY(page.open(QIODevice::ReadOnly));
   // roff writes a hyphen as "\\-" where it must not become a dash.
-  const QString manual = QString::fromUtf8(page.readAll()).replace(QStringLiteral("\\-"),
-                                                                   QStringLiteral("-"));
+  const QString manual =
+      QString::fromUtf8(page.readAll()).replace(QStringLiteral("\\-"), QStringLiteral("-"));
   QStringList missing;
   for (const QAction* action : form_->findChildren<QAction*>()) {
     for (const QKeySequence& key : action->shortcuts()) {
       const QString text = key.toString(QKeySequence::PortableText);
-      if (!manual.contains(text)) missing.append(text + QStringLiteral(" (") + action->text() + ')');
+      if (!manual.contains(text))
+        missing.append(text + QStringLiteral(" (") + action->text() + ')');
     }
   }
   missing.removeDuplicates();
   QVERIFY2(missing.isEmpty(), qPrintable(missing.join(QStringLiteral(", "))));
+}
+
+// The text is on paper, apart from the window's grey, with the caret's line lit; scroll bars come
+// only when the text needs them; the window speaks in the system's font, the editor in its
+// fixed-width one.
+void TestWindowBehaviour::EditorIsPaperAndTheWindowSpeaksTheSystemsFont() {
+  WriteFile(QStringLiteral("codes.txt"), "tom is a cat.\r\nis tom a cat?");
+  Open();
+  const QColor paper = form_->palette().color(QPalette::Base);
+  QCOMPARE(Editor().paper(), paper);
+  QVERIFY(Editor().lexer() != nullptr);
+  QCOMPARE(Editor().lexer()->defaultPaper(), paper);
+  QVERIFY(paper != form_->palette().color(QPalette::Window));
+  QVERIFY(Editor().SendScintilla(QsciScintillaBase::SCI_GETCARETLINEVISIBLE) != 0);
+  const long caretLine = Editor().SendScintilla(QsciScintillaBase::SCI_GETCARETLINEBACK);
+  QVERIFY(caretLine != static_cast<long>(paper.red() | paper.green() << 8 | paper.blue() << 16));
+
+  QVERIFY(!Editor().horizontalScrollBar()->isVisible());
+  QVERIFY(!Editor().verticalScrollBar()->isVisible());
+  // One line wider than the view brings the horizontal bar, many lines the vertical one.
+  QTest::keyClick(&Editor(), Qt::Key_End, Qt::ControlModifier);
+  QTest::keyClicks(&Editor(), QString(400, QLatin1Char('x')));
+  QTRY_VERIFY(Editor().horizontalScrollBar()->isVisible());
+  QVERIFY(!Editor().verticalScrollBar()->isVisible());
+  for (int i = 0; i < 200; ++i) QTest::keyClick(&Editor(), Qt::Key_Return);
+  QTRY_VERIFY(Editor().verticalScrollBar()->isVisible());
+
+  QCOMPARE(form_->font(), QApplication::font());
+  QCOMPARE(form_->menuBar()->font(), QApplication::font());
+  QCOMPARE(form_->Button1->font(), QApplication::font());
+  QCOMPARE(Editor().lexer()->defaultFont().family(),
+           QFontDatabase::systemFont(QFontDatabase::FixedFont).family());
+}
+
+void TestWindowBehaviour::DurationsReadAsPeopleReadThem_data() {
+  QTest::addColumn<qint64>("nanoseconds");
+  QTest::addColumn<QString>("text");
+  QTest::newRow("nothing") << qint64{0} << QStringLiteral("0.0 ms");
+  QTest::newRow("a few microseconds") << qint64{40'000} << QStringLiteral("0.0 ms");
+  QTest::newRow("tenths of a millisecond") << qint64{5'340'000} << QStringLiteral("5.3 ms");
+  QTest::newRow("rounds up into whole milliseconds")
+      << qint64{9'960'000} << QStringLiteral("10 ms");
+  QTest::newRow("whole milliseconds") << qint64{840'400'000} << QStringLiteral("840 ms");
+  QTest::newRow("rounds up into seconds") << qint64{999'600'000} << QStringLiteral("1.0 s");
+  QTest::newRow("tenths of a second") << qint64{27'740'000'000} << QStringLiteral("27.7 s");
+  QTest::newRow("rounds up into minutes") << qint64{59'960'000'000} << QStringLiteral("1 min 0 s");
+  QTest::newRow("minutes and seconds") << qint64{125'400'000'000} << QStringLiteral("2 min 5 s");
+}
+
+void TestWindowBehaviour::DurationsReadAsPeopleReadThem() {
+  QFETCH(qint64, nanoseconds);
+  QFETCH(QString, text);
+  QCOMPARE(DurationText(std::chrono::nanoseconds(nanoseconds)), text);
+}
+
+void TestWindowBehaviour::EncodingAndLineBreaksAreChangedInTheStatusBar_data() {
+  QTest::addColumn<QByteArray>("file");
+  QTest::addColumn<QString>("button");  // the status bar's button clicked
+  QTest::addColumn<QString>("before");  // its text before
+  QTest::addColumn<QString>("choice");  // the menu's entry chosen
+  QTest::addColumn<QByteArray>("saved");
+  QTest::newRow("LF to CR LF") << QByteArray("cats are cute.\nare cats cute?")
+                               << QStringLiteral("LineBreaks") << QStringLiteral("LF")
+                               << QStringLiteral("CR LF")
+                               << QByteArray("cats are cute.\r\nare cats cute?");
+  QTest::newRow("CR LF to LF") << QByteArray("cats are cute.\r\nare cats cute?")
+                               << QStringLiteral("LineBreaks") << QStringLiteral("CR LF")
+                               << QStringLiteral("LF")
+                               << QByteArray("cats are cute.\nare cats cute?");
+  QTest::newRow("UTF-8 to Windows-1252")
+      << QByteArray("caf\xC3\xA9s are open.") << QStringLiteral("Encoding")
+      << QStringLiteral("UTF-8") << QStringLiteral("Windows-1252")
+      << QByteArray("caf\xE9s are open.");
+  QTest::newRow("Windows-1252 to UTF-8")
+      << QByteArray("caf\xE9s are open.") << QStringLiteral("Encoding")
+      << QStringLiteral("Windows-1252") << QStringLiteral("UTF-8")
+      << QByteArray("caf\xC3\xA9s are open.");
+  QTest::newRow("UTF-8 to UTF-8 with BOM")
+      << QByteArray("owls are birds.") << QStringLiteral("Encoding") << QStringLiteral("UTF-8")
+      << QStringLiteral("UTF-8 with BOM") << QByteArray("\xEF\xBB\xBFowls are birds.");
+}
+
+// The status bar shows the file's encoding and line breaks; a click offers the others, the one
+// chosen makes the document modified, and the next save writes it.
+void TestWindowBehaviour::EncodingAndLineBreaksAreChangedInTheStatusBar() {
+  QFETCH(QByteArray, file);
+  QFETCH(QString, button);
+  QFETCH(QString, before);
+  QFETCH(QString, choice);
+  QFETCH(QByteArray, saved);
+  WriteFile(QStringLiteral("notes.txt"), file);
+  Open(QStringLiteral("notes.txt"));
+  auto* clicked = form_->statusBar()->findChild<QToolButton*>(button);
+  QVERIFY(clicked != nullptr);
+  QVERIFY(clicked->isVisible());
+  QCOMPARE(clicked->text(), before);
+  QVERIFY(!form_->isWindowModified());
+
+  QTest::mouseClick(clicked, Qt::LeftButton);
+  auto* menu = clicked->findChild<QMenu*>();
+  QVERIFY(menu != nullptr);
+  QTRY_VERIFY(menu->isVisible());
+  QAction* chosen = nullptr;
+  for (QAction* action : menu->actions()) {
+    if (action->text() == before) QVERIFY(action->isChecked());
+    if (action->text() == choice) chosen = action;
+  }
+  QVERIFY(chosen != nullptr);
+  QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(chosen).center());
+  QTRY_COMPARE(clicked->text(), choice);
+  QVERIFY(form_->isWindowModified());
+  // The text is as it was; only its file's form changes.
+  QCOMPARE(ReadFile(QStringLiteral("notes.txt")), file);
+  QTest::keyClick(&Editor(), Qt::Key_S, Qt::ControlModifier);
+  QCOMPARE(ReadFile(QStringLiteral("notes.txt")), saved);
+  QVERIFY(!form_->isWindowModified());
+  QCOMPARE(clicked->text(), choice);
+}
+
+// The find bar says which match of how many the found one is, and marks every match while it is
+// open.
+void TestWindowBehaviour::FindSaysWhichMatchAndMarksEveryOne() {
+  struct Case {
+    const char* name;
+    QByteArray text;
+    const char* find;
+    bool matchCase;
+    bool wholeWord;
+    int presses;  // of Enter in the find text
+    const char* note;
+    int marked;
+  };
+  const QByteArray owls = "Owls are birds.\r\nowlish owls.\r\nare owls fast?";
+  const Case kCases[] = {
+      {"the first", owls, "owls", false, false, 1, "1 of 3", 3},
+      {"the second", owls, "owls", false, false, 2, "2 of 3", 3},
+      {"around the end", owls, "owls", false, false, 4, "1 of 3", 3},
+      {"match case", owls, "owls", true, false, 1, "1 of 2", 2},
+      {"part of a word", owls, "owl", false, false, 2, "2 of 4", 4},
+      {"whole word", owls, "owl", false, true, 1, "Not found", 0},
+      {"beyond ASCII", "caf\xC3\xA9s and caf\xC3\xA9s.", "caf\u00E9s", false, false, 2, "2 of 2",
+       2},
+  };
+  for (const Case& c : kCases) {
+    WriteFile(QStringLiteral("codes.txt"), c.text);
+    Open();
+    QTest::keyClick(&Editor(), Qt::Key_F, Qt::ControlModifier);
+    FindBar& bar = *form_->Menus->Find();
+    bar.MatchCase()->setChecked(c.matchCase);
+    bar.WholeWord()->setChecked(c.wholeWord);
+    // QTest types ASCII only; other text comes in as an input method would give it.
+    const QString find = QString::fromUtf8(c.find);
+    if (std::all_of(find.begin(), find.end(), [](QChar ch) { return ch.unicode() < 0x80; })) {
+      QTest::keyClicks(bar.FindText(), find);
+    } else {
+      bar.FindText()->insert(find);
+    }
+    for (int i = 0; i < c.presses; ++i) QTest::keyClick(bar.FindText(), Qt::Key_Return);
+    QVERIFY2(bar.Note() == QLatin1String(c.note),
+             qPrintable(QString::fromUtf8(c.name) + ": " + bar.Note()));
+    // The runs of the find mark in the text.
+    const auto marked = [this] {
+      constexpr auto kFind = static_cast<unsigned long>(kFindIndicator);
+      int runs = 0;
+      const long length = Editor().SendScintilla(QsciScintillaBase::SCI_GETLENGTH);
+      for (long at = 0; at < length;) {
+        if (Editor().SendScintilla(QsciScintillaBase::SCI_INDICATORVALUEAT, kFind, at) != 0) ++runs;
+        const long end = Editor().SendScintilla(QsciScintillaBase::SCI_INDICATOREND, kFind, at);
+        at = end > at ? end : length;
+      }
+      return runs;
+    };
+    QVERIFY2(marked() == c.marked, c.name);
+    QTest::keyClick(bar.FindText(), Qt::Key_Escape);
+    QVERIFY2(marked() == 0, c.name);
+    form_.reset();
+  }
+}
+
+// Undo, Redo, Cut and Copy are greyed whenever they would do nothing.
+void TestWindowBehaviour::EditActionsAreGreyedWhenTheyDoNothing() {
+  WriteFile(QStringLiteral("codes.txt"), "owls are birds.");
+  Open();
+  const MenuBar& menus = *form_->Menus;
+  // Which of Undo, Redo, Cut and Copy may be chosen, as "UndoRedoCutCopy" with "-" for a greyed
+  // one.
+  const auto enabled = [&menus] {
+    QString text;
+    text += menus.UndoAction->isEnabled() ? QStringLiteral("U") : QStringLiteral("-");
+    text += menus.RedoAction->isEnabled() ? QStringLiteral("R") : QStringLiteral("-");
+    text += menus.CutAction->isEnabled() ? QStringLiteral("X") : QStringLiteral("-");
+    text += menus.CopyAction->isEnabled() ? QStringLiteral("C") : QStringLiteral("-");
+    return text;
+  };
+  QCOMPARE(enabled(), QStringLiteral("----"));  // a file just opened, nothing selected
+  QTest::keyClicks(&Editor(), "x");
+  QCOMPARE(enabled(), QStringLiteral("U---"));
+  QTest::keyClick(&Editor(), Qt::Key_Home, Qt::ShiftModifier);
+  QCOMPARE(enabled(), QStringLiteral("U-XC"));
+  QTest::keyClick(&Editor(), Qt::Key_Right);
+  QCOMPARE(enabled(), QStringLiteral("U---"));
+  QTest::keyClick(&Editor(), Qt::Key_Z, Qt::ControlModifier);
+  QCOMPARE(enabled(), QStringLiteral("-R--"));
+  QCOMPARE(Lines(), QByteArrayList{"owls are birds."});
+  QTest::keyClick(&Editor(), Qt::Key_A, Qt::ControlModifier);
+  QCOMPARE(enabled(), QStringLiteral("-RXC"));
+  // While a run has the text, it can be copied but not changed.
+  StartRun();
+  QVERIFY(form_->IsRunning());
+  QCOMPARE(enabled(), QStringLiteral("---C"));
+  WaitForRunEnd();
+  QCOMPARE(enabled().left(1), QStringLiteral("U"));
+}
+
+// The file the window was started on is among the recent files; a file that is gone is not.
+void TestWindowBehaviour::RecentFilesHoldTheStartFileAndDropFilesThatAreGone() {
+  WriteFile(QStringLiteral("first.txt"), "owls are birds.");
+  WriteFile(QStringLiteral("second.txt"), "cats are animals.");
+  Open(QStringLiteral("first.txt"));
+  QCOMPARE(form_->Menus->RecentFiles(), QStringList{PathOf(QStringLiteral("first.txt"))});
+  QVERIFY(form_->Menus->OpenFile(PathOf(QStringLiteral("second.txt"))));
+  QCOMPARE(form_->Menus->RecentFiles(), (QStringList{PathOf(QStringLiteral("second.txt")),
+                                                     PathOf(QStringLiteral("first.txt"))}));
+
+  QVERIFY(QFile::remove(PathOf(QStringLiteral("first.txt"))));
+  QMenu* recent = form_->Menus->RecentMenu();
+  recent->popup(form_->mapToGlobal(QPoint(0, 0)));
+  QTRY_VERIFY(recent->isVisible());
+  QStringList items;
+  for (const QAction* action : recent->actions()) {
+    if (!action->isSeparator()) items.append(action->text());
+  }
+  QCOMPARE(items, (QStringList{QStringLiteral("&1 second.txt"), QStringLiteral("&Clear Menu")}));
+  recent->hide();
+  QCOMPARE(QSettings().value(QStringLiteral("File/Recent")).toStringList(),
+           QStringList{PathOf(QStringLiteral("second.txt"))});
+}
+
+// The Why panel says in one plain sentence what an answer rests on; the rule and the steps wait
+// in its details part.
+void TestWindowBehaviour::WhyPanelSpeaksPlainlyFirst() {
+  struct Case {
+    const char* name;
+    QByteArray text;
+    int questionLine;  // 0-based
+    const char* plain;
+  };
+  const Case kCases[] = {
+      {"a chain", "cats are mammals.\r\n\r\n\r\nmammals are animals.\r\nare cats animals?", 4,
+       "cats are mammals (line 1), and mammals are animals (line 4), so: yes"},
+      {"one statement", "owls are birds.\r\nare owls birds?", 1,
+       "owls are birds (line 1), so: yes"},
+      {"nothing decides", "cats are mammals.\r\nare cats birds?", 1,
+       "no statement decides it, so: maybe"},
+  };
+  for (const Case& c : kCases) {
+    WriteFile(QStringLiteral("codes.txt"), c.text);
+    Open();
+    WhyPanel& why = *form_->Why;
+    // The panel stays open from one window to the next.
+    if (!why.isVisible()) QTest::keyClick(&Editor(), Qt::Key_I, Qt::ControlModifier);
+    QVERIFY2(why.isVisible(), c.name);
+    Run();
+    Editor().setCursorPosition(c.questionLine, 0);
+    QTRY_VERIFY2(!why.RowTexts().isEmpty(), c.name);
+    QVERIFY2(why.PlainText() == QString::fromUtf8(c.plain),
+             qPrintable(QString::fromUtf8(c.name) + ": " + why.PlainText()));
+    QVERIFY2(why.findChild<QLabel*>(QStringLiteral("WhyPlain"))->isVisible(), c.name);
+    // The technical rows only once the details are asked for.
+    QVERIFY2(!why.Rows()->isVisible(), c.name);
+    QTest::mouseClick(why.DetailsButton(), Qt::LeftButton);
+    QVERIFY2(why.Rows()->isVisible(), c.name);
+    QVERIFY2(why.RowTexts().value(1).startsWith(QStringLiteral("its rule: ")), c.name);
+    form_.reset();
+  }
 }
 
 }  // namespace mirvak
