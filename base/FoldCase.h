@@ -28,6 +28,9 @@ std::string_view FoldedKey(std::string_view word, std::string& buffer);
 // Convenience form of the above.
 std::string FoldCase(std::string_view word);
 
+// Appends the UTF-8 bytes of code point `c`, which is at most U+10FFFF.
+void AppendUtf8(std::string& out, char32_t c);
+
 // True when `text` is well-formed UTF-8 (no overlong forms, no surrogates, nothing past U+10FFFF).
 bool IsValidUtf8(std::string_view text);
 

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cstdint>
 #include <optional>
+#include <utility>
 
 #include "document/RunBudget.h"
 
@@ -103,8 +104,8 @@ CommandLine ParseCommandLine(const std::vector<std::string_view>& arguments) {
   bool answersGiven = false;
   bool jsonGiven = false;
   bool optionsEnded = false;
-  bool jobsValueNext = false;
-  bool budgetValueNext = false;
+  // The option whose value is the next argument, whatever that looks like.
+  const OptionName* valueNext = nullptr;
   std::vector<std::string_view> files;
 
   // Takes an option; `value` is its value when it has one and it was given in the same argument.
@@ -140,35 +141,26 @@ CommandLine ParseCommandLine(const std::vector<std::string_view>& arguments) {
         stop = true;
         break;
       case Option::Jobs:
-        if (!value) {
-          jobsValueNext = true;
-        } else if (!ParseJobs(*value, commandLine.Jobs)) {
+        if (value && !ParseJobs(*value, commandLine.Jobs)) {
           problem = BadJobs(*value).Problem;
           return false;
         }
         break;
       case Option::Budget:
-        if (!value) {
-          budgetValueNext = true;
-        } else if (!ParseBudget(*value, commandLine.Budget)) {
+        if (value && !ParseBudget(*value, commandLine.Budget)) {
           problem = BadBudget(*value).Problem;
           return false;
         }
         break;
     }
+    if (option.takesValue && !value) valueNext = &option;
     return true;
   };
 
   for (std::string_view argument : arguments) {
-    // The argument after --jobs, -j or --budget is its value, whatever it looks like.
-    if (jobsValueNext) {
-      if (!ParseJobs(argument, commandLine.Jobs)) return BadJobs(argument);
-      jobsValueNext = false;
-      continue;
-    }
-    if (budgetValueNext) {
-      if (!ParseBudget(argument, commandLine.Budget)) return BadBudget(argument);
-      budgetValueNext = false;
+    if (valueNext != nullptr) {
+      const OptionName& option = *std::exchange(valueNext, nullptr);
+      if (!take(option, argument)) return BadUsage(problem);
       continue;
     }
     // A lone "-" is the name of standard input, not an option.
@@ -206,8 +198,8 @@ CommandLine ParseCommandLine(const std::vector<std::string_view>& arguments) {
     if (stop) return commandLine;
   }
 
-  if (jobsValueNext) return BadUsage("--jobs needs a number");
-  if (budgetValueNext) return BadUsage("--budget needs a number");
+  if (valueNext != nullptr)
+    return BadUsage("--" + std::string(valueNext->name) + " needs a number");
   if (answersGiven && jsonGiven) return BadUsage("--answers and --json cannot be used together");
   if (commandLine.Check && (commandLine.InPlace || answersGiven || commandLine.Explain)) {
     return BadUsage("--check cannot be used together with --in-place, --answers or --explain");

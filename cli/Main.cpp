@@ -156,6 +156,20 @@ int Check(const CommandLine& commandLine) {
   return warnings.empty() ? kExitSuccess : kExitWarnings;
 }
 
+// The streamed run command over the document, each answer kept in `answers`, stopped by SIGINT
+// and SIGTERM; false when a stop came, before the last answer or after it.
+bool RunKeepingAnswers(const CommandLine& commandLine, DocumentText& document, TMirvak2& engine,
+                       std::vector<TmAnswer>& answers) {
+  const StopOnSignal stop;
+  const TmRunControl control = RunControlOf(commandLine, stop);
+  const TmAnswerSink keep = [&answers, &engine](std::span<const TmAnswer> chunk) {
+    if (answers.empty()) answers.reserve(engine.Questions.size());
+    answers.insert(answers.end(), chunk.begin(), chunk.end());
+  };
+  const RunSummary summary = RunCommand(engine, document.Lines, keep, &control);
+  return !summary.Cancelled && StopSignal() == 0;
+}
+
 // How many questions' outcomes a streamed printout describes at a time.
 constexpr std::size_t kOutcomesAtATime = 4096;
 
@@ -167,17 +181,7 @@ constexpr std::size_t kOutcomesAtATime = 4096;
 int RunStreamed(const CommandLine& commandLine, DocumentText& document) {
   TMirvak2 engine;
   std::vector<TmAnswer> answers;
-  RunSummary summary;
-  {
-    const StopOnSignal stop;
-    const TmRunControl control = RunControlOf(commandLine, stop);
-    const TmAnswerSink keep = [&answers, &engine](std::span<const TmAnswer> chunk) {
-      if (answers.empty()) answers.reserve(engine.Questions.size());
-      answers.insert(answers.end(), chunk.begin(), chunk.end());
-    };
-    summary = RunCommand(engine, document.Lines, keep, &control);
-  }
-  if (summary.Cancelled || StopSignal() != 0) return ReportStopped();
+  if (!RunKeepingAnswers(commandLine, document, engine, answers)) return ReportStopped();
 
   std::vector<QuestionOutcome> outcomes;
   if (std::any_of(answers.begin(), answers.end(), [](TmAnswer a) { return a.CutShort; })) {
@@ -239,16 +243,7 @@ int Verify(const CommandLine& commandLine, DocumentText& document) {
   }
   TMirvak2 engine;
   std::vector<TmAnswer> answers;
-  RunSummary summary;
-  {
-    const StopOnSignal stop;
-    const TmRunControl control = RunControlOf(commandLine, stop);
-    const TmAnswerSink keep = [&answers](std::span<const TmAnswer> chunk) {
-      answers.insert(answers.end(), chunk.begin(), chunk.end());
-    };
-    summary = RunCommand(engine, document.Lines, keep, &control);
-  }
-  if (summary.Cancelled || StopSignal() != 0) return ReportStopped();
+  if (!RunKeepingAnswers(commandLine, document, engine, answers)) return ReportStopped();
   // The very bytes that --in-place would write.
   std::string after;
   const ByteWriter collect = [&after](std::string_view bytes) {
