@@ -31,7 +31,7 @@
 #include "app/FindBar.h"
 #include "app/GoToLine.h"
 #include "app/Highlighting.h"
-#include "app/Main.h"
+#include "app/MainWindow.h"
 #include "app/MessageBox.h"
 #include "app/ProblemsPanel.h"
 #include "app/RunController.h"
@@ -140,10 +140,10 @@ void ShowTextWindow(QWidget* parent, const QString& objectName, const QString& t
 
 }  // namespace
 
-MenuBar::MenuBar(TForm1& form) : QObject(&form), form_(form) {
+MenuBar::MenuBar(MainWindow& form) : QObject(&form), form_(form) {
   setObjectName(QStringLiteral("MenuBar"));
-  findBar_ = new FindBar(*form_.Editor, form_.Panel1);
-  form_.Panel1->layout()->addWidget(findBar_);
+  findBar_ = new FindBar(*form_.Editor, form_.EditorPanel);
+  form_.EditorPanel->layout()->addWidget(findBar_);
 
   BuildFileMenu();
   BuildEditMenu();
@@ -151,7 +151,7 @@ MenuBar::MenuBar(TForm1& form) : QObject(&form), form_(form) {
   BuildViewMenu();
   BuildHelpMenu();
 
-  form_.Button1->setToolTip(QStringLiteral("Run (F9)"));
+  form_.RunButton->setToolTip(QStringLiteral("Run (F9)"));
   // The file the window was started on is one of the files opened.
   if (!CurrentPath().isEmpty()) RememberRecent(CurrentPath());
   form_.setAcceptDrops(true);
@@ -237,9 +237,9 @@ void MenuBar::BuildEditMenu() {
   connect(editor, &QsciScintilla::textChanged, this, &MenuBar::UpdateEditActions);
   connect(editor, &QsciScintilla::selectionChanged, this, &MenuBar::UpdateEditActions);
   connect(form_.File, &DocumentFile::ModifiedChanged, this, &MenuBar::UpdateEditActions);
-  connect(form_.Action1, &QAction::triggered, this, &MenuBar::UpdateEditActions);
-  connect(form_.Button1, &QPushButton::clicked, this, &MenuBar::UpdateEditActions);
-  connect(&form_, &TForm1::RunFinished, this, &MenuBar::UpdateEditActions);
+  connect(form_.RunAction, &QAction::triggered, this, &MenuBar::UpdateEditActions);
+  connect(form_.RunButton, &QPushButton::clicked, this, &MenuBar::UpdateEditActions);
+  connect(&form_, &MainWindow::RunFinished, this, &MenuBar::UpdateEditActions);
   connect(menu, &QMenu::aboutToShow, this, &MenuBar::UpdateEditActions);
   UpdateEditActions();
   connect(paste, &QAction::triggered, editor, &QsciScintilla::paste);
@@ -258,7 +258,7 @@ void MenuBar::BuildEditMenu() {
           [this] { AskAndGoToLine(*form_.Editor, &form_); });
   connect(CompleteWordAction, &QAction::triggered, this, [this] {
     form_.Editor->setFocus();
-    form_.Proposal->Activate();
+    form_.Completions->Activate();
   });
 }
 
@@ -266,13 +266,13 @@ void MenuBar::BuildRunMenu() {
   QMenu* menu = form_.menuBar()->addMenu(QStringLiteral("&Run"));
   menu->setToolTipsVisible(true);
   // The run command's own action, F9, is the menu's Run.
-  form_.Action1->setText(QStringLiteral("&Run"));
-  form_.Action1->setToolTip(QStringLiteral("Run (F9)"));
-  menu->addAction(form_.Action1);
-  actions_.append(form_.Action1);
+  form_.RunAction->setText(QStringLiteral("&Run"));
+  form_.RunAction->setToolTip(QStringLiteral("Run (F9)"));
+  menu->addAction(form_.RunAction);
+  actions_.append(form_.RunAction);
   StopAction = AddAction(menu, QStringLiteral("&Stop"), {QKeySequence(Qt::Key_Escape)});
   StopAction->setEnabled(false);
-  connect(StopAction, &QAction::triggered, &form_, &TForm1::StopRun);
+  connect(StopAction, &QAction::triggered, &form_, &MainWindow::StopRun);
   menu->addSeparator();
   NextProblemAction = AddAction(menu, QStringLiteral("Next &Problem"), {QKeySequence(Qt::Key_F8)});
   PreviousProblemAction =
@@ -286,12 +286,12 @@ void MenuBar::BuildRunMenu() {
   // it has finished.
   const auto followRun = [this] {
     StopAction->setEnabled(form_.IsRunning());
-    form_.Button1->setToolTip(form_.IsRunning() ? QStringLiteral("Stop (Escape)")
+    form_.RunButton->setToolTip(form_.IsRunning() ? QStringLiteral("Stop (Escape)")
                                                 : QStringLiteral("Run (F9)"));
   };
-  connect(form_.Action1, &QAction::triggered, this, followRun);
-  connect(form_.Button1, &QPushButton::clicked, this, followRun);
-  connect(&form_, &TForm1::RunFinished, this, followRun);
+  connect(form_.RunAction, &QAction::triggered, this, followRun);
+  connect(form_.RunButton, &QPushButton::clicked, this, followRun);
+  connect(&form_, &MainWindow::RunFinished, this, followRun);
 }
 
 void MenuBar::AskForBudget() {
@@ -435,7 +435,7 @@ bool MenuBar::MayDropChanges() {
 }
 
 bool MenuBar::LoadInto(const QString& path) {
-  form_.Proposal->Close();
+  form_.Completions->Close();
   if (!form_.File->Open(FullPath(PathBytes(path)))) return false;
   form_.Marks->Drop(false);
   return true;
@@ -453,7 +453,7 @@ bool MenuBar::OpenChecked(const QString& path) {
 
 void MenuBar::New() {
   if (form_.IsRunning() || !MayDropChanges()) return;
-  form_.Proposal->Close();
+  form_.Completions->Close();
   form_.Marks->Drop(false);
   form_.File->New();
   form_.status_->clear();

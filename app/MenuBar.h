@@ -25,7 +25,7 @@ class QMenu;
 namespace mirvak {
 
 class FindBar;
-class TForm1;
+class MainWindow;
 
 // What Save As asks for: where, in which encoding, with which line break ("\r\n" or "\n").
 struct SaveAsChoice {
@@ -44,7 +44,7 @@ class MenuBar : public QObject {
 
  public:
   // Builds the menus on `form`'s menu bar and the find bar under its editor.
-  explicit MenuBar(TForm1& form);
+  explicit MenuBar(MainWindow& form);
 
   // Opens the document in `path`, after asking about unsaved changes; false when it does not.
   bool OpenFile(const QString& path);
@@ -126,7 +126,7 @@ class MenuBar : public QObject {
   void ShowAbout();
   QString CurrentPath() const;
 
-  TForm1& form_;
+  MainWindow& form_;
   FindBar* findBar_ = nullptr;
   QMenu* recentMenu_ = nullptr;
   QList<QAction*> actions_;  // every action with a key, for the list of keyboard shortcuts

@@ -69,7 +69,7 @@ struct RunController::RunState {
   std::exception_ptr CheckFailure;
 };
 
-RunController::RunController(QsciScintilla& editor, TMirvak2& engine, RunMarks& marks,
+RunController::RunController(QsciScintilla& editor, Reasoner& engine, RunMarks& marks,
                              QObject* parent)
     : QObject(parent), editor_(editor), engine_(engine), marks_(marks) {
   progressTimer_ = new QTimer(this);
@@ -118,7 +118,7 @@ void RunController::Start() {
   run->LineEnd = std::string(EditorLineEnd(editor_));
   run->Budget = Budget();
 
-  TMirvak2* engine = &engine_;
+  Reasoner* engine = &engine_;
   worker_ = std::thread([this, engine, run] {
     try {
       AnswerDocument(*engine, std::move(run->Bytes), *run);
@@ -152,10 +152,10 @@ void RunController::Start() {
   progressTimer_->start();
 }
 
-void RunController::AnswerDocument(TMirvak2& engine, std::string bytes, RunState& run) {
+void RunController::AnswerDocument(Reasoner& engine, std::string bytes, RunState& run) {
   TextLineList lines = TextLineList::FromFileText(std::move(bytes));
   const int linesBefore = lines.Count();
-  TmRunControl control;
+  RunControl control;
   control.Cancel = &run.Cancel;
   // One thread per core, as mirvak answers unless told otherwise.
   control.Jobs = 0;
@@ -165,8 +165,8 @@ void RunController::AnswerDocument(TMirvak2& engine, std::string bytes, RunState
     state->Total.store(total, std::memory_order_relaxed);
     state->Index.store(index, std::memory_order_relaxed);
   };
-  std::vector<TmAnswer> answers;
-  const TmAnswerSink keep = [&answers](std::span<const TmAnswer> chunk) {
+  std::vector<QuestionAnswer> answers;
+  const AnswerSink keep = [&answers](std::span<const QuestionAnswer> chunk) {
     answers.insert(answers.end(), chunk.begin(), chunk.end());
   };
   // The streamed run leaves the lines as the user's lines and the marker line; the answer lines

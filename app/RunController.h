@@ -34,13 +34,13 @@ class QsciScintilla;
 namespace mirvak {
 
 class RunMarks;
-class TMirvak2;
+class Reasoner;
 
 class RunController : public QObject {
   Q_OBJECT
 
  public:
-  RunController(QsciScintilla& editor, TMirvak2& engine, RunMarks& marks, QObject* parent);
+  RunController(QsciScintilla& editor, Reasoner& engine, RunMarks& marks, QObject* parent);
   ~RunController() override;
 
   bool IsRunning() const { return run_ != nullptr; }
@@ -59,7 +59,7 @@ class RunController : public QObject {
   // Cancels a run and waits for its thread, telling no one: for a window that is going away.
   void CancelAndWait();
 
-  // The work budget of a run (TmRunControl::Budget), kept in the settings: mirvak's default
+  // The work budget of a run (RunControl::Budget), kept in the settings: mirvak's default
   // until the user chooses another, which every later run and every later start of the window
   // takes.
   static std::uint64_t Budget();
@@ -89,14 +89,14 @@ class RunController : public QObject {
 
   // The run's thread: runs `bytes` (the editor's buffer) through `engine` into `run`'s answers
   // region and outcomes, or a cancelled summary.
-  static void AnswerDocument(TMirvak2& engine, std::string bytes, RunState& run);
+  static void AnswerDocument(Reasoner& engine, std::string bytes, RunState& run);
   void Finish(std::shared_ptr<RunState> run);
   void ApplyRun(RunState& run);
   void ShowProgress();
   void Join();
 
   QsciScintilla& editor_;
-  TMirvak2& engine_;
+  Reasoner& engine_;
   RunMarks& marks_;
   // The run that is going, shared with its thread; null between runs.
   std::shared_ptr<RunState> run_;

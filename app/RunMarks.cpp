@@ -22,15 +22,15 @@ QString CountOf(std::size_t count, const char* singular, const char* plural) {
   return QStringLiteral("%1 %2").arg(count).arg(QLatin1String(count == 1 ? singular : plural));
 }
 
-QString BoundName(const TmAnswer& answer) {
+QString BoundName(const QuestionAnswer& answer) {
   switch (answer.CutBy) {
-    case TmBound::RuleLength:
+    case SearchBound::RuleLength:
       return QStringLiteral("rule length");
-    case TmBound::RecordCount:
+    case SearchBound::RecordCount:
       return QStringLiteral("record count");
-    case TmBound::RunBudget:
+    case SearchBound::RunBudget:
       return QStringLiteral("run budget");
-    case TmBound::None:
+    case SearchBound::None:
       break;
   }
   return QStringLiteral("search");
@@ -129,7 +129,7 @@ void RunMarks::MarkCutShort(const std::vector<QuestionOutcome>& outcomes) {
     problem.Number = outcome.Number;
     problem.Question = FromUtf8(outcome.Text);
     problem.Bound = BoundName(outcome.Answer);
-    problem.ByBudget = outcome.Answer.CutBy == TmBound::RunBudget;
+    problem.ByBudget = outcome.Answer.CutBy == SearchBound::RunBudget;
     problem.Text = problem.ByBudget
                        ? QStringLiteral("question %1 \u201C%2\u201D was not searched: the run's "
                                         "work budget was spent, so it is answered maybe")

@@ -24,7 +24,7 @@ QString FromUtf8(std::string_view text) {
 }
 
 // (cats, animals)
-QString RuleText(const ExplainedRun& run, const std::vector<TmWord>& rule) {
+QString RuleText(const ExplainedRun& run, const std::vector<WordIndex>& rule) {
   QString text = QStringLiteral("(");
   for (std::size_t i = 0; i < rule.size(); ++i) {
     if (i > 0) text += QStringLiteral(", ");
@@ -52,7 +52,7 @@ QString PlainStatement(const ExplainedStatement& statement) {
 QString PlainExplanation(const QuestionOutcome& outcome, const ExplainedRun& run,
                          std::size_t answer, std::size_t maxStatements) {
   assert(maxStatements >= 1 && answer < run.Answers.size());
-  const TmExplanation& explanation = run.Answers[answer];
+  const Explanation& explanation = run.Answers[answer];
   // The statements in the order the search used them, each once; the deciding one last.
   std::vector<const ExplainedStatement*> used;
   bool more = false;
@@ -64,7 +64,7 @@ QString PlainExplanation(const QuestionOutcome& outcome, const ExplainedRun& run
     }
     used.push_back(&statement);
   };
-  for (const TmExplanationStep& step : explanation.Steps) {
+  for (const ExplanationStep& step : explanation.Steps) {
     if (more) break;
     use(run.StatementOf(step.Statement));
   }
@@ -92,9 +92,9 @@ QString PlainExplanation(const QuestionOutcome& outcome, const ExplainedRun& run
   }
   QString gap;
   if (deciding == nullptr) {
-    if (explanation.CutShortBy == TmBound::RunBudget) {
+    if (explanation.CutShortBy == SearchBound::RunBudget) {
       gap = QStringLiteral("the run's work budget was spent before its search");
-    } else if (explanation.CutShortBy != TmBound::None) {
+    } else if (explanation.CutShortBy != SearchBound::None) {
       gap = QStringLiteral("the search was cut short");
     } else {
       gap = QStringLiteral("no statement decides it");
@@ -107,7 +107,7 @@ QString PlainExplanation(const QuestionOutcome& outcome, const ExplainedRun& run
 std::vector<WhyRow> ExplanationRows(const QuestionOutcome& outcome, const ExplainedRun& run,
                                     std::size_t answer, std::size_t maxSteps) {
   assert(maxSteps >= 1 && answer < run.Answers.size());
-  const TmExplanation& explanation = run.Answers[answer];
+  const Explanation& explanation = run.Answers[answer];
   const std::size_t steps = explanation.Steps.size();
   std::vector<WhyRow> rows;
   rows.reserve(std::min(steps, maxSteps) + 4);
@@ -117,7 +117,7 @@ std::vector<WhyRow> ExplanationRows(const QuestionOutcome& outcome, const Explai
                   outcome.Line});
   rows.push_back({QStringLiteral("its rule: %1").arg(RuleText(run, explanation.Rule)), 0});
   // One rule at a time, spelt out only for the rows shown.
-  TmStepReplay replay(run.Engine->Facts, explanation);
+  StepReplay replay(run.Engine->Facts, explanation);
   for (std::size_t i = 0; i < steps; ++i) {
     if (steps > maxSteps && i == maxSteps - 1) {
       rows.push_back({QStringLiteral("\u2026 %1 more steps \u2026").arg(steps - maxSteps), 0});
@@ -125,7 +125,7 @@ std::vector<WhyRow> ExplanationRows(const QuestionOutcome& outcome, const Explai
       i = steps - 1;
     }
     replay.Next();
-    const TmExplanationStep& step = explanation.Steps[i];
+    const ExplanationStep& step = explanation.Steps[i];
     const ExplainedStatement& statement = run.StatementOf(step.Statement);
     rows.push_back({QStringLiteral("%1 rewrites %2 at position %3: %4")
                         .arg(StatementText(statement), FromUtf8(run.Word(step.Word)))
@@ -137,10 +137,10 @@ std::vector<WhyRow> ExplanationRows(const QuestionOutcome& outcome, const Explai
     const ExplainedStatement& statement = run.StatementOf(explanation.DecidingStatement);
     QString how;
     switch (explanation.How) {
-      case TmDecision::States:
+      case Decision::States:
         how = QStringLiteral("states it");
         break;
-      case TmDecision::StatesBackwards:
+      case Decision::StatesBackwards:
         how = QStringLiteral("states it backwards");
         break;
       default:
@@ -148,12 +148,12 @@ std::vector<WhyRow> ExplanationRows(const QuestionOutcome& outcome, const Explai
         break;
     }
     rows.push_back({QStringLiteral("%1 %2").arg(StatementText(statement), how), statement.Line});
-  } else if (explanation.CutShortBy == TmBound::RunBudget) {
+  } else if (explanation.CutShortBy == SearchBound::RunBudget) {
     rows.push_back(
         {QStringLiteral("no statement decides it: the run's work budget was spent before its "
                         "search"),
          0});
-  } else if (explanation.CutShortBy != TmBound::None) {
+  } else if (explanation.CutShortBy != SearchBound::None) {
     // The replay stands at the rule the search reached.
     rows.push_back(
         {QStringLiteral("no statement decides it: the search was cut short by its %1 bound at %2")

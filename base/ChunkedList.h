@@ -23,7 +23,7 @@
 namespace mirvak {
 
 template <typename T>
-class TmChunkedList {
+class ChunkedList {
   static_assert(std::is_trivially_copyable_v<T>);
 
  public:

@@ -65,11 +65,11 @@ std::uint64_t Load8(const char* data) {
   return block;
 }
 
-std::uint64_t MixStart(const TmHashKey& key, std::size_t length) {
+std::uint64_t MixStart(const HashKey& key, std::size_t length) {
   return key.k0 ^ (static_cast<std::uint64_t>(length) * 0x9E3779B97F4A7C15ull);
 }
 
-std::uint64_t MixFinish(const TmHashKey& key, std::uint64_t first, std::uint64_t second,
+std::uint64_t MixFinish(const HashKey& key, std::uint64_t first, std::uint64_t second,
                         std::uint64_t state) {
   const std::uint64_t mixed = MultiplyFold(first ^ key.k1, second ^ state);
   return MultiplyFold(mixed ^ key.k0, 0xD6E8FEB86659FD93ull ^ key.k1);
@@ -77,7 +77,7 @@ std::uint64_t MixFinish(const TmHashKey& key, std::uint64_t first, std::uint64_t
 
 }  // namespace
 
-std::uint64_t MixHash(const TmHashKey& key, std::string_view bytes) {
+std::uint64_t MixHash(const HashKey& key, std::string_view bytes) {
   const char* data = bytes.data();
   std::size_t left = bytes.size();
   std::uint64_t state = MixStart(key, bytes.size());
@@ -98,25 +98,25 @@ std::uint64_t MixHash(const TmHashKey& key, std::string_view bytes) {
   return MixFinish(key, first, second, state);
 }
 
-std::uint64_t MixHashOfHead(const TmHashKey& key, std::uint64_t head, std::size_t length) {
+std::uint64_t MixHashOfHead(const HashKey& key, std::uint64_t head, std::size_t length) {
   assert(length <= 8);
   return MixFinish(key, head, 0, MixStart(key, length));
 }
 
-const TmHashKey& ProcessHashKey() {
-  static const TmHashKey key = [] {
+const HashKey& ProcessHashKey() {
+  static const HashKey key = [] {
     std::random_device source;
     const auto draw = [&source] {
       return (static_cast<std::uint64_t>(source()) << 32) ^ static_cast<std::uint64_t>(source());
     };
     const std::uint64_t k0 = draw();
     const std::uint64_t k1 = draw();
-    return TmHashKey{k0, k1};
+    return HashKey{k0, k1};
   }();
   return key;
 }
 
-std::uint64_t SipHash13(const TmHashKey& key, std::string_view bytes) {
+std::uint64_t SipHash13(const HashKey& key, std::string_view bytes) {
   SipState state{key.k0 ^ 0x736F6D6570736575ull, key.k1 ^ 0x646F72616E646F6Dull,
                  key.k0 ^ 0x6C7967656E657261ull, key.k1 ^ 0x7465646279746573ull};
   const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());

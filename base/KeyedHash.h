@@ -15,11 +15,11 @@ namespace mirvak {
 
 // The process's secret: 128 random bits, drawn once, on first use, from the system's source of
 // randomness. The same for every caller within one process.
-struct TmHashKey {
+struct HashKey {
   std::uint64_t k0;
   std::uint64_t k1;
 };
-const TmHashKey& ProcessHashKey();
+const HashKey& ProcessHashKey();
 
 // The hash of the vocabulary's keys, a few times cheaper than SipHash on the short words of a
 // document: every eight bytes are mixed with the key by a full 64 by 64 bit multiplication whose
@@ -27,13 +27,13 @@ const TmHashKey& ProcessHashKey();
 // the length and the key. It is not a pseudo-random function as SipHash is, but which inputs
 // collide depends on the key, drawn at random per process: a document cannot be made to crowd
 // one place of the table without knowing it.
-std::uint64_t MixHash(const TmHashKey& key, std::string_view bytes);
+std::uint64_t MixHash(const HashKey& key, std::string_view bytes);
 // MixHash of a key of at most eight bytes, given as its length and LoadUpTo8 of it (0 when
 // empty): a table that keeps that much of each key can hash it again without reading the key.
-std::uint64_t MixHashOfHead(const TmHashKey& key, std::uint64_t head, std::size_t length);
+std::uint64_t MixHashOfHead(const HashKey& key, std::uint64_t head, std::size_t length);
 
 // SipHash-1-3 of `bytes` under `key`: one compression round per eight bytes and three
 // finalisation rounds, a keyed pseudo-random function over the whole input and its length.
-std::uint64_t SipHash13(const TmHashKey& key, std::string_view bytes);
+std::uint64_t SipHash13(const HashKey& key, std::string_view bytes);
 
 }  // namespace mirvak

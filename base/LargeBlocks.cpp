@@ -25,7 +25,7 @@
 namespace mirvak {
 
 namespace {
-// Set on a thread while a TmUnpooledBlocks lives on it; only the mapped blocks look at it.
+// Set on a thread while a UnpooledBlocks lives on it; only the mapped blocks look at it.
 thread_local bool tUnpooled = false;
 }  // namespace
 
@@ -70,7 +70,7 @@ void* MapAligned(std::size_t size, std::size_t advised) {
 //
 // A slab is resident whole once touched, so the pool holds up to a slab more than its blocks for
 // each slab they leave partly free; what it saves is their faults.
-class TmBlockPool {
+class BlockPool {
  public:
   void* Allocate(std::size_t bytes) {
     const std::size_t units = UnitsOf(bytes);
@@ -138,8 +138,8 @@ class TmBlockPool {
 };
 
 // Never destroyed: a block may be freed by an object that outlives every other static.
-TmBlockPool& Pool() {
-  static TmBlockPool* const pool = new TmBlockPool;
+BlockPool& Pool() {
+  static BlockPool* const pool = new BlockPool;
   return *pool;
 }
 
@@ -180,9 +180,9 @@ void FreeBlock(void* block, std::size_t) noexcept { ::operator delete(block); }
 
 #endif
 
-TmUnpooledBlocks::TmUnpooledBlocks(bool unpooled) : was_(tUnpooled) {
+UnpooledBlocks::UnpooledBlocks(bool unpooled) : was_(tUnpooled) {
   tUnpooled = was_ || unpooled;
 }
-TmUnpooledBlocks::~TmUnpooledBlocks() { tUnpooled = was_; }
+UnpooledBlocks::~UnpooledBlocks() { tUnpooled = was_; }
 
 }  // namespace mirvak

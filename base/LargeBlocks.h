@@ -14,7 +14,7 @@
 // (LargeBlocks.cpp tells how). A run makes a few hundred such blocks, mostly the steps of tables
 // and lists that grow by doubling; on their own they would fault in page by page, and again at
 // each step. A slab is resident whole once touched, so its free units cost memory too: a thread
-// that makes many blocks it fills only in part asks for small pages instead (TmUnpooledBlocks).
+// that makes many blocks it fills only in part asks for small pages instead (UnpooledBlocks).
 //
 // Smaller blocks, and every block elsewhere, come from operator new. Only the backing differs: a
 // block's contents, its size and when it goes back are the caller's as with operator new.
@@ -41,42 +41,42 @@ void FreeBlock(void* block, std::size_t bytes) noexcept;
 // and are backed page by page as they are written, not from the shared huge pages. For a thread
 // that makes many blocks it fills only in part, such as a reader that hands lists it has grown
 // to another thread. Where a block is freed does not matter.
-class TmUnpooledBlocks {
+class UnpooledBlocks {
  public:
   // With `unpooled` false it changes nothing.
-  explicit TmUnpooledBlocks(bool unpooled = true);
-  ~TmUnpooledBlocks();
-  TmUnpooledBlocks(const TmUnpooledBlocks&) = delete;
-  TmUnpooledBlocks& operator=(const TmUnpooledBlocks&) = delete;
+  explicit UnpooledBlocks(bool unpooled = true);
+  ~UnpooledBlocks();
+  UnpooledBlocks(const UnpooledBlocks&) = delete;
+  UnpooledBlocks& operator=(const UnpooledBlocks&) = delete;
 
  private:
   bool was_;
 };
 
 template <typename T>
-struct TmLargeAllocator {
+struct LargeAllocator {
   using value_type = T;
   template <typename U>
   struct rebind {
-    using other = TmLargeAllocator<U>;
+    using other = LargeAllocator<U>;
   };
-  TmLargeAllocator() = default;
+  LargeAllocator() = default;
   template <typename U>
-  TmLargeAllocator(const TmLargeAllocator<U>&) noexcept {}
+  LargeAllocator(const LargeAllocator<U>&) noexcept {}
   T* allocate(std::size_t count) {
     if (count > static_cast<std::size_t>(-1) / sizeof(T)) throw std::bad_alloc();
     return static_cast<T*>(AllocateBlock(count * sizeof(T)));
   }
   void deallocate(T* block, std::size_t count) noexcept { FreeBlock(block, count * sizeof(T)); }
   template <typename U>
-  bool operator==(const TmLargeAllocator<U>&) const noexcept {
+  bool operator==(const LargeAllocator<U>&) const noexcept {
     return true;
   }
 };
 
 // A vector or string that may grow to millions of entries, or a table of some hundred kilobytes.
 template <typename T>
-using TmLargeVector = std::vector<T, TmLargeAllocator<T>>;
-using TmLargeString = std::basic_string<char, std::char_traits<char>, TmLargeAllocator<char>>;
+using LargeVector = std::vector<T, LargeAllocator<T>>;
+using LargeString = std::basic_string<char, std::char_traits<char>, LargeAllocator<char>>;
 
 }  // namespace mirvak

@@ -13,7 +13,7 @@
 
 namespace mirvak {
 
-class TmOffsetList {
+class OffsetList {
  public:
   std::size_t size() const { return wide_ ? wideOffsets_.size() : narrowOffsets_.size(); }
   bool empty() const { return size() == 0; }
@@ -31,15 +31,15 @@ class TmOffsetList {
   void reserve(std::size_t count);
   void clear();
 
-  friend bool operator==(const TmOffsetList& a, const TmOffsetList& b);
+  friend bool operator==(const OffsetList& a, const OffsetList& b);
 
  private:
   // push_back of an offset that is wide, or onto a list that already is.
   void PushWide(std::uint64_t offset);
 
   bool wide_ = false;
-  TmLargeVector<std::uint32_t> narrowOffsets_;
-  TmLargeVector<std::uint64_t> wideOffsets_;
+  LargeVector<std::uint32_t> narrowOffsets_;
+  LargeVector<std::uint64_t> wideOffsets_;
 };
 
 }  // namespace mirvak

@@ -7,13 +7,13 @@
 
 namespace mirvak {
 
-char VerdictLetter(TmVerdict verdict) {
+char VerdictLetter(Verdict verdict) {
   switch (verdict) {
-    case TmVerdict::Yes:
+    case Verdict::Yes:
       return 'y';
-    case TmVerdict::Sometimes:
+    case Verdict::Sometimes:
       return 's';
-    case TmVerdict::Maybe:
+    case Verdict::Maybe:
       return 'm';
   }
   return '?';

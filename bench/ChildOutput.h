@@ -25,7 +25,7 @@ struct QuestionLine {
 };
 
 // The child's side.
-char VerdictLetter(TmVerdict verdict);
+char VerdictLetter(Verdict verdict);
 void PrintQuestionLine(const QuestionLine& question);
 
 // The harness's side. Facts maps each fact's name to its value (empty for a line of one word);

@@ -139,7 +139,7 @@ ColdCells ColdAgainstWarm(double cold, double warm) {
   cells.Time = Duration(cold);
   const double ratio = cold / warm;
   cells.Passed = ratio <= kMaxColdOverWarm;
-  cells.Ratio = Ratio(ratio) + " (" + Verdict(cells.Passed) + ")";
+  cells.Ratio = Ratio(ratio) + " (" + TargetMet(cells.Passed) + ")";
   return cells;
 }
 
@@ -323,7 +323,7 @@ void MeasureDocument(const HarnessOptions& options, BenchDocument document, cons
                   Megabytes(static_cast<double>(explain.Explained.PeakKilobytes) * 1024) +
                   "; mirvak FILE > /dev/null: best of " + std::to_string(kRepeats) + " " +
                   Duration(explain.Plain.BestSeconds) + "; ratio " + Ratio(explain.Ratio) +
-                  " (target <= 1.5x: " + Verdict(explain.Ratio <= 1.5) + ")");
+                  " (target <= 1.5x: " + TargetMet(explain.Ratio <= 1.5) + ")");
       if (explain.Ratio > 1.5) report.Miss(name);
     }
   }
@@ -344,7 +344,7 @@ void MeasureDocument(const HarnessOptions& options, BenchDocument document, cons
     }
   }
 
-  const std::string result = Verdict(passed) + (resultNote.empty() ? "" : " (" + resultNote + ")");
+  const std::string result = TargetMet(passed) + (resultNote.empty() ? "" : " (" + resultNote + ")");
   if (!passed || !coldCells.Passed) report.Miss(name);
   report.Table.AddRow({name, size, timeCell, memoryCell, target.Text, result, coldCells.Time,
                        coldCells.Ratio, literalCell, literalRatioCell});

@@ -16,10 +16,10 @@ namespace mirvak {
 
 namespace {
 
-TmVerdict VerdictOf(const TmRule& verdict) {
-  if (dynamic_cast<const TmTrue*>(&verdict) != nullptr) return TmVerdict::Yes;
-  if (dynamic_cast<const TmSometimes*>(&verdict) != nullptr) return TmVerdict::Sometimes;
-  return TmVerdict::Maybe;
+Verdict VerdictOf(const Rule& verdict) {
+  if (dynamic_cast<const TrueMarker*>(&verdict) != nullptr) return Verdict::Yes;
+  if (dynamic_cast<const SometimesMarker*>(&verdict) != nullptr) return Verdict::Sometimes;
+  return Verdict::Maybe;
 }
 
 }  // namespace
@@ -30,16 +30,16 @@ int ChildLiteral(const std::string& path, long megabytes) {
   setrlimit(RLIMIT_AS, &limit);
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
   try {
-    TMirvak2 engine;
+    Reasoner engine;
     if (!CompileThroughRunStep(path, engine)) return 1;
     std::printf("ready\n");
     for (std::size_t q = 0; q < engine.Questions.size(); ++q) {
       const BenchClock::time_point started = BenchClock::now();
-      TmExpandBounds bounds;
+      ExpandBounds bounds;
       std::size_t records = 0;
-      TmVerdict verdict;
+      Verdict verdict;
       {
-        const TmRuleList list =
+        const RuleList list =
             engine.Expand(engine.Questions[q], &bounds, std::numeric_limits<std::size_t>::max());
         records = list.size();
         verdict = VerdictOf(*engine.Judge(list));

@@ -37,7 +37,7 @@ int ChildEndToEnd(const std::string& path) {
   const RunMoment started = RunMoment::Now();
   DocumentText document;
   if (!LoadText(path, document)) return 1;
-  TMirvak2 engine;
+  Reasoner engine;
   const RunSummary summary = RunStep(engine, document, kJobsAsMirvak);
   const RunMoment ended = RunMoment::Now();
   std::size_t counts[4] = {0, 0, 0, 0};
@@ -50,9 +50,9 @@ int ChildEndToEnd(const std::string& path) {
   std::printf("page-faults %ld\n", ended.Usage.PageFaults - started.Usage.PageFaults);
   std::printf("run-seconds %.9f\n", std::chrono::duration<double>(summary.Elapsed).count());
   std::printf("statements %zu\nquestions %zu\n", summary.Statements, summary.Questions);
-  std::printf("verdicts %zu %zu %zu %zu\n", counts[static_cast<int>(TmVerdict::Yes)],
-              counts[static_cast<int>(TmVerdict::Sometimes)],
-              counts[static_cast<int>(TmVerdict::Maybe)], counts[3]);
+  std::printf("verdicts %zu %zu %zu %zu\n", counts[static_cast<int>(Verdict::Yes)],
+              counts[static_cast<int>(Verdict::Sometimes)],
+              counts[static_cast<int>(Verdict::Maybe)], counts[3]);
   return 0;
 }
 
@@ -63,18 +63,18 @@ namespace {
 // machine ran something else does not count as the question's own time.
 struct QuestionSearches {
   std::vector<double> Best;
-  std::vector<TmAnswer> Found;
+  std::vector<QuestionAnswer> Found;
   std::vector<std::size_t> Records;
 };
 
-QuestionSearches SearchEachQuestion(const TMirvak2& engine) {
+QuestionSearches SearchEachQuestion(const Reasoner& engine) {
   const std::size_t count = engine.Questions.size();
   QuestionSearches searches;
   searches.Best.assign(count, std::numeric_limits<double>::infinity());
   searches.Found.resize(count);
   searches.Records.resize(count);
   for (int pass = 0; pass < kPasses; ++pass) {
-    TmVerdictSearch search(engine.Facts, engine.Words.Count());
+    VerdictSearch search(engine.Facts, engine.Words.Count());
     for (std::size_t q = 0; q < count; ++q) {
       const BenchClock::time_point searched = BenchClock::now();
       if (q + 2 < count) search.SetAfterNext(engine.Questions[q + 2].Items);
@@ -92,7 +92,7 @@ int ChildAnswers(const std::string& path) {
   const BenchClock::time_point started = BenchClock::now();
   DocumentText document;
   if (!LoadText(path, document)) return 1;
-  TMirvak2 engine;
+  Reasoner engine;
   RunStages stages;
   RunStep(engine, document, 1, &stages);
   std::printf("compile-seconds %.9f\n",
@@ -111,7 +111,7 @@ int ChildAnswers(const std::string& path) {
 int ChildAnswerTotals(const std::string& path) {
   DocumentText document;
   if (!LoadText(path, document)) return 1;
-  TMirvak2 engine;
+  Reasoner engine;
   RunStep(engine, document, 1);
   const QuestionSearches searches = SearchEachQuestion(engine);
   double seconds = 0;
@@ -131,7 +131,7 @@ int ChildPhases(const std::string& path) {
   const RunMoment loaded = RunMoment::Now();
   PrintStage("LoadDocumentText (read, decode, lines)", started, loaded);
 
-  auto engine = std::make_unique<TMirvak2>();
+  auto engine = std::make_unique<Reasoner>();
   RunStages stages;
   const RunSummary summary = RunStep(*engine, document, kJobsAsMirvak, &stages);
   const RunMoment ran = RunMoment::Now();

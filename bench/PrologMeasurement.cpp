@@ -150,7 +150,7 @@ void MeasureAgainstProlog(const HarnessOptions& options, const std::string& path
                            Duration(times.Prolog.BestSeconds) + " (loading the .qlf alone " +
                            Duration(times.PrologLoad.BestSeconds) + ")",
                        "mirvak " + peak(times.Mirvak) + ", swipl " + peak(times.Prolog), kTarget,
-                       Verdict(met) + " (" + Ratio(times.Ratio) + ")"});
+                       TargetMet(met) + " (" + Ratio(times.Ratio) + ")"});
   report.Note("  swipl -q -g answer_all -t halt " + facts["compiled"] + " > /dev/null: best of " +
               std::to_string(kRepeats) + " " + Duration(times.Prolog.BestSeconds) + ", peak " +
               peak(times.Prolog) +

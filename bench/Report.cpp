@@ -39,7 +39,7 @@ std::string Ratio(double ratio) {
   return Format("%.2f×", ratio);
 }
 
-std::string Verdict(bool met) { return met ? "met" : "missed"; }
+std::string TargetMet(bool met) { return met ? "met" : "missed"; }
 
 void Progress(const std::string& text) {
   std::fprintf(stderr, "%s\n", text.c_str());

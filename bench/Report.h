@@ -26,7 +26,7 @@ std::string Ratio(double ratio);
 std::string Format(const char* format, double value);
 
 // "met" or "missed".
-std::string Verdict(bool met);
+std::string TargetMet(bool met);
 
 struct Report {
   TextTable Table{{"Document", "Size", "Time", "Peak memory", "Target", "Result", "Cold",

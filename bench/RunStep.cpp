@@ -29,8 +29,8 @@ bool LoadText(const std::string& path, DocumentText& document) {
   return false;
 }
 
-RunSummary RunStep(TMirvak2& engine, DocumentText& document, unsigned jobs, RunStages* stages) {
-  TmRunControl control;
+RunSummary RunStep(Reasoner& engine, DocumentText& document, unsigned jobs, RunStages* stages) {
+  RunControl control;
   control.Jobs = jobs;
   if (stages != nullptr) {
     bool compiled = false;
@@ -45,14 +45,14 @@ RunSummary RunStep(TMirvak2& engine, DocumentText& document, unsigned jobs, RunS
   return RunCommand(engine, document.Lines, &control);
 }
 
-bool CompileThroughRunStep(const std::string& path, TMirvak2& engine) {
+bool CompileThroughRunStep(const std::string& path, Reasoner& engine) {
   DocumentText document;
   if (!LoadText(path, document)) return false;
   // The control's first report comes once the document is compiled, before any question is
   // searched; the stop asked for there is seen before the first verdict. One thread, so that no
   // worker has begun a search of its own by then.
   std::atomic<bool> stop{false};
-  TmRunControl control;
+  RunControl control;
   control.Jobs = 1;
   control.Cancel = &stop;
   control.Progress = [&stop](std::size_t, std::size_t) {

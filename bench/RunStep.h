@@ -48,12 +48,12 @@ bool LoadText(const std::string& path, DocumentText& document);
 
 // The run step over the document's lines, on `jobs` threads (0: one per core, as `mirvak` runs
 // by default). With `stages`, the moments of its stages are recorded there.
-RunSummary RunStep(TMirvak2& engine, DocumentText& document, unsigned jobs,
+RunSummary RunStep(Reasoner& engine, DocumentText& document, unsigned jobs,
                    RunStages* stages = nullptr);
 
 // Loads the file and takes the run step only as far as its first question: the engine then
 // holds the statements and questions exactly as a run compiles them, and nothing is answered.
 // False (with the message printed) when the file cannot be loaded.
-bool CompileThroughRunStep(const std::string& path, TMirvak2& engine);
+bool CompileThroughRunStep(const std::string& path, Reasoner& engine);
 
 }  // namespace mirvak

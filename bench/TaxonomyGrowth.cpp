@@ -114,7 +114,7 @@ void MeasureTaxonomyGrowth(const HarnessOptions& options, const std::string& sma
                            "), end to end " + Duration(small.EndToEndSeconds) + " → " +
                            Duration(large.EndToEndSeconds) + " (" + Format("%.2f", endToEnd) + ")",
                        peak(small) + " → " + peak(large), kTarget,
-                       Verdict(met) + " (records " + Format("%.2f", records) + ")"});
+                       TargetMet(met) + " (records " + Format("%.2f", records) + ")"});
   report.Note(std::string(kRow) + ": statements " + statements(small) + " → " + statements(large) +
               ", questions " + Grouped(static_cast<std::uint64_t>(small.Questions)) + " → " +
               Grouped(static_cast<std::uint64_t>(large.Questions)) + "; records looked at " +

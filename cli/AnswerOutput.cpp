@@ -52,7 +52,7 @@ void AppendNumber(std::string& out, std::size_t number) {
 enum class Syntax { Text, Json };
 
 // A rule's words: (cats, animals) in text, ["cats", "animals"] in JSON.
-void AppendRule(std::string& out, const ExplainedRun& run, const std::vector<TmWord>& rule,
+void AppendRule(std::string& out, const ExplainedRun& run, const std::vector<WordIndex>& rule,
                 Syntax syntax) {
   out += syntax == Syntax::Json ? '[' : '(';
   for (std::size_t i = 0; i < rule.size(); ++i) {
@@ -89,20 +89,20 @@ void AppendJsonStatement(std::string& out, const ExplainedStatement& statement) 
 // where it went, and the rest would only make the output as large as the search.
 constexpr std::size_t kCutShortStepsShown = 100;
 
-std::size_t ShownSteps(const TmExplanation& explanation) {
-  if (explanation.CutShortBy == TmBound::None) return explanation.Steps.size();
+std::size_t ShownSteps(const Explanation& explanation) {
+  if (explanation.CutShortBy == SearchBound::None) return explanation.Steps.size();
   return std::min(explanation.Steps.size(), kCutShortStepsShown);
 }
 
 void AppendJsonExplanation(std::string& out, const ExplainedRun& run, std::size_t q) {
-  const TmExplanation& explanation = run.Answers[q];
+  const Explanation& explanation = run.Answers[q];
   out += "{\"rule\": ";
   AppendRule(out, run, explanation.Rule, Syntax::Json);
   out += ", \"steps\": [";
-  TmStepReplay replay(run.Engine->Facts, explanation);
+  StepReplay replay(run.Engine->Facts, explanation);
   const std::size_t shown = ShownSteps(explanation);
   for (std::size_t k = 0; k < shown; ++k) {
-    const TmExplanationStep& step = explanation.Steps[k];
+    const ExplanationStep& step = explanation.Steps[k];
     replay.Next();
     if (replay.StepsDone() > 1) out += ", ";
     out += '{';
@@ -128,7 +128,7 @@ void AppendJsonExplanation(std::string& out, const ExplainedRun& run, std::size_
     out += "null";
   }
   out += ", \"cut_short_by\": ";
-  if (explanation.CutShortBy == TmBound::None) {
+  if (explanation.CutShortBy == SearchBound::None) {
     out += "null";
   } else {
     AppendJsonString(out, BoundText(explanation.CutShortBy));
@@ -185,15 +185,15 @@ std::string InDocumentBytes(std::string_view utf8, TextEncoding encoding) {
 
 void AppendExplanation(std::string& out, const ExplainedRun& run, std::size_t q,
                        std::string_view lineBreak) {
-  const TmExplanation& explanation = run.Answers[q];
+  const Explanation& explanation = run.Answers[q];
   out += "    rule: ";
   AppendRule(out, run, explanation.Rule, Syntax::Text);
   out += lineBreak;
   // Each step's rule is spelt as the replay reaches it, straight into `out`.
-  TmStepReplay replay(run.Engine->Facts, explanation);
+  StepReplay replay(run.Engine->Facts, explanation);
   const std::size_t shown = ShownSteps(explanation);
   for (std::size_t k = 0; k < shown; ++k) {
-    const TmExplanationStep& step = explanation.Steps[k];
+    const ExplanationStep& step = explanation.Steps[k];
     replay.Next();
     out += "    ";
     AppendStatementText(out, run.StatementOf(step.Statement));
@@ -209,10 +209,10 @@ void AppendExplanation(std::string& out, const ExplainedRun& run, std::size_t q,
     out += "    ";
     AppendStatementText(out, run.StatementOf(explanation.DecidingStatement));
     switch (explanation.How) {
-      case TmDecision::States:
+      case Decision::States:
         out += " states it";
         break;
-      case TmDecision::StatesBackwards:
+      case Decision::StatesBackwards:
         out += " states it backwards";
         break;
       default:
@@ -230,9 +230,9 @@ void AppendExplanation(std::string& out, const ExplainedRun& run, std::size_t q,
     replay.ToEnd();
   }
   out += "    no statement decides it";
-  if (explanation.CutShortBy == TmBound::RunBudget) {
+  if (explanation.CutShortBy == SearchBound::RunBudget) {
     out += "; the run's work budget was spent before its search";
-  } else if (explanation.CutShortBy != TmBound::None) {
+  } else if (explanation.CutShortBy != SearchBound::None) {
     out += "; the search was cut short by its ";
     out += BoundText(explanation.CutShortBy);
     out += " bound at ";
@@ -392,7 +392,7 @@ std::string FormatCutShortNotice(std::string_view file, const QuestionOutcome& o
   notice += ':';
   AppendNumber(notice, static_cast<std::size_t>(outcome.Column));
   notice += ": note: ";
-  if (outcome.Answer.CutBy == TmBound::RunBudget) {
+  if (outcome.Answer.CutBy == SearchBound::RunBudget) {
     notice += "question ";
     AppendNumber(notice, static_cast<std::size_t>(outcome.Number));
     notice += " (\"";

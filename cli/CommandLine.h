@@ -29,7 +29,7 @@ struct CommandLine {
   bool InPlace = false;
   OutputKind Output = OutputKind::Document;
   unsigned Jobs = 0;  // threads that answer the questions; 0 for one per core
-  // The work the run may spend on its searches (TmRunControl::Budget); kNoRunBudget for none.
+  // The work the run may spend on its searches (RunControl::Budget); kNoRunBudget for none.
   std::uint64_t Budget = kDefaultRunBudget;
   bool Explain = false;  // each answer printed is followed by its explanation
   bool Check = false;    // print the document's warnings instead of running it

@@ -122,8 +122,8 @@ class StopOnSignal {
 };
 
 // The control of a run: stopped by `stop`, answered on as many threads as --jobs asks for.
-TmRunControl RunControlOf(const CommandLine& commandLine, const StopOnSignal& stop) {
-  TmRunControl control;
+RunControl RunControlOf(const CommandLine& commandLine, const StopOnSignal& stop) {
+  RunControl control;
   control.Cancel = stop.Flag();
   control.Jobs = commandLine.Jobs;
   control.Budget = commandLine.Budget;
@@ -158,11 +158,11 @@ int Check(const CommandLine& commandLine) {
 
 // The streamed run command over the document, each answer kept in `answers`, stopped by SIGINT
 // and SIGTERM; false when a stop came, before the last answer or after it.
-bool RunKeepingAnswers(const CommandLine& commandLine, DocumentText& document, TMirvak2& engine,
-                       std::vector<TmAnswer>& answers) {
+bool RunKeepingAnswers(const CommandLine& commandLine, DocumentText& document, Reasoner& engine,
+                       std::vector<QuestionAnswer>& answers) {
   const StopOnSignal stop;
-  const TmRunControl control = RunControlOf(commandLine, stop);
-  const TmAnswerSink keep = [&answers, &engine](std::span<const TmAnswer> chunk) {
+  const RunControl control = RunControlOf(commandLine, stop);
+  const AnswerSink keep = [&answers, &engine](std::span<const QuestionAnswer> chunk) {
     if (answers.empty()) answers.reserve(engine.Questions.size());
     answers.insert(answers.end(), chunk.begin(), chunk.end());
   };
@@ -179,12 +179,12 @@ constexpr std::size_t kOutcomesAtATime = 4096;
 // question is ever held. The answers are kept until the last one, since a stopped run writes
 // nothing.
 int RunStreamed(const CommandLine& commandLine, DocumentText& document) {
-  TMirvak2 engine;
-  std::vector<TmAnswer> answers;
+  Reasoner engine;
+  std::vector<QuestionAnswer> answers;
   if (!RunKeepingAnswers(commandLine, document, engine, answers)) return ReportStopped();
 
   std::vector<QuestionOutcome> outcomes;
-  if (std::any_of(answers.begin(), answers.end(), [](TmAnswer a) { return a.CutShort; })) {
+  if (std::any_of(answers.begin(), answers.end(), [](QuestionAnswer a) { return a.CutShort; })) {
     OutcomeReader reader(engine, document.Lines.Text(), answers);
     while (reader.Next(kOutcomesAtATime, outcomes)) {
       for (const QuestionOutcome& outcome : outcomes) {
@@ -241,8 +241,8 @@ int Verify(const CommandLine& commandLine, DocumentText& document) {
       return ReportFileFailure(commandLine.File, FailureReason(error));
     }
   }
-  TMirvak2 engine;
-  std::vector<TmAnswer> answers;
+  Reasoner engine;
+  std::vector<QuestionAnswer> answers;
   if (!RunKeepingAnswers(commandLine, document, engine, answers)) return ReportStopped();
   // The very bytes that --in-place would write.
   std::string after;
@@ -271,18 +271,18 @@ int Run(const CommandLine& commandLine) {
   }
 
   // The outcomes view the engine's question texts, so it lives as long as they are printed.
-  TMirvak2 engine;
-  std::vector<TmExplanation> explanations;
+  Reasoner engine;
+  std::vector<Explanation> explanations;
   RunSummary summary;
   // Only around the run: while standard input is read, an interrupt ends the process at once
   // (a read from a terminal would otherwise go on waiting), which writes nothing either.
   {
     const StopOnSignal stop;
-    TmRunControl control = RunControlOf(commandLine, stop);
+    RunControl control = RunControlOf(commandLine, stop);
     if (commandLine.Explain) control.Explanations = &explanations;
     summary = RunCommand(engine, document.Lines, &control);
   }
-  std::vector<TmExplanation>().swap(explanations);  // described in the summary now
+  std::vector<Explanation>().swap(explanations);  // described in the summary now
   // A signal after the last question still stops before anything is written; from here on a
   // signal ends the process as usual (the in-place write removes its temporary file first).
   if (summary.Cancelled || StopSignal() != 0) return ReportStopped();

@@ -9,22 +9,22 @@ namespace mirvak {
 
 namespace {
 
-std::vector<std::string_view> RuleWords(const ExplainedRun& run, const std::vector<TmWord>& rule) {
+std::vector<std::string_view> RuleWords(const ExplainedRun& run, const std::vector<WordIndex>& rule) {
   std::vector<std::string_view> words;
   words.reserve(rule.size());
-  for (TmWord word : rule) words.push_back(run.Word(word));
+  for (WordIndex word : rule) words.push_back(run.Word(word));
   return words;
 }
 
 }  // namespace
 
 AnswerExplanation ExplainedRun::Describe(std::size_t q) const {
-  const TmExplanation& explanation = Answers[q];
+  const Explanation& explanation = Answers[q];
   AnswerExplanation answer;
   answer.Rule = RuleWords(*this, explanation.Rule);
   answer.Steps.reserve(explanation.Steps.size());
-  TmStepReplay replay(Engine->Facts, explanation);
-  for (const TmExplanationStep& step : explanation.Steps) {
+  StepReplay replay(Engine->Facts, explanation);
+  for (const ExplanationStep& step : explanation.Steps) {
     replay.Next();
     answer.Steps.push_back(ExplainedStep{Described[static_cast<std::size_t>(step.Statement)],
                                          step.Position, Word(step.Word),
@@ -39,8 +39,8 @@ AnswerExplanation ExplainedRun::Describe(std::size_t q) const {
   return answer;
 }
 
-ExplainedRun DescribeExplanations(const TMirvak2& engine, std::string_view text,
-                                  std::vector<TmExplanation>&& explanations) {
+ExplainedRun DescribeExplanations(const Reasoner& engine, std::string_view text,
+                                  std::vector<Explanation>&& explanations) {
   ExplainedRun run;
   run.Engine = &engine;
   run.Answers = std::move(explanations);
@@ -57,8 +57,8 @@ ExplainedRun DescribeExplanations(const TMirvak2& engine, std::string_view text,
       ++named;
     }
   };
-  for (const TmExplanation& explanation : run.Answers) {
-    for (const TmExplanationStep& step : explanation.Steps) mark(step.Statement);
+  for (const Explanation& explanation : run.Answers) {
+    for (const ExplanationStep& step : explanation.Steps) mark(step.Statement);
     if (explanation.DecidingStatement >= 0) mark(explanation.DecidingStatement);
   }
 

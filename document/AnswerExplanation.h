@@ -44,30 +44,30 @@ struct AnswerExplanation {
   std::vector<ExplainedStep> Steps;
   bool Decided = false;
   std::size_t DecidedBy = 0;  // into ExplainedRun::Statements, when Decided
-  TmDecision How = TmDecision::States;
-  TmBound CutShortBy = TmBound::None;
+  Decision How = Decision::States;
+  SearchBound CutShortBy = SearchBound::None;
 };
 
 struct ExplainedRun {
-  const TMirvak2* Engine = nullptr;
+  const Reasoner* Engine = nullptr;
   // The tables below take a block of the engine's shared huge pages each (engine/LargeBlocks.h):
   // a run of many questions names tens of thousands of statements.
-  TmLargeVector<ExplainedStatement> Statements;  // in the order of the text
-  std::vector<TmExplanation> Answers;            // one per question, as the engine gave them
+  LargeVector<ExplainedStatement> Statements;  // in the order of the text
+  std::vector<Explanation> Answers;            // one per question, as the engine gave them
   // For each statement of the run that an explanation names, its place in Statements.
-  TmLargeVector<std::uint32_t> Described;
+  LargeVector<std::uint32_t> Described;
 
   const ExplainedStatement& StatementOf(std::int32_t statement) const {
     return Statements[Described[static_cast<std::size_t>(statement)]];
   }
-  std::string_view Word(TmWord word) const { return Engine->Words[word]; }
+  std::string_view Word(WordIndex word) const { return Engine->Words[word]; }
   // The answer to question `q` with its words and every step's rule spelt out.
   AnswerExplanation Describe(std::size_t q) const;
 };
 
 // The run's explanations, taken over from `explanations`, for the engine's state after the run
 // over `text`.
-ExplainedRun DescribeExplanations(const TMirvak2& engine, std::string_view text,
-                                  std::vector<TmExplanation>&& explanations);
+ExplainedRun DescribeExplanations(const Reasoner& engine, std::string_view text,
+                                  std::vector<Explanation>&& explanations);
 
 }  // namespace mirvak

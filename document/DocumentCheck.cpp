@@ -46,21 +46,21 @@ bool IsAnswerLine(std::string_view line) {
 
 }  // namespace
 
-std::string_view WarningCode(TmWarningKind kind) {
+std::string_view WarningCode(WarningKind kind) {
   switch (kind) {
-    case TmWarningKind::EmptyStatement:
+    case WarningKind::EmptyStatement:
       return "empty-statement";
-    case TmWarningKind::OneWordStatement:
+    case WarningKind::OneWordStatement:
       return "one-word-statement";
-    case TmWarningKind::GrowingStatement:
+    case WarningKind::GrowingStatement:
       return "growing-statement";
-    case TmWarningKind::EmptyQuestion:
+    case WarningKind::EmptyQuestion:
       break;
   }
   return "empty-question";
 }
 
-std::vector<DocumentWarning> CheckDocument(std::string_view text, const TMirvak2* engine) {
+std::vector<DocumentWarning> CheckDocument(std::string_view text, const Reasoner* engine) {
   // The lines, with the offset of each in `text`.
   std::vector<std::string_view> lines;
   std::vector<std::size_t> starts;
@@ -107,9 +107,9 @@ std::vector<DocumentWarning> CheckDocument(std::string_view text, const TMirvak2
   TextPositions sentenceStarts(runText);
   TextPositions sentenceEnds(runText);
   // The run read the same text up to the marker, so its offsets are offsets into `runText`.
-  const std::vector<TmWarning> sentenceWarnings =
+  const std::vector<Warning> sentenceWarnings =
       engine != nullptr ? FindSentenceWarnings(*engine, runText) : FindSentenceWarnings(runText);
-  for (const TmWarning& warning : sentenceWarnings) {
+  for (const Warning& warning : sentenceWarnings) {
     sentenceStarts.MoveTo(warning.Offset);
     const std::string_view sentence = TrimSentence(SentenceAt(runText, warning.Offset));
     sentenceEnds.MoveTo(warning.Offset + sentence.size());

@@ -17,7 +17,7 @@
 
 namespace mirvak {
 
-class TMirvak2;
+class Reasoner;
 
 struct DocumentWarning {
   int Line = 0;    // 1-based
@@ -33,13 +33,13 @@ struct DocumentWarning {
 };
 
 // The code of a sentence's warning.
-std::string_view WarningCode(TmWarningKind kind);
+std::string_view WarningCode(WarningKind kind);
 
 // The warnings of the document whose lines are joined by CR LF in `text` (LineList::ReadText), in
 // the order of their lines and columns.
 // With `engine`, which has just run over these lines (RunCommand: so it read the same sentences
 // above the marker), the sentences' warnings come from the rules it holds, and the text is not read
 // into rules once more.
-std::vector<DocumentWarning> CheckDocument(std::string_view text, const TMirvak2* engine = nullptr);
+std::vector<DocumentWarning> CheckDocument(std::string_view text, const Reasoner* engine = nullptr);
 
 }  // namespace mirvak

@@ -10,23 +10,23 @@
 
 namespace mirvak {
 
-QuestionExplainer::QuestionExplainer(const TMirvak2& engine, std::string text)
+QuestionExplainer::QuestionExplainer(const Reasoner& engine, std::string text)
     : engine_(engine), text_(std::move(text)) {}
 
 QuestionExplainer::~QuestionExplainer() = default;
 
-ExplainedRun QuestionExplainer::Explain(std::size_t question, TmAnswer* answer) {
+ExplainedRun QuestionExplainer::Explain(std::size_t question, QuestionAnswer* answer) {
   assert(question < engine_.Questions.size());
   if (!layout_) {
-    layout_ = std::make_unique<TmStatementLayout>(engine_.Facts, engine_.Words.Count());
+    layout_ = std::make_unique<StatementLayout>(engine_.Facts, engine_.Words.Count());
   }
-  TmVerdictSearch search(*layout_);
-  std::vector<TmExplanation> explanations(1);
+  VerdictSearch search(*layout_);
+  std::vector<Explanation> explanations(1);
   search.SetExplanation(&explanations.front());
-  const std::span<const TmWord> words = engine_.Questions.Words(question);
-  TmRule rule;
+  const std::span<const WordIndex> words = engine_.Questions.Words(question);
+  Rule rule;
   rule.Items.assign(words.begin(), words.end());
-  const TmAnswer found = search.Search(rule);
+  const QuestionAnswer found = search.Search(rule);
   if (answer != nullptr) *answer = found;
   CompleteExplanation(engine_.Facts, explanations.front());
   return DescribeExplanations(engine_, text_, std::move(explanations));

@@ -20,26 +20,26 @@
 
 namespace mirvak {
 
-struct TmStatementLayout;
+struct StatementLayout;
 
 class QuestionExplainer {
  public:
   // `text` is the text of the run (the lines joined by CR LF, as RunCommand read them, answers
   // after them or not).
-  QuestionExplainer(const TMirvak2& engine, std::string text);
+  QuestionExplainer(const Reasoner& engine, std::string text);
   ~QuestionExplainer();
   QuestionExplainer(const QuestionExplainer&) = delete;
   QuestionExplainer& operator=(const QuestionExplainer&) = delete;
 
   // The explanation of question `question` (0-based, in the order of the engine's Questions), as
   // the only answer of the result, with the answer its search gives, which is the run's.
-  ExplainedRun Explain(std::size_t question, TmAnswer* answer = nullptr);
+  ExplainedRun Explain(std::size_t question, QuestionAnswer* answer = nullptr);
 
  private:
-  const TMirvak2& engine_;
+  const Reasoner& engine_;
   std::string text_;
   // The statements laid out for the search, made when the first question is asked.
-  std::unique_ptr<TmStatementLayout> layout_;
+  std::unique_ptr<StatementLayout> layout_;
 };
 
 }  // namespace mirvak

@@ -16,8 +16,8 @@ using FinishRun = std::function<void(std::string& text, RunSummary& summary)>;
 
 // Steps 1 to 3, with the answers handed to `sink`; `finish` then gets the text of a finished run.
 // A run that stops or fails gives the text back unchanged.
-RunSummary RunSteps(TMirvak2& engine, LineList& lines, const TmAnswerSink& sink,
-                    const TmRunControl* control, const FinishRun& finish) {
+RunSummary RunSteps(Reasoner& engine, LineList& lines, const AnswerSink& sink,
+                    const RunControl* control, const FinishRun& finish) {
   const auto started = std::chrono::steady_clock::now();
   const int marker = lines.FindLine(kAnswersMarker);
   if (marker >= 0) {
@@ -58,8 +58,8 @@ RunSummary RunSteps(TMirvak2& engine, LineList& lines, const TmAnswerSink& sink,
 
 }  // namespace
 
-RunSummary RunCommand(TMirvak2& engine, TextLineList& lines, const TmAnswerSink& sink,
-                      const TmRunControl* control) {
+RunSummary RunCommand(Reasoner& engine, TextLineList& lines, const AnswerSink& sink,
+                      const RunControl* control) {
   return RunSteps(engine, lines, sink, control, [&lines](std::string& text, RunSummary&) {
     // The list takes the very buffer back, so the question texts that view it stay valid.
     [[maybe_unused]] const char* const held = text.data();
@@ -68,9 +68,9 @@ RunSummary RunCommand(TMirvak2& engine, TextLineList& lines, const TmAnswerSink&
   });
 }
 
-RunSummary RunCommand(TMirvak2& engine, LineList& lines, const TmRunControl* control) {
-  std::vector<TmAnswer> answers;
-  const TmAnswerSink keep = [&answers](std::span<const TmAnswer> chunk) {
+RunSummary RunCommand(Reasoner& engine, LineList& lines, const RunControl* control) {
+  std::vector<QuestionAnswer> answers;
+  const AnswerSink keep = [&answers](std::span<const QuestionAnswer> chunk) {
     answers.insert(answers.end(), chunk.begin(), chunk.end());
   };
   return RunSteps(engine, lines, keep, control, [&](std::string& text, RunSummary& summary) {
@@ -91,8 +91,8 @@ RunSummary RunCommand(TMirvak2& engine, LineList& lines, const TmRunControl* con
   });
 }
 
-OutcomeReader::OutcomeReader(const TMirvak2& engine, std::string_view userText,
-                             std::span<const TmAnswer> answers)
+OutcomeReader::OutcomeReader(const Reasoner& engine, std::string_view userText,
+                             std::span<const QuestionAnswer> answers)
     : engine_(engine), userText_(userText), answers_(answers), positions_(userText) {
   assert(answers.size() == engine.Questions.size());
 }
@@ -126,7 +126,7 @@ bool OutcomeReader::Next(std::size_t count, std::vector<QuestionOutcome>& outcom
   return true;
 }
 
-bool WriteAnswerLines(const TMirvak2& engine, std::span<const TmAnswer> answers,
+bool WriteAnswerLines(const Reasoner& engine, std::span<const QuestionAnswer> answers,
                       std::string_view lineBreak, TextEncoding encoding, const ByteWriter& write) {
   assert(answers.size() == engine.Questions.size());
   // A piece of the report, without the line feed that ends the line before it, cut into lines by

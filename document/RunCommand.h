@@ -30,7 +30,7 @@
 
 namespace mirvak {
 
-// The question's text is a view of the engine's copy of its questions (TMirvak2::QuestionTexts):
+// The question's text is a view of the engine's copy of its questions (Reasoner::QuestionTexts):
 // valid while the engine that ran is neither cleared nor run again. A run of millions of questions
 // thus keeps no string per question.
 struct QuestionOutcome {
@@ -38,7 +38,7 @@ struct QuestionOutcome {
   int Line = 0;           // 1-based line on which the question's words start
   int Column = 0;         // 1-based column of its first word there, in characters
   std::string_view Text;  // the question's sentence, trimmed
-  TmAnswer Answer;
+  QuestionAnswer Answer;
   int AnswerLine = 0;  // 0-based index of its answer line among the lines after the run
 };
 
@@ -56,30 +56,30 @@ struct RunSummary {
 };
 
 // The held form: the answers end up in the lines and in the summary's outcomes.
-RunSummary RunCommand(TMirvak2& engine, LineList& lines, const TmRunControl* control = nullptr);
+RunSummary RunCommand(Reasoner& engine, LineList& lines, const RunControl* control = nullptr);
 
 // The streamed form: each answer goes to `sink`, in question order, and the lines hold the user's
 // lines and the marker line afterwards, finished or not. The summary has no outcomes. The engine's
 // question texts view the lines' own text: valid while the lines stay unchanged.
-RunSummary RunCommand(TMirvak2& engine, TextLineList& lines, const TmAnswerSink& sink,
-                      const TmRunControl* control = nullptr);
+RunSummary RunCommand(Reasoner& engine, TextLineList& lines, const AnswerSink& sink,
+                      const RunControl* control = nullptr);
 
 // The outcomes of a finished streamed run, a few questions at a time in question order, so that a
 // caller that prints them holds none for long. `userText` is the text the engine ran over (the
 // lines after the run, joined by CR LF), and `answers` its answers, one per question.
 class OutcomeReader {
  public:
-  OutcomeReader(const TMirvak2& engine, std::string_view userText,
-                std::span<const TmAnswer> answers);
+  OutcomeReader(const Reasoner& engine, std::string_view userText,
+                std::span<const QuestionAnswer> answers);
 
   // Replaces `outcomes` with those of the next `count` questions (fewer at the end); false when
   // none were left.
   bool Next(std::size_t count, std::vector<QuestionOutcome>& outcomes);
 
  private:
-  const TMirvak2& engine_;
+  const Reasoner& engine_;
   std::string_view userText_;
-  std::span<const TmAnswer> answers_;
+  std::span<const QuestionAnswer> answers_;
   TextPositions positions_;
   std::size_t next_ = 0;
   int answerLine_ = 0;
@@ -89,7 +89,7 @@ class OutcomeReader {
 // followed by `lineBreak`, in `encoding` (without a byte-order mark), a piece at a time: after the
 // lines of the run, the very bytes that the held form's lines would end with. False as soon as
 // `write` fails.
-bool WriteAnswerLines(const TMirvak2& engine, std::span<const TmAnswer> answers,
+bool WriteAnswerLines(const Reasoner& engine, std::span<const QuestionAnswer> answers,
                       std::string_view lineBreak, TextEncoding encoding, const ByteWriter& write);
 
 }  // namespace mirvak

@@ -5,46 +5,46 @@
 
 namespace mirvak {
 
-std::string_view DecisionText(TmDecision how) {
+std::string_view DecisionText(Decision how) {
   switch (how) {
-    case TmDecision::States:
+    case Decision::States:
       return "states";
-    case TmDecision::StatesBackwards:
+    case Decision::StatesBackwards:
       return "states backwards";
-    case TmDecision::SettlesStarting:
+    case Decision::SettlesStarting:
       return "settles every rule starting with its word";
-    case TmDecision::SettlesEnding:
+    case Decision::SettlesEnding:
       return "settles every rule ending with its word";
-    case TmDecision::SettlesEvery:
+    case Decision::SettlesEvery:
       break;
   }
   return "settles every rule";
 }
 
-std::string_view BoundText(TmBound bound) {
+std::string_view BoundText(SearchBound bound) {
   switch (bound) {
-    case TmBound::RuleLength:
+    case SearchBound::RuleLength:
       return "rule length";
-    case TmBound::RecordCount:
+    case SearchBound::RecordCount:
       return "record count";
-    case TmBound::RunBudget:
+    case SearchBound::RunBudget:
       return "run budget";
-    case TmBound::None:
+    case SearchBound::None:
       break;
   }
   return "";
 }
 
-TmDecision DecisionOf(TmStatementRef statement, std::size_t position) {
-  if (statement.Items.empty()) return TmDecision::SettlesEvery;
-  // At the first position a statement puts its TmTrue, which is met before any TmSometimes.
+Decision DecisionOf(StatementRef statement, std::size_t position) {
+  if (statement.Items.empty()) return Decision::SettlesEvery;
+  // At the first position a statement puts its TrueMarker, which is met before any SometimesMarker.
   if (statement.Items.size() == 1) {
-    return position == 0 ? TmDecision::SettlesStarting : TmDecision::SettlesEnding;
+    return position == 0 ? Decision::SettlesStarting : Decision::SettlesEnding;
   }
-  return position == 0 ? TmDecision::States : TmDecision::StatesBackwards;
+  return position == 0 ? Decision::States : Decision::StatesBackwards;
 }
 
-void ApplyStep(std::vector<TmWord>& rule, std::size_t position, TmStatementRef statement) {
+void ApplyStep(std::vector<WordIndex>& rule, std::size_t position, StatementRef statement) {
   assert(position < rule.size());
   const auto at = rule.begin() + static_cast<std::ptrdiff_t>(position);
   if (statement.Items.size() == 2) {  // one word for one, as a hierarchy rewrites
@@ -58,7 +58,7 @@ void ApplyStep(std::vector<TmWord>& rule, std::size_t position, TmStatementRef s
   }
 }
 
-bool StatementDecides(TmStatementRef statement, const std::vector<TmWord>& rule,
+bool StatementDecides(StatementRef statement, const std::vector<WordIndex>& rule,
                       std::size_t position) {
   const std::size_t n = rule.size();
   if (position >= n) return false;
@@ -73,31 +73,31 @@ bool StatementDecides(TmStatementRef statement, const std::vector<TmWord>& rule,
   return position == n - 1 && std::equal(tailBegin, statement.Items.end(), rule.begin());
 }
 
-void CompleteExplanation(const TmStatementList& facts, TmExplanation& explanation) {
+void CompleteExplanation(const StatementList& facts, Explanation& explanation) {
 #ifndef NDEBUG
-  TmStepReplay replay(facts, explanation);
+  StepReplay replay(facts, explanation);
   replay.ToEnd();  // each step asserts that it rewrites the word it names
 #endif
   if (explanation.DecidingStatement >= 0) {
-    const TmStatementRef statement = facts[static_cast<std::size_t>(explanation.DecidingStatement)];
+    const StatementRef statement = facts[static_cast<std::size_t>(explanation.DecidingStatement)];
     assert(StatementDecides(statement, replay.Rule(), explanation.DecidingPosition));
     explanation.How = DecisionOf(statement, explanation.DecidingPosition);
   }
 }
 
-TmStepReplay::TmStepReplay(const TmStatementList& facts, const TmExplanation& explanation)
+StepReplay::StepReplay(const StatementList& facts, const Explanation& explanation)
     : facts_(facts), explanation_(explanation), rule_(explanation.Rule) {}
 
-bool TmStepReplay::Next() {
+bool StepReplay::Next() {
   if (done_ == explanation_.Steps.size()) return false;
-  const TmExplanationStep& step = explanation_.Steps[done_];
+  const ExplanationStep& step = explanation_.Steps[done_];
   assert(step.Position < rule_.size() && rule_[step.Position] == step.Word);
   ApplyStep(rule_, step.Position, *facts_[static_cast<std::size_t>(step.Statement)]);
   ++done_;
   return true;
 }
 
-void TmStepReplay::ToEnd() {
+void StepReplay::ToEnd() {
   while (Next()) {
   }
 }

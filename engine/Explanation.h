@@ -10,7 +10,7 @@
 // Explanations cost nothing to a run that does not ask for them: the search looks at its request
 // once per question, never per record. A step holds no rule of its own: the rules of a chain of
 // thousands of steps over rules of a thousand words would hold millions of words. A reader that
-// needs them replays the steps (TmStepReplay), holding one rule at a time.
+// needs them replays the steps (StepReplay), holding one rule at a time.
 #pragma once
 
 #include <cstdint>
@@ -22,7 +22,7 @@
 namespace mirvak {
 
 // How a statement decides the rule it was met at.
-enum class TmDecision {
+enum class Decision {
   States,           // begins with the rule's first word and goes on exactly as the rule does
   StatesBackwards,  // begins with the rule's last word and goes on with the words before it
   SettlesStarting,  // one word, the rule's first
@@ -30,55 +30,55 @@ enum class TmDecision {
   SettlesEvery,     // no content words
 };
 
-struct TmExplanationStep {
+struct ExplanationStep {
   std::int32_t Statement = 0;  // index into Facts
   std::uint32_t Position = 0;  // 0-based, in the rule before the step
-  TmWord Word = 0;             // the word rewritten there
+  WordIndex Word = 0;             // the word rewritten there
 };
 
-struct TmExplanation {
-  std::vector<TmWord> Rule;  // the question's rule
+struct Explanation {
+  std::vector<WordIndex> Rule;  // the question's rule
   // For yes and sometimes, the path to the rule that was decided; for a search cut short, the
   // path to the rule it reached; otherwise empty.
-  std::vector<TmExplanationStep> Steps;
+  std::vector<ExplanationStep> Steps;
   std::int32_t DecidingStatement = -1;  // index into Facts; -1 when no statement decides
   std::uint32_t DecidingPosition = 0;   // where in the last rule it was met
-  TmDecision How = TmDecision::States;  // meaningful only with a deciding statement
-  TmBound CutShortBy = TmBound::None;
+  Decision How = Decision::States;  // meaningful only with a deciding statement
+  SearchBound CutShortBy = SearchBound::None;
 };
 
 // The words the system uses for a decision and a bound: "states", "states backwards",
 // "settles every rule starting with its word", "settles every rule ending with its word",
-// "settles every rule"; "rule length", "record count", "run budget" (empty for TmBound::None).
-std::string_view DecisionText(TmDecision how);
-std::string_view BoundText(TmBound bound);
+// "settles every rule"; "rule length", "record count", "run budget" (empty for SearchBound::None).
+std::string_view DecisionText(Decision how);
+std::string_view BoundText(SearchBound bound);
 
 // How `statement` decides the rule it was met at, given that it does: its length and the
-// position it was met at tell it (at the first position its TmTrue comes before any TmSometimes).
-TmDecision DecisionOf(TmStatementRef statement, std::size_t position);
+// position it was met at tell it (at the first position its TrueMarker comes before any SometimesMarker).
+Decision DecisionOf(StatementRef statement, std::size_t position);
 
 // `rule` with its word at `position` replaced by the words of `statement` after its first.
-void ApplyStep(std::vector<TmWord>& rule, std::size_t position, TmStatementRef statement);
+void ApplyStep(std::vector<WordIndex>& rule, std::size_t position, StatementRef statement);
 
-// True when `statement` met at `position` of `rule` puts a marker there (TmTrue or TmSometimes),
+// True when `statement` met at `position` of `rule` puts a marker there (TrueMarker or SometimesMarker),
 // by the rule of the expansion. Lets a reader of an explanation check its deciding step.
-bool StatementDecides(TmStatementRef statement, const std::vector<TmWord>& rule,
+bool StatementDecides(StatementRef statement, const std::vector<WordIndex>& rule,
                       std::size_t position);
 
 // Sets How from the deciding statement, once the search has filled the rest. With assertions on,
 // also replays the chain and asserts that every step rewrites the word it names and that the
 // deciding statement decides the last rule.
-void CompleteExplanation(const TmStatementList& facts, TmExplanation& explanation);
+void CompleteExplanation(const StatementList& facts, Explanation& explanation);
 
 // The rules of an explanation's chain, one after the other: Rule() is the question's rule at first
 // and, after the k-th Next(), the rule that step k - 1 produced. One rule is held and rewritten in
 // place, so a walk over the whole chain costs the rewrites alone. `facts` and `explanation` must
 // outlive the replay and stay as they are.
-class TmStepReplay {
+class StepReplay {
  public:
-  TmStepReplay(const TmStatementList& facts, const TmExplanation& explanation);
+  StepReplay(const StatementList& facts, const Explanation& explanation);
 
-  const std::vector<TmWord>& Rule() const { return rule_; }
+  const std::vector<WordIndex>& Rule() const { return rule_; }
   // Steps applied so far.
   std::size_t StepsDone() const { return done_; }
   // Applies the next step; false (and nothing changes) when every step is applied.
@@ -87,9 +87,9 @@ class TmStepReplay {
   void ToEnd();
 
  private:
-  const TmStatementList& facts_;
-  const TmExplanation& explanation_;
-  std::vector<TmWord> rule_;
+  const StatementList& facts_;
+  const Explanation& explanation_;
+  std::vector<WordIndex> rule_;
   std::size_t done_ = 0;
 };
 

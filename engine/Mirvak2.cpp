@@ -62,28 +62,28 @@ WordLetters LettersOf(std::string_view word) {
 }
 
 template <typename List>
-std::unique_ptr<TmRule> JudgeList(const List& list) {
+std::unique_ptr<Rule> JudgeList(const List& list) {
   enum class State { Maybe, Sometimes, Yes } state = State::Maybe;
   for (const auto& entry : list) {
-    const TmRule* rule = &*entry;
-    if (dynamic_cast<const TmHierarhyStep*>(rule) != nullptr) {
+    const Rule* rule = &*entry;
+    if (dynamic_cast<const HierarchyStepMarker*>(rule) != nullptr) {
       if (state != State::Maybe) break;
-    } else if (dynamic_cast<const TmTrue*>(rule) != nullptr) {
+    } else if (dynamic_cast<const TrueMarker*>(rule) != nullptr) {
       state = State::Yes;
       break;
-    } else if (dynamic_cast<const TmSometimes*>(rule) != nullptr) {
+    } else if (dynamic_cast<const SometimesMarker*>(rule) != nullptr) {
       state = State::Sometimes;
     }
   }
   switch (state) {
     case State::Yes:
-      return std::make_unique<TmTrue>();
+      return std::make_unique<TrueMarker>();
     case State::Sometimes:
-      return std::make_unique<TmSometimes>();
+      return std::make_unique<SometimesMarker>();
     case State::Maybe:
       break;
   }
-  return std::make_unique<TmMaybe>();
+  return std::make_unique<MaybeMarker>();
 }
 
 }  // namespace
@@ -128,29 +128,29 @@ std::string_view TrimSentence(std::string_view text) {
   return text.substr(begin, end - begin);
 }
 
-std::string_view VerdictWord(TmVerdict verdict) {
+std::string_view VerdictWord(Verdict verdict) {
   switch (verdict) {
-    case TmVerdict::Yes:
+    case Verdict::Yes:
       return "yes";
-    case TmVerdict::Sometimes:
+    case Verdict::Sometimes:
       return "sometimes";
-    case TmVerdict::Maybe:
+    case Verdict::Maybe:
       break;
   }
   return "maybe";
 }
 
-TmStatementRef TmStatementList::at(std::size_t i) const {
-  if (i >= size()) throw std::out_of_range("TmStatementList::at");
+StatementRef StatementList::at(std::size_t i) const {
+  if (i >= size()) throw std::out_of_range("StatementList::at");
   return (*this)[i];
 }
 
-void TmStatementList::Add(std::span<const TmWord> words) {
+void StatementList::Add(std::span<const WordIndex> words) {
   words_.insert(words_.end(), words.begin(), words.end());
   starts_.push_back(words_.size());
 }
 
-void TmStatementList::Insert(std::size_t at, std::span<const TmWord> words) {
+void StatementList::Insert(std::size_t at, std::span<const WordIndex> words) {
   assert(at <= size());
   if (at == size()) {
     Add(words);
@@ -158,7 +158,7 @@ void TmStatementList::Insert(std::size_t at, std::span<const TmWord> words) {
   }
   const std::uint64_t begin = starts_[at];
   words_.insert(words_.begin() + static_cast<std::ptrdiff_t>(begin), words.begin(), words.end());
-  TmOffsetList starts = StartAtZero();
+  OffsetList starts = StartAtZero();
   starts.reserve(starts_.size() + 1);
   for (std::size_t i = 1; i <= at; ++i) starts.push_back(starts_[i]);
   starts.push_back(begin + words.size());
@@ -166,54 +166,54 @@ void TmStatementList::Insert(std::size_t at, std::span<const TmWord> words) {
   starts_ = std::move(starts);
 }
 
-void TmStatementList::Reserve(std::size_t statements, std::size_t words) {
+void StatementList::Reserve(std::size_t statements, std::size_t words) {
   starts_.reserve(starts_.size() + statements);
   words_.reserve(words_.size() + words);
 }
 
-void TmStatementList::AppendMapped(const TmStatementList& other, std::span<const TmWord> map) {
+void StatementList::AppendMapped(const StatementList& other, std::span<const WordIndex> map) {
   const std::size_t base = words_.size();
   words_.resize(base + other.words_.size());
-  TmWord* out = words_.data() + base;
-  for (const TmWord word : other.words_) *out++ = map[static_cast<std::size_t>(word)];
+  WordIndex* out = words_.data() + base;
+  for (const WordIndex word : other.words_) *out++ = map[static_cast<std::size_t>(word)];
   starts_.reserve(starts_.size() + other.size());
   for (std::size_t i = 1; i < other.starts_.size(); ++i) starts_.push_back(base + other.starts_[i]);
 }
 
-void TmStatementList::clear() {
-  TmLargeVector<TmWord>().swap(words_);
+void StatementList::clear() {
+  LargeVector<WordIndex>().swap(words_);
   starts_ = StartAtZero();
 }
 
-TmRule TmQuestionList::operator[](std::size_t i) const {
-  const std::span<const TmWord> words = Words(i);
-  return TmRule(std::vector<TmWord>(words.begin(), words.end()));
+Rule QuestionList::operator[](std::size_t i) const {
+  const std::span<const WordIndex> words = Words(i);
+  return Rule(std::vector<WordIndex>(words.begin(), words.end()));
 }
 
-std::string_view TmQuestionList::Text(std::size_t i) const {
+std::string_view QuestionList::Text(std::size_t i) const {
   if (viewing_) return SentenceAt(text_, offsets_[i]);
   const std::uint64_t begin = sentenceStarts_[i];
   return std::string_view(sentences_).substr(begin, sentenceStarts_[i + 1] - begin);
 }
 
-std::span<const TmWord> TmQuestionList::RuleWords(std::size_t rule) const {
+std::span<const WordIndex> QuestionList::RuleWords(std::size_t rule) const {
   const std::uint64_t begin = ruleStarts_[rule];
-  return std::span<const TmWord>(words_).subspan(begin, ruleStarts_[rule + 1] - begin);
+  return std::span<const WordIndex>(words_).subspan(begin, ruleStarts_[rule + 1] - begin);
 }
 
-void TmQuestionList::ViewText(std::string_view text) {
+void QuestionList::ViewText(std::string_view text) {
   assert(empty());
   viewing_ = true;
   text_ = text;
 }
 
-void TmQuestionList::Hold() {
+void QuestionList::Hold() {
   if (!viewing_) return;
   std::size_t size = 0;
   for (std::size_t q = 0; q < this->size(); ++q) size += Text(q).size();
   std::string sentences;
   sentences.reserve(size);
-  TmOffsetList starts = StartAtZero();
+  OffsetList starts = StartAtZero();
   starts.reserve(this->size() + 1);
   for (std::size_t q = 0; q < this->size(); ++q) {
     sentences.append(Text(q));
@@ -225,7 +225,7 @@ void TmQuestionList::Hold() {
   text_ = {};
 }
 
-void TmQuestionList::Add(std::span<const TmWord> rule, std::string_view sentence,
+void QuestionList::Add(std::span<const WordIndex> rule, std::string_view sentence,
                          std::uint64_t offset) {
   assert(size() < UINT32_MAX);
   if (viewing_) {
@@ -242,14 +242,14 @@ void TmQuestionList::Add(std::span<const TmWord> rule, std::string_view sentence
   }
 }
 
-std::uint32_t TmQuestionList::FindOrAddRule(std::span<const TmWord> rule) {
-  const auto keyOf = [](std::span<const TmWord> words) {
+std::uint32_t QuestionList::FindOrAddRule(std::span<const WordIndex> rule) {
+  const auto keyOf = [](std::span<const WordIndex> words) {
     return SipHash13(ProcessHashKey(), std::string_view(reinterpret_cast<const char*>(words.data()),
-                                                        words.size() * sizeof(TmWord)));
+                                                        words.size() * sizeof(WordIndex)));
   };
   // The table stays at most half full, so a probe ends soon at an empty slot.
   if ((RuleCount() + 1) * 2 > ruleSlots_.size()) {
-    TmLargeVector<std::uint32_t> slots(std::max<std::size_t>(16, ruleSlots_.size() * 2), 0);
+    LargeVector<std::uint32_t> slots(std::max<std::size_t>(16, ruleSlots_.size() * 2), 0);
     const std::size_t mask = slots.size() - 1;
     for (std::size_t r = 0; r < RuleCount(); ++r) {
       std::size_t at = keyOf(RuleWords(r)) & mask;
@@ -262,7 +262,7 @@ std::uint32_t TmQuestionList::FindOrAddRule(std::span<const TmWord> rule) {
   std::size_t at = keyOf(rule) & mask;
   for (; ruleSlots_[at] != 0; at = (at + 1) & mask) {
     const std::uint32_t r = ruleSlots_[at] - 1;
-    const std::span<const TmWord> held = RuleWords(r);
+    const std::span<const WordIndex> held = RuleWords(r);
     if (std::equal(held.begin(), held.end(), rule.begin(), rule.end())) return r;
   }
   const auto added = static_cast<std::uint32_t>(RuleCount());
@@ -272,17 +272,17 @@ std::uint32_t TmQuestionList::FindOrAddRule(std::span<const TmWord> rule) {
   return added;
 }
 
-void TmQuestionList::Reserve(std::size_t questions) {
+void QuestionList::Reserve(std::size_t questions) {
   ruleOf_.reserve(ruleOf_.size() + questions);
   offsets_.reserve(offsets_.size() + questions);
   if (!viewing_) sentenceStarts_.reserve(sentenceStarts_.size() + questions);
 }
 
-void TmQuestionList::clear() {
-  TmLargeVector<TmWord>().swap(words_);
+void QuestionList::clear() {
+  LargeVector<WordIndex>().swap(words_);
   ruleStarts_ = StartAtZero();
-  TmLargeVector<std::uint32_t>().swap(ruleSlots_);
-  TmLargeVector<std::uint32_t>().swap(ruleOf_);
+  LargeVector<std::uint32_t>().swap(ruleSlots_);
+  LargeVector<std::uint32_t>().swap(ruleOf_);
   offsets_.clear();
   viewing_ = false;
   text_ = {};
@@ -290,22 +290,22 @@ void TmQuestionList::clear() {
   sentenceStarts_ = StartAtZero();
 }
 
-void AppendAnswerLine(std::string& report, std::string_view question, TmVerdict verdict) {
+void AppendAnswerLine(std::string& report, std::string_view question, Verdict verdict) {
   report.push_back('\n');
   report.append(question);
   report.append(" - ");
   report.append(VerdictWord(verdict));
 }
 
-std::size_t AnswerLineLength(std::string_view question, TmVerdict verdict) {
+std::size_t AnswerLineLength(std::string_view question, Verdict verdict) {
   return 1 + question.size() + 3 + VerdictWord(verdict).size();
 }
 
-TMirvak2::TMirvak2() = default;
+Reasoner::Reasoner() = default;
 
-TMirvak2::~TMirvak2() { Clear(); }
+Reasoner::~Reasoner() { Clear(); }
 
-void TMirvak2::Clear() {
+void Reasoner::Clear() {
   Facts.clear();
   Questions.clear();
   FactOffsets.clear();
@@ -325,15 +325,15 @@ namespace {
 // its final size: on a large text, growing by doubling would touch about twice the memory.
 // Every "?" ends a question. A statement ends with "." or with a CR, and one that ends with a CR
 // and is not blank holds the start of a word; a statement's words are among the word starts.
-struct TmReadRoom {
+struct ReadRoom {
   std::size_t Questions = 0;
   std::size_t Statements = 0;
   std::size_t Words = 0;
 };
 
-TmReadRoom RoomFor(std::string_view text) {
+ReadRoom RoomFor(std::string_view text) {
   const SentenceByteCounts counts = CountSentenceBytes(text);
-  return TmReadRoom{counts.questionMarks,
+  return ReadRoom{counts.questionMarks,
                     counts.fullStops + std::min(counts.carriageReturnsAfterText, counts.wordStarts),
                     counts.wordStarts};
 }
@@ -359,10 +359,10 @@ std::size_t NextCut(std::string_view text, std::size_t at) {
 
 // What a part's thread has read of one piece of its part, with the part's own word numbers, and
 // the words of the part first met in it.
-struct TMirvak2::TmReadPiece {
-  TmStatementList Facts;
-  TmOffsetList FactOffsets;
-  TmQuestionList Questions;
+struct Reasoner::ReadPiece {
+  StatementList Facts;
+  OffsetList FactOffsets;
+  QuestionList Questions;
   std::string NewWords;                    // one after another
   std::vector<std::uint32_t> NewWordEnds;  // where each ends in NewWords
 };
@@ -370,14 +370,14 @@ struct TMirvak2::TmReadPiece {
 // A part of a text read on a thread of its own. The thread alone touches Words; the pieces pass
 // to the merging thread through the queue, so that a piece's memory goes as soon as it is merged
 // and the part never holds much more than what the merge has yet to catch up with.
-struct TMirvak2::TmReadPart {
-  TmVocabulary Words;
+struct Reasoner::ReaderPart {
+  Vocabulary Words;
   std::size_t Begin = 0;
   std::size_t End = 0;
-  std::promise<TmReadRoom> Room;  // the part's bytes counted, given before it is read
+  std::promise<ReadRoom> Room;  // the part's bytes counted, given before it is read
   std::mutex Mutex;
   std::condition_variable Changed;
-  std::deque<std::unique_ptr<TmReadPiece>> Ready;
+  std::deque<std::unique_ptr<ReadPiece>> Ready;
   bool Done = false;
   std::exception_ptr Failure;
   std::atomic<bool> Stop{false};
@@ -386,18 +386,18 @@ struct TMirvak2::TmReadPart {
   std::size_t ResumeAt = 0;
 };
 
-void TMirvak2::Compile(const std::vector<std::string_view>& sentences, std::string_view text) {
+void Reasoner::Compile(const std::vector<std::string_view>& sentences, std::string_view text) {
   Words.Add("?");
-  TmReaderScratch scratch;
-  const TmReadInto into{Words, Facts, FactOffsets, Questions};
+  ReaderScratch scratch;
+  const ReadInto into{Words, Facts, FactOffsets, Questions};
   for (const std::string_view sentence : sentences) {
     CompileSentence(into, sentence, text, scratch);
   }
 }
 
-void TMirvak2::CompileRange(const TmReadInto& into, std::string_view text, std::size_t begin,
+void Reasoner::CompileRange(const ReadInto& into, std::string_view text, std::size_t begin,
                             std::size_t end) {
-  TmReaderScratch scratch;
+  ReaderScratch scratch;
   const std::string_view range = text.substr(begin, end - begin);
   NextByteOf<3> delimiters(range, {'\r', '.', '?'});
   std::size_t start = 0;
@@ -407,15 +407,15 @@ void TMirvak2::CompileRange(const TmReadInto& into, std::string_view text, std::
   }
 }
 
-void TMirvak2::CompileText(std::string_view text, const TmRunControl* control) {
+void Reasoner::CompileText(std::string_view text, const RunControl* control) {
   Words.Add("?");
   if (Questions.empty()) Questions.ViewText(text);
-  const TmReadInto into{Words, Facts, FactOffsets, Questions};
+  const ReadInto into{Words, Facts, FactOffsets, Questions};
   // The shared huge pages spare a text of a few megabytes most of its page faults: its lists and
   // tables are mid-size blocks, which they take whole. A larger text's lists are large blocks
   // anyway; its vocabulary's steps of growth would pin slabs that are mostly empty, and such a
   // text is where memory counts most.
-  const TmUnpooledBlocks unpooled(text.size() >= kUnpooledTextBytes);
+  const UnpooledBlocks unpooled(text.size() >= kUnpooledTextBytes);
 
   // The parts: as many as there are threads, each of at least ReadPartBytes, each starting just
   // after a delimiter, where the one-thread reader starts a sentence too. A sentence longer than
@@ -426,7 +426,7 @@ void TMirvak2::CompileText(std::string_view text, const TmRunControl* control) {
     partCount = std::max<std::size_t>(partCount, 1);
   }
   if (partCount == 1) {
-    const TmReadRoom room = RoomFor(text);
+    const ReadRoom room = RoomFor(text);
     Questions.Reserve(room.Questions);
     Facts.Reserve(room.Statements, room.Words);
     FactOffsets.reserve(FactOffsets.size() + room.Statements);
@@ -449,21 +449,21 @@ void TMirvak2::CompileText(std::string_view text, const TmRunControl* control) {
   // Part 0 is read here, straight into the engine's lists; every other part on a thread of its
   // own, merged in text order once part 0 is done. Each part counts its own bytes first, and the
   // engine's lists are made once for the whole text from the sum.
-  std::vector<std::unique_ptr<TmReadPart>> parts;
+  std::vector<std::unique_ptr<ReaderPart>> parts;
   for (std::size_t p = 1; p < partCount; ++p) {
-    parts.push_back(std::make_unique<TmReadPart>());
+    parts.push_back(std::make_unique<ReaderPart>());
     parts.back()->Begin = cuts[p];
     parts.back()->End = cuts[p + 1];
     parts.back()->ResumeAt = cuts[p + 1];
   }
-  std::vector<std::future<TmReadRoom>> rooms;
-  for (const std::unique_ptr<TmReadPart>& part : parts) rooms.push_back(part->Room.get_future());
+  std::vector<std::future<ReadRoom>> rooms;
+  for (const std::unique_ptr<ReaderPart>& part : parts) rooms.push_back(part->Room.get_future());
   // Whatever way this ends, the threads are told to stop and joined before the parts go.
   struct StopAndJoin {
-    std::vector<std::unique_ptr<TmReadPart>>& parts;
+    std::vector<std::unique_ptr<ReaderPart>>& parts;
     std::vector<std::jthread> threads;
     ~StopAndJoin() {
-      for (const std::unique_ptr<TmReadPart>& part : parts) part->Stop = true;
+      for (const std::unique_ptr<ReaderPart>& part : parts) part->Stop = true;
       threads.clear();
     }
   } workers{parts, {}};
@@ -475,7 +475,7 @@ void TMirvak2::CompileText(std::string_view text, const TmRunControl* control) {
     } catch (const std::system_error&) {
       // No thread to be had: this part and the ones after it are read here, in their turn.
       for (; p < parts.size(); ++p) {
-        TmReadPart& part = *parts[p];
+        ReaderPart& part = *parts[p];
         part.Room.set_value(RoomFor(text.substr(part.Begin, part.End - part.Begin)));
         part.ResumeAt = part.Begin;
         part.Done = true;
@@ -483,9 +483,9 @@ void TMirvak2::CompileText(std::string_view text, const TmRunControl* control) {
     }
   }
 
-  TmReadRoom total = RoomFor(text.substr(0, cuts[1]));
-  for (std::future<TmReadRoom>& room : rooms) {
-    const TmReadRoom counted = room.get();
+  ReadRoom total = RoomFor(text.substr(0, cuts[1]));
+  for (std::future<ReadRoom>& room : rooms) {
+    const ReadRoom counted = room.get();
     total.Questions += counted.Questions;
     total.Statements += counted.Statements;
     total.Words += counted.Words;
@@ -494,13 +494,13 @@ void TMirvak2::CompileText(std::string_view text, const TmRunControl* control) {
   Facts.Reserve(total.Statements, total.Words);
   FactOffsets.reserve(FactOffsets.size() + total.Statements);
   CompileRange(into, text, 0, cuts[1]);
-  for (const std::unique_ptr<TmReadPart>& part : parts) MergePart(*part, text);
+  for (const std::unique_ptr<ReaderPart>& part : parts) MergePart(*part, text);
 }
 
-void TMirvak2::ReadPart(TmReadPart& part, std::string_view text, std::size_t pieceBytes) {
+void Reasoner::ReadPart(ReaderPart& part, std::string_view text, std::size_t pieceBytes) {
   // The pieces wait for the merge, up to a few tenths of the text at once, in lists grown as they
   // fill: in small pages they cost what they hold, not the blocks they take.
-  const TmUnpooledBlocks unpooled;
+  const UnpooledBlocks unpooled;
   bool counted = false;
   try {
     part.Room.set_value(RoomFor(text.substr(part.Begin, part.End - part.Begin)));
@@ -516,10 +516,10 @@ void TMirvak2::ReadPart(TmReadPart& part, std::string_view text, std::size_t pie
         break;
       }
       const std::size_t end = std::min(part.End, NextCut(text, begin + pieceBytes - 1));
-      auto piece = std::make_unique<TmReadPiece>();
+      auto piece = std::make_unique<ReadPiece>();
       piece->Questions.ViewText(text);
       const std::size_t known = part.Words.size();
-      CompileRange(TmReadInto{part.Words, piece->Facts, piece->FactOffsets, piece->Questions}, text,
+      CompileRange(ReadInto{part.Words, piece->Facts, piece->FactOffsets, piece->Questions}, text,
                    begin, end);
       for (std::size_t w = known; w < part.Words.size(); ++w) {
         piece->NewWords.append(part.Words[static_cast<std::int32_t>(w)]);
@@ -537,7 +537,7 @@ void TMirvak2::ReadPart(TmReadPart& part, std::string_view text, std::size_t pie
     const std::lock_guard lock(part.Mutex);
     part.Failure = std::current_exception();
   }
-  if (!counted) part.Room.set_value(TmReadRoom{});
+  if (!counted) part.Room.set_value(ReadRoom{});
   {
     const std::lock_guard lock(part.Mutex);
     part.Done = true;
@@ -545,11 +545,11 @@ void TMirvak2::ReadPart(TmReadPart& part, std::string_view text, std::size_t pie
   part.Changed.notify_one();
 }
 
-void TMirvak2::MergePart(TmReadPart& part, std::string_view text) {
-  std::vector<TmWord> map;  // the part's word number -> the engine's
-  std::vector<TmWord> rule;
+void Reasoner::MergePart(ReaderPart& part, std::string_view text) {
+  std::vector<WordIndex> map;  // the part's word number -> the engine's
+  std::vector<WordIndex> rule;
   for (;;) {
-    std::unique_ptr<TmReadPiece> piece;
+    std::unique_ptr<ReadPiece> piece;
     {
       std::unique_lock lock(part.Mutex);
       part.Changed.wait(lock, [&part] { return !part.Ready.empty() || part.Done; });
@@ -570,7 +570,7 @@ void TMirvak2::MergePart(TmReadPart& part, std::string_view text) {
       FactOffsets.push_back(piece->FactOffsets[i]);
     }
     for (std::size_t q = 0; q < piece->Questions.size(); ++q) {
-      const std::span<const TmWord> words = piece->Questions.Words(q);
+      const std::span<const WordIndex> words = piece->Questions.Words(q);
       rule.resize(words.size());
       for (std::size_t i = 0; i < words.size(); ++i) {
         rule[i] = map[static_cast<std::size_t>(words[i])];
@@ -579,12 +579,12 @@ void TMirvak2::MergePart(TmReadPart& part, std::string_view text) {
     }
   }
   if (part.ResumeAt < part.End) {
-    CompileRange(TmReadInto{Words, Facts, FactOffsets, Questions}, text, part.ResumeAt, part.End);
+    CompileRange(ReadInto{Words, Facts, FactOffsets, Questions}, text, part.ResumeAt, part.End);
   }
 }
 
-void TMirvak2::CompileSentence(const TmReadInto& into, std::string_view sentence,
-                               std::string_view text, TmReaderScratch& scratch, bool split) {
+void Reasoner::CompileSentence(const ReadInto& into, std::string_view sentence,
+                               std::string_view text, ReaderScratch& scratch, bool split) {
   const std::string_view trimmed = TrimSentence(sentence);
   if (trimmed.empty() || trimmed == kAnswersMarker) return;
 
@@ -595,7 +595,7 @@ void TMirvak2::CompileSentence(const TmReadInto& into, std::string_view sentence
   // inner "." and "?" turned into spaces first. Lowering touches only A to Z, which are neither
   // delimiters nor trimmed, so each word is lowered on its own, and only when it holds such a
   // letter; a word of ASCII alone is then its own folded key.
-  std::vector<TmWord>& items = scratch.Items;
+  std::vector<WordIndex>& items = scratch.Items;
   items.clear();
   std::string_view body = trimmed;
   bool question = body.back() == '?';
@@ -678,44 +678,44 @@ void TMirvak2::CompileSentence(const TmReadInto& into, std::string_view sentence
   }
 }
 
-bool TMirvak2::RuleMatches(TmStatementRef rule, TmStatementRef pattern) {
+bool Reasoner::RuleMatches(StatementRef rule, StatementRef pattern) {
   const std::size_t n = pattern.Items.size();
   for (std::size_t i = 0; i < n; ++i) {
-    const TmWord entry = pattern.Items[i];
+    const WordIndex entry = pattern.Items[i];
     if (entry != kWildcard && i < rule.Items.size() && rule.Items[i] != entry) return false;
     if (i == n - 1 && entry != kWildcard && rule.Items.size() != n) return false;
   }
   return true;
 }
 
-std::vector<TmStatementRef> TMirvak2::FindFacts(const TmRule& pattern) const {
-  std::vector<TmStatementRef> found;
-  for (const TmStatementRef fact : Facts) {
+std::vector<StatementRef> Reasoner::FindFacts(const Rule& pattern) const {
+  std::vector<StatementRef> found;
+  for (const StatementRef fact : Facts) {
     if (RuleMatches(fact, pattern)) found.push_back(fact);
   }
   return found;
 }
 
-TmRuleList TMirvak2::Expand(const TmRule& rule, TmExpandBounds* bounds,
+RuleList Reasoner::Expand(const Rule& rule, ExpandBounds* bounds,
                             std::size_t maxRecords) const {
   struct Frame {
-    std::vector<TmWord> rule;
+    std::vector<WordIndex> rule;
     std::size_t position = 0;
-    std::vector<TmStatementRef> matches;
+    std::vector<StatementRef> matches;
     std::size_t next = 0;
   };
-  TmRuleList output;
-  TmExpandBounds met;
+  RuleList output;
+  ExpandBounds met;
   std::size_t records = 0;
   // The rules from the input down to the one being expanded. They are distinct, since a rule
   // equal to one of them is never expanded.
-  std::set<std::vector<TmWord>> path;
+  std::set<std::vector<WordIndex>> path;
   std::vector<Frame> stack;
 
-  const auto matchesAt = [this](const std::vector<TmWord>& items, std::size_t p) {
-    return FindFacts(TmRule{items[p], kWildcard});
+  const auto matchesAt = [this](const std::vector<WordIndex>& items, std::size_t p) {
+    return FindFacts(Rule{items[p], kWildcard});
   };
-  const auto push = [&](std::vector<TmWord> items) {
+  const auto push = [&](std::vector<WordIndex> items) {
     path.insert(items);
     Frame frame;
     frame.matches = matchesAt(items, 0);
@@ -744,28 +744,28 @@ TmRuleList TMirvak2::Expand(const TmRule& rule, TmExpandBounds* bounds,
     ++records;
 
     const std::size_t p = frame.position;
-    const TmStatementRef fact = frame.matches[frame.next++];
-    TmRule tail;
+    const StatementRef fact = frame.matches[frame.next++];
+    Rule tail;
     if (fact.Items.size() > 1) tail.Items.assign(fact.Items.begin() + 1, fact.Items.end());
 
-    auto rewritten = std::make_unique<TmRule>(frame.rule);
+    auto rewritten = std::make_unique<Rule>(frame.rule);
     rewritten->Items.erase(rewritten->Items.begin() + static_cast<std::ptrdiff_t>(p));
     rewritten->Items.insert(rewritten->Items.begin() + static_cast<std::ptrdiff_t>(p),
                             tail.Items.begin(), tail.Items.end());
-    std::vector<TmWord> child = rewritten->Items;
+    std::vector<WordIndex> child = rewritten->Items;
     output.push_back(std::move(rewritten));
 
     if (p == 0 || p == n - 1) {
-      TmRule remainder;
+      Rule remainder;
       if (p == 0) remainder.Items.assign(frame.rule.begin() + 1, frame.rule.end());
       if (p == n - 1)
         remainder.Items.insert(remainder.Items.end(), frame.rule.begin(), frame.rule.end() - 1);
       if (RuleMatches(remainder, tail)) {
-        if (p == 0) output.push_back(std::make_unique<TmTrue>());
-        if (p == n - 1) output.push_back(std::make_unique<TmSometimes>());
+        if (p == 0) output.push_back(std::make_unique<TrueMarker>());
+        if (p == n - 1) output.push_back(std::make_unique<SometimesMarker>());
       }
     }
-    output.push_back(std::make_unique<TmHierarhyStep>());
+    output.push_back(std::make_unique<HierarchyStepMarker>());
 
     if (child.empty() || path.count(child) != 0) continue;
     if (child.size() > kMaxExpandedRuleLength) {
@@ -778,9 +778,9 @@ TmRuleList TMirvak2::Expand(const TmRule& rule, TmExpandBounds* bounds,
   return output;
 }
 
-std::unique_ptr<TmRule> TMirvak2::Judge(const TmRuleList& list) const { return JudgeList(list); }
+std::unique_ptr<Rule> Reasoner::Judge(const RuleList& list) const { return JudgeList(list); }
 
-std::unique_ptr<TmRule> TMirvak2::Judge(const std::vector<const TmRule*>& list) const {
+std::unique_ptr<Rule> Reasoner::Judge(const std::vector<const Rule*>& list) const {
   return JudgeList(list);
 }
 
@@ -790,15 +790,15 @@ namespace {
 // of them for long and a sink sees few calls.
 constexpr std::size_t kAnswerChunk = 4096;
 
-// A search of one distinct rule of the questions. The rule is copied into a TmRule that the
-// searcher reuses, so no question keeps a TmRule of its own.
-class TmRuleSearcher {
+// A search of one distinct rule of the questions. The rule is copied into a Rule that the
+// searcher reuses, so no question keeps a Rule of its own.
+class RuleSearcher {
  public:
-  explicit TmRuleSearcher(const TmStatementLayout& layout) : search_(layout) {}
+  explicit RuleSearcher(const StatementLayout& layout) : search_(layout) {}
   void SetCancel(const std::atomic<bool>* cancel) { search_.SetCancel(cancel); }
   // The rule likely to be searched after the next one, whose first lines are fetched meanwhile.
-  void SetAfterNext(std::span<const TmWord> words) { search_.SetAfterNext(words); }
-  TmAnswer Search(std::span<const TmWord> words, TmExplanation* explanation) {
+  void SetAfterNext(std::span<const WordIndex> words) { search_.SetAfterNext(words); }
+  QuestionAnswer Search(std::span<const WordIndex> words, Explanation* explanation) {
     rule_.Items.assign(words.begin(), words.end());
     search_.SetExplanation(explanation);
     return search_.Search(rule_);
@@ -807,8 +807,8 @@ class TmRuleSearcher {
   std::uint64_t WorkSpent() const { return search_.WorkSpent(); }
 
  private:
-  TmVerdictSearch search_;
-  TmRule rule_;
+  VerdictSearch search_;
+  Rule rule_;
 };
 
 // The threads that search the questions of one Answer, taking the distinct rules in turn from a
@@ -826,17 +826,17 @@ class TmRuleSearcher {
 // Only a failure of the calling thread's own search, or one that is not for want of memory,
 // fails the run.
 //
-// The run's budget is charged by the caller, in rule order (see TmRunControl::Budget), from the
+// The run's budget is charged by the caller, in rule order (see RunControl::Budget), from the
 // work each search reports. The searchers only stop taking rules once the searches finished so far
 // have spent the budget between them: the rules are taken in order, so those searches all belong
 // to rules below the counter, and so does the first rule that the budget leaves unsearched.
-class TmAnswerWorkers {
+class AnswerWorkers {
  public:
   // With `explained` (one slot per rule), each searcher also fills the explanation of each rule it
   // searches; a slot is written by one searcher and read only after Wait has seen it done.
-  TmAnswerWorkers(const TmStatementLayout& layout, const TmQuestionList& questions,
-                  const TmRunControl* control, unsigned jobs, const TmStatementList& facts,
-                  TmExplanation* explained, std::uint64_t budget)
+  AnswerWorkers(const StatementLayout& layout, const QuestionList& questions,
+                  const RunControl* control, unsigned jobs, const StatementList& facts,
+                  Explanation* explained, std::uint64_t budget)
       : questions_(questions),
         control_(control),
         facts_(facts),
@@ -859,15 +859,15 @@ class TmAnswerWorkers {
       }
     }
   }
-  ~TmAnswerWorkers() {
+  ~AnswerWorkers() {
     stop_ = true;
     threads_.clear();  // joins
   }
-  TmAnswerWorkers(const TmAnswerWorkers&) = delete;
-  TmAnswerWorkers& operator=(const TmAnswerWorkers&) = delete;
+  AnswerWorkers(const AnswerWorkers&) = delete;
+  AnswerWorkers& operator=(const AnswerWorkers&) = delete;
 
   struct Found {
-    TmAnswer answer;
+    QuestionAnswer answer;
     std::uint64_t work;
   };
 
@@ -911,7 +911,7 @@ class TmAnswerWorkers {
 
   // Takes the next rule from the counter and searches it; false when every rule is taken, or
   // when the searches so far have spent the run's budget.
-  bool SearchNext(TmRuleSearcher& search) {
+  bool SearchNext(RuleSearcher& search) {
     std::size_t index = kNobodyWaits;
     if (anyAbandoned_.load(std::memory_order_acquire)) {
       const std::lock_guard lock(mutex_);
@@ -926,13 +926,13 @@ class TmAnswerWorkers {
       index = next_.fetch_add(1);
       if (index >= questions_.RuleCount()) return false;
     }
-    TmExplanation* const explanation = explained_ != nullptr ? &explained_[index] : nullptr;
+    Explanation* const explanation = explained_ != nullptr ? &explained_[index] : nullptr;
     // The searchers take the rules in turn, so this one's next is most often `jobs` on, and the
     // one after it twice that.
     if (index + 2 * jobs_ < questions_.RuleCount()) {
       search.SetAfterNext(questions_.RuleWords(index + 2 * jobs_));
     }
-    TmAnswer answer;
+    QuestionAnswer answer;
     try {
       answer = search.Search(questions_.RuleWords(index), explanation);
     } catch (const std::bad_alloc&) {
@@ -955,9 +955,9 @@ class TmAnswerWorkers {
     return true;
   }
 
-  void Work(const TmStatementLayout& layout) {
+  void Work(const StatementLayout& layout) {
     try {
-      TmRuleSearcher search(layout);
+      RuleSearcher search(layout);
       search.SetCancel(control_ != nullptr ? control_->Cancel : nullptr);
       while (!stop_ && !(control_ != nullptr && control_->Cancelled())) {
         if (!SearchNext(search)) return;
@@ -974,10 +974,10 @@ class TmAnswerWorkers {
     }
   }
 
-  const TmQuestionList& questions_;
-  const TmRunControl* control_;
-  const TmStatementList& facts_;
-  TmExplanation* explained_;
+  const QuestionList& questions_;
+  const RunControl* control_;
+  const StatementList& facts_;
+  Explanation* explained_;
   std::atomic<std::size_t> next_{0};
   std::atomic<bool> stop_{false};
   std::atomic<std::uint64_t> spent_{0};  // the work of every search finished, in any order
@@ -985,26 +985,26 @@ class TmAnswerWorkers {
   std::atomic<bool> anyAbandoned_{false};
   std::mutex mutex_;
   std::condition_variable changed_;
-  std::vector<TmAnswer> found_;
+  std::vector<QuestionAnswer> found_;
   std::vector<std::uint64_t> work_;
   std::vector<char> done_;
   std::size_t jobs_;
   std::uint64_t budget_;
   std::size_t waitingFor_ = kNobodyWaits;  // the rule the calling thread is blocked on
   std::exception_ptr failure_;
-  TmRuleSearcher own_;                 // the calling thread's search
+  RuleSearcher own_;                 // the calling thread's search
   std::vector<std::jthread> threads_;  // last, so the threads end before what they use goes
 };
 
 }  // namespace
 
-unsigned TmRunControl::ThreadCount() const {
+unsigned RunControl::ThreadCount() const {
   if (Jobs != 0) return Jobs;
   return std::max(1u, std::thread::hardware_concurrency());
 }
 
-bool TMirvak2::Answer(const TmAnswerSink& sink, const TmRunControl* control) const {
-  std::vector<TmExplanation>* const explanations =
+bool Reasoner::Answer(const AnswerSink& sink, const RunControl* control) const {
+  std::vector<Explanation>* const explanations =
       control != nullptr ? control->Explanations : nullptr;
   if (explanations != nullptr) {
     explanations->clear();
@@ -1018,7 +1018,7 @@ bool TMirvak2::Answer(const TmAnswerSink& sink, const TmRunControl* control) con
   // The same rule over the same statements always gets the same answer, so each distinct rule of
   // the questions is searched once; that matters when a search runs into its bounds.
   const std::size_t ruleCount = Questions.RuleCount();
-  const TmStatementLayout layout(Facts, Words.Count());
+  const StatementLayout layout(Facts, Words.Count());
   const unsigned jobs =
       control == nullptr
           ? 1u
@@ -1032,10 +1032,10 @@ bool TMirvak2::Answer(const TmAnswerSink& sink, const TmRunControl* control) con
   std::size_t nextRule = 0;
   std::size_t budgetFrom = ruleCount;
   // One thread: the searches run here, one after the other, each as its question comes.
-  std::optional<TmRuleSearcher> search;
-  std::vector<TmAnswer> found;
-  std::vector<TmExplanation> explained;  // by distinct rule, when asked for
-  std::optional<TmAnswerWorkers> workers;
+  std::optional<RuleSearcher> search;
+  std::vector<QuestionAnswer> found;
+  std::vector<Explanation> explained;  // by distinct rule, when asked for
+  std::optional<AnswerWorkers> workers;
   std::vector<std::uint32_t> lastAsked;  // by distinct rule, the last question that asks it
   if (explanations != nullptr) {
     explained.resize(ruleCount);
@@ -1053,7 +1053,7 @@ bool TMirvak2::Answer(const TmAnswerSink& sink, const TmRunControl* control) con
   }
   found.resize(ruleCount);
 
-  std::vector<TmAnswer> chunk;
+  std::vector<QuestionAnswer> chunk;
   chunk.reserve(std::min(kAnswerChunk, Questions.size()));
   // A stopped run still hands on every answer it found before the stop.
   const auto stopped = [&] {
@@ -1072,12 +1072,12 @@ bool TMirvak2::Answer(const TmAnswerSink& sink, const TmRunControl* control) con
         budgetFrom = std::min<std::size_t>(budgetFrom, r);
         found[r] = kBudgetSpentAnswer;
       } else if (workers) {
-        const std::optional<TmAnswerWorkers::Found> got = workers->Wait(r);
+        const std::optional<AnswerWorkers::Found> got = workers->Wait(r);
         if (!got) return stopped();
         found[r] = got->answer;
         spent += got->work;
       } else {
-        TmExplanation* const explanation = explanations != nullptr ? &explained[r] : nullptr;
+        Explanation* const explanation = explanations != nullptr ? &explained[r] : nullptr;
         if (i + 2 < Questions.size()) {
           search->SetAfterNext(Questions.RuleWords(Questions.RuleOf(i + 2)));
         }
@@ -1089,7 +1089,7 @@ bool TMirvak2::Answer(const TmAnswerSink& sink, const TmRunControl* control) con
       }
     }
     assert(r < nextRule);
-    const TmAnswer answer = found[r];
+    const QuestionAnswer answer = found[r];
     // A search that was stopped has no verdict to report.
     if (control != nullptr && control->Cancelled()) return stopped();
     chunk.push_back(answer);
@@ -1098,10 +1098,10 @@ bool TMirvak2::Answer(const TmAnswerSink& sink, const TmRunControl* control) con
       // takes it. A rule the budget left unsearched has its own: a searcher that took it before
       // the budget was known to be spent may still be writing the slot.
       if (r >= budgetFrom) {
-        TmExplanation unsearched;
-        const std::span<const TmWord> words = Questions.RuleWords(r);
+        Explanation unsearched;
+        const std::span<const WordIndex> words = Questions.RuleWords(r);
         unsearched.Rule.assign(words.begin(), words.end());
-        unsearched.CutShortBy = TmBound::RunBudget;
+        unsearched.CutShortBy = SearchBound::RunBudget;
         explanations->push_back(std::move(unsearched));
       } else if (lastAsked[r] == i) {
         explanations->push_back(std::move(explained[r]));
@@ -1120,20 +1120,20 @@ bool TMirvak2::Answer(const TmAnswerSink& sink, const TmRunControl* control) con
   return true;
 }
 
-bool TMirvak2::Answer(std::string& report, std::vector<TmAnswer>* answers,
-                      const TmRunControl* control) const {
+bool Reasoner::Answer(std::string& report, std::vector<QuestionAnswer>* answers,
+                      const RunControl* control) const {
   // Made once at a size that no verdict's word can pass, so a run of millions of questions does
   // not copy its report while it grows.
   std::size_t reportSize = report.size();
   for (std::size_t q = 0; q < Questions.size(); ++q) {
-    reportSize += AnswerLineLength(Questions.Text(q), TmVerdict::Sometimes);
+    reportSize += AnswerLineLength(Questions.Text(q), Verdict::Sometimes);
   }
   report.reserve(reportSize);
   if (answers != nullptr) answers->reserve(answers->size() + Questions.size());
   std::size_t next = 0;
   return Answer(
-      [&](std::span<const TmAnswer> chunk) {
-        for (const TmAnswer answer : chunk) {
+      [&](std::span<const QuestionAnswer> chunk) {
+        for (const QuestionAnswer answer : chunk) {
           AppendAnswerLine(report, Questions.Text(next++), answer.Verdict);
         }
         if (answers != nullptr) answers->insert(answers->end(), chunk.begin(), chunk.end());
@@ -1141,7 +1141,7 @@ bool TMirvak2::Answer(std::string& report, std::vector<TmAnswer>* answers,
       control);
 }
 
-void TMirvak2::ReleaseReaderMemory() {
+void Reasoner::ReleaseReaderMemory() {
   // An index of a few megabytes is kept, as making it again would cost the next run more than
   // holding it does; a large one is the largest thing the reader leaves behind, and no step of
   // answering looks a word up.
@@ -1149,7 +1149,7 @@ void TMirvak2::ReleaseReaderMemory() {
   if (Words.IndexBytes() > kKeptIndexBytes) Words.ReleaseIndex();
 }
 
-bool TMirvak2::Run(std::string_view text, const TmAnswerSink& sink, const TmRunControl* control) {
+bool Reasoner::Run(std::string_view text, const AnswerSink& sink, const RunControl* control) {
   Clear();
   // The sentences are read as they are split, without a list of them: a text of millions of
   // empty lines would need more memory for the list than for itself.
@@ -1158,8 +1158,8 @@ bool TMirvak2::Run(std::string_view text, const TmAnswerSink& sink, const TmRunC
   return Answer(sink, control);
 }
 
-bool TMirvak2::Run(std::string_view text, std::string& report, std::vector<TmAnswer>* answers,
-                   const TmRunControl* control) {
+bool Reasoner::Run(std::string_view text, std::string& report, std::vector<QuestionAnswer>* answers,
+                   const RunControl* control) {
   Clear();
   // The sentences are read as they are split, without a list of them: a text of millions of
   // empty lines would need more memory for the list than for itself.
@@ -1170,8 +1170,8 @@ bool TMirvak2::Run(std::string_view text, std::string& report, std::vector<TmAns
   return Answer(report, answers, control);
 }
 
-bool TMirvak2::Run(const std::vector<std::string>& lines, std::string& report,
-                   std::vector<TmAnswer>* answers, const TmRunControl* control) {
+bool Reasoner::Run(const std::vector<std::string>& lines, std::string& report,
+                   std::vector<QuestionAnswer>* answers, const RunControl* control) {
   return Run(JoinLinesCrLf(lines), report, answers, control);
 }
 

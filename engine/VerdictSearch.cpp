@@ -48,7 +48,7 @@ std::uint64_t DrawBase(std::string_view purpose) {
 
 // The coefficient of a word: never zero, so that rules of different lengths never share a
 // polynomial.
-std::uint64_t Coefficient(TmWord word) { return static_cast<std::uint64_t>(word) + 1; }
+std::uint64_t Coefficient(WordIndex word) { return static_cast<std::uint64_t>(word) + 1; }
 
 // Most questions touch a few rules; the index grows for the one that reaches many. An index of at
 // most kKeptSlots is always kept for the next question: emptying it costs some microseconds.
@@ -63,7 +63,7 @@ constexpr std::size_t kUnwindAhead = 8;
 
 // Whether two runs of `count` words are the same. The runs compared are a tail and a part of the
 // rule, most often of one word, where a loop is quicker than a call to memcmp.
-bool SameWords(const TmWord* x, const TmWord* y, std::size_t count) {
+bool SameWords(const WordIndex* x, const WordIndex* y, std::size_t count) {
   for (std::size_t i = 0; i < count; ++i) {
     if (x[i] != y[i]) return false;
   }
@@ -72,14 +72,14 @@ bool SameWords(const TmWord* x, const TmWord* y, std::size_t count) {
 
 }  // namespace
 
-TmStatementLayout::TmStatementLayout(const TmStatementList& facts, std::int32_t wordCount) {
+StatementLayout::StatementLayout(const StatementList& facts, std::int32_t wordCount) {
   const auto words = static_cast<std::size_t>(std::max<std::int32_t>(wordCount, 0));
   Heads.assign(words + 1, Head{Match{kNoStatement, 0, 0}, 0});
   std::size_t longTailWords = 0;
   std::size_t empties = 0;
   // Each word's first statement goes into its head; the others are counted for More.
   for (std::size_t f = 0; f < facts.size(); ++f) {
-    const std::span<const TmWord> items = facts[f].Items;
+    const std::span<const WordIndex> items = facts[f].Items;
     const std::size_t count = items.size();
     if (count == 0) {
       ++empties;
@@ -103,7 +103,7 @@ TmStatementLayout::TmStatementLayout(const TmStatementList& facts, std::int32_t 
   std::vector<std::uint32_t> fill(words);
   for (std::size_t w = 0; w < words; ++w) fill[w] = Heads[w].More;
   for (std::size_t f = 0; f < facts.size(); ++f) {
-    const std::span<const TmWord> items = facts[f].Items;
+    const std::span<const WordIndex> items = facts[f].Items;
     if (items.empty()) {
       Empty.push_back(Match{static_cast<std::int32_t>(f), 0, 0});
       continue;
@@ -121,9 +121,9 @@ TmStatementLayout::TmStatementLayout(const TmStatementList& facts, std::int32_t 
   const auto placeTail = [&](Match& match) {
     LongestTail = std::max<std::size_t>(LongestTail, match.tailLength);
     if (match.tailLength <= 1) return;
-    const std::span<const TmWord> items = facts[static_cast<std::size_t>(match.statement)].Items;
+    const std::span<const WordIndex> items = facts[static_cast<std::size_t>(match.statement)].Items;
     // An offset past 2^31 wraps into the negative and back again, so four billion words fit.
-    match.tail = static_cast<TmWord>(static_cast<std::uint32_t>(Tails.size()));
+    match.tail = static_cast<WordIndex>(static_cast<std::uint32_t>(Tails.size()));
     Tails.insert(Tails.end(), items.begin() + 1, items.end());
   };
   for (std::size_t w = 0; w < words; ++w) {
@@ -133,22 +133,22 @@ TmStatementLayout::TmStatementLayout(const TmStatementList& facts, std::int32_t 
   }
 }
 
-TmVerdictSearch::TmVerdictSearch(const TmStatementList& facts, std::int32_t wordCount,
+VerdictSearch::VerdictSearch(const StatementList& facts, std::int32_t wordCount,
                                  std::size_t maxRecords, std::size_t maxWork)
     : maxRecords_(maxRecords),
       maxWork_(maxWork),
-      ownLayout_(std::make_unique<TmStatementLayout>(facts, wordCount)),
+      ownLayout_(std::make_unique<StatementLayout>(facts, wordCount)),
       layout_(ownLayout_.get()) {
   Prepare();
 }
 
-TmVerdictSearch::TmVerdictSearch(const TmStatementLayout& layout, std::size_t maxRecords,
+VerdictSearch::VerdictSearch(const StatementLayout& layout, std::size_t maxRecords,
                                  std::size_t maxWork)
     : maxRecords_(maxRecords), maxWork_(maxWork), layout_(&layout) {
   Prepare();
 }
 
-void TmVerdictSearch::Prepare() {
+void VerdictSearch::Prepare() {
   // A search makes at most one rule per record, and the question's, so every depth and every
   // place in `completed_` fits in an index entry.
   maxRecords_ = std::min(maxRecords_, kMaxRecordsPerQuestion);
@@ -168,7 +168,7 @@ void TmVerdictSearch::Prepare() {
   }
 }
 
-void TmVerdictSearch::EnsurePowers(std::size_t exponent) {
+void VerdictSearch::EnsurePowers(std::size_t exponent) {
   if (powers_.empty()) powers_.push_back(HashPair{1, 1});
   while (powers_.size() <= exponent) {
     const HashPair& last = powers_.back();
@@ -178,14 +178,14 @@ void TmVerdictSearch::EnsurePowers(std::size_t exponent) {
 
 // Every rewrite of one word into one word, and every word added to a prefix, changes one term of
 // each sum: B^position times the change of the coefficient there.
-inline TmVerdictSearch::HashPair TmVerdictSearch::WithTermChanged(const HashPair& hash,
+inline VerdictSearch::HashPair VerdictSearch::WithTermChanged(const HashPair& hash,
                                                                   std::size_t position,
                                                                   std::uint64_t change) const {
   const HashPair& power = powers_[position];
   return HashPair{AddMod(hash.a, MulMod(power.a, change)), AddMod(hash.b, MulMod(power.b, change))};
 }
 
-TmVerdictSearch::HashPair TmVerdictSearch::HashOf(const TmWord* words, std::size_t count) const {
+VerdictSearch::HashPair VerdictSearch::HashOf(const WordIndex* words, std::size_t count) const {
   if (count == 1) return HashPair{Coefficient(words[0]), Coefficient(words[0])};  // the most common
   HashPair hash;
   for (std::size_t i = count; i-- > 0;) {
@@ -200,7 +200,7 @@ TmVerdictSearch::HashPair TmVerdictSearch::HashOf(const TmWord* words, std::size
 // the tail's length less one, which multiplies their part of the sum by B^(m-1).
 // A tail of one word (the common case) moves nothing: the sum changes only by the replaced term,
 // B^position * (coefficient(tail) - coefficient(word)), which saves four of six products.
-TmVerdictSearch::HashPair TmVerdictSearch::RewrittenHash(std::size_t position, const TmWord* tail,
+VerdictSearch::HashPair VerdictSearch::RewrittenHash(std::size_t position, const WordIndex* tail,
                                                          std::size_t tailLength) const {
   if (tailLength == 1) {
     return WithTermChanged(topHash_, position,
@@ -221,7 +221,7 @@ TmVerdictSearch::HashPair TmVerdictSearch::RewrittenHash(std::size_t position, c
 // A polynomial hash is far from uniform in its low bits: the rules (c0 w), (c1 w), (c2 w), ... of
 // consecutive word indices have consecutive hashes and would fill one run of the table, which
 // linear probing then walks end to end. Mixing both halves spreads them.
-std::uint64_t TmVerdictSearch::SlotOf(const Fingerprint& fingerprint) {
+std::uint64_t VerdictSearch::SlotOf(const Fingerprint& fingerprint) {
   std::uint64_t h = fingerprint.low ^ (fingerprint.high * 0x9E3779B97F4A7C15ull);
   h ^= h >> 33;
   h *= 0xFF51AFD7ED558CCDull;
@@ -231,11 +231,11 @@ std::uint64_t TmVerdictSearch::SlotOf(const Fingerprint& fingerprint) {
   return h;
 }
 
-TmVerdictSearch::Fingerprint TmVerdictSearch::FingerprintOf(const HashPair& hash) {
+VerdictSearch::Fingerprint VerdictSearch::FingerprintOf(const HashPair& hash) {
   return Fingerprint{hash.a | (std::uint64_t{1} << 63), hash.b};  // never all zero
 }
 
-bool TmVerdictSearch::Spend(std::size_t units) {
+bool VerdictSearch::Spend(std::size_t units) {
   work_ += units;
   if (work_ >= nextCancelLook_) {
     // About a millisecond of work between two looks.
@@ -245,8 +245,8 @@ bool TmVerdictSearch::Spend(std::size_t units) {
   return !cancelled_ && work_ <= maxWork_;
 }
 
-const TmVerdictSearch::Match* TmVerdictSearch::NextMatch(Frame& frame, std::uint32_t& nextEmpty,
-                                                         TmWord word) const {
+const VerdictSearch::Match* VerdictSearch::NextMatch(Frame& frame, std::uint32_t& nextEmpty,
+                                                         WordIndex word) const {
   const Match* starting = layout_->Starting(word, frame.nextStarting);
   const Match* empty = nextEmpty < layout_->Empty.size() ? &layout_->Empty[nextEmpty] : nullptr;
   if (starting != nullptr && (empty == nullptr || starting->statement < empty->statement)) {
@@ -257,15 +257,15 @@ const TmVerdictSearch::Match* TmVerdictSearch::NextMatch(Frame& frame, std::uint
   return empty;
 }
 
-std::uint32_t TmVerdictSearch::NextEmptyAt(std::size_t depth) const {
+std::uint32_t VerdictSearch::NextEmptyAt(std::size_t depth) const {
   return layout_->Empty.empty() ? 0 : nextEmpty_[depth];
 }
 
 // NextMatch hands out the two lists merged in statement order and moves a cursor past each entry
 // it returns, so of the two entries just behind the cursors the later statement is the last one
 // returned.
-const TmVerdictSearch::Match& TmVerdictSearch::MadeBy(std::size_t parentDepth,
-                                                      TmWord replacedWord) const {
+const VerdictSearch::Match& VerdictSearch::MadeBy(std::size_t parentDepth,
+                                                      WordIndex replacedWord) const {
   const Frame& parent = frames_[parentDepth];
   const std::uint32_t nextEmpty = NextEmptyAt(parentDepth);
   const Match* starting =
@@ -278,7 +278,7 @@ const TmVerdictSearch::Match& TmVerdictSearch::MadeBy(std::size_t parentDepth,
   return *empty;
 }
 
-std::uint32_t TmVerdictSearch::InsertIfNew(const Fingerprint& fingerprint, std::uint32_t depth) {
+std::uint32_t VerdictSearch::InsertIfNew(const Fingerprint& fingerprint, std::uint32_t depth) {
   // Linear probing stays short up to four fifths full, with fingerprints that are random.
   if ((frames_.size() + completed_.size() + 1) * 5 > tags_.size() * 4) Grow();
   const std::uint64_t hash = SlotOf(fingerprint);
@@ -297,7 +297,7 @@ std::uint32_t TmVerdictSearch::InsertIfNew(const Fingerprint& fingerprint, std::
   return static_cast<std::uint32_t>(i);
 }
 
-TmVerdictSearch::Fingerprint TmVerdictSearch::FingerprintAt(std::uint32_t entry) const {
+VerdictSearch::Fingerprint VerdictSearch::FingerprintAt(std::uint32_t entry) const {
   const std::uint32_t place = entry & kPlaceMask;
   if ((entry & kOnPath) == 0) return completed_[place];
   return FingerprintOf(PathHash(place));
@@ -306,7 +306,7 @@ TmVerdictSearch::Fingerprint TmVerdictSearch::FingerprintAt(std::uint32_t entry)
 // A rule on the path is its checkpoint's rule rewritten one word at a time, one term of the hash
 // each, as in RewrittenHash: the parent of each stands still at the place of the rewrite, and
 // the word it replaced is in the child's frame.
-TmVerdictSearch::HashPair TmVerdictSearch::PathHash(std::size_t depth) const {
+VerdictSearch::HashPair VerdictSearch::PathHash(std::size_t depth) const {
   std::size_t low = 0;
   std::size_t high = checkpoints_.size();
   while (high - low > 1) {  // the last checkpoint at `depth` or below
@@ -322,16 +322,16 @@ TmVerdictSearch::HashPair TmVerdictSearch::PathHash(std::size_t depth) const {
   return hash;
 }
 
-TmVerdictSearch::HashPair TmVerdictSearch::StepHash(const HashPair& parentHash,
+VerdictSearch::HashPair VerdictSearch::StepHash(const HashPair& parentHash,
                                                     std::size_t parentDepth,
-                                                    TmWord replacedWord) const {
+                                                    WordIndex replacedWord) const {
   const Match& made = MadeBy(parentDepth, replacedWord);
   assert(made.tailLength == 1);
   return WithTermChanged(parentHash, PositionAt(parentDepth),
                          SubMod(Coefficient(made.tail), Coefficient(replacedWord)));
 }
 
-inline void TmVerdictSearch::Complete(const Frame& top, std::uint32_t depth) {
+inline void VerdictSearch::Complete(const Frame& top, std::uint32_t depth) {
   const std::uint32_t slot = SlotOf(top);
   assert(tags_[slot] != 0 && (entries_[slot] & ~kCheckMask) == (kOnPath | depth));
   entries_[slot] = (entries_[slot] & kCheckMask) | static_cast<std::uint32_t>(completed_.size());
@@ -341,7 +341,7 @@ inline void TmVerdictSearch::Complete(const Frame& top, std::uint32_t depth) {
 
 // The old index goes before the new one is made: the fingerprints themselves are in `completed_`
 // and follow from the path, so growing never holds two indexes at once.
-void TmVerdictSearch::Grow() {
+void VerdictSearch::Grow() {
   const std::size_t size = tags_.size() * 2;
   tags_ = {};
   entries_ = {};
@@ -373,7 +373,7 @@ void TmVerdictSearch::Grow() {
   }
 }
 
-void TmVerdictSearch::ClearTable() {
+void VerdictSearch::ClearTable() {
   // Emptying costs about a nanosecond a slot. An index that the last question filled at least an
   // eighth of is emptied, which costs less than filling it did, and is ready for a question as
   // long; a large one that it hardly used is given back, so that a run of short questions after
@@ -399,17 +399,17 @@ void TmVerdictSearch::ClearTable() {
   checkpoints_.Shrink(0);
 }
 
-void TmVerdictSearch::ReadPath(TmExplanation& explanation) const {
+void VerdictSearch::ReadPath(Explanation& explanation) const {
   explanation.Steps.clear();
   explanation.Steps.reserve(frames_.size());
   for (std::size_t k = 1; k < frames_.size(); ++k) {
-    const TmWord replaced = frames_[k].replacedWord;
+    const WordIndex replaced = frames_[k].replacedWord;
     explanation.Steps.push_back(
-        TmExplanationStep{MadeBy(k - 1, replaced).statement, PositionAt(k - 1), replaced});
+        ExplanationStep{MadeBy(k - 1, replaced).statement, PositionAt(k - 1), replaced});
   }
 }
 
-void TmVerdictSearch::SetAfterNext(std::span<const TmWord> words) {
+void VerdictSearch::SetAfterNext(std::span<const WordIndex> words) {
   // A question's lower classes are the lines least likely to be cached; their chains reach the
   // classes near the top, which many questions share, within a dozen steps or so.
   constexpr std::uint32_t kStepsPerChain = 16;
@@ -433,15 +433,15 @@ void TmVerdictSearch::SetAfterNext(std::span<const TmWord> words) {
 
 // The chains take turns, so each line has a few records' time to arrive before it is read. Called
 // only while some chain has steps left.
-void TmVerdictSearch::Warm() {
+void VerdictSearch::Warm() {
   std::size_t chain = warmTurn_;
   while (warmLeft_[chain] == 0) chain = (chain + 1) % kWarmChains;
   warmTurn_ = (chain + 1) % kWarmChains;
   --warmLeft_[chain];
   --warmSteps_;
-  TmWord& word = warm_[chain];
+  WordIndex& word = warm_[chain];
   const Match& first = layout_->Heads[static_cast<std::size_t>(word)].first;
-  if (first.statement == TmStatementLayout::kNoStatement || first.tailLength != 1) {
+  if (first.statement == StatementLayout::kNoStatement || first.tailLength != 1) {
     warmSteps_ -= warmLeft_[chain];
     warmLeft_[chain] = 0;
     word = -1;
@@ -451,8 +451,8 @@ void TmVerdictSearch::Warm() {
   layout_->Prefetch(word);
 }
 
-void TmVerdictSearch::LookAhead() {
-  const TmStatementLayout& layout = *layout_;
+void VerdictSearch::LookAhead() {
+  const StatementLayout& layout = *layout_;
   if (guessedCount_ != 0 && guessed_[guessedFirst_].a == topHash_.a &&
       guessed_[guessedFirst_].b == topHash_.b) {
     guessedFirst_ = (guessedFirst_ + 1) % kLookAhead;
@@ -467,7 +467,7 @@ void TmVerdictSearch::LookAhead() {
     const std::size_t positions = std::min<std::size_t>(rule_.size(), kGuessedPositions);
     for (std::size_t p = 0; p < positions; ++p) {
       const Match& first = layout.Heads[static_cast<std::size_t>(rule_[p])].first;
-      if (first.statement == TmStatementLayout::kNoStatement && layout.Empty.empty()) continue;
+      if (first.statement == StatementLayout::kNoStatement && layout.Empty.empty()) continue;
       guessWord_ = rule_[p];
       guessPosition_ = p;
       guessHash_ = topHash_;
@@ -479,7 +479,7 @@ void TmVerdictSearch::LookAhead() {
   const std::size_t mask = tags_.size() - 1;
   while (guessedCount_ < kLookAhead && guessWord_ >= 0) {
     const Match& first = layout.Heads[static_cast<std::size_t>(guessWord_)].first;
-    if (first.statement == TmStatementLayout::kNoStatement || first.statement > firstEmpty ||
+    if (first.statement == StatementLayout::kNoStatement || first.statement > firstEmpty ||
         first.tailLength != 1) {
       guessWord_ = -1;
       break;
@@ -497,16 +497,16 @@ void TmVerdictSearch::LookAhead() {
   }
 }
 
-TmAnswer TmVerdictSearch::Search(const TmRule& question) {
-  TmAnswer answer;
+QuestionAnswer VerdictSearch::Search(const Rule& question) {
+  QuestionAnswer answer;
   records_ = 0;
   work_ = 0;
   nextCancelLook_ = 0;
   cancelled_ = false;
   ClearTable();
-  TmExplanation* const explanation = explanation_;
+  Explanation* const explanation = explanation_;
   if (explanation != nullptr) {
-    *explanation = TmExplanation{};
+    *explanation = Explanation{};
     explanation->Rule = question.Items;
   }
   if (question.Items.empty()) return answer;
@@ -528,7 +528,7 @@ TmAnswer TmVerdictSearch::Search(const TmRule& question) {
   while (!frames_.empty() && !boundMet) {
     Frame& frame = frames_.back();
     const bool atQuestion = frames_.size() == 1;
-    const TmWord* rule = rule_.data();
+    const WordIndex* rule = rule_.data();
     const std::size_t n = rule_.size();
     const std::size_t p = Position(frame, atQuestion);
     // Nearly every document has no empty statement, and its statements at a position are the
@@ -557,7 +557,7 @@ TmAnswer TmVerdictSearch::Search(const TmRule& question) {
         if (hasEmpties) nextEmpty_.pop_back();
         continue;
       }
-      const TmWord replaced = frame.replacedWord;
+      const WordIndex replaced = frame.replacedWord;
       const std::size_t depth = frames_.size() - 1;
       Complete(frame, static_cast<std::uint32_t>(depth));
       // A path that unwinds rule after rule (a chain searched to its end) points the slot of
@@ -613,7 +613,7 @@ TmAnswer TmVerdictSearch::Search(const TmRule& question) {
     ++records_;
     if (warmSteps_ != 0 && (records_ & 1) == 0) Warm();
 
-    const TmWord* tail = layout_->TailOf(*match);
+    const WordIndex* tail = layout_->TailOf(*match);
     const std::size_t tailLength = match->tailLength;
     // The child, if it is new, walks this word's statements soon: its head is fetched while the
     // child's fingerprint is made and looked up.
@@ -626,7 +626,7 @@ TmAnswer TmVerdictSearch::Search(const TmRule& question) {
       if (tailLength == 0 || tailLength == remainderLength) {
         const bool states = p == 0 && SameWords(tail, rule + (n == 1 ? 0 : 1), tailLength);
         if (states || (p == n - 1 && SameWords(tail, rule, tailLength))) {
-          answer.Verdict = states ? TmVerdict::Yes : TmVerdict::Sometimes;
+          answer.Verdict = states ? Verdict::Yes : Verdict::Sometimes;
           if (explanation != nullptr) {
             ReadPath(*explanation);
             explanation->DecidingStatement = match->statement;
@@ -642,12 +642,12 @@ TmAnswer TmVerdictSearch::Search(const TmRule& question) {
     if (childLength == 0) continue;  // the empty rule expands to nothing
     if (childLength > kMaxExpandedRuleLength) {
       boundMet = true;
-      answer.CutBy = TmBound::RuleLength;
+      answer.CutBy = SearchBound::RuleLength;
       if (explanation != nullptr) {  // the path ends at the rule too long to expand
         ReadPath(*explanation);
         explanation->Steps.push_back(
-            TmExplanationStep{match->statement, static_cast<std::uint32_t>(p), rule[p]});
-        explanation->CutShortBy = TmBound::RuleLength;
+            ExplanationStep{match->statement, static_cast<std::uint32_t>(p), rule[p]});
+        explanation->CutShortBy = SearchBound::RuleLength;
       }
       break;
     }
@@ -670,7 +670,7 @@ TmAnswer TmVerdictSearch::Search(const TmRule& question) {
     const std::uint32_t slot = InsertIfNew(childPrint, depth);
     if (slot == kNotNew) continue;  // on the path, or searched already
 
-    const TmWord replaced = rule[p];
+    const WordIndex replaced = rule[p];
     if (tailLength == 1) {  // a word rewritten into one word, as a hierarchy does
       rule_[p] = tail[0];
     } else {
@@ -694,11 +694,11 @@ TmAnswer TmVerdictSearch::Search(const TmRule& question) {
 
   answer.CutShort = boundMet;
   // Every bound but the rule length is one of steps: records, or the work they took.
-  if (boundMet && answer.CutBy == TmBound::None) {
-    answer.CutBy = TmBound::RecordCount;
+  if (boundMet && answer.CutBy == SearchBound::None) {
+    answer.CutBy = SearchBound::RecordCount;
     if (explanation != nullptr) {  // the path ends at the rule the search had reached
       ReadPath(*explanation);
-      explanation->CutShortBy = TmBound::RecordCount;
+      explanation->CutShortBy = SearchBound::RecordCount;
     }
   }
   return answer;

@@ -112,9 +112,9 @@ inline constexpr std::size_t kMaxWorkPerQuestion = 10'000'000;
 // mostly in the same line. A tail of one word (the common case: a hierarchy's "x are y") is held
 // in its entry; longer tails lie in Tails word by word, so the statements of one word and their
 // tails are read together.
-struct TmStatementLayout {
+struct StatementLayout {
   // `wordCount` bounds every word index.
-  TmStatementLayout(const TmStatementList& facts, std::int32_t wordCount);
+  StatementLayout(const StatementList& facts, std::int32_t wordCount);
 
   // A statement as the walk needs it: its place in statement order and its tail (the words
   // after the first).
@@ -122,7 +122,7 @@ struct TmStatementLayout {
     std::int32_t statement;  // kNoStatement in the head of a word that begins none
     // The tail's one word when tailLength is 1; else where the tail starts in Tails, as an
     // unsigned offset.
-    TmWord tail;
+    WordIndex tail;
     std::uint32_t tailLength;
   };
   static constexpr std::int32_t kNoStatement = -1;
@@ -132,13 +132,13 @@ struct TmStatementLayout {
   };
   static_assert(sizeof(Head) == 16);
 
-  const TmWord* TailOf(const Match& match) const {
+  const WordIndex* TailOf(const Match& match) const {
     return match.tailLength == 1 ? &match.tail
                                  : Tails.data() + static_cast<std::uint32_t>(match.tail);
   }
 
   // The `k`th statement (from 0) that begins with `word`, or nullptr past the last.
-  const Match* Starting(TmWord word, std::uint32_t k) const {
+  const Match* Starting(WordIndex word, std::uint32_t k) const {
     const Head* head = Heads.data() + static_cast<std::size_t>(word);
     if (k == 0) return head->first.statement != kNoStatement ? &head->first : nullptr;
     const std::uint32_t i = head->More + (k - 1);
@@ -146,28 +146,28 @@ struct TmStatementLayout {
   }
 
   // Starts bringing the head of `word` into the cache, for a read a little later.
-  void Prefetch(TmWord word) const {
+  void Prefetch(WordIndex word) const {
     __builtin_prefetch(Heads.data() + static_cast<std::size_t>(word));
   }
 
-  TmLargeVector<Head> Heads;  // one per word and one more, whose More ends the last range
-  TmLargeVector<Match> More;
-  TmLargeVector<Match> Empty;
-  TmLargeVector<TmWord> Tails;    // tails of two words or more
+  LargeVector<Head> Heads;  // one per word and one more, whose More ends the last range
+  LargeVector<Match> More;
+  LargeVector<Match> Empty;
+  LargeVector<WordIndex> Tails;    // tails of two words or more
   std::size_t StartingCount = 0;  // the statements that begin with a word
   std::size_t TailWords = 0;      // the words of all tails
   std::size_t LongestTail = 0;
 };
 
-class TmVerdictSearch {
+class VerdictSearch {
  public:
   // A search with its own layout of `facts`. A record bound above kMaxRecordsPerQuestion counts
   // as that bound.
-  TmVerdictSearch(const TmStatementList& facts, std::int32_t wordCount,
+  VerdictSearch(const StatementList& facts, std::int32_t wordCount,
                   std::size_t maxRecords = kMaxRecordsPerQuestion,
                   std::size_t maxWork = kMaxWorkPerQuestion);
   // A search over a layout that outlives it and that other searches may read at the same time.
-  explicit TmVerdictSearch(const TmStatementLayout& layout,
+  explicit VerdictSearch(const StatementLayout& layout,
                            std::size_t maxRecords = kMaxRecordsPerQuestion,
                            std::size_t maxWork = kMaxWorkPerQuestion);
 
@@ -178,16 +178,16 @@ class TmVerdictSearch {
   // When set, each Search also fills `*explanation` with the path it followed to its verdict (or
   // to where it was cut short); How is left for CompleteExplanation.
   // Looked at once per question and at the verdict, never per record.
-  void SetExplanation(TmExplanation* explanation) { explanation_ = explanation; }
+  void SetExplanation(Explanation* explanation) { explanation_ = explanation; }
 
-  TmAnswer Search(const TmRule& question);
+  QuestionAnswer Search(const Rule& question);
 
   // The words of the question to be searched after the next Search, when the caller knows them.
   // While the next two Searches run, the heads of these words and of the words that their first
   // statements lead to are brought into the cache a step every other record, so that the question
   // starts on lines already fetched even after a question of a few records. A hint only: it
   // changes no answer and no count.
-  void SetAfterNext(std::span<const TmWord> words);
+  void SetAfterNext(std::span<const WordIndex> words);
 
   // Records looked at by the last Search.
   std::size_t RecordsSeen() const { return records_; }
@@ -222,7 +222,7 @@ class TmVerdictSearch {
   struct Frame {
     std::uint32_t place;
     std::uint32_t nextStarting;  // cursor into the statements that begin with the word
-    TmWord replacedWord;         // unused in the question's own frame
+    WordIndex replacedWord;         // unused in the question's own frame
   };
   static_assert(sizeof(Frame) == 12);
   static constexpr std::uint32_t kPositionBits = 10;
@@ -242,7 +242,7 @@ class TmVerdictSearch {
   static void SetSlot(Frame& frame, std::uint32_t slot) {
     frame.place = (frame.place & kPositionMask) | slot << kPositionBits;
   }
-  static Frame FrameAbove(std::uint32_t slot, TmWord replacedWord) {
+  static Frame FrameAbove(std::uint32_t slot, WordIndex replacedWord) {
     return Frame{slot << kPositionBits, 0, replacedWord};
   }
   std::uint32_t PositionAt(std::size_t depth) const { return Position(frames_[depth], depth == 0); }
@@ -282,18 +282,18 @@ class TmVerdictSearch {
     std::uint64_t depth;
   };
 
-  using Match = TmStatementLayout::Match;
+  using Match = StatementLayout::Match;
 
   // The table and the powers of the bases, as every new search starts.
   void Prepare();
   // The next statement that matches at the frame's position, or nullptr; `nextEmpty` is the
   // frame's cursor into the empty statements.
-  const Match* NextMatch(Frame& frame, std::uint32_t& nextEmpty, TmWord word) const;
+  const Match* NextMatch(Frame& frame, std::uint32_t& nextEmpty, WordIndex word) const;
   // The cursor into the empty statements of the frame at `depth`.
   std::uint32_t NextEmptyAt(std::size_t depth) const;
   // The statement that made the rule above the frame at `parentDepth`, whose position held
   // `replacedWord`.
-  const Match& MadeBy(std::size_t parentDepth, TmWord replacedWord) const;
+  const Match& MadeBy(std::size_t parentDepth, WordIndex replacedWord) const;
   // Adds the fingerprint of a rule about to be put on the path at `depth` to the table and
   // returns its slot; kNotNew when it was there already.
   static constexpr std::uint32_t kNotNew = static_cast<std::uint32_t>(-1);
@@ -304,7 +304,7 @@ class TmVerdictSearch {
   HashPair PathHash(std::size_t depth) const;
   // The hashes of the rule that the frame at `parentDepth`, whose hashes are given, made by
   // rewriting its word `replacedWord` into a tail of one word.
-  HashPair StepHash(const HashPair& parentHash, std::size_t parentDepth, TmWord replacedWord) const;
+  HashPair StepHash(const HashPair& parentHash, std::size_t parentDepth, WordIndex replacedWord) const;
   // The rule at the top of the path, at `depth`, was searched completely: its fingerprint moves
   // from the path to `completed_`.
   void Complete(const Frame& top, std::uint32_t depth);
@@ -313,16 +313,16 @@ class TmVerdictSearch {
   // Empties the table for a new question; gives a large index back.
   void ClearTable();
   // The steps from the question down to the rule at the top of the path, into `explanation`.
-  void ReadPath(TmExplanation& explanation) const;
+  void ReadPath(Explanation& explanation) const;
 
   // Powers of the bases up to `exponent` at least.
   void EnsurePowers(std::size_t exponent);
   // The hashes of `count` words.
-  HashPair HashOf(const TmWord* words, std::size_t count) const;
+  HashPair HashOf(const WordIndex* words, std::size_t count) const;
   // `hash` with the coefficient of the word at `position` changed by `change`.
   HashPair WithTermChanged(const HashPair& hash, std::size_t position, std::uint64_t change) const;
   // The hashes of the rule made by rewriting the word at `position` of the top rule into `tail`.
-  HashPair RewrittenHash(std::size_t position, const TmWord* tail, std::size_t tailLength) const;
+  HashPair RewrittenHash(std::size_t position, const WordIndex* tail, std::size_t tailLength) const;
   static Fingerprint FingerprintOf(const HashPair& hash);
   // Where a fingerprint's probe starts in the table, before masking.
   static std::uint64_t SlotOf(const Fingerprint& fingerprint);
@@ -333,9 +333,9 @@ class TmVerdictSearch {
   std::size_t maxRecords_;
   std::size_t maxWork_;
   const std::atomic<bool>* cancel_ = nullptr;
-  TmExplanation* explanation_ = nullptr;
-  std::unique_ptr<TmStatementLayout> ownLayout_;  // when the search made its own
-  const TmStatementLayout* layout_;
+  Explanation* explanation_ = nullptr;
+  std::unique_ptr<StatementLayout> ownLayout_;  // when the search made its own
+  const StatementLayout* layout_;
 
   // The two bases and their powers; inversePowers_ only as far as the longest tail needs.
   HashPair base_;
@@ -348,22 +348,22 @@ class TmVerdictSearch {
   // that needs it; a small one is kept for the next question and emptied with one fill, a large
   // one is given back, so the table is sized per question and a short search after a long one
   // costs little. The chunks of the two lists are kept for the next question.
-  std::vector<TmWord> rule_;
+  std::vector<WordIndex> rule_;
   HashPair topHash_;
   // The hashes of the first prefixLength_ words of the top rule, at most its position: made up to
   // the position only when a statement of a tail other than one word needs them.
   HashPair topPrefix_;
   std::size_t prefixLength_ = 0;
-  TmChunkedList<Frame> frames_;
-  TmChunkedList<std::uint32_t> nextEmpty_;  // parallel to frames_ when there are empty statements
-  TmChunkedList<Fingerprint> completed_;
-  TmChunkedList<Checkpoint> checkpoints_;  // by depth, the question's first
-  TmLargeVector<std::uint8_t> tags_;
-  TmLargeVector<std::uint32_t> entries_;
+  ChunkedList<Frame> frames_;
+  ChunkedList<std::uint32_t> nextEmpty_;  // parallel to frames_ when there are empty statements
+  ChunkedList<Fingerprint> completed_;
+  ChunkedList<Checkpoint> checkpoints_;  // by depth, the question's first
+  LargeVector<std::uint8_t> tags_;
+  LargeVector<std::uint32_t> entries_;
   // The words whose first-statement chains are being fetched for the next two questions, a pair
   // of chains for each, and the steps left in each chain and in all.
   static constexpr std::size_t kWarmChains = 4;
-  TmWord warm_[kWarmChains] = {-1, -1, -1, -1};
+  WordIndex warm_[kWarmChains] = {-1, -1, -1, -1};
   std::uint32_t warmLeft_[kWarmChains] = {0, 0, 0, 0};
   std::uint32_t warmSteps_ = 0;
   std::size_t warmTurn_ = 0;  // the chain whose step is next, or the next after it with steps left
@@ -385,7 +385,7 @@ class TmVerdictSearch {
   // The guesses follow the first word that begins a statement, if one of the first few does.
   static constexpr std::size_t kGuessedPositions = 4;
   std::size_t guessPosition_ = 0;  // where the chain followed stands in the rule
-  TmWord guessWord_ = -1;  // the word there in the last rule guessed; -1 once the chain ends
+  WordIndex guessWord_ = -1;  // the word there in the last rule guessed; -1 once the chain ends
   HashPair guessHash_;     // that rule's hashes
   // Called with each new rule at the top of the path: keeps the guesses if they foresaw it, else
   // starts them again from it, and guesses on to kLookAhead rules ahead.

@@ -10,11 +10,11 @@
 
 namespace mirvak {
 
-TmVocabulary::TmVocabulary() { starts_.push_back(0); }
+Vocabulary::Vocabulary() { starts_.push_back(0); }
 
-std::uint64_t TmVocabulary::HashKey(std::string_view key) const { return MixHash(hashKey_, key); }
+std::uint64_t Vocabulary::HashOf(std::string_view key) const { return MixHash(hashKey_, key); }
 
-std::string_view TmVocabulary::KeyOf(std::int32_t position) const {
+std::string_view Vocabulary::KeyOf(std::int32_t position) const {
   // The folded keys are few (the reader lowers A to Z itself), and listed by position.
   const auto at = std::lower_bound(foldedKeyAt_.begin(), foldedKeyAt_.end(), position,
                                    [](const std::pair<std::int32_t, std::uint64_t>& entry,
@@ -24,18 +24,18 @@ std::string_view TmVocabulary::KeyOf(std::int32_t position) const {
   return std::string_view(foldedKeys_).substr(at->second, end - at->second);
 }
 
-bool TmVocabulary::TailMatches(const Slot& slot, std::string_view key) const {
+bool Vocabulary::TailMatches(const Slot& slot, std::string_view key) const {
   return KeyOf(slot.position).substr(8) == key.substr(8);
 }
 
-std::int32_t TmVocabulary::Append(std::string_view word) {
+std::int32_t Vocabulary::Append(std::string_view word) {
   const auto position = static_cast<std::int32_t>(size());
   words_.append(word);
   starts_.push_back(words_.size());
   return position;
 }
 
-void TmVocabulary::Insert(std::string_view key, std::uint64_t hash, std::int32_t position) {
+void Vocabulary::Insert(std::string_view key, std::uint64_t hash, std::int32_t position) {
   assert(!indexReleased_);
   // At most four fifths full: a probe for a known word still ends within a slot or two on
   // average (four slots share a cache line), and the table, whose slots are the reader's cache
@@ -52,37 +52,37 @@ void TmVocabulary::Insert(std::string_view key, std::uint64_t hash, std::int32_t
   ++used_;
 }
 
-void TmVocabulary::Grow() {
+void Vocabulary::Grow() {
   // Slots keep no hash, so each key is hashed again: growing doubles the table, so this costs
   // about one more hash per word over the life of the vocabulary. A key of up to eight bytes is
   // whole in its slot and is hashed from there, without a look at the arena, where the keys of
   // a large vocabulary lie far apart.
-  TmLargeVector<Slot> old(std::max<std::size_t>(slots_.size() * 2, 256));
+  LargeVector<Slot> old(std::max<std::size_t>(slots_.size() * 2, 256));
   old.swap(slots_);
   for (const Slot& slot : old) {
     if (slot.position < 0) continue;
     const std::uint64_t hash = slot.keyLength <= 8
                                    ? MixHashOfHead(hashKey_, slot.head, slot.keyLength)
-                                   : HashKey(KeyOf(slot.position));
-    assert(hash == HashKey(KeyOf(slot.position)));
+                                   : HashOf(KeyOf(slot.position));
+    assert(hash == HashOf(KeyOf(slot.position)));
     Place(slot, hash);
   }
 }
 
-void TmVocabulary::Place(const Slot& slot, std::uint64_t hash) const {
+void Vocabulary::Place(const Slot& slot, std::uint64_t hash) const {
   const std::size_t mask = slots_.size() - 1;
   std::size_t i = hash & mask;
   while (slots_[i].position >= 0) i = (i + 1) & mask;
   slots_[i] = slot;
 }
 
-void TmVocabulary::ReleaseIndex() {
-  TmLargeVector<Slot>().swap(slots_);
+void Vocabulary::ReleaseIndex() {
+  LargeVector<Slot>().swap(slots_);
   used_ = 0;
   indexReleased_ = true;
 }
 
-void TmVocabulary::EnsureIndex() const {
+void Vocabulary::EnsureIndex() const {
   if (!indexReleased_) return;
   indexReleased_ = false;
   if (size() == 0) return;
@@ -94,40 +94,40 @@ void TmVocabulary::EnsureIndex() const {
   for (std::size_t p = 0; p < size(); ++p) {
     const auto position = static_cast<std::int32_t>(p);
     const std::string_view key = KeyOf(position);
-    const std::uint64_t hash = HashKey(key);
+    const std::uint64_t hash = HashOf(key);
     if (slots_[Probe(key, hash)].position >= 0) continue;
     Place(Slot{position, static_cast<std::uint32_t>(key.size()), HeadOf(key)}, hash);
     ++used_;
   }
 }
 
-std::int32_t TmVocabulary::IndexOf(std::string_view word) const {
+std::int32_t Vocabulary::IndexOf(std::string_view word) const {
   EnsureIndex();
   if (slots_.empty()) return -1;
   const std::string_view key = FoldedKey(word, keyBuffer_);
-  return slots_[Probe(key, HashKey(key))].position;
+  return slots_[Probe(key, HashOf(key))].position;
 }
 
-std::int32_t TmVocabulary::Add(std::string_view word) {
+std::int32_t Vocabulary::Add(std::string_view word) {
   // Before the entry is appended: the index is made from entries whose keys are all filed.
   EnsureIndex();
   const std::int32_t position = Append(word);
   // The key is folded from the stored entry, so that a word that folds to itself is its own key.
   const std::string_view key = FoldedKey((*this)[position], keyBuffer_);
-  Insert(key, HashKey(key), position);
+  Insert(key, HashOf(key), position);
   return position;
 }
 
-std::int32_t TmVocabulary::FindOrAdd(std::string_view word) {
+std::int32_t Vocabulary::FindOrAdd(std::string_view word) {
   const std::string_view key = FoldedKey(word, keyBuffer_);
-  return FindOrAddKey(word, key, HashKey(key));
+  return FindOrAddKey(word, key, HashOf(key));
 }
 
-std::int32_t TmVocabulary::FindOrAddFolded(std::string_view word) {
-  return FindOrAddKey(word, word, HashKey(word));
+std::int32_t Vocabulary::FindOrAddFolded(std::string_view word) {
+  return FindOrAddKey(word, word, HashOf(word));
 }
 
-std::int32_t TmVocabulary::FindOrAddKey(std::string_view word, std::string_view key,
+std::int32_t Vocabulary::FindOrAddKey(std::string_view word, std::string_view key,
                                         std::uint64_t hash) {
   EnsureIndex();
   if (!slots_.empty()) {
@@ -137,7 +137,7 @@ std::int32_t TmVocabulary::FindOrAddKey(std::string_view word, std::string_view 
   return AddKey(word, key, hash);
 }
 
-std::int32_t TmVocabulary::AddKey(std::string_view word, std::string_view key, std::uint64_t hash) {
+std::int32_t Vocabulary::AddKey(std::string_view word, std::string_view key, std::uint64_t hash) {
   // The in-line look-up found no index: either none was needed yet, or it was released and the
   // word may be there after all.
   if (indexReleased_) {

@@ -35,9 +35,9 @@
 
 namespace mirvak {
 
-class TmVocabulary {
+class Vocabulary {
  public:
-  TmVocabulary();
+  Vocabulary();
 
   // Lowest position whose entry equals `word` without regard to case, or -1.
   std::int32_t IndexOf(std::string_view word) const;
@@ -53,7 +53,7 @@ class TmVocabulary {
   // The same with the key's hash (HashOfKey) already taken. The look-up of a word that is there
   // is the reader's step for every word of a document, so it is made here, in line.
   std::int32_t FindOrAddFolded(std::string_view word, std::uint64_t hash) {
-    assert(hash == HashKey(word));
+    assert(hash == HashOf(word));
     if (!slots_.empty()) {  // else AddKey makes the index first, or finds it was never needed
       const std::int32_t found = slots_[Probe(word, hash)].position;
       if (found >= 0) return found;
@@ -62,7 +62,7 @@ class TmVocabulary {
   }
 
   // The hash under which a folded key is filed.
-  std::uint64_t HashOfKey(std::string_view key) const { return HashKey(key); }
+  std::uint64_t HashOfKey(std::string_view key) const { return HashOf(key); }
   // Asks the processor to fetch the slot where a look-up of a key with this hash starts. A reader
   // that hashes a few words ahead and fetches their slots has their cache misses overlap instead
   // of waiting for each in turn; a look-up is correct with or without it.
@@ -101,7 +101,7 @@ class TmVocabulary {
   static std::uint64_t HeadOf(std::string_view key) {
     return key.empty() ? 0 : LoadUpTo8(key.data(), key.size() < 8 ? key.size() : 8);
   }
-  std::uint64_t HashKey(std::string_view key) const;
+  std::uint64_t HashOf(std::string_view key) const;
   // The key of the entry at `position`: the entry itself, or its folded key when that differs.
   std::string_view KeyOf(std::int32_t position) const;
   // True when the slot's key, whose length and head match, also has the bytes of `key` after
@@ -132,11 +132,11 @@ class TmVocabulary {
   // Places an entry's slot in a table that has room, unless an earlier entry has its key.
   void Place(const Slot& slot, std::uint64_t hash) const;
 
-  TmHashKey hashKey_ = ProcessHashKey();
-  TmLargeString words_;  // the entries, one after another
-  TmOffsetList starts_;  // entry i is words_[starts_[i], starts_[i + 1])
+  HashKey hashKey_ = ProcessHashKey();
+  LargeString words_;  // the entries, one after another
+  OffsetList starts_;  // entry i is words_[starts_[i], starts_[i + 1])
   // The index and the number of its slots in use. Both are mutable for EnsureIndex alone.
-  mutable TmLargeVector<Slot> slots_;
+  mutable LargeVector<Slot> slots_;
   mutable std::size_t used_ = 0;
   mutable bool indexReleased_ = false;
   // The folded keys that differ from their entries, one after another, and for each its entry's

@@ -91,15 +91,15 @@ std::vector<std::int32_t> Components(const WordGraph& graph) {
 
 }  // namespace
 
-std::vector<TmWarning> FindSentenceWarnings(std::string_view text) {
-  TMirvak2 engine;
+std::vector<Warning> FindSentenceWarnings(std::string_view text) {
+  Reasoner engine;
   std::vector<std::string_view> sentences;
   SplitSentences(text, sentences);
   engine.Compile(sentences, text);
   return FindSentenceWarnings(engine, text);
 }
 
-std::vector<TmWarning> FindSentenceWarnings(const TMirvak2& engine, std::string_view text) {
+std::vector<Warning> FindSentenceWarnings(const Reasoner& engine, std::string_view text) {
   assert(engine.FactOffsets.size() == engine.Facts.size() &&
          engine.QuestionOffsets.size() == engine.Questions.size());
   // Which statements make a word grow: in a component where some statement rewrites a word of
@@ -108,54 +108,54 @@ std::vector<TmWarning> FindSentenceWarnings(const TMirvak2& engine, std::string_
   const auto words = static_cast<std::size_t>(engine.Words.Count());
   WordGraph graph;
   graph.starts.assign(words + 1, 0);
-  for (const TmStatementRef fact : engine.Facts) {
-    const std::span<const TmWord> items = fact.Items;
+  for (const StatementRef fact : engine.Facts) {
+    const std::span<const WordIndex> items = fact.Items;
     if (items.size() > 1) graph.starts[static_cast<std::size_t>(items[0]) + 1] += items.size() - 1;
   }
   for (std::size_t v = 0; v < words; ++v) graph.starts[v + 1] += graph.starts[v];
   graph.targets.resize(graph.starts[words]);
   {
     std::vector<std::size_t> next(graph.starts.begin(), graph.starts.end() - 1);
-    for (const TmStatementRef fact : engine.Facts) {
-      const std::span<const TmWord> items = fact.Items;
+    for (const StatementRef fact : engine.Facts) {
+      const std::span<const WordIndex> items = fact.Items;
       for (std::size_t i = 1; i < items.size(); ++i) {
         graph.targets[next[static_cast<std::size_t>(items[0])]++] = items[i];
       }
     }
   }
   const std::vector<std::int32_t> component = Components(graph);
-  const auto staysInComponent = [&](std::span<const TmWord> items) {
+  const auto staysInComponent = [&](std::span<const WordIndex> items) {
     const std::int32_t own = component[static_cast<std::size_t>(items[0])];
-    return std::any_of(items.begin() + 1, items.end(), [&](TmWord word) {
+    return std::any_of(items.begin() + 1, items.end(), [&](WordIndex word) {
       return component[static_cast<std::size_t>(word)] == own;
     });
   };
   std::vector<bool> grows(words, false);  // by component
-  for (const TmStatementRef fact : engine.Facts) {
-    const std::span<const TmWord> items = fact.Items;
+  for (const StatementRef fact : engine.Facts) {
+    const std::span<const WordIndex> items = fact.Items;
     if (items.size() >= 3 && staysInComponent(items)) {
       grows[static_cast<std::size_t>(component[static_cast<std::size_t>(items[0])])] = true;
     }
   }
 
-  std::vector<TmWarning> warnings;
+  std::vector<Warning> warnings;
   for (std::size_t f = 0; f < engine.Facts.size(); ++f) {
-    const std::span<const TmWord> items = engine.Facts[f].Items;
-    TmWarning warning;
+    const std::span<const WordIndex> items = engine.Facts[f].Items;
+    Warning warning;
     warning.Offset = FirstVisible(text, engine.FactOffsets[f]);
     if (items.empty()) {
-      warning.Kind = TmWarningKind::EmptyStatement;
+      warning.Kind = WarningKind::EmptyStatement;
       warning.Message =
           "this sentence has no content words, so it settles every question: every answer "
           "becomes yes";
     } else if (items.size() == 1) {
-      warning.Kind = TmWarningKind::OneWordStatement;
+      warning.Kind = WarningKind::OneWordStatement;
       warning.Message = "this statement has one content word, " + Quoted(engine.Words[items[0]]) +
                         ", so it settles every question that begins or ends with it";
     } else if (grows[static_cast<std::size_t>(component[static_cast<std::size_t>(items[0])])] &&
                staysInComponent(items)) {
       const std::string word = Quoted(engine.Words[items[0]]);
-      warning.Kind = TmWarningKind::GrowingStatement;
+      warning.Kind = WarningKind::GrowingStatement;
       warning.Message = "this statement rewrites " + word + " into something that holds " + word +
                         " again and more, directly or through other statements, so searches "
                         "through it never end and are cut short";
@@ -166,14 +166,14 @@ std::vector<TmWarning> FindSentenceWarnings(const TMirvak2& engine, std::string_
   }
   for (std::size_t q = 0; q < engine.Questions.size(); ++q) {
     if (!engine.Questions.Words(q).empty()) continue;
-    TmWarning warning;
+    Warning warning;
     warning.Offset = FirstVisible(text, engine.QuestionOffsets[q]);
-    warning.Kind = TmWarningKind::EmptyQuestion;
+    warning.Kind = WarningKind::EmptyQuestion;
     warning.Message = "this question has no content words, so it is always answered maybe";
     warnings.push_back(std::move(warning));
   }
   std::stable_sort(warnings.begin(), warnings.end(),
-                   [](const TmWarning& a, const TmWarning& b) { return a.Offset < b.Offset; });
+                   [](const Warning& a, const Warning& b) { return a.Offset < b.Offset; });
   return warnings;
 }
 

@@ -16,21 +16,21 @@
 
 namespace mirvak {
 
-class TMirvak2;
+class Reasoner;
 
-enum class TmWarningKind { EmptyStatement, OneWordStatement, GrowingStatement, EmptyQuestion };
+enum class WarningKind { EmptyStatement, OneWordStatement, GrowingStatement, EmptyQuestion };
 
-struct TmWarning {
+struct Warning {
   std::size_t Offset = 0;  // of the sentence's first character above a space, in the text
-  TmWarningKind Kind = TmWarningKind::EmptyStatement;
+  WarningKind Kind = WarningKind::EmptyStatement;
   std::string Message;  // UTF-8 when the text is
 };
 
 // The warnings of the sentences of `text` (the text a run reads: the lines joined by CR LF), in
 // the order of the text.
-std::vector<TmWarning> FindSentenceWarnings(std::string_view text);
+std::vector<Warning> FindSentenceWarnings(std::string_view text);
 // The same from `engine` right after it has read `text` (Run or Compile over it), from the rules it
 // holds instead of reading the text once more: what a run costs again, on a large document.
-std::vector<TmWarning> FindSentenceWarnings(const TMirvak2& engine, std::string_view text);
+std::vector<Warning> FindSentenceWarnings(const Reasoner& engine, std::string_view text);
 
 }  // namespace mirvak

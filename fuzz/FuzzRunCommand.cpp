@@ -64,14 +64,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const Document& document = *parsed;
 
   VectorLineList lines(document.Lines);
-  TMirvak2 engine;
+  Reasoner engine;
   const RunSummary summary = RunCommand(engine, lines);
   Require(!summary.Cancelled);
   CheckOneRun(document.Lines, lines.Lines, summary);
 
   // The one-text list that `mirvak` runs on gives the same lines.
   TextLineList text = TextLineList::FromFileText(DecodeFileBytes(bytes)->Utf8);
-  TMirvak2 textEngine;
+  Reasoner textEngine;
   RunCommand(textEngine, text);
   Require(text.ReadText() == lines.ReadText());
 
@@ -80,7 +80,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   RunCommand(engine, lines);
   Require(lines.ReadText() == first);
   VectorLineList again(lines.Lines);
-  TMirvak2 freshEngine;
+  Reasoner freshEngine;
   RunCommand(freshEngine, again);
   Require(again.ReadText() == first);
   return 0;

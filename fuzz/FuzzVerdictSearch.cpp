@@ -32,10 +32,10 @@ void Require(bool condition) {
   if (!condition) std::abort();
 }
 
-TmVerdict VerdictOf(const TmRule& verdict) {
-  if (dynamic_cast<const TmTrue*>(&verdict) != nullptr) return TmVerdict::Yes;
-  if (dynamic_cast<const TmSometimes*>(&verdict) != nullptr) return TmVerdict::Sometimes;
-  return TmVerdict::Maybe;
+Verdict VerdictOf(const Rule& verdict) {
+  if (dynamic_cast<const TrueMarker*>(&verdict) != nullptr) return Verdict::Yes;
+  if (dynamic_cast<const SometimesMarker*>(&verdict) != nullptr) return Verdict::Sometimes;
+  return Verdict::Maybe;
 }
 
 }  // namespace
@@ -73,7 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   if (words > 0) endSentence();
 
-  TMirvak2 engine;
+  Reasoner engine;
   std::vector<std::string_view> sentences;
   SplitSentences(text, sentences);
   engine.Compile(sentences, text);
@@ -81,12 +81,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // The questions whose literal expansion ends without meeting a bound, with their verdicts; the
   // others are taken out before the run answers, so that no input spends long on a search that
   // would be cut short anyway.
-  std::vector<TmVerdict> expected;
-  std::vector<TmRule> keptRules;
+  std::vector<Verdict> expected;
+  std::vector<Rule> keptRules;
   std::vector<std::string> keptTexts;
   for (std::size_t q = 0; q < engine.Questions.size(); ++q) {
-    TmExpandBounds bounds;
-    const TmRuleList expansion = engine.Expand(engine.Questions[q], &bounds, kRecordBudget);
+    ExpandBounds bounds;
+    const RuleList expansion = engine.Expand(engine.Questions[q], &bounds, kRecordBudget);
     if (bounds.RecordLimit || bounds.RuleTooLong) continue;
     expected.push_back(VerdictOf(*engine.Judge(expansion)));
     keptRules.push_back(engine.Questions[q]);
@@ -99,7 +99,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::size_t kept = keptRules.size();
 
   std::string report;
-  std::vector<TmAnswer> answers;
+  std::vector<QuestionAnswer> answers;
   Require(engine.Answer(report, &answers));
   Require(answers.size() == kept);
   for (std::size_t q = 0; q < kept; ++q) {

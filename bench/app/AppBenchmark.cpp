@@ -38,7 +38,7 @@
 
 #include "app/CompletionList.h"
 #include "app/EditorLineList.h"
-#include "app/Main.h"
+#include "app/MainWindow.h"
 #include "app/MessageBox.h"
 #include "bench/Documents.h"
 #include "bench/app/WindowBench.h"
@@ -53,16 +53,16 @@ namespace {
 // Waits in the event loop, as the window idles between events, until `form` emits `finished`
 // (or at once when `going` is false already). Polling would take a core from the run.
 template <typename Signal>
-void WaitFor(TForm1& form, bool (TForm1::*going)() const, Signal finished) {
+void WaitFor(MainWindow& form, bool (MainWindow::*going)() const, Signal finished) {
   if (!(form.*going)()) return;
   QEventLoop loop;
   QObject::connect(&form, finished, &loop, &QEventLoop::quit);
   if ((form.*going)()) loop.exec();
 }
 
-void WaitForRunEnd(TForm1& form) {
-  WaitFor(form, &TForm1::IsRunning, &TForm1::RunFinished);
-  WaitFor(form, &TForm1::IsChecking, &TForm1::RunChecked);
+void WaitForRunEnd(MainWindow& form) {
+  WaitFor(form, &MainWindow::IsRunning, &MainWindow::RunFinished);
+  WaitFor(form, &MainWindow::IsChecking, &MainWindow::RunChecked);
 }
 
 // The processor time of the whole process (every thread) since `start`, in milliseconds: on a
@@ -86,17 +86,17 @@ struct RunCommandTimes {
 RunCommandTimes MeasureRunCommand(const std::string& bytes, int times) {
   std::vector<double> elapsed;
   std::vector<double> processor;
-  TMirvak2 engine;
+  Reasoner engine;
   for (int i = 0; i < times; ++i) {
     const std::clock_t processorStart = std::clock();
     const Clock::time_point start = Clock::now();
     TextLineList lines = TextLineList::FromFileText(bytes);
-    std::vector<TmAnswer> answers;
-    TmRunControl control;
+    std::vector<QuestionAnswer> answers;
+    RunControl control;
     control.Jobs = 0;
     RunCommand(
         engine, lines,
-        [&answers](std::span<const TmAnswer> chunk) {
+        [&answers](std::span<const QuestionAnswer> chunk) {
           answers.insert(answers.end(), chunk.begin(), chunk.end());
         },
         &control);
@@ -132,11 +132,11 @@ void MeasureStop(const QString& folder, int times) {
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size()) return;
   }
-  const std::unique_ptr<TForm1> window = OpenWindow(path);
-  TForm1& form = *window;
+  const std::unique_ptr<MainWindow> window = OpenWindow(path);
+  MainWindow& form = *window;
   std::vector<double> stops;
   for (int i = 0; i < times; ++i) {
-    form.Button1Click();
+    form.StartOrStopRun();
     while (form.IsRunning() && !form.StatusText().startsWith(QStringLiteral("Answering"))) {
       QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
     }
@@ -145,7 +145,7 @@ void MeasureStop(const QString& folder, int times) {
       return;
     }
     const Clock::time_point start = Clock::now();
-    form.Button1Click();
+    form.StartOrStopRun();
     WaitForRunEnd(form);
     Redraw(form);
     stops.push_back(Milliseconds(Clock::now() - start));
@@ -205,7 +205,7 @@ int main(int argc, char* argv[]) {
               qPrintable(QGuiApplication::platformName()));
 
   const Clock::time_point openStart = Clock::now();
-  std::unique_ptr<TForm1> form = OpenWindow(QStringLiteral("codes.txt"));
+  std::unique_ptr<MainWindow> form = OpenWindow(QStringLiteral("codes.txt"));
   Redraw(*form);
   QsciScintilla& editor = WindowBench::Editor(*form);
   std::printf("open: %.1f ms, %d lines\n", Milliseconds(Clock::now() - openStart), editor.lines());
@@ -219,12 +219,12 @@ int main(int argc, char* argv[]) {
     const std::clock_t processorStart = std::clock();
     const Clock::time_point start = Clock::now();
     QTest::keyClick(&editor, Qt::Key_F9);
-    WaitFor(*form, &TForm1::IsRunning, &TForm1::RunFinished);
+    WaitFor(*form, &MainWindow::IsRunning, &MainWindow::RunFinished);
     // The answers on screen: what the user waits for.
     form->repaint();
     times.push_back(Milliseconds(Clock::now() - start));
     processorTimes.push_back(ProcessorMilliseconds(processorStart));
-    WaitFor(*form, &TForm1::IsChecking, &TForm1::RunChecked);
+    WaitFor(*form, &MainWindow::IsChecking, &MainWindow::RunChecked);
     Redraw(*form);
     checkedTimes.push_back(Milliseconds(Clock::now() - start));
     if (run == 0) peakAfterFirst = PeakMemoryMiB();
@@ -264,7 +264,7 @@ int main(int argc, char* argv[]) {
   const std::string bytes = EditorBytes(editor);
   const RunCommandTimes floor = MeasureRunCommand(bytes, std::max(runs, 1));
   std::printf("the run command alone (no window, %u threads): median %.1f ms\n",
-              TmRunControl().ThreadCount(), floor.Wall);
+              RunControl().ThreadCount(), floor.Wall);
   if (processorTimes.size() > 1) {
     const double window =
         Median(std::vector<double>(processorTimes.begin() + 1, processorTimes.end()));

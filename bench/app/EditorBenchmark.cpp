@@ -26,7 +26,7 @@
 
 #include "app/CompletionList.h"
 #include "app/Highlighting.h"
-#include "app/Main.h"
+#include "app/MainWindow.h"
 #include "bench/app/WindowBench.h"
 
 namespace mirvak {
@@ -65,7 +65,7 @@ int main(int argc, char* argv[]) {
     if (!file.open(QIODevice::WriteOnly)) return 1;
     file.write(text.data(), static_cast<qint64>(text.size()));
   }
-  std::unique_ptr<TForm1> form = OpenWindow(QStringLiteral("codes.txt"));
+  std::unique_ptr<MainWindow> form = OpenWindow(QStringLiteral("codes.txt"));
   ActivateWindow(*form);
   QsciScintilla& editor = WindowBench::Editor(*form);
   Redraw(*form);
@@ -132,7 +132,7 @@ int main(int argc, char* argv[]) {
   std::vector<std::string> words;
   words.reserve(static_cast<std::size_t>(wordCount));
   for (int i = 0; i < wordCount; ++i) words.push_back("word" + std::to_string(i));
-  CompletionList& proposal = WindowBench::Proposal(*form);
+  CompletionList& proposal = WindowBench::Completions(*form);
   proposal.AddItems(words);
   std::vector<double> opening;
   std::vector<double> narrowing;

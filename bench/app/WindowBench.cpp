@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "app/Main.h"
+#include "app/MainWindow.h"
 #include "app/MessageBox.h"
 
 namespace mirvak {
@@ -38,26 +38,26 @@ void AnswerBoxes() {
   AskToSaveHook = [](const QString&) { return SaveChoice::Discard; };
 }
 
-std::unique_ptr<TForm1> OpenWindow(const QString& fileName) {
-  auto form = std::make_unique<TForm1>(fileName.toStdString());
+std::unique_ptr<MainWindow> OpenWindow(const QString& fileName) {
+  auto form = std::make_unique<MainWindow>(fileName.toStdString());
   form->show();
   if (!QTest::qWaitForWindowExposed(form.get())) std::fprintf(stderr, "window not exposed\n");
   return form;
 }
 
-void ActivateWindow(TForm1& form) {
+void ActivateWindow(MainWindow& form) {
   form.activateWindow();
   if (!QTest::qWaitForWindowActive(&form)) std::fprintf(stderr, "window not active\n");
   WindowBench::Editor(form).setFocus();
 }
 
-void CloseWindow(std::unique_ptr<TForm1>& form) {
+void CloseWindow(std::unique_ptr<MainWindow>& form) {
   WindowBench::Editor(*form).setModified(false);
   form.reset();
 }
 
-QsciScintilla& WindowBench::Editor(TForm1& form) { return *form.Editor; }
+QsciScintilla& WindowBench::Editor(MainWindow& form) { return *form.Editor; }
 
-CompletionList& WindowBench::Proposal(TForm1& form) { return *form.Proposal; }
+CompletionList& WindowBench::Completions(MainWindow& form) { return *form.Completions; }
 
 }  // namespace mirvak

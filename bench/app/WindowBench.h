@@ -15,7 +15,7 @@ class QsciScintilla;
 namespace mirvak {
 
 class CompletionList;
-class TForm1;
+class MainWindow;
 
 using Clock = std::chrono::steady_clock;
 
@@ -28,17 +28,17 @@ void Report(const char* what, std::vector<double> times, double target);
 // Prints failure boxes to stderr and answers the save question with Discard.
 void AnswerBoxes();
 // The window on `fileName`, shown and exposed.
-std::unique_ptr<TForm1> OpenWindow(const QString& fileName);
+std::unique_ptr<MainWindow> OpenWindow(const QString& fileName);
 // Makes `form` the active window and focuses its editor, as a user's click would.
-void ActivateWindow(TForm1& form);
+void ActivateWindow(MainWindow& form);
 // Closes `form` without asking about unsaved changes.
-void CloseWindow(std::unique_ptr<TForm1>& form);
+void CloseWindow(std::unique_ptr<MainWindow>& form);
 
 // The window's parts that a benchmark drives directly.
 class WindowBench {
  public:
-  static QsciScintilla& Editor(TForm1& form);
-  static CompletionList& Proposal(TForm1& form);
+  static QsciScintilla& Editor(MainWindow& form);
+  static CompletionList& Completions(MainWindow& form);
 };
 
 }  // namespace mirvak

@@ -20,7 +20,7 @@ void WindowFixture::StartTest() {
   saveQuestions_ = 0;
   saveAnswer_ = SaveChoice::Cancel;
   ShowFailureHook = [this](const QString& title, const QString& text) {
-    failures_.append({title, text, Form1 != nullptr && Form1->isVisible()});
+    failures_.append({title, text, theMainWindow != nullptr && theMainWindow->isVisible()});
   };
   AskToSaveHook = [this](const QString&) {
     ++saveQuestions_;
@@ -58,8 +58,8 @@ QByteArray WindowFixture::ReadFile(const QString& name) const {
 
 QString WindowFixture::PathOf(const QString& name) const { return dir_->filePath(name); }
 
-TForm1& WindowFixture::Open(const QString& name) {
-  form_ = std::make_unique<TForm1>(name.toStdString());
+MainWindow& WindowFixture::Open(const QString& name) {
+  form_ = std::make_unique<MainWindow>(name.toStdString());
   form_->show();
   form_->activateWindow();
   if (!QTest::qWaitForWindowActive(form_.get())) qWarning("the window did not become active");
@@ -69,7 +69,7 @@ TForm1& WindowFixture::Open(const QString& name) {
 
 QsciScintilla& WindowFixture::Editor() const { return *form_->Editor; }
 
-CompletionList& WindowFixture::Proposal() const { return *form_->Proposal; }
+CompletionList& WindowFixture::Completions() const { return *form_->Completions; }
 
 QString WindowFixture::FileName() const { return QString::fromStdString(form_->FileName()); }
 

@@ -14,7 +14,7 @@
 #include <QTemporaryDir>
 #include <memory>
 
-#include "app/Main.h"
+#include "app/MainWindow.h"
 #include "app/MessageBox.h"
 
 class QsciScintilla;
@@ -50,9 +50,9 @@ class WindowFixture {
   QString PathOf(const QString& name) const;
 
   // The window on the document file `name`, shown, active and with the editor focused.
-  TForm1& Open(const QString& name = QStringLiteral("codes.txt"));
+  MainWindow& Open(const QString& name = QStringLiteral("codes.txt"));
   QsciScintilla& Editor() const;
-  CompletionList& Proposal() const;
+  CompletionList& Completions() const;
   // The window's file, empty when it has none.
   QString FileName() const;
 
@@ -69,7 +69,7 @@ class WindowFixture {
 
   std::unique_ptr<QTemporaryDir> dir_;
   QString previousDir_;
-  std::unique_ptr<TForm1> form_;
+  std::unique_ptr<MainWindow> form_;
   QList<ShownFailure> failures_;
   int saveQuestions_ = 0;
   SaveChoice saveAnswer_ = SaveChoice::Cancel;

@@ -33,7 +33,7 @@
 
 #include "app/CompletionList.h"
 #include "app/FindBar.h"
-#include "app/Main.h"
+#include "app/MainWindow.h"
 #include "app/MenuBar.h"
 #include "app/MessageBox.h"
 #include "app/MirvakLexer.h"
@@ -326,14 +326,14 @@ void TestEditor::CompletionReopenedAfterAFullStopTakesNothingUntouched() {
     QTest::keyClick(&Editor(), Qt::Key_Return);
     QTest::keyClicks(&Editor(), "owls are bi");
     QTest::keyClick(&Editor(), Qt::Key_Space, Qt::ControlModifier);
-    QVERIFY2(Proposal().IsOpen(), qPrintable(name));
+    QVERIFY2(Completions().IsOpen(), qPrintable(name));
     QTest::keyClicks(&Editor(), ".");
-    QVERIFY2(Proposal().IsOpen(), qPrintable(name + ": the list opens again after the full stop"));
+    QVERIFY2(Completions().IsOpen(), qPrintable(name + ": the list opens again after the full stop"));
     QTestEventList keys = c.keys;
     keys.simulate(&Editor());
     const QByteArrayList lines = Lines().mid(1, c.lines.size());
     QVERIFY2(lines == c.lines, qPrintable(name + ": " + QString::fromUtf8(lines.join('|'))));
-    QVERIFY2(Proposal().IsOpen() == c.open, qPrintable(name));
+    QVERIFY2(Completions().IsOpen() == c.open, qPrintable(name));
     form_->Editor->setModified(false);
     form_.reset();
   }
@@ -343,14 +343,14 @@ void TestEditor::CompletionBeforeAnyRunSaysWhy() {
   WriteFile(QStringLiteral("codes.txt"), "owls are birds.");
   Open();
   QTest::keyClick(&Editor(), Qt::Key_Space, Qt::ControlModifier);
-  QVERIFY(!Proposal().IsOpen());
+  QVERIFY(!Completions().IsOpen());
   QCOMPARE(form_->statusBar()->currentMessage(),
            QStringLiteral("Run (F9) first: the list offers the words the last run read."));
   QCOMPARE(Lines(), QByteArrayList{"owls are birds."});
   // Once a run has read words, the list opens and the note is gone.
   Run();
   QTest::keyClick(&Editor(), Qt::Key_Space, Qt::ControlModifier);
-  QVERIFY(Proposal().IsOpen());
+  QVERIFY(Completions().IsOpen());
   QCOMPARE(form_->statusBar()->currentMessage(), QString());
 }
 
@@ -372,8 +372,8 @@ void TestEditor::EveryActionSaysItsKey() {
     }
   }
   QVERIFY(withKeys >= 15);
-  QCOMPARE(form_->Button1->toolTip(), QStringLiteral("Run (F9)"));
-  QCOMPARE(form_->Action1->toolTip(), QStringLiteral("Run (F9)"));
+  QCOMPARE(form_->RunButton->toolTip(), QStringLiteral("Run (F9)"));
+  QCOMPARE(form_->RunAction->toolTip(), QStringLiteral("Run (F9)"));
   QCOMPARE(Menus().SaveAsAction->shortcut(), QKeySequence(QStringLiteral("Ctrl+Shift+S")));
   QCOMPARE(Menus().GoToLineAction->shortcut(), QKeySequence(QStringLiteral("Ctrl+G")));
   QCOMPARE(Menus().ReplaceAction->shortcut(), QKeySequence(QStringLiteral("Ctrl+H")));

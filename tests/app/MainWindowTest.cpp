@@ -28,7 +28,7 @@
 
 #include "app/CompletionList.h"
 #include "app/DocumentFile.h"
-#include "app/Main.h"
+#include "app/MainWindow.h"
 #include "app/MenuBar.h"
 #include "app/MessageBox.h"
 #include "app/ProblemsPanel.h"
@@ -273,9 +273,9 @@ void TestMainWindow::FormSettings() {
   WriteFile(QStringLiteral("codes.txt"), "tom is a cat.");
   Open();
   QCOMPARE(form_->windowTitle(), QStringLiteral("codes.txt[*] \u2014 Mirvak"));
-  QCOMPARE(form_->Button1->text(), QStringLiteral("Run"));
-  QCOMPARE(form_->Action1->shortcut(), QKeySequence(Qt::Key_F9));
-  QCOMPARE(Editor().parentWidget(), form_->Panel1);
+  QCOMPARE(form_->RunButton->text(), QStringLiteral("Run"));
+  QCOMPARE(form_->RunAction->shortcut(), QKeySequence(Qt::Key_F9));
+  QCOMPARE(Editor().parentWidget(), form_->EditorPanel);
 
   // The highlighter draws in the editor's fixed-width font on the theme's paper for text.
   QsciLexer* highlighter = Editor().lexer();
@@ -310,11 +310,11 @@ void TestMainWindow::PanelFollowsTheWindowSizeAndRunIsOnTheToolBar() {
   form_->resize(form_->width() - 100, form_->height() - 50);
   QTRY_COMPARE(client->width(), width - 100);
   // The text takes the whole of the window's middle.
-  QCOMPARE(form_->Panel1->geometry(), client->rect());
-  QVERIFY(form_->Panel1->contentsRect().contains(Editor().geometry()));
+  QCOMPARE(form_->EditorPanel->geometry(), client->rect());
+  QVERIFY(form_->EditorPanel->contentsRect().contains(Editor().geometry()));
   // The button is on the toolbar above the text, with the panels that explain a run.
-  QVERIFY(form_->Button1->isVisible());
-  QCOMPARE(form_->Button1->parentWidget(), form_->RunToolBar);
+  QVERIFY(form_->RunButton->isVisible());
+  QCOMPARE(form_->RunButton->parentWidget(), form_->RunToolBar);
   QCOMPARE(form_->toolBarArea(form_->RunToolBar), Qt::TopToolBarArea);
   QVERIFY(form_->RunToolBar->geometry().bottom() < client->geometry().top());
   const QList<QAction*> tools = form_->RunToolBar->actions();
@@ -337,7 +337,7 @@ void TestMainWindow::F9WithTheEditorFocusedRunsOnce() {
 void TestMainWindow::RunButtonRuns() {
   WriteFile(QStringLiteral("codes.txt"), "tom is a cat. is tom a cat?");
   Open();
-  QTest::mouseClick(form_->Button1, Qt::LeftButton);
+  QTest::mouseClick(form_->RunButton, Qt::LeftButton);
   WaitForRunEnd();
   QCOMPARE(Lines(),
            (QByteArrayList{"tom is a cat. is tom a cat?", kMarker, " is tom a cat? - yes", ""}));
@@ -420,11 +420,11 @@ void TestMainWindow::TabNeverInsertsATabAndTheButtonTakesNoFocus() {
   Open();
   QVERIFY(Editor().hasFocus());
   QTest::keyClick(&Editor(), Qt::Key_Tab);
-  QVERIFY(!form_->Button1->hasFocus());
+  QVERIFY(!form_->RunButton->hasFocus());
   QCOMPARE(Lines(), (QByteArrayList{"tom is a cat.", "is tom a cat?"}));
 
   // A click runs and leaves the keyboard with the editor, where a space is only a space.
-  QTest::mouseClick(form_->Button1, Qt::LeftButton);
+  QTest::mouseClick(form_->RunButton, Qt::LeftButton);
   WaitForRunEnd();
   QVERIFY(Editor().hasFocus());
   QTest::keyClick(&Editor(), Qt::Key_Home, Qt::ControlModifier);
@@ -440,7 +440,7 @@ void TestMainWindow::WindowProcessesEventsDuringARun() {
   Open();
   StartRun();
   QVERIFY(form_->IsRunning());
-  QCOMPARE(form_->Button1->text(), QStringLiteral("Stop"));
+  QCOMPARE(form_->RunButton->text(), QStringLiteral("Stop"));
   QVERIFY(Editor().isReadOnly());
   // The status bar follows the run, which only a window that handles its events can show.
   QTRY_VERIFY_WITH_TIMEOUT(form_->StatusText().startsWith(QStringLiteral("Answering question ")),
@@ -454,9 +454,9 @@ void TestMainWindow::WindowProcessesEventsDuringARun() {
   QVERIFY(form_->IsRunning());
   form_->repaint();
 
-  QTest::mouseClick(form_->Button1, Qt::LeftButton);
+  QTest::mouseClick(form_->RunButton, Qt::LeftButton);
   WaitForRunEnd();
-  QCOMPARE(form_->Button1->text(), QStringLiteral("Run"));
+  QCOMPARE(form_->RunButton->text(), QStringLiteral("Run"));
   QVERIFY(!Editor().isReadOnly());
 }
 
@@ -525,7 +525,7 @@ void TestMainWindow::StopRestoresTheDocumentExactly() {
   if (escape) {
     QTest::keyClick(&Editor(), Qt::Key_Escape);
   } else {
-    QTest::mouseClick(form_->Button1, Qt::LeftButton);
+    QTest::mouseClick(form_->RunButton, Qt::LeftButton);
   }
   WaitForRunEnd();
   QCOMPARE(form_->StatusText(), QStringLiteral("Run stopped."));
@@ -702,7 +702,7 @@ void TestMainWindow::CutShortAnswersAreMarked() {
 void TestMainWindow::FileChangedOnDiskWithoutEditsIsReloaded() {
   WriteFile(QStringLiteral("codes.txt"), "tom is a cat.");
   Open();
-  QSignalSpy checked(form_.get(), &TForm1::FileChecked);
+  QSignalSpy checked(form_.get(), &MainWindow::FileChecked);
   WriteFile(QStringLiteral("codes.txt"), "tom is a dog.\r\nis tom a dog?");
   QTRY_COMPARE_WITH_TIMEOUT(Lines(), (QByteArrayList{"tom is a dog.", "is tom a dog?"}),
                             kRunTimeout);
@@ -732,7 +732,7 @@ void TestMainWindow::FileChangedOnDiskWithEditsAsks() {
   Open();
   QTest::keyClicks(&Editor(), "x");
   choices_ = QStringList{choice};
-  QSignalSpy checked(form_.get(), &TForm1::FileChecked);
+  QSignalSpy checked(form_.get(), &MainWindow::FileChecked);
   WriteFile(QStringLiteral("codes.txt"), "tom is a dog.");
   QTRY_VERIFY_WITH_TIMEOUT(!asked_.isEmpty(), kRunTimeout);
   QCOMPARE(asked_[0].Answers, (QStringList{"Reload", "Keep my version"}));
@@ -824,7 +824,7 @@ void TestMainWindow::CompletionBeforeAnyRunOpensNothing() {
   WriteFile(QStringLiteral("codes.txt"), "tom is a cat.");
   Open();
   QTest::keyClick(&Editor(), Qt::Key_Space, Qt::ControlModifier);
-  QVERIFY(!Proposal().IsOpen());
+  QVERIFY(!Completions().IsOpen());
   QCOMPARE(Lines(), QByteArrayList{"tom is a cat."});
 }
 
@@ -835,8 +835,8 @@ void TestMainWindow::CompletionOffersEachWordOnceInFirstReadOrder() {
   Run();
   StartNewLine();
   QTest::keyClick(&Editor(), Qt::Key_Space, Qt::ControlModifier);
-  QVERIFY(Proposal().IsOpen());
-  QCOMPARE(Proposal().ShownItems(), (QStringList{"tom", "is", "a", "cat"}));
+  QVERIFY(Completions().IsOpen());
+  QCOMPARE(Completions().ShownItems(), (QStringList{"tom", "is", "a", "cat"}));
   QTest::keyClick(&Editor(), Qt::Key_Escape);
 
   // A new word is offered after the words read before it (the reader lowers A to Z).
@@ -845,7 +845,7 @@ void TestMainWindow::CompletionOffersEachWordOnceInFirstReadOrder() {
   Run();
   StartNewLine();
   QTest::keyClick(&Editor(), Qt::Key_Space, Qt::ControlModifier);
-  QCOMPARE(Proposal().ShownItems(), (QStringList{"tom", "is", "a", "cat", "dog"}));
+  QCOMPARE(Completions().ShownItems(), (QStringList{"tom", "is", "a", "cat", "dog"}));
 }
 
 void TestMainWindow::CompletionKeys_data() {
@@ -913,8 +913,8 @@ void TestMainWindow::CompletionKeys() {
   keys.simulate(&Editor());
 
   QCOMPARE(Lines().last(), line);
-  QCOMPARE(Proposal().IsOpen(), !shown.isEmpty());
-  QCOMPARE(Proposal().ShownItems(), shown);
+  QCOMPARE(Completions().IsOpen(), !shown.isEmpty());
+  QCOMPARE(Completions().ShownItems(), shown);
   QVERIFY(Editor().hasFocus());
 }
 
@@ -924,13 +924,13 @@ void TestMainWindow::CompletionDoubleClickAccepts() {
   Run();
   StartNewLine();
   QTest::keyClick(&Editor(), Qt::Key_Space, Qt::ControlModifier);
-  QVERIFY(Proposal().IsOpen());
-  QListView* popup = Proposal().Popup();
+  QVERIFY(Completions().IsOpen());
+  QListView* popup = Completions().Popup();
   const QRect row = popup->visualRect(popup->model()->index(0, 0));
   // A real double click: the first click, then the press that the system reports as double.
   QTest::mouseClick(popup->viewport(), Qt::LeftButton, {}, row.center());
   QTest::mouseDClick(popup->viewport(), Qt::LeftButton, {}, row.center());
-  QVERIFY(!Proposal().IsOpen());
+  QVERIFY(!Completions().IsOpen());
   QCOMPARE(Lines().last(), QByteArray("tom"));
 }
 
@@ -941,13 +941,13 @@ void TestMainWindow::CompletionOpensBelowTheCaretLine() {
   QTest::keyClick(&Editor(), Qt::Key_Down);
   QTest::keyClick(&Editor(), Qt::Key_Down);
   QTest::keyClick(&Editor(), Qt::Key_Space, Qt::ControlModifier);
-  QVERIFY(Proposal().IsOpen());
+  QVERIFY(Completions().IsOpen());
   const long caret = Editor().SendScintilla(QsciScintillaBase::SCI_GETCURRENTPOS);
   const long y = Editor().SendScintilla(QsciScintillaBase::SCI_POINTYFROMPOSITION, 0UL, caret);
   const long height = Editor().SendScintilla(QsciScintillaBase::SCI_TEXTHEIGHT, 2L);
   const QPoint lineBottom =
       Editor().viewport()->mapToGlobal(QPoint(0, static_cast<int>(y + height)));
-  QCOMPARE(Proposal().Popup()->geometry().top(), lineBottom.y());
+  QCOMPARE(Completions().Popup()->geometry().top(), lineBottom.y());
 }
 
 void TestMainWindow::SaveKeepsEncodingAndLineBreaks_data() {
@@ -1479,7 +1479,7 @@ void TestMainWindow::RunsWarningsAndWordsAreThereWhateverComesFirst() {
   bool checking = false;
   QString tip;
   QStringList offered;
-  const QMetaObject::Connection connection = connect(form_.get(), &TForm1::RunFinished, this, [&] {
+  const QMetaObject::Connection connection = connect(form_.get(), &MainWindow::RunFinished, this, [&] {
     checking = form_->IsChecking();
     switch (action) {
       case 0:
@@ -1500,8 +1500,8 @@ void TestMainWindow::RunsWarningsAndWordsAreThereWhateverComesFirst() {
         // The run's words are offered, though nothing was typed since the run.
         Editor().setCursorPosition(0, 2);
         QTest::keyClick(&Editor(), Qt::Key_Space, Qt::ControlModifier);
-        offered = Proposal().ShownItems();
-        Proposal().Close();
+        offered = Completions().ShownItems();
+        Completions().Close();
         break;
     }
   });

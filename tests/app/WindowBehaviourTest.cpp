@@ -38,7 +38,7 @@
 #include "app/EditorMarks.h"
 #include "app/FileFormatButtons.h"
 #include "app/FindBar.h"
-#include "app/Main.h"
+#include "app/MainWindow.h"
 #include "app/MenuBar.h"
 #include "app/MessageBox.h"
 #include "app/ProblemsPanel.h"
@@ -155,7 +155,7 @@ void TestWindowBehaviour::FileRemovedOnDiskKeepsTheTextAsUnsavedWork() {
   const QByteArray text = "tom is a cat.\r\nis tom a cat?\r\n";
   WriteFile(QStringLiteral("notes.txt"), text);
   Open(QStringLiteral("notes.txt"));
-  QSignalSpy checked(form_.get(), &TForm1::FileChecked);
+  QSignalSpy checked(form_.get(), &MainWindow::FileChecked);
   QVERIFY(QFile::remove(PathOf(QStringLiteral("notes.txt"))));
   QTRY_VERIFY_WITH_TIMEOUT(!checked.isEmpty(), kRunTimeout);
   QVERIFY(form_->isWindowModified());
@@ -362,7 +362,7 @@ void TestWindowBehaviour::CompletionOffersWordsOnly() {
   QTest::keyClick(&Editor(), Qt::Key_Return);
   QTest::keyClick(&Editor(), Qt::Key_Up);
   QTest::keyClick(&Editor(), Qt::Key_Space, Qt::ControlModifier);
-  QCOMPARE(Proposal().ShownItems(), (QStringList{"tom", "is", "a", "cat"}));
+  QCOMPARE(Completions().ShownItems(), (QStringList{"tom", "is", "a", "cat"}));
 }
 
 void TestWindowBehaviour::AccessKeysAreUniqueAndLead() {
@@ -598,7 +598,7 @@ void TestWindowBehaviour::EditorIsPaperAndTheWindowSpeaksTheSystemsFont() {
 
   QCOMPARE(form_->font(), QApplication::font());
   QCOMPARE(form_->menuBar()->font(), QApplication::font());
-  QCOMPARE(form_->Button1->font(), QApplication::font());
+  QCOMPARE(form_->RunButton->font(), QApplication::font());
   QCOMPARE(Editor().lexer()->defaultFont().family(),
            QFontDatabase::systemFont(QFontDatabase::FixedFont).family());
 }

@@ -20,7 +20,7 @@ namespace {
 // SipHash-1-3 under the all-zero key gives the values published for it, so the function is the
 // one named and not merely some keyed hash.
 TEST(KeyedHash, SipHash13GivesThePublishedValues) {
-  const TmHashKey zero{0, 0};
+  const HashKey zero{0, 0};
   struct Case {
     std::string_view input;
     std::uint64_t hash;
@@ -37,8 +37,8 @@ TEST(KeyedHash, SipHash13GivesThePublishedValues) {
 }
 
 TEST(KeyedHash, DependsOnTheKeyAndOnEveryByteAndTheLength) {
-  const TmHashKey keyA{0x0706050403020100ull, 0x0F0E0D0C0B0A0908ull};
-  const TmHashKey keyB{0x0706050403020100ull, 0x0F0E0D0C0B0A0909ull};
+  const HashKey keyA{0x0706050403020100ull, 0x0F0E0D0C0B0A0908ull};
+  const HashKey keyB{0x0706050403020100ull, 0x0F0E0D0C0B0A0909ull};
   struct Case {
     const char* name;
     std::string_view a;
@@ -53,7 +53,7 @@ TEST(KeyedHash, DependsOnTheKeyAndOnEveryByteAndTheLength) {
   };
   struct Hash {
     const char* name;
-    std::uint64_t (*hash)(const TmHashKey&, std::string_view);
+    std::uint64_t (*hash)(const HashKey&, std::string_view);
   };
   const Hash kHashes[] = {{"SipHash13", &SipHash13}, {"MixHash", &MixHash}};
   for (const Hash& h : kHashes) {
@@ -69,7 +69,7 @@ TEST(KeyedHash, DependsOnTheKeyAndOnEveryByteAndTheLength) {
 // A key of up to eight bytes hashes the same from its head (as a table's slot keeps it) as from
 // its bytes.
 TEST(KeyedHash, AShortKeyHashesTheSameFromItsHead) {
-  const TmHashKey key{0x0123456789ABCDEFull, 0x1122334455667788ull};
+  const HashKey key{0x0123456789ABCDEFull, 0x1122334455667788ull};
   const std::string_view bytes = "abcdefgh"sv;
   for (std::size_t length = 0; length <= 8; ++length) {
     SCOPED_TRACE("length " + std::to_string(length));
@@ -82,8 +82,8 @@ TEST(KeyedHash, AShortKeyHashesTheSameFromItsHead) {
 // A table takes the low bits of a hash. Words that differ only in a byte far from those bits, or
 // only in their length, must still spread over the table's places, under any key.
 TEST(KeyedHash, WordsThatDifferInOneByteSpreadOverTheLowBits) {
-  const TmHashKey keys[] = {{1, 2}, {0x0123456789ABCDEFull, 0xFEDCBA9876543210ull}};
-  for (const TmHashKey& key : keys) {
+  const HashKey keys[] = {{1, 2}, {0x0123456789ABCDEFull, 0xFEDCBA9876543210ull}};
+  for (const HashKey& key : keys) {
     for (const std::size_t length : {std::size_t{8}, std::size_t{16}, std::size_t{24}}) {
       for (std::size_t place = 0; place < length; place += 7) {
         SCOPED_TRACE("length " + std::to_string(length) + ", byte " + std::to_string(place));
@@ -107,7 +107,7 @@ TEST(KeyedHash, WordsThatDifferInOneByteSpreadOverTheLowBits) {
 
 TEST(KeyedHash, TheProcessKeyIsDrawnOnce) {
   EXPECT_EQ(&ProcessHashKey(), &ProcessHashKey());
-  const TmHashKey& key = ProcessHashKey();
+  const HashKey& key = ProcessHashKey();
   EXPECT_FALSE(key.k0 == 0 && key.k1 == 0);
 }
 

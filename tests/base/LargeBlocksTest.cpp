@@ -34,7 +34,7 @@ TEST(LargeBlocks, EveryBlockHoldsItsBytesAndIsAlignedForAnyType) {
       SCOPED_TRACE(unpooled ? "made while unpooled" : "made as usual");
       unsigned char* block;
       {
-        const TmUnpooledBlocks scope(unpooled);
+        const UnpooledBlocks scope(unpooled);
         block = static_cast<unsigned char*>(AllocateBlock(c.bytes));
       }
       ASSERT_NE(block, nullptr);
@@ -82,7 +82,7 @@ TEST(LargeBlocks, SharedBlocksNeverOverlapWhateverTheOrderAndThread) {
       continue;
     }
     const std::size_t size = kPooledBlockBytes + next() % (kLargeBlockBytes - kPooledBlockBytes);
-    const TmUnpooledBlocks scope(step % 11 == 0);
+    const UnpooledBlocks scope(step % 11 == 0);
     auto* bytes = static_cast<unsigned char*>(AllocateBlock(size));
     const auto fill = static_cast<unsigned char>(step);
     std::memset(bytes, fill, size);
@@ -100,13 +100,13 @@ TEST(LargeBlocks, SharedBlocksNeverOverlapWhateverTheOrderAndThread) {
 }
 
 TEST(LargeBlocks, ALargeVectorGrowsAndKeepsItsEntries) {
-  TmLargeVector<std::uint64_t> values;
+  LargeVector<std::uint64_t> values;
   for (std::uint64_t i = 0; i < 1'000'000; ++i) values.push_back(i * 3);
   for (std::uint64_t i = 0; i < values.size(); i += 9973) ASSERT_EQ(values[i], i * 3);
-  TmLargeString text(3 * kLargeBlockBytes, 'x');
+  LargeString text(3 * kLargeBlockBytes, 'x');
   text += "end";
   EXPECT_EQ(text.substr(text.size() - 4), "xend");
-  TmLargeVector<std::uint32_t> table(kPooledBlockBytes, 7);
+  LargeVector<std::uint32_t> table(kPooledBlockBytes, 7);
   table.assign(2 * kPooledBlockBytes, 9);  // made again, larger
   EXPECT_EQ(table.front(), 9u);
   EXPECT_EQ(table.back(), 9u);
@@ -117,7 +117,7 @@ TEST(ChunkedList, EntriesStayPutPastTheChunksOfItsOwnAndAcrossSlabs) {
     std::uint64_t low;
     std::uint64_t high;
   };
-  TmChunkedList<Entry> list;
+  ChunkedList<Entry> list;
   // Far past the first chunks and over several slabs, then down and up again, as a search's path
   // goes: the chunks are reused and the entries below stay as they were.
   constexpr std::size_t kCount = 600'000;

@@ -39,7 +39,7 @@ std::string Render(const ExplainedRun& run, const AnswerExplanation& answer) {
   }
   if (answer.Decided) {
     out += " = " + StatementText(run, answer.DecidedBy) + " " + std::string(DecisionText(answer.How));
-  } else if (answer.CutShortBy != TmBound::None) {
+  } else if (answer.CutShortBy != SearchBound::None) {
     out += " cut " + std::string(BoundText(answer.CutShortBy));
   } else {
     out += " = none";
@@ -47,9 +47,9 @@ std::string Render(const ExplainedRun& run, const AnswerExplanation& answer) {
   return out;
 }
 
-ExplainedRun RunExplained(TMirvak2& engine, VectorLineList& lines) {
-  std::vector<TmExplanation> explanations;
-  TmRunControl control;
+ExplainedRun RunExplained(Reasoner& engine, VectorLineList& lines) {
+  std::vector<Explanation> explanations;
+  RunControl control;
   control.Jobs = 1;
   control.Explanations = &explanations;
   return RunCommand(engine, lines, &control).Explanations;
@@ -89,7 +89,7 @@ TEST(AnswerExplanation, DescribesEachAnswerWithItsStatementsAndRules) {
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
-    TMirvak2 engine;
+    Reasoner engine;
     VectorLineList lines(c.lines);
     const ExplainedRun run = RunExplained(engine, lines);
     ASSERT_EQ(run.Answers.size(), c.answers.size());
@@ -102,13 +102,13 @@ TEST(AnswerExplanation, DescribesEachAnswerWithItsStatementsAndRules) {
 
 TEST(AnswerExplanation, ChainCutShortEndsAtTheRuleItReached) {
   // "x are x x" makes every rule one word longer, until one is too long to expand.
-  TMirvak2 engine;
+  Reasoner engine;
   VectorLineList lines({"x are x x.", "are x z?"});
   const ExplainedRun run = RunExplained(engine, lines);
   ASSERT_EQ(run.Answers.size(), 1u);
   const AnswerExplanation answer = run.Describe(0);
   EXPECT_FALSE(answer.Decided);
-  EXPECT_EQ(answer.CutShortBy, TmBound::RuleLength);
+  EXPECT_EQ(answer.CutShortBy, SearchBound::RuleLength);
   ASSERT_FALSE(answer.Steps.empty());
   EXPECT_EQ(RuleText(answer.Steps.front().Rule), "(x x z)");
   EXPECT_EQ(answer.Steps.back().Rule.size(), kMaxExpandedRuleLength + 1);

@@ -76,7 +76,7 @@ TEST(DocumentCheck, FromTheRunsRulesAsFromTheText) {
       {"cats.", kMarker, "notes", "are cats cats? - yes"},
       {},
   };
-  TMirvak2 engine;  // one engine for every run, as a window has
+  Reasoner engine;  // one engine for every run, as a window has
   for (const std::vector<std::string>& document : documents) {
     SCOPED_TRACE(JoinLinesCrLf(document));
     VectorLineList lines;

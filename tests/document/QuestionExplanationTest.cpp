@@ -58,11 +58,11 @@ TEST(QuestionExplanation, SameAsTheRunsExplanation) {
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
-    TMirvak2 engine;
+    Reasoner engine;
     VectorLineList lines;
     lines.Lines = c.lines;
-    std::vector<TmExplanation> explanations;
-    TmRunControl control;
+    std::vector<Explanation> explanations;
+    RunControl control;
     control.Jobs = 1;
     control.Explanations = &explanations;
     const RunSummary summary = RunCommand(engine, lines, &control);
@@ -72,7 +72,7 @@ TEST(QuestionExplanation, SameAsTheRunsExplanation) {
     // Asked in another order than the run's, as a caret moves.
     for (std::size_t q = summary.Outcomes.size(); q-- > 0;) {
       SCOPED_TRACE("question " + std::to_string(q + 1));
-      TmAnswer answer;
+      QuestionAnswer answer;
       const ExplainedRun one = explainer.Explain(q, &answer);
       ASSERT_EQ(one.Answers.size(), 1u);
       EXPECT_EQ(Render(one, one.Describe(0)),

@@ -22,7 +22,7 @@ namespace {
 
 const std::string kMarkerLine(kAnswersMarker);
 
-std::vector<std::string> VocabularyWords(const TMirvak2& engine) {
+std::vector<std::string> VocabularyWords(const Reasoner& engine) {
   std::vector<std::string> words;
   for (std::int32_t w = 0; w < engine.Words.Count(); ++w) words.emplace_back(engine.Words[w]);
   return words;
@@ -80,7 +80,7 @@ TEST(RunCommand, DocumentAfterARun) {
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
-    TMirvak2 engine;
+    Reasoner engine;
     VectorLineList lines(c.before);
     RunCommand(engine, lines);
     EXPECT_EQ(RenderLines(lines.Lines), RenderLines(c.after)) << "first run";
@@ -90,7 +90,7 @@ TEST(RunCommand, DocumentAfterARun) {
 }
 
 TEST(RunCommand, EachRunAddsOneQuestionMarkToTheVocabulary) {
-  TMirvak2 engine;
+  Reasoner engine;
   VectorLineList lines;
   RunCommand(engine, lines);
   EXPECT_EQ(VocabularyWords(engine), std::vector<std::string>{"?"}) << "empty document";
@@ -105,7 +105,7 @@ TEST(RunCommand, EachRunAddsOneQuestionMarkToTheVocabulary) {
 }
 
 TEST(RunCommand, SummaryNamesEachQuestionAndItsLine) {
-  TMirvak2 engine;
+  Reasoner engine;
   VectorLineList lines({"cats are animals. dogs are animals.", "",
                         "  are cats animals? are dogs cats?", "are animals cats?", "old",
                         kMarkerLine, "are cats animals? - yes"});
@@ -116,12 +116,12 @@ TEST(RunCommand, SummaryNamesEachQuestionAndItsLine) {
     int number;
     int line;
     const char* text;
-    TmVerdict verdict;
+    Verdict verdict;
   };
   const Expected kExpected[] = {
-      {1, 3, "are cats animals?", TmVerdict::Yes},
-      {2, 3, "are dogs cats?", TmVerdict::Sometimes},
-      {3, 4, "are animals cats?", TmVerdict::Sometimes},
+      {1, 3, "are cats animals?", Verdict::Yes},
+      {2, 3, "are dogs cats?", Verdict::Sometimes},
+      {3, 4, "are animals cats?", Verdict::Sometimes},
   };
   ASSERT_EQ(summary.Outcomes.size(), std::size(kExpected));
   for (std::size_t i = 0; i < summary.Outcomes.size(); ++i) {
@@ -136,7 +136,7 @@ TEST(RunCommand, SummaryNamesEachQuestionAndItsLine) {
 }
 
 TEST(RunCommand, QuestionOnTheFirstLineIsLineOne) {
-  TMirvak2 engine;
+  Reasoner engine;
   VectorLineList lines({"cats? dogs."});
   const RunSummary summary = RunCommand(engine, lines);
   ASSERT_EQ(summary.Outcomes.size(), 1u);
@@ -145,7 +145,7 @@ TEST(RunCommand, QuestionOnTheFirstLineIsLineOne) {
 }
 
 TEST(RunCommand, CutShortQuestionIsReportedInTheSummary) {
-  TMirvak2 engine;
+  Reasoner engine;
   VectorLineList lines({"w are x w.", "w?"});
   const RunSummary summary = RunCommand(engine, lines);
   EXPECT_EQ(RenderLines(lines.Lines),
@@ -165,7 +165,7 @@ struct WrittenRun {
 WrittenRun HeldRun(const std::string& file) {
   std::optional<DocumentText> document = ParseDocumentText(file);
   EXPECT_TRUE(document.has_value());
-  TMirvak2 engine;
+  Reasoner engine;
   WrittenRun written;
   written.outcomes = RunCommand(engine, document->Lines).Outcomes;
   for (const QuestionOutcome& outcome : written.outcomes) {
@@ -184,10 +184,10 @@ WrittenRun HeldRun(const std::string& file) {
 WrittenRun StreamedRun(const std::string& file) {
   std::optional<DocumentText> document = ParseDocumentText(file);
   EXPECT_TRUE(document.has_value());
-  TMirvak2 engine;
-  std::vector<TmAnswer> answers;
+  Reasoner engine;
+  std::vector<QuestionAnswer> answers;
   const RunSummary summary = RunCommand(engine, document->Lines,
-                                        [&](std::span<const TmAnswer> chunk) {
+                                        [&](std::span<const QuestionAnswer> chunk) {
                                           answers.insert(answers.end(), chunk.begin(), chunk.end());
                                         });
   EXPECT_FALSE(summary.Cancelled);
@@ -281,23 +281,23 @@ TEST(RunCommand, StoppedStreamedRunHandsOnOnlyTheAnswersBeforeTheStop) {
         ParseDocumentText("cats are animals.\nare cats animals? are x y?\nx?\n");
     ASSERT_TRUE(document.has_value());
     std::atomic<bool> cancel{false};
-    TmRunControl control;
+    RunControl control;
     control.Jobs = jobs;
     control.Cancel = &cancel;
     control.Progress = [&](std::size_t index, std::size_t) {
       if (index == 1) cancel = true;
     };
-    TMirvak2 engine;
-    std::vector<TmAnswer> answers;
+    Reasoner engine;
+    std::vector<QuestionAnswer> answers;
     const RunSummary summary = RunCommand(
         engine, document->Lines,
-        [&](std::span<const TmAnswer> chunk) {
+        [&](std::span<const QuestionAnswer> chunk) {
           answers.insert(answers.end(), chunk.begin(), chunk.end());
         },
         &control);
     EXPECT_TRUE(summary.Cancelled);
     ASSERT_EQ(answers.size(), 1u);
-    EXPECT_EQ(answers[0].Verdict, TmVerdict::Yes);
+    EXPECT_EQ(answers[0].Verdict, Verdict::Yes);
     std::vector<std::string> lines;
     for (int i = 0; i < document->Lines.Count(); ++i) {
       lines.emplace_back(document->Lines.Line(i));

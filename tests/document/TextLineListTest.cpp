@@ -149,9 +149,9 @@ TEST(TextLineList, AStoppedRunLeavesTheLinesAndTheMarker) {
   VectorLineList expected(SplitFileLines(text));
   expected.AppendLine(kAnswersMarker);
   const std::atomic<bool> cancel{true};
-  TmRunControl control;
+  RunControl control;
   control.Cancel = &cancel;
-  TMirvak2 engine;
+  Reasoner engine;
   const RunSummary summary = RunCommand(engine, list, &control);
   EXPECT_TRUE(summary.Cancelled);
   ExpectSameLines(list, expected);
@@ -164,8 +164,8 @@ TEST(TextLineList, RunCommandGivesTheSameDocument) {
                              std::string(kAnswersMarker) + "\nold answer";
     TextLineList list = TextLineList::FromFileText(text);
     VectorLineList expected(SplitFileLines(text));
-    TMirvak2 engineForList;
-    TMirvak2 engineForVector;
+    Reasoner engineForList;
+    Reasoner engineForVector;
     const RunSummary summary = RunCommand(engineForList, list);
     const RunSummary expectedSummary = RunCommand(engineForVector, expected);
     ExpectSameLines(list, expected);

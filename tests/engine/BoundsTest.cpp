@@ -20,11 +20,11 @@ namespace {
 
 struct RunResult {
   std::string report;
-  std::vector<TmAnswer> answers;
+  std::vector<QuestionAnswer> answers;
 };
 
 RunResult RunText(const std::string& text) {
-  TMirvak2 engine;
+  Reasoner engine;
   RunResult result;
   engine.Run(text, result.report, &result.answers);
   return result;
@@ -36,9 +36,9 @@ TEST(Bounds, RuleLongerThanTheBoundCutsTheQuestionShort) {
   const RunResult result = RunText("w are x w. w?");
   EXPECT_EQ(Visible(result.report), "\\n w? - maybe");
   ASSERT_EQ(result.answers.size(), 1u);
-  EXPECT_EQ(result.answers[0].Verdict, TmVerdict::Maybe);
+  EXPECT_EQ(result.answers[0].Verdict, Verdict::Maybe);
   EXPECT_TRUE(result.answers[0].CutShort);
-  EXPECT_EQ(result.answers[0].CutBy, TmBound::RuleLength);
+  EXPECT_EQ(result.answers[0].CutBy, SearchBound::RuleLength);
 }
 
 TEST(Bounds, OnlyTheQuestionThatMetABoundIsCutShort) {
@@ -47,8 +47,8 @@ TEST(Bounds, OnlyTheQuestionThatMetABoundIsCutShort) {
   ASSERT_EQ(result.answers.size(), 2u);
   EXPECT_TRUE(result.answers[0].CutShort);
   EXPECT_FALSE(result.answers[1].CutShort);
-  EXPECT_EQ(result.answers[1].CutBy, TmBound::None);
-  EXPECT_EQ(result.answers[1].Verdict, TmVerdict::Yes);
+  EXPECT_EQ(result.answers[1].CutBy, SearchBound::None);
+  EXPECT_EQ(result.answers[1].Verdict, Verdict::Yes);
 }
 
 // "p are q. p are r." and a question of twenty p's and z: every p can become q or r on its own,
@@ -64,22 +64,22 @@ TEST(Bounds, SearchPastTheRecordBoundAnswersMaybe) {
   const RunResult result = RunText(ChoicesText(20));
   EXPECT_EQ(Visible(result.report), "\\n\\nare p p p p p p p p p p p p p p p p p p p p z? - maybe");
   ASSERT_EQ(result.answers.size(), 1u);
-  EXPECT_EQ(result.answers[0].Verdict, TmVerdict::Maybe);
+  EXPECT_EQ(result.answers[0].Verdict, Verdict::Maybe);
   EXPECT_TRUE(result.answers[0].CutShort);
-  EXPECT_EQ(result.answers[0].CutBy, TmBound::RecordCount);
+  EXPECT_EQ(result.answers[0].CutBy, SearchBound::RecordCount);
 }
 
 TEST(Bounds, ExpandStopsAtTheRecordLimit) {
-  TMirvak2 engine;
+  Reasoner engine;
   mirvak_test::AddStatements(engine, {"p q", "p r"});
-  TmExpandBounds bounds;
-  const TmRuleList expansion = engine.Expand(
+  ExpandBounds bounds;
+  const RuleList expansion = engine.Expand(
       mirvak_test::MakeRule(engine, "p p p p p p p p p p p p p p p p p p p p z"), &bounds, 100'000);
   EXPECT_TRUE(bounds.RecordLimit);
   EXPECT_FALSE(bounds.RuleTooLong);
   std::size_t steps = 0;
   for (const auto& entry : expansion) {
-    if (dynamic_cast<const TmHierarhyStep*>(entry.get()) != nullptr) ++steps;
+    if (dynamic_cast<const HierarchyStepMarker*>(entry.get()) != nullptr) ++steps;
   }
   EXPECT_EQ(steps, 100'000u) << "records made up to the limit";
   EXPECT_EQ(expansion.size(), 2 * steps) << "every record is a rule and its step";
@@ -129,9 +129,9 @@ TEST(Bounds, LongRulesDownADeepChainStayWithinTheBounds) {
 }  // namespace
 
 TEST(RunControl, ProgressCountsEveryQuestionAndTheEnd) {
-  TMirvak2 engine;
+  Reasoner engine;
   std::vector<std::pair<std::size_t, std::size_t>> calls;
-  TmRunControl control;
+  RunControl control;
   control.Progress = [&](std::size_t index, std::size_t total) {
     calls.emplace_back(index, total);
   };
@@ -146,15 +146,15 @@ TEST(RunControl, ProgressCountsEveryQuestionAndTheEnd) {
 TEST(RunControl, CancelStopsARunawaySearchFromWithin) {
   // "x are x x" lets x grow without end; the flag is set once the first question is under way,
   // so only a check inside the search can end it before its bounds do.
-  TMirvak2 engine;
+  Reasoner engine;
   std::atomic<bool> cancel{false};
-  TmRunControl control;
+  RunControl control;
   control.Cancel = &cancel;
   control.Progress = [&](std::size_t index, std::size_t) {
     if (index == 0) cancel = true;
   };
   std::string report;
-  std::vector<TmAnswer> answers;
+  std::vector<QuestionAnswer> answers;
   EXPECT_FALSE(
       engine.Run(std::string_view("x are x x. are x z? are x y?"), report, &answers, &control));
   EXPECT_TRUE(answers.empty());
@@ -179,30 +179,30 @@ std::string MixedDocument() {
 
 TEST(RunControl, AnswersAreTheSameOnEveryNumberOfThreads) {
   const std::string text = MixedDocument();
-  TMirvak2 single;
+  Reasoner single;
   std::string expectedReport;
-  std::vector<TmAnswer> expected;
-  TmRunControl one;
+  std::vector<QuestionAnswer> expected;
+  RunControl one;
   one.Jobs = 1;
   ASSERT_TRUE(single.Run(text, expectedReport, &expected, &one));
   ASSERT_EQ(expected.size(), 100u);
   std::size_t cut = 0;
   std::size_t verdicts[3] = {0, 0, 0};
-  for (const TmAnswer& answer : expected) {
+  for (const QuestionAnswer& answer : expected) {
     cut += answer.CutShort ? 1 : 0;
     ++verdicts[static_cast<int>(answer.Verdict)];
   }
   EXPECT_EQ(cut, 20u);
-  EXPECT_GT(verdicts[static_cast<int>(TmVerdict::Yes)], 0u);
-  EXPECT_GT(verdicts[static_cast<int>(TmVerdict::Sometimes)], 0u);
+  EXPECT_GT(verdicts[static_cast<int>(Verdict::Yes)], 0u);
+  EXPECT_GT(verdicts[static_cast<int>(Verdict::Sometimes)], 0u);
 
   for (const unsigned jobs : {2u, 3u, 8u, 0u}) {
     SCOPED_TRACE("jobs " + std::to_string(jobs));
-    TMirvak2 engine;
+    Reasoner engine;
     std::string report;
-    std::vector<TmAnswer> answers;
+    std::vector<QuestionAnswer> answers;
     std::vector<std::size_t> progress;
-    TmRunControl control;
+    RunControl control;
     control.Jobs = jobs;
     control.Progress = [&](std::size_t index, std::size_t) { progress.push_back(index); };
     ASSERT_TRUE(engine.Run(text, report, &answers, &control));
@@ -223,20 +223,20 @@ TEST(RunControl, AnswersAreTheSameOnEveryNumberOfThreads) {
 // is the same for every number of threads; the oracle charges searches made one at a time.
 TEST(RunControl, TheBudgetFallsOnTheSameQuestionForEveryNumberOfThreads) {
   const std::string text = MixedDocument();
-  TMirvak2 reference;
-  std::vector<TmAnswer> unbounded;
-  TmRunControl noBudget;
+  Reasoner reference;
+  std::vector<QuestionAnswer> unbounded;
+  RunControl noBudget;
   noBudget.Jobs = 1;
   noBudget.Budget = kNoRunBudget;
   std::string report;
   ASSERT_TRUE(reference.Run(text, report, &unbounded, &noBudget));
   // Each distinct rule's work, searched alone.
-  const TmStatementLayout layout(reference.Facts, reference.Words.Count());
+  const StatementLayout layout(reference.Facts, reference.Words.Count());
   std::vector<std::uint64_t> work;
   for (std::size_t r = 0; r < reference.Questions.RuleCount(); ++r) {
-    TmVerdictSearch search(layout);
-    const std::span<const TmWord> words = reference.Questions.RuleWords(r);
-    search.Search(TmRule(std::vector<TmWord>(words.begin(), words.end())));
+    VerdictSearch search(layout);
+    const std::span<const WordIndex> words = reference.Questions.RuleWords(r);
+    search.Search(Rule(std::vector<WordIndex>(words.begin(), words.end())));
     work.push_back(search.WorkSpent());
   }
   std::uint64_t total = 0;
@@ -255,17 +255,17 @@ TEST(RunControl, TheBudgetFallsOnTheSameQuestionForEveryNumberOfThreads) {
     }
     for (const unsigned jobs : {1u, 2u, 3u, 8u}) {
       SCOPED_TRACE("budget " + std::to_string(budget) + ", jobs " + std::to_string(jobs));
-      TMirvak2 engine;
-      std::vector<TmAnswer> answers;
+      Reasoner engine;
+      std::vector<QuestionAnswer> answers;
       std::string ignored;
-      TmRunControl control;
+      RunControl control;
       control.Jobs = jobs;
       control.Budget = budget;
       ASSERT_TRUE(engine.Run(text, ignored, &answers, &control));
       ASSERT_EQ(answers.size(), unbounded.size());
       for (std::size_t q = 0; q < answers.size(); ++q) {
         const bool unsearched = engine.Questions.RuleOf(q) >= firstUnsearched;
-        const TmAnswer expected = unsearched ? kBudgetSpentAnswer : unbounded[q];
+        const QuestionAnswer expected = unsearched ? kBudgetSpentAnswer : unbounded[q];
         EXPECT_EQ(answers[q].Verdict, expected.Verdict) << "question " << q;
         EXPECT_EQ(answers[q].CutShort, expected.CutShort) << "question " << q;
         EXPECT_EQ(answers[q].CutBy, expected.CutBy) << "question " << q;
@@ -277,9 +277,9 @@ TEST(RunControl, TheBudgetFallsOnTheSameQuestionForEveryNumberOfThreads) {
 TEST(RunControl, CancelStopsEveryNumberOfThreads) {
   for (const unsigned jobs : {1u, 2u, 4u}) {
     SCOPED_TRACE("jobs " + std::to_string(jobs));
-    TMirvak2 engine;
+    Reasoner engine;
     std::atomic<bool> cancel{false};
-    TmRunControl control;
+    RunControl control;
     control.Jobs = jobs;
     control.Cancel = &cancel;
     // The first question is answered; the stop comes before the second.
@@ -287,12 +287,12 @@ TEST(RunControl, CancelStopsEveryNumberOfThreads) {
       if (index == 1) cancel = true;
     };
     std::string report;
-    std::vector<TmAnswer> answers;
+    std::vector<QuestionAnswer> answers;
     EXPECT_FALSE(engine.Run(std::string_view("cats are animals. are cats animals? are x y? x?"),
                             report, &answers, &control));
     EXPECT_EQ(Visible(report), "\\n are cats animals? - yes");
     ASSERT_EQ(answers.size(), 1u);
-    EXPECT_EQ(answers[0].Verdict, TmVerdict::Yes);
+    EXPECT_EQ(answers[0].Verdict, Verdict::Yes);
   }
 }
 

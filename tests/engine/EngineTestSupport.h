@@ -2,7 +2,7 @@
 // state, and a way to set up statements by their words without going through the reader.
 //
 // A rule renders as its words in parentheses, "(animals animals)"; the wildcard as "*". Markers
-// render as T (TmTrue), S (TmSometimes), M (TmMaybe) and H (TmHierarhyStep), told apart by class;
+// render as T (TrueMarker), S (SometimesMarker), M (MaybeMarker) and H (HierarchyStepMarker), told apart by class;
 // a marker that holds entries (which no marker may) shows them in brackets, "T[cats]", so the fault
 // is visible in the failure message.
 #pragma once
@@ -22,14 +22,14 @@ namespace mirvak_test {
 
 inline constexpr std::string_view kMarker = "--------answers---------";
 
-inline std::string WordName(const TMirvak2& engine, TmWord word) {
+inline std::string WordName(const Reasoner& engine, WordIndex word) {
   if (word == kWildcard) return "*";
   if (word < 0 || word >= engine.Words.Count())
     return std::string("#").append(std::to_string(word));
   return Visible(engine.Words[word]);
 }
 
-inline std::string RuleWords(const TMirvak2& engine, TmStatementRef rule) {
+inline std::string RuleWords(const Reasoner& engine, StatementRef rule) {
   std::string out;
   for (std::size_t i = 0; i < rule.Items.size(); ++i) {
     if (i > 0) out += ' ';
@@ -38,16 +38,16 @@ inline std::string RuleWords(const TMirvak2& engine, TmStatementRef rule) {
   return out;
 }
 
-inline std::string RenderEntry(const TMirvak2& engine, const TmRule* entry) {
+inline std::string RenderEntry(const Reasoner& engine, const Rule* entry) {
   if (entry == nullptr) return "null";
   const char* marker = nullptr;
-  if (dynamic_cast<const TmTrue*>(entry) != nullptr) {
+  if (dynamic_cast<const TrueMarker*>(entry) != nullptr) {
     marker = "T";
-  } else if (dynamic_cast<const TmSometimes*>(entry) != nullptr) {
+  } else if (dynamic_cast<const SometimesMarker*>(entry) != nullptr) {
     marker = "S";
-  } else if (dynamic_cast<const TmMaybe*>(entry) != nullptr) {
+  } else if (dynamic_cast<const MaybeMarker*>(entry) != nullptr) {
     marker = "M";
-  } else if (dynamic_cast<const TmHierarhyStep*>(entry) != nullptr) {
+  } else if (dynamic_cast<const HierarchyStepMarker*>(entry) != nullptr) {
     marker = "H";
   }
   std::string out;
@@ -67,7 +67,7 @@ inline std::string RenderEntry(const TMirvak2& engine, const TmRule* entry) {
 }
 
 // An expansion list or any list of rules and markers, entries separated by one space.
-inline std::string RenderList(const TMirvak2& engine, const TmRuleList& list) {
+inline std::string RenderList(const Reasoner& engine, const RuleList& list) {
   std::string out;
   for (const auto& entry : list) {
     if (!out.empty()) out += ' ';
@@ -77,9 +77,9 @@ inline std::string RenderList(const TMirvak2& engine, const TmRuleList& list) {
 }
 
 // The statements, in the order of Facts.
-inline std::string RenderList(const TMirvak2& engine, const TmStatementList& statements) {
+inline std::string RenderList(const Reasoner& engine, const StatementList& statements) {
   std::string out;
-  for (const TmStatementRef statement : statements) {
+  for (const StatementRef statement : statements) {
     if (!out.empty()) out += ' ';
     out += '(' + RuleWords(engine, statement) + ')';
   }
@@ -87,20 +87,20 @@ inline std::string RenderList(const TMirvak2& engine, const TmStatementList& sta
 }
 
 // The questions' rules, in the order of the questions.
-inline std::string RenderList(const TMirvak2& engine, const TmQuestionList& questions) {
+inline std::string RenderList(const Reasoner& engine, const QuestionList& questions) {
   std::string out;
   for (std::size_t q = 0; q < questions.size(); ++q) {
     if (!out.empty()) out += ' ';
-    const TmRule rule = questions[q];
+    const Rule rule = questions[q];
     out += RenderEntry(engine, &rule);
   }
   return out;
 }
 
 // The statements that FindFacts found.
-inline std::string RenderRefs(const TMirvak2& engine, const std::vector<TmStatementRef>& rules) {
+inline std::string RenderRefs(const Reasoner& engine, const std::vector<StatementRef>& rules) {
   std::string out;
-  for (const TmStatementRef rule : rules) {
+  for (const StatementRef rule : rules) {
     if (!out.empty()) out += ' ';
     out += '(' + RuleWords(engine, rule) + ')';
   }
@@ -108,9 +108,9 @@ inline std::string RenderRefs(const TMirvak2& engine, const std::vector<TmStatem
 }
 
 // The rules that a list of pointers refers to.
-inline std::string RenderRefs(const TMirvak2& engine, const std::vector<TmRule*>& rules) {
+inline std::string RenderRefs(const Reasoner& engine, const std::vector<Rule*>& rules) {
   std::string out;
-  for (const TmRule* rule : rules) {
+  for (const Rule* rule : rules) {
     if (!out.empty()) out += ' ';
     out += RenderEntry(engine, rule);
   }
@@ -118,7 +118,7 @@ inline std::string RenderRefs(const TMirvak2& engine, const std::vector<TmRule*>
 }
 
 // The vocabulary as "?|cats|are|animals".
-inline std::string RenderWords(const TMirvak2& engine) {
+inline std::string RenderWords(const Reasoner& engine) {
   std::string out;
   for (std::int32_t i = 0; i < engine.Words.Count(); ++i) {
     if (i > 0) out += '|';
@@ -128,9 +128,9 @@ inline std::string RenderWords(const TMirvak2& engine) {
 }
 
 // The question texts, each made visible and in brackets: "[\nare cats animals?]".
-inline std::string RenderQuestionTexts(const TMirvak2& engine) {
+inline std::string RenderQuestionTexts(const Reasoner& engine) {
   std::string out;
-  for (const TmQuestionText& entry : engine.QuestionTexts) {
+  for (const QuestionText& entry : engine.QuestionTexts) {
     out += '[';
     out += Visible(entry.Text);
     out += ']';
@@ -153,8 +153,8 @@ inline std::vector<std::string> SplitWords(std::string_view words) {
 
 // A rule of the given words ("cats animals"; "*" is the wildcard), adding words that the
 // vocabulary lacks.
-inline TmRule MakeRule(TMirvak2& engine, std::string_view words) {
-  TmRule rule;
+inline Rule MakeRule(Reasoner& engine, std::string_view words) {
+  Rule rule;
   for (const std::string& word : SplitWords(words)) {
     rule.Items.push_back(word == "*" ? kWildcard : engine.Words.FindOrAdd(word));
   }
@@ -162,7 +162,7 @@ inline TmRule MakeRule(TMirvak2& engine, std::string_view words) {
 }
 
 // Files the statements, each given by its words, as the reader would, in this order.
-inline void AddStatements(TMirvak2& engine, const std::vector<std::string>& statements) {
+inline void AddStatements(Reasoner& engine, const std::vector<std::string>& statements) {
   for (const std::string& statement : statements) {
     engine.Facts.Add(MakeRule(engine, statement).Items);
   }

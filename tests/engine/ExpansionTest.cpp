@@ -1,6 +1,6 @@
 // The hierarchy expansion, entry for entry: rewritten rules, their markers and steps, depth first.
-// A list renders as "(animals animals) T H": a rule as its words, T TmTrue, S TmSometimes,
-// H TmHierarhyStep.
+// A list renders as "(animals animals) T H": a rule as its words, T TrueMarker, S SometimesMarker,
+// H HierarchyStepMarker.
 #include <gtest/gtest.h>
 
 #include <set>
@@ -29,11 +29,11 @@ struct ExpandCase {
 void CheckExpansions(const std::vector<ExpandCase>& cases) {
   for (const ExpandCase& c : cases) {
     SCOPED_TRACE(c.name);
-    TMirvak2 engine;
+    Reasoner engine;
     AddStatements(engine, c.statements);
-    const TmRule rule = MakeRule(engine, c.rule);
-    TmExpandBounds bounds;
-    const TmRuleList expansion = engine.Expand(rule, &bounds);
+    const Rule rule = MakeRule(engine, c.rule);
+    ExpandBounds bounds;
+    const RuleList expansion = engine.Expand(rule, &bounds);
     EXPECT_EQ(RenderList(engine, expansion), c.expansion) << "expanding (" << c.rule << ")";
     EXPECT_EQ(rule.Items, MakeRule(engine, c.rule).Items) << "the input rule changed";
     EXPECT_FALSE(bounds.RuleTooLong);
@@ -85,7 +85,7 @@ TEST(Expand, GivesEveryRecordDepthFirst) {
 
 TEST(Expand, FurtherOrderCases) {
   CheckExpansions({
-      // A TmSometimes deep in the first record comes before the TmTrue of a later one.
+      // A SometimesMarker deep in the first record comes before the TrueMarker of a later one.
       {"depth first before the next statement",
        {"cats pets", "animals pets", "cats animals"},
        "cats animals",
@@ -112,23 +112,23 @@ TEST(Expand, FurtherOrderCases) {
 }
 
 TEST(Expand, OutputOwnsNewObjectsOfExactlyTheirClass) {
-  TMirvak2 engine;
+  Reasoner engine;
   AddStatements(engine, {"cats animals", "dogs animals", "cats", ""});
-  const TmRule rule = MakeRule(engine, "cats dogs");
-  const TmRuleList expansion = engine.Expand(rule);
+  const Rule rule = MakeRule(engine, "cats dogs");
+  const RuleList expansion = engine.Expand(rule);
   ASSERT_FALSE(expansion.empty());
-  std::set<const TmRule*> seen;
+  std::set<const Rule*> seen;
   for (const auto& entry : expansion) {
     ASSERT_NE(entry, nullptr);
     EXPECT_TRUE(seen.insert(entry.get()).second) << "an object stands twice in the list";
     EXPECT_NE(entry.get(), &rule) << "the list holds the input rule";
-    for (const TmStatementRef statement : engine.Facts) {
+    for (const StatementRef statement : engine.Facts) {
       if (statement.Items.empty()) continue;
       EXPECT_NE(entry->Items.data(), statement.Items.data()) << "the list holds a statement";
     }
     const std::type_info& type = typeid(*entry);
-    EXPECT_TRUE(type == typeid(TmRule) || type == typeid(TmTrue) || type == typeid(TmSometimes) ||
-                type == typeid(TmHierarhyStep))
+    EXPECT_TRUE(type == typeid(Rule) || type == typeid(TrueMarker) || type == typeid(SometimesMarker) ||
+                type == typeid(HierarchyStepMarker))
         << type.name();
   }
 }
@@ -181,9 +181,9 @@ TEST(Expand, CyclesEndWithTheirAnswers) {
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
-    TMirvak2 engine;
+    Reasoner engine;
     std::string report;
-    std::vector<TmAnswer> answers;
+    std::vector<QuestionAnswer> answers;
     engine.Run(c.text, report, &answers);
     EXPECT_EQ(report, c.report);
     ASSERT_EQ(answers.size(), 1u);
@@ -194,12 +194,12 @@ TEST(Expand, CyclesEndWithTheirAnswers) {
 // Issue rule 2: a rewritten rule longer than the length bound is recorded but not expanded.
 // The statement "w x w" rewrites w into (x w), so each level grows the rule by one word.
 TEST(Expand, RuleLongerThanTheBoundIsRecordedNotExpanded) {
-  TMirvak2 engine;
+  Reasoner engine;
   AddStatements(engine, {"w x w"});
-  const TmWord w = engine.Words.IndexOf("w");
-  const TmWord x = engine.Words.IndexOf("x");
-  TmExpandBounds bounds;
-  const TmRuleList expansion = engine.Expand(MakeRule(engine, "w"), &bounds);
+  const WordIndex w = engine.Words.IndexOf("w");
+  const WordIndex x = engine.Words.IndexOf("x");
+  ExpandBounds bounds;
+  const RuleList expansion = engine.Expand(MakeRule(engine, "w"), &bounds);
   EXPECT_TRUE(bounds.RuleTooLong);
   EXPECT_FALSE(bounds.RecordLimit);
   // Rules of 2 up to kMaxExpandedRuleLength + 1 words, each a record of the rule and its step.
@@ -207,24 +207,24 @@ TEST(Expand, RuleLongerThanTheBoundIsRecordedNotExpanded) {
   for (std::size_t i = 0; i < expansion.size(); i += 2) {
     const std::size_t length = i / 2 + 2;
     SCOPED_TRACE("record of the rule of length " + std::to_string(length));
-    ASSERT_EQ(typeid(*expansion[i]), typeid(TmRule));
-    std::vector<TmWord> expected(length - 1, x);
+    ASSERT_EQ(typeid(*expansion[i]), typeid(Rule));
+    std::vector<WordIndex> expected(length - 1, x);
     expected.push_back(w);
     EXPECT_EQ(expansion[i]->Items, expected);
-    EXPECT_EQ(typeid(*expansion[i + 1]), typeid(TmHierarhyStep));
+    EXPECT_EQ(typeid(*expansion[i + 1]), typeid(HierarchyStepMarker));
   }
 }
 
 TEST(Expand, RuleOfExactlyTheBoundIsExpanded) {
   // From (x ... x w) of kMaxExpandedRuleLength - 1 words, the one record of length
   // kMaxExpandedRuleLength is expanded once more, and the next is not.
-  TMirvak2 engine;
+  Reasoner engine;
   AddStatements(engine, {"w x w"});
-  TmRule rule = MakeRule(engine, "w");
-  const TmWord x = engine.Words.IndexOf("x");
+  Rule rule = MakeRule(engine, "w");
+  const WordIndex x = engine.Words.IndexOf("x");
   rule.Items.insert(rule.Items.begin(), kMaxExpandedRuleLength - 2, x);
-  TmExpandBounds bounds;
-  const TmRuleList expansion = engine.Expand(rule, &bounds);
+  ExpandBounds bounds;
+  const RuleList expansion = engine.Expand(rule, &bounds);
   ASSERT_EQ(expansion.size(), 4u);
   EXPECT_EQ(expansion[0]->Count(), kMaxExpandedRuleLength);
   EXPECT_EQ(expansion[2]->Count(), kMaxExpandedRuleLength + 1);
@@ -248,10 +248,10 @@ TEST(Expand, RecordLimitCutsTheDepthFirstOrder) {
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
-    TMirvak2 engine;
+    Reasoner engine;
     AddStatements(engine, {"cats animals", "dogs animals"});
-    TmExpandBounds bounds;
-    const TmRuleList expansion =
+    ExpandBounds bounds;
+    const RuleList expansion =
         engine.Expand(MakeRule(engine, "cats dogs"), &bounds, c.maxRecords);
     EXPECT_EQ(RenderList(engine, expansion), c.expansion);
     EXPECT_EQ(bounds.RecordLimit, c.cut);

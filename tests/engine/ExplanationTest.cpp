@@ -24,21 +24,21 @@ namespace {
 
 struct Explained {
   std::string report;
-  std::vector<TmAnswer> answers;
-  std::vector<TmExplanation> explanations;
+  std::vector<QuestionAnswer> answers;
+  std::vector<Explanation> explanations;
 };
 
-Explained RunExplained(TMirvak2& engine, const std::string& text) {
+Explained RunExplained(Reasoner& engine, const std::string& text) {
   Explained result;
-  TmRunControl control;
+  RunControl control;
   control.Explanations = &result.explanations;
   engine.Run(text, result.report, &result.answers, &control);
   return result;
 }
 
-std::string Words(const TMirvak2& engine, const std::vector<TmWord>& words) {
+std::string Words(const Reasoner& engine, const std::vector<WordIndex>& words) {
   std::string out = "(";
-  out += RuleWords(engine, TmRule(words));
+  out += RuleWords(engine, Rule(words));
   out += ')';
   return out;
 }
@@ -46,10 +46,10 @@ std::string Words(const TMirvak2& engine, const std::vector<TmWord>& words) {
 // "(cats animals) > s0@0:cats (mammals animals) = s1@0 states": the question's rule, each step as
 // statement (0-based in Facts), position, word rewritten and the rule made, then the deciding
 // statement and how it decides, or "= none", or "cut <bound>".
-std::string Render(const TMirvak2& engine, const TmExplanation& explanation) {
+std::string Render(const Reasoner& engine, const Explanation& explanation) {
   std::string out = Words(engine, explanation.Rule);
-  TmStepReplay replay(engine.Facts, explanation);
-  for (const TmExplanationStep& step : explanation.Steps) {
+  StepReplay replay(engine.Facts, explanation);
+  for (const ExplanationStep& step : explanation.Steps) {
     replay.Next();
     out += " > s" + std::to_string(step.Statement) + "@" + std::to_string(step.Position) + ":" +
            mirvak_test::WordName(engine, step.Word) + " " + Words(engine, replay.Rule());
@@ -58,7 +58,7 @@ std::string Render(const TMirvak2& engine, const TmExplanation& explanation) {
     out += " = s" + std::to_string(explanation.DecidingStatement) + "@" +
            std::to_string(explanation.DecidingPosition) + " " +
            std::string(DecisionText(explanation.How));
-  } else if (explanation.CutShortBy != TmBound::None) {
+  } else if (explanation.CutShortBy != SearchBound::None) {
     out += " cut " + std::string(BoundText(explanation.CutShortBy));
   } else {
     out += " = none";
@@ -143,7 +143,7 @@ TEST(Explanation, EachAnswerShowsTheChainItWasFoundBy) {
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
-    TMirvak2 engine;
+    Reasoner engine;
     const Explained result = RunExplained(engine, c.text);
     ASSERT_EQ(result.explanations.size(), c.chains.size());
     for (std::size_t q = 0; q < c.chains.size(); ++q) {
@@ -156,11 +156,11 @@ TEST(Explanation, AskingForItChangesNoAnswer) {
   const std::string text =
       "cats are pets.\r\nanimals are pets.\r\ncats are animals...\r\nw are x w.\r\n"
       "are cats animals? are dogs cats? w? is a?";
-  TMirvak2 plain;
+  Reasoner plain;
   std::string report;
-  std::vector<TmAnswer> answers;
+  std::vector<QuestionAnswer> answers;
   plain.Run(text, report, &answers);
-  TMirvak2 engine;
+  Reasoner engine;
   const Explained result = RunExplained(engine, text);
   EXPECT_EQ(Visible(result.report), Visible(report));
   ASSERT_EQ(result.answers.size(), answers.size());
@@ -171,7 +171,7 @@ TEST(Explanation, AskingForItChangesNoAnswer) {
 }
 
 TEST(Explanation, StatementOffsetsPointAtTheirSentences) {
-  TMirvak2 engine;
+  Reasoner engine;
   const std::string text = "cats are animals. dogs are animals.\r\nare cats dogs?\r\nis a.";
   std::string report;
   engine.Run(text, report);
@@ -193,36 +193,36 @@ TEST(Explanation, TenThousandStepChain) {
     text += ChainWord(i) + " are " + ChainWord(i + 1) + ".\r\n";
   }
   text += ChainWord(kSteps) + " are z.\r\nare w0 z?";
-  TMirvak2 engine;
+  Reasoner engine;
   const Explained result = RunExplained(engine, text);
   ASSERT_EQ(result.explanations.size(), 1u);
-  const TmExplanation& explanation = result.explanations[0];
+  const Explanation& explanation = result.explanations[0];
   ASSERT_EQ(explanation.Steps.size(), static_cast<std::size_t>(kSteps));
-  TmStepReplay replay(engine.Facts, explanation);
+  StepReplay replay(engine.Facts, explanation);
   for (int i = 0; i < kSteps; ++i) {
-    const TmExplanationStep& step = explanation.Steps[static_cast<std::size_t>(i)];
+    const ExplanationStep& step = explanation.Steps[static_cast<std::size_t>(i)];
     ASSERT_EQ(step.Statement, i);
     ASSERT_TRUE(replay.Next());
-    const std::vector<TmWord> expected = {engine.Words.IndexOf(ChainWord(i + 1)),
+    const std::vector<WordIndex> expected = {engine.Words.IndexOf(ChainWord(i + 1)),
                                           engine.Words.IndexOf("z")};
     ASSERT_EQ(replay.Rule(), expected);
   }
   EXPECT_FALSE(replay.Next());
   EXPECT_EQ(explanation.DecidingStatement, kSteps);
-  EXPECT_EQ(explanation.How, TmDecision::States);
+  EXPECT_EQ(explanation.How, Decision::States);
 }
 
 TEST(Explanation, RuleTooLongShowsThePathToIt) {
   // "w are x w" makes every rule one word longer; the chain ends at the first rule too long to
   // expand.
-  TMirvak2 engine;
+  Reasoner engine;
   const Explained result = RunExplained(engine, "w are x w. w?");
   ASSERT_EQ(result.explanations.size(), 1u);
-  const TmExplanation& explanation = result.explanations[0];
-  EXPECT_EQ(explanation.CutShortBy, TmBound::RuleLength);
+  const Explanation& explanation = result.explanations[0];
+  EXPECT_EQ(explanation.CutShortBy, SearchBound::RuleLength);
   EXPECT_EQ(explanation.DecidingStatement, -1);
   ASSERT_EQ(explanation.Steps.size(), kMaxExpandedRuleLength);
-  TmStepReplay replay(engine.Facts, explanation);
+  StepReplay replay(engine.Facts, explanation);
   replay.Next();
   replay.Next();
   EXPECT_EQ(Words(engine, replay.Rule()), "(x x w)");
@@ -235,13 +235,13 @@ TEST(Explanation, RecordCountShowsTheRuleReached) {
   // "p are q. p are r." over (p p p z): no statement decides, and the search is stopped after
   // its third record, at the rule it had then reached: (q q q z) was searched completely, and
   // the fourth record would have rewritten (q q p z) again.
-  TMirvak2 engine;
+  Reasoner engine;
   std::string report;
   engine.Run("p are q. p are r. p p p z?", report);
-  TmVerdictSearch search(engine.Facts, engine.Words.Count(), 3);
-  TmExplanation explanation;
+  VerdictSearch search(engine.Facts, engine.Words.Count(), 3);
+  Explanation explanation;
   search.SetExplanation(&explanation);
-  const TmAnswer answer = search.Search(engine.Questions[0]);
+  const QuestionAnswer answer = search.Search(engine.Questions[0]);
   EXPECT_TRUE(answer.CutShort);
   CompleteExplanation(engine.Facts, explanation);
   EXPECT_EQ(Render(engine, explanation),
@@ -251,20 +251,20 @@ TEST(Explanation, RecordCountShowsTheRuleReached) {
 // The property of every explanation: rewriting step by step from the question's rule gives the
 // rules that the engine's replay shows for the steps, and the deciding statement decides the last
 // rule as `How` says, which also gives the verdict.
-void CheckExplanation(const TMirvak2& engine, const TmExplanation& explanation,
-                      const TmAnswer& answer) {
-  std::vector<TmWord> rule = explanation.Rule;
-  TmStepReplay replay(engine.Facts, explanation);
+void CheckExplanation(const Reasoner& engine, const Explanation& explanation,
+                      const QuestionAnswer& answer) {
+  std::vector<WordIndex> rule = explanation.Rule;
+  StepReplay replay(engine.Facts, explanation);
   for (std::size_t s = 0; s < explanation.Steps.size(); ++s) {
     SCOPED_TRACE("step " + std::to_string(s));
-    const TmExplanationStep& step = explanation.Steps[s];
-    const std::span<const TmWord> statement = engine.Facts.at(step.Statement).Items;
+    const ExplanationStep& step = explanation.Steps[s];
+    const std::span<const WordIndex> statement = engine.Facts.at(step.Statement).Items;
     ASSERT_LT(step.Position, rule.size());
     ASSERT_EQ(rule[step.Position], step.Word);
     if (!statement.empty()) {
       ASSERT_EQ(statement[0], step.Word);
     }
-    std::vector<TmWord> next(rule.begin(), rule.begin() + step.Position);
+    std::vector<WordIndex> next(rule.begin(), rule.begin() + step.Position);
     if (!statement.empty()) next.insert(next.end(), statement.begin() + 1, statement.end());
     next.insert(next.end(), rule.begin() + step.Position + 1, rule.end());
     ASSERT_TRUE(replay.Next());
@@ -272,51 +272,51 @@ void CheckExplanation(const TMirvak2& engine, const TmExplanation& explanation,
     rule = std::move(next);
   }
   if (explanation.DecidingStatement < 0) {
-    EXPECT_EQ(answer.Verdict, TmVerdict::Maybe);
-    EXPECT_EQ(answer.CutShort, explanation.CutShortBy != TmBound::None);
+    EXPECT_EQ(answer.Verdict, Verdict::Maybe);
+    EXPECT_EQ(answer.CutShort, explanation.CutShortBy != SearchBound::None);
     if (!answer.CutShort) {
       EXPECT_TRUE(explanation.Steps.empty());
     }
     return;
   }
-  EXPECT_EQ(explanation.CutShortBy, TmBound::None);
-  const std::span<const TmWord> deciding = engine.Facts.at(explanation.DecidingStatement).Items;
-  const std::vector<TmWord> statement(deciding.begin(), deciding.end());
+  EXPECT_EQ(explanation.CutShortBy, SearchBound::None);
+  const std::span<const WordIndex> deciding = engine.Facts.at(explanation.DecidingStatement).Items;
+  const std::vector<WordIndex> statement(deciding.begin(), deciding.end());
   const std::size_t p = explanation.DecidingPosition;
   ASSERT_LT(p, rule.size());
-  const std::vector<TmWord> after(rule.begin() + 1, rule.end());
-  const std::vector<TmWord> before(rule.begin(), rule.end() - 1);
-  const std::vector<TmWord> tail(statement.empty() ? statement.begin() : statement.begin() + 1,
+  const std::vector<WordIndex> after(rule.begin() + 1, rule.end());
+  const std::vector<WordIndex> before(rule.begin(), rule.end() - 1);
+  const std::vector<WordIndex> tail(statement.empty() ? statement.begin() : statement.begin() + 1,
                                  statement.end());
   switch (explanation.How) {
-    case TmDecision::States:
+    case Decision::States:
       EXPECT_EQ(p, 0u);
       EXPECT_EQ(statement.at(0), rule.front());
       EXPECT_EQ(Words(engine, tail), Words(engine, after));
-      EXPECT_EQ(answer.Verdict, TmVerdict::Yes);
+      EXPECT_EQ(answer.Verdict, Verdict::Yes);
       break;
-    case TmDecision::StatesBackwards:
+    case Decision::StatesBackwards:
       EXPECT_EQ(p, rule.size() - 1);
       EXPECT_EQ(statement.at(0), rule.back());
       EXPECT_EQ(Words(engine, tail), Words(engine, before));
-      EXPECT_EQ(answer.Verdict, TmVerdict::Sometimes);
+      EXPECT_EQ(answer.Verdict, Verdict::Sometimes);
       break;
-    case TmDecision::SettlesStarting:
+    case Decision::SettlesStarting:
       EXPECT_EQ(p, 0u);
       EXPECT_EQ(statement.size(), 1u);
       EXPECT_EQ(statement.at(0), rule.front());
-      EXPECT_EQ(answer.Verdict, TmVerdict::Yes);
+      EXPECT_EQ(answer.Verdict, Verdict::Yes);
       break;
-    case TmDecision::SettlesEnding:
+    case Decision::SettlesEnding:
       EXPECT_EQ(p, rule.size() - 1);
       EXPECT_EQ(statement.size(), 1u);
       EXPECT_EQ(statement.at(0), rule.back());
-      EXPECT_EQ(answer.Verdict, TmVerdict::Sometimes);
+      EXPECT_EQ(answer.Verdict, Verdict::Sometimes);
       break;
-    case TmDecision::SettlesEvery:
+    case Decision::SettlesEvery:
       EXPECT_TRUE(statement.empty());
       EXPECT_TRUE(p == 0 || p == rule.size() - 1);
-      EXPECT_EQ(answer.Verdict, p == 0 ? TmVerdict::Yes : TmVerdict::Sometimes);
+      EXPECT_EQ(answer.Verdict, p == 0 ? Verdict::Yes : Verdict::Sometimes);
       break;
   }
 }
@@ -345,16 +345,16 @@ TEST(Explanation, RandomDocumentsReplayToTheirVerdicts) {
       text += "? ";
     }
     SCOPED_TRACE(Visible(text));
-    TMirvak2 engine;
+    Reasoner engine;
     std::vector<std::string_view> sentences;
     SplitSentences(text, sentences);
     engine.Compile(sentences, text);
-    TmVerdictSearch search(engine.Facts, engine.Words.Count(), 5000);
+    VerdictSearch search(engine.Facts, engine.Words.Count(), 5000);
     for (std::size_t q = 0; q < engine.Questions.size(); ++q) {
       SCOPED_TRACE("question " + std::to_string(q));
-      TmExplanation explanation;
+      Explanation explanation;
       search.SetExplanation(&explanation);
-      const TmAnswer answer = search.Search(engine.Questions[q]);
+      const QuestionAnswer answer = search.Search(engine.Questions[q]);
       CompleteExplanation(engine.Facts, explanation);
       EXPECT_EQ(Words(engine, explanation.Rule), Words(engine, engine.Questions[q].Items));
       CheckExplanation(engine, explanation, answer);

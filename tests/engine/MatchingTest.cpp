@@ -51,10 +51,10 @@ TEST(RuleMatches, EntryTestAtEveryPositionLengthTestAtTheLast) {
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
-    TMirvak2 words;  // only gives the words their indices
-    const TmRule rule = MakeRule(words, c.rule);
-    const TmRule pattern = MakeRule(words, c.pattern);
-    EXPECT_EQ(TMirvak2::RuleMatches(rule, pattern), c.matches)
+    Reasoner words;  // only gives the words their indices
+    const Rule rule = MakeRule(words, c.rule);
+    const Rule pattern = MakeRule(words, c.pattern);
+    EXPECT_EQ(Reasoner::RuleMatches(rule, pattern), c.matches)
         << "rule (" << c.rule << "), pattern (" << c.pattern << ")";
     EXPECT_EQ(rule.Items, MakeRule(words, c.rule).Items) << "rule changed";
     EXPECT_EQ(pattern.Items, MakeRule(words, c.pattern).Items) << "pattern changed";
@@ -101,17 +101,17 @@ TEST(FindFacts, SelectsMatchingStatementsInTheirOrder) {
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
-    TMirvak2 engine;
+    Reasoner engine;
     AddStatements(engine, c.statements);
-    const TmRule pattern = MakeRule(engine, c.pattern);
-    const std::vector<TmStatementRef> found = engine.FindFacts(pattern);
+    const Rule pattern = MakeRule(engine, c.pattern);
+    const std::vector<StatementRef> found = engine.FindFacts(pattern);
     EXPECT_EQ(RenderRefs(engine, found), c.found);
     // The result views the statements themselves, in the order of Facts.
-    const auto same = [](TmStatementRef a, TmStatementRef b) {
+    const auto same = [](StatementRef a, StatementRef b) {
       return a.Items.data() == b.Items.data() && a.Items.size() == b.Items.size();
     };
     std::size_t next = 0;
-    for (const TmStatementRef statement : found) {
+    for (const StatementRef statement : found) {
       while (next < engine.Facts.size() && !same(engine.Facts[next], statement)) ++next;
       EXPECT_LT(next, engine.Facts.size()) << "result holds something that is not a statement, "
                                               "or breaks the order of Facts";

@@ -18,7 +18,7 @@ using mirvak_test::RenderList;
 
 namespace {
 
-using Words = std::vector<TmWord>;
+using Words = std::vector<WordIndex>;
 
 // A record as the model keeps it: the rewritten rule and the letters of its markers.
 struct ModelRecord {
@@ -61,12 +61,12 @@ bool ModelExpand(const Words& rule, const std::vector<Words>& facts, std::vector
   return true;
 }
 
-std::string RenderModel(const TMirvak2& engine, const std::vector<ModelRecord>& records) {
+std::string RenderModel(const Reasoner& engine, const std::vector<ModelRecord>& records) {
   std::string out;
   for (const ModelRecord& record : records) {
     if (!out.empty()) out += ' ';
     out += '(';
-    out += mirvak_test::RuleWords(engine, TmRule(record.rule));
+    out += mirvak_test::RuleWords(engine, Rule(record.rule));
     out += ')';
     for (char marker : record.markers) out += std::string(" ") + marker;
     out += " H";
@@ -74,18 +74,18 @@ std::string RenderModel(const TMirvak2& engine, const std::vector<ModelRecord>& 
   return out;
 }
 
-TmVerdict ModelVerdict(const std::vector<ModelRecord>& records) {
+Verdict ModelVerdict(const std::vector<ModelRecord>& records) {
   for (const ModelRecord& record : records) {
     if (!record.markers.empty())
-      return record.markers[0] == 'T' ? TmVerdict::Yes : TmVerdict::Sometimes;
+      return record.markers[0] == 'T' ? Verdict::Yes : Verdict::Sometimes;
   }
-  return TmVerdict::Maybe;
+  return Verdict::Maybe;
 }
 
-TmVerdict VerdictOf(const TmRule& verdict) {
-  if (dynamic_cast<const TmTrue*>(&verdict) != nullptr) return TmVerdict::Yes;
-  if (dynamic_cast<const TmSometimes*>(&verdict) != nullptr) return TmVerdict::Sometimes;
-  return TmVerdict::Maybe;
+Verdict VerdictOf(const Rule& verdict) {
+  if (dynamic_cast<const TrueMarker*>(&verdict) != nullptr) return Verdict::Yes;
+  if (dynamic_cast<const SometimesMarker*>(&verdict) != nullptr) return Verdict::Sometimes;
+  return Verdict::Maybe;
 }
 
 // A small deterministic generator, so a failing case can be named by its seed.
@@ -109,7 +109,7 @@ TEST(ExpandModel, RandomKnowledgeBasesGiveTheModelsListAndVerdict) {
   int verdicts[3] = {0, 0, 0};
   for (std::uint64_t seed = 1; seed <= 3000; ++seed) {
     Generator random(seed);
-    TMirvak2 engine;
+    Reasoner engine;
     for (const char* word : kWords) engine.Words.Add(word);
     std::vector<Words> facts;
     const int statementCount = 1 + random.Below(5);
@@ -133,10 +133,10 @@ TEST(ExpandModel, RandomKnowledgeBasesGiveTheModelsListAndVerdict) {
 
     const std::string name = "seed " + std::to_string(seed) + ": statements " +
                              RenderList(engine, engine.Facts) + "; question (" +
-                             mirvak_test::RuleWords(engine, TmRule(question)) + ")";
+                             mirvak_test::RuleWords(engine, Rule(question)) + ")";
     SCOPED_TRACE(name);
-    TmExpandBounds bounds;
-    const TmRuleList expansion = engine.Expand(TmRule(question), &bounds);
+    ExpandBounds bounds;
+    const RuleList expansion = engine.Expand(Rule(question), &bounds);
     ASSERT_EQ(RenderList(engine, expansion), RenderModel(engine, model));
     EXPECT_FALSE(bounds.RecordLimit);
     EXPECT_FALSE(bounds.RuleTooLong);
@@ -144,7 +144,7 @@ TEST(ExpandModel, RandomKnowledgeBasesGiveTheModelsListAndVerdict) {
 
     engine.Questions.Add(question, "q?");
     std::string report;
-    std::vector<TmAnswer> answers;
+    std::vector<QuestionAnswer> answers;
     engine.Answer(report, &answers);
     ASSERT_EQ(answers.size(), 1u);
     EXPECT_EQ(VerdictWord(answers[0].Verdict), VerdictWord(ModelVerdict(model)))
@@ -154,9 +154,9 @@ TEST(ExpandModel, RandomKnowledgeBasesGiveTheModelsListAndVerdict) {
   }
   EXPECT_GT(compared, 2000) << "too few random cases ended within the model's record limit";
   // The generator must reach every verdict often, or the comparison proves little.
-  EXPECT_GT(verdicts[static_cast<int>(TmVerdict::Yes)], 100);
-  EXPECT_GT(verdicts[static_cast<int>(TmVerdict::Sometimes)], 100);
-  EXPECT_GT(verdicts[static_cast<int>(TmVerdict::Maybe)], 100);
+  EXPECT_GT(verdicts[static_cast<int>(Verdict::Yes)], 100);
+  EXPECT_GT(verdicts[static_cast<int>(Verdict::Sometimes)], 100);
+  EXPECT_GT(verdicts[static_cast<int>(Verdict::Maybe)], 100);
 }
 
 }  // namespace

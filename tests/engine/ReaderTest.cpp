@@ -154,7 +154,7 @@ TEST(SentenceReader, FilesEachSentenceAsStatementOrQuestion) {
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
-    TMirvak2 engine;
+    Reasoner engine;
     std::string report;
     engine.Run(c.text, report);
     EXPECT_EQ(RenderWords(engine), c.words) << "Words differ";
@@ -238,7 +238,7 @@ TEST(SentenceReader, VocabularyLookupIgnoresCase) {
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
-    TMirvak2 engine;
+    Reasoner engine;
     std::string report;
     engine.Run(c.text, report);
     EXPECT_EQ(RenderWords(engine), c.words) << "Words differ";
@@ -248,23 +248,23 @@ TEST(SentenceReader, VocabularyLookupIgnoresCase) {
 }
 
 TEST(SentenceReader, EveryRuleIsAPlainRuleAndEachQuestionTextRefersToItsRule) {
-  TMirvak2 engine;
+  Reasoner engine;
   std::string report;
   engine.Run("cats are animals. is a. are cats animals? is the? dogs?"sv, report);
   ASSERT_EQ(engine.Facts.size(), 2u);
   ASSERT_EQ(engine.Questions.size(), 3u);
   ASSERT_EQ(engine.QuestionTexts.size(), engine.Questions.size());
-  for (const TmStatementRef statement : engine.Facts) {
-    for (TmWord word : statement.Items) {
+  for (const StatementRef statement : engine.Facts) {
+    for (WordIndex word : statement.Items) {
       EXPECT_GE(word, 0) << "a statement";
       EXPECT_LT(word, engine.Words.Count()) << "a statement";
     }
   }
   for (std::size_t i = 0; i < engine.Questions.size(); ++i) {
     SCOPED_TRACE("question " + std::to_string(i));
-    EXPECT_EQ(typeid(engine.Questions[i]), typeid(TmRule));
+    EXPECT_EQ(typeid(engine.Questions[i]), typeid(Rule));
     EXPECT_TRUE(std::ranges::equal(engine.QuestionTexts[i].Rule, engine.Questions[i].Items));
-    for (TmWord word : engine.Questions[i].Items) {
+    for (WordIndex word : engine.Questions[i].Items) {
       EXPECT_GE(word, 0);
       EXPECT_LT(word, engine.Words.Count());
     }
@@ -272,7 +272,7 @@ TEST(SentenceReader, EveryRuleIsAPlainRuleAndEachQuestionTextRefersToItsRule) {
 }
 
 TEST(SentenceReader, KeepsTheByteOffsetOfEachQuestion) {
-  TMirvak2 engine;
+  Reasoner engine;
   std::string report;
   const std::string text = "cats are animals. are cats animals?\r\nx.\r\nis x y?";
   engine.Run(text, report);
@@ -288,7 +288,7 @@ TEST(SentenceReader, KeepsTheByteOffsetOfEachQuestion) {
 }
 
 TEST(SentenceReader, CompileAppendsAndEmptiesNothing) {
-  TMirvak2 engine;
+  Reasoner engine;
   const std::vector<std::string_view> sentences{"cats are animals.", "\r", "\nare cats animals?"};
   engine.Compile(sentences);
   engine.Compile(sentences);
@@ -315,7 +315,7 @@ TEST(SentenceReader, CompileSplitsWordsAtInnerFullStopsAndQuestionMarks) {
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
-    TMirvak2 engine;
+    Reasoner engine;
     engine.Compile({c.sentence});
     ASSERT_EQ(c.question ? engine.Questions.size() : engine.Facts.size(), 1u);
     EXPECT_EQ(c.question ? RenderList(engine, engine.Questions) : RenderList(engine, engine.Facts),
@@ -326,7 +326,7 @@ TEST(SentenceReader, CompileSplitsWordsAtInnerFullStopsAndQuestionMarks) {
 
 // Everything the reader leaves in the engine, written out: each word with its number, each
 // statement with its offset, each question with its offset and sentence.
-std::string RenderRead(const TMirvak2& engine) {
+std::string RenderRead(const Reasoner& engine) {
   std::string out = "words:";
   for (std::int32_t w = 0; w < engine.Words.Count(); ++w) {
     out += ' ' + std::to_string(w) + '=' + Visible(engine.Words[w]);
@@ -334,26 +334,26 @@ std::string RenderRead(const TMirvak2& engine) {
   out += "\nfacts:";
   for (std::size_t f = 0; f < engine.Facts.size(); ++f) {
     out += " @" + std::to_string(engine.FactOffsets[f]) + '(';
-    for (const TmWord word : engine.Facts[f].Items) out += ' ' + std::to_string(word);
+    for (const WordIndex word : engine.Facts[f].Items) out += ' ' + std::to_string(word);
     out += ')';
   }
   out += "\nquestions:";
   for (std::size_t q = 0; q < engine.Questions.size(); ++q) {
     out += " @" + std::to_string(engine.QuestionOffsets[q]) + '[' +
            Visible(engine.QuestionTexts[q].Text) + "](";
-    for (const TmWord word : engine.Questions.Words(q)) out += ' ' + std::to_string(word);
+    for (const WordIndex word : engine.Questions.Words(q)) out += ' ' + std::to_string(word);
     out += ')';
   }
   return out;
 }
 
 std::string ReadOnThreads(std::string_view text, unsigned jobs) {
-  TMirvak2 engine;
-  TmRunControl control;
+  Reasoner engine;
+  RunControl control;
   control.Jobs = jobs;
   control.ReadPartBytes = 1;  // every text is split, however small
   engine.Run(
-      text, [](std::span<const TmAnswer>) {}, &control);
+      text, [](std::span<const QuestionAnswer>) {}, &control);
   return RenderRead(engine);
 }
 
@@ -413,12 +413,12 @@ TEST(SentenceReader, ReadingOnSeveralThreadsGivesWhatOneThreadGivesWhenMostWords
   }
   text += "n5 is n7? cats are animals?";
   const auto read = [&text](unsigned jobs) {
-    TMirvak2 engine;
-    TmRunControl control;
+    Reasoner engine;
+    RunControl control;
     control.Jobs = jobs;
     control.ReadPartBytes = std::size_t{64} << 10;
     engine.Run(
-        text, [](std::span<const TmAnswer>) {}, &control);
+        text, [](std::span<const QuestionAnswer>) {}, &control);
     return RenderRead(engine);
   };
   const std::string alone = read(1);
@@ -431,11 +431,11 @@ TEST(SentenceReader, ReadingOnSeveralThreadsGivesWhatOneThreadGivesWhenMostWords
 TEST(SentenceReader, ASmallTextIsNotSplit) {
   // Below the part size the reader stays on one thread; the result is the same either way, so this
   // only guards that a default run of a small text still reads it whole.
-  TMirvak2 engine;
-  TmRunControl control;
+  Reasoner engine;
+  RunControl control;
   control.Jobs = 4;
   engine.Run(
-      "cats are animals. cats are animals?", [](std::span<const TmAnswer>) {}, &control);
+      "cats are animals. cats are animals?", [](std::span<const QuestionAnswer>) {}, &control);
   EXPECT_EQ(RenderRead(engine),
             "words: 0=? 1=cats 2=are 3=animals\nfacts: @0( 1 3)\nquestions: @17[ cats are "
             "animals?]( 1 3)");

@@ -22,15 +22,15 @@ using mirvak_test::Visible;
 namespace {
 
 // Everything a run leaves behind, in one string, so two engines can be compared at once.
-std::string RenderState(const TMirvak2& engine) {
+std::string RenderState(const Reasoner& engine) {
   return "Words: " + RenderWords(engine) + "\nFacts: " + RenderList(engine, engine.Facts) +
          "\nQuestions: " + RenderList(engine, engine.Questions) +
          "\nQuestionTexts: " + RenderQuestionTexts(engine);
 }
 
-std::string RenderAnswers(const std::vector<TmAnswer>& answers) {
+std::string RenderAnswers(const std::vector<QuestionAnswer>& answers) {
   std::string out;
-  for (const TmAnswer& answer : answers) {
+  for (const QuestionAnswer& answer : answers) {
     out += std::string(VerdictWord(answer.Verdict));
     if (answer.CutShort) out += "(cut short)";
     out += ' ';
@@ -39,7 +39,7 @@ std::string RenderAnswers(const std::vector<TmAnswer>& answers) {
 }
 
 TEST(KnowledgeBase, NewEngineIsEmptyAndClearChangesNothing) {
-  TMirvak2 engine;
+  Reasoner engine;
   EXPECT_TRUE(engine.Facts.empty());
   EXPECT_TRUE(engine.Questions.empty());
   EXPECT_TRUE(engine.QuestionTexts.empty());
@@ -52,7 +52,7 @@ TEST(KnowledgeBase, NewEngineIsEmptyAndClearChangesNothing) {
 }
 
 TEST(KnowledgeBase, ClearEmptiesTheRunButKeepsWords) {
-  TMirvak2 engine;
+  Reasoner engine;
   std::string report;
   engine.Run("cats are animals. is a. are cats animals? is the?"sv, report);
   ASSERT_EQ(engine.Facts.size(), 2u);
@@ -68,23 +68,23 @@ TEST(KnowledgeBase, ClearEmptiesTheRunButKeepsWords) {
 }
 
 TEST(KnowledgeBase, AWordReadAgainInALaterRunGetsItsOldIndex) {
-  TMirvak2 engine;
+  Reasoner engine;
   std::string report;
   engine.Run("cats are animals."sv, report);
-  const TmWord cats = engine.Words.IndexOf("cats");
+  const WordIndex cats = engine.Words.IndexOf("cats");
   ASSERT_EQ(cats, 1);
   engine.Run("dogs are CATS."sv, report);
   EXPECT_EQ(RenderWords(engine), "?|cats|are|animals|?|dogs");
   ASSERT_EQ(engine.Facts.size(), 1u);
-  const std::span<const TmWord> statement = engine.Facts[0].Items;
-  EXPECT_EQ(std::vector<TmWord>(statement.begin(), statement.end()),
-            (std::vector<TmWord>{5, cats}));
+  const std::span<const WordIndex> statement = engine.Facts[0].Items;
+  EXPECT_EQ(std::vector<WordIndex>(statement.begin(), statement.end()),
+            (std::vector<WordIndex>{5, cats}));
 }
 
 TEST(RunCycle, SameLinesTwiceGiveTheSameRunAndOneMoreQuestionMark) {
   const std::vector<std::string> lines{"Cats are animals.", "are cats animals?",
                                        std::string(kMarker)};
-  TMirvak2 engine;
+  Reasoner engine;
   std::string report;
   engine.Run(lines, report);
   const std::string firstState = RenderState(engine);
@@ -123,7 +123,7 @@ TEST(RunCycle, ReportIsOnlyAppendedTo) {
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
-    TMirvak2 engine;
+    Reasoner engine;
     std::string report = c.reportBefore;
     engine.Run(c.text, report);
     EXPECT_EQ(Visible(report), Visible(c.reportAfter));
@@ -131,7 +131,7 @@ TEST(RunCycle, ReportIsOnlyAppendedTo) {
 }
 
 TEST(RunCycle, TextWithoutDelimiterLeavesTheKnowledgeBaseEmpty) {
-  TMirvak2 engine;
+  Reasoner engine;
   std::string report;
   engine.Run("cats are animals. are cats animals?"sv, report);
   report.clear();
@@ -165,12 +165,12 @@ TEST(RunCycle, LinesAndTheirTextGiveTheSameResult) {
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
-    TMirvak2 overLines;
-    TMirvak2 overText;
+    Reasoner overLines;
+    Reasoner overText;
     std::string reportLines = "R";
     std::string reportText = "R";
-    std::vector<TmAnswer> answersLines;
-    std::vector<TmAnswer> answersText;
+    std::vector<QuestionAnswer> answersLines;
+    std::vector<QuestionAnswer> answersText;
     overLines.Run(c.lines, reportLines, &answersLines);
     overText.Run(JoinLinesCrLf(c.lines), reportText, &answersText);
     EXPECT_EQ(Visible(reportLines), Visible(reportText));
@@ -181,18 +181,18 @@ TEST(RunCycle, LinesAndTheirTextGiveTheSameResult) {
 }
 
 TEST(RunCycle, AnswersListOneEntryPerQuestion) {
-  TMirvak2 engine;
+  Reasoner engine;
   std::string report;
-  std::vector<TmAnswer> answers;
+  std::vector<QuestionAnswer> answers;
   engine.Run("cats are animals. are cats animals? are animals cats? are dogs animals?"sv, report,
              &answers);
   EXPECT_EQ(RenderAnswers(answers), "yes sometimes maybe ");
 }
 
 TEST(RunCycle, VerdictWords) {
-  EXPECT_EQ(VerdictWord(TmVerdict::Yes), "yes");
-  EXPECT_EQ(VerdictWord(TmVerdict::Sometimes), "sometimes");
-  EXPECT_EQ(VerdictWord(TmVerdict::Maybe), "maybe");
+  EXPECT_EQ(VerdictWord(Verdict::Yes), "yes");
+  EXPECT_EQ(VerdictWord(Verdict::Sometimes), "sometimes");
+  EXPECT_EQ(VerdictWord(Verdict::Maybe), "maybe");
 }
 
 }  // namespace

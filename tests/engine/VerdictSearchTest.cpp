@@ -21,15 +21,15 @@ namespace {
 // meets this bound is left out of the comparison.
 constexpr std::size_t kRecordBudget = 1500;
 
-TmVerdict VerdictOf(const TmRule& verdict) {
-  if (dynamic_cast<const TmTrue*>(&verdict) != nullptr) return TmVerdict::Yes;
-  if (dynamic_cast<const TmSometimes*>(&verdict) != nullptr) return TmVerdict::Sometimes;
-  return TmVerdict::Maybe;
+Verdict VerdictOf(const Rule& verdict) {
+  if (dynamic_cast<const TrueMarker*>(&verdict) != nullptr) return Verdict::Yes;
+  if (dynamic_cast<const SometimesMarker*>(&verdict) != nullptr) return Verdict::Sometimes;
+  return Verdict::Maybe;
 }
 
-std::string Describe(const TMirvak2& engine, const TmRule& question) {
+std::string Describe(const Reasoner& engine, const Rule& question) {
   std::ostringstream out;
-  const auto rule = [&](TmStatementRef r) {
+  const auto rule = [&](StatementRef r) {
     out << '(';
     for (std::size_t i = 0; i < r.Items.size(); ++i) out << (i ? " " : "") << "w" << r.Items[i];
     out << ')';
@@ -44,8 +44,8 @@ std::string Describe(const TMirvak2& engine, const TmRule& question) {
   return out.str();
 }
 
-std::unique_ptr<TmRule> RandomRule(std::mt19937& random, int words, int maxLength) {
-  auto rule = std::make_unique<TmRule>();
+std::unique_ptr<Rule> RandomRule(std::mt19937& random, int words, int maxLength) {
+  auto rule = std::make_unique<Rule>();
   const int length = std::uniform_int_distribution<int>(0, maxLength)(random);
   for (int i = 0; i < length; ++i) {
     rule->Items.push_back(std::uniform_int_distribution<int>(0, words - 1)(random));
@@ -82,13 +82,13 @@ TEST(VerdictSearchTest, AgreesWithTheFullExpansionOnRandomDocuments) {
     SCOPED_TRACE(shape.name);
     int comparedInShape = 0;
     for (int d = 0; d < shape.documents; ++d) {
-      TMirvak2 engine;
+      Reasoner engine;
       const int statements = std::uniform_int_distribution<int>(0, shape.statements)(random);
       for (int s = 0; s < statements; ++s) {
         // Mostly two-word statements, as a hierarchy has; sometimes shorter or longer ones.
         engine.Facts.Add(RandomRule(random, shape.words, shape.statementLength)->Items);
       }
-      const auto insertAnywhere = [&](TmRule rule) {
+      const auto insertAnywhere = [&](Rule rule) {
         const auto at = std::uniform_int_distribution<std::size_t>(0, engine.Facts.size())(random);
         engine.Facts.Insert(at, rule.Items);
       };
@@ -98,25 +98,25 @@ TEST(VerdictSearchTest, AgreesWithTheFullExpansionOnRandomDocuments) {
       if (shape.cycle) {
         const int a = word();
         const int b = word();
-        insertAnywhere(TmRule{a, b});
-        insertAnywhere(TmRule{b, a});
+        insertAnywhere(Rule{a, b});
+        insertAnywhere(Rule{b, a});
       }
       if (shape.growing) {
         // w rewrites into a sequence that holds w again: every rule that reaches w grows for ever.
         const int w = word();
-        TmRule grows{w, word(), w};
+        Rule grows{w, word(), w};
         if (std::uniform_int_distribution<int>(0, 1)(random) == 1)
           std::swap(grows.Items[1], grows.Items[2]);
         insertAnywhere(grows);
       }
-      TmVerdictSearch search(engine.Facts, shape.words, shape.recordBudget);
+      VerdictSearch search(engine.Facts, shape.words, shape.recordBudget);
       for (int q = 0; q < 4; ++q) {
         const auto question = RandomRule(random, shape.words, 3);
-        TmExpandBounds bounds;
-        const TmRuleList expansion = engine.Expand(*question, &bounds, shape.recordBudget);
+        ExpandBounds bounds;
+        const RuleList expansion = engine.Expand(*question, &bounds, shape.recordBudget);
         if (bounds.RecordLimit || bounds.RuleTooLong) continue;
-        const TmVerdict expected = VerdictOf(*engine.Judge(expansion));
-        const TmAnswer got = search.Search(*question);
+        const Verdict expected = VerdictOf(*engine.Judge(expansion));
+        const QuestionAnswer got = search.Search(*question);
         ASSERT_EQ(VerdictWord(got.Verdict), VerdictWord(expected)) << Describe(engine, *question);
         ASSERT_FALSE(got.CutShort) << Describe(engine, *question);
         ASSERT_LE(search.RecordsSeen(), expansion.size()) << Describe(engine, *question);
@@ -131,16 +131,16 @@ TEST(VerdictSearchTest, AgreesWithTheFullExpansionOnRandomDocuments) {
   }
   // The comparison means little unless the documents produce every verdict many times.
   EXPECT_GT(compared, 10000);
-  EXPECT_GT(verdicts[static_cast<int>(TmVerdict::Yes)], 1000);
-  EXPECT_GT(verdicts[static_cast<int>(TmVerdict::Sometimes)], 300);
-  EXPECT_GT(verdicts[static_cast<int>(TmVerdict::Maybe)], 1000);
+  EXPECT_GT(verdicts[static_cast<int>(Verdict::Yes)], 1000);
+  EXPECT_GT(verdicts[static_cast<int>(Verdict::Sometimes)], 300);
+  EXPECT_GT(verdicts[static_cast<int>(Verdict::Maybe)], 1000);
 }
 
 TEST(VerdictSearchTest, RuleThatGrowsWithoutEndIsCutShortAndAnsweredMaybe) {
   // "cats are cats dogs": every rewrite of cats makes the rule one word longer.
-  TMirvak2 engine;
+  Reasoner engine;
   std::string report;
-  std::vector<TmAnswer> answers;
+  std::vector<QuestionAnswer> answers;
   engine.Run(std::string_view("cats are cats dogs.\r\nare cats birds?"), report, &answers);
   ASSERT_EQ(answers.size(), 1u);
   EXPECT_EQ(report, "\n\nare cats birds? - maybe");
@@ -150,15 +150,15 @@ TEST(VerdictSearchTest, RuleThatGrowsWithoutEndIsCutShortAndAnsweredMaybe) {
 TEST(VerdictSearchTest, RecordBoundCutsAWideSearchShort) {
   // Every word rewrites into any of the others, one word for one: the rules never grow, but there
   // are 40^5 of them with five such words, no marker to find and more records than the bound.
-  TMirvak2 engine;
+  Reasoner engine;
   for (int from = 0; from < 40; ++from) {
     for (int to = 0; to < 40; ++to) {
-      if (to != from) engine.Facts.Add(TmRule{from, to}.Items);
+      if (to != from) engine.Facts.Add(Rule{from, to}.Items);
     }
   }
-  TmVerdictSearch search(engine.Facts, 42, 5000);
-  const TmAnswer answer = search.Search(TmRule{0, 0, 0, 0, 0, 40});
-  EXPECT_EQ(answer.Verdict, TmVerdict::Maybe);
+  VerdictSearch search(engine.Facts, 42, 5000);
+  const QuestionAnswer answer = search.Search(Rule{0, 0, 0, 0, 0, 40});
+  EXPECT_EQ(answer.Verdict, Verdict::Maybe);
   EXPECT_TRUE(answer.CutShort);
   EXPECT_EQ(search.RecordsSeen(), 5000u);
 }
@@ -172,12 +172,12 @@ TEST(VerdictSearchTest, RecordBoundCutsAWideSearchShort) {
 // while rules are on the path and the fingerprints of those that were searched are kept apart
 // from the path's.
 TEST(VerdictSearchTest, ACycleBackToAnyDepthOfALongPathIsSeen) {
-  constexpr TmWord kLength = 100;
-  constexpr TmWord kOther = 1000;  // d0 -> d1 -> ... also leads back, into its own chain
-  constexpr TmWord kZ = 2000;
+  constexpr WordIndex kLength = 100;
+  constexpr WordIndex kOther = 1000;  // d0 -> d1 -> ... also leads back, into its own chain
+  constexpr WordIndex kZ = 2000;
   struct Case {
     const char* name;
-    TmWord backTo;
+    WordIndex backTo;
   };
   const Case kCases[] = {
       {"back to the question", 0}, {"back to depth 1", 1},   {"back to depth 15", 15},
@@ -186,15 +186,15 @@ TEST(VerdictSearchTest, ACycleBackToAnyDepthOfALongPathIsSeen) {
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
-    TMirvak2 engine;
-    for (TmWord w = 0; w + 1 < kLength; ++w) engine.Facts.Add(TmRule{w, w + 1}.Items);
-    engine.Facts.Add(TmRule{kLength - 1, c.backTo}.Items);
-    for (TmWord w = 0; w + 1 < kLength; ++w)
-      engine.Facts.Add(TmRule{kOther + w, kOther + w + 1}.Items);
-    engine.Facts.Add(TmRule{kOther + kLength - 1, kOther + c.backTo}.Items);
-    TmVerdictSearch search(engine.Facts, kZ + 1);
-    const TmAnswer answer = search.Search(TmRule{0, kOther, kZ});
-    EXPECT_EQ(answer.Verdict, TmVerdict::Maybe);
+    Reasoner engine;
+    for (WordIndex w = 0; w + 1 < kLength; ++w) engine.Facts.Add(Rule{w, w + 1}.Items);
+    engine.Facts.Add(Rule{kLength - 1, c.backTo}.Items);
+    for (WordIndex w = 0; w + 1 < kLength; ++w)
+      engine.Facts.Add(Rule{kOther + w, kOther + w + 1}.Items);
+    engine.Facts.Add(Rule{kOther + kLength - 1, kOther + c.backTo}.Items);
+    VerdictSearch search(engine.Facts, kZ + 1);
+    const QuestionAnswer answer = search.Search(Rule{0, kOther, kZ});
+    EXPECT_EQ(answer.Verdict, Verdict::Maybe);
     EXPECT_FALSE(answer.CutShort);
     // The rules are (c_i d_j z) for every i and j, each met once and then searched or seen as
     // on its path: each makes one record at each of its two positions.
@@ -208,54 +208,54 @@ TEST(VerdictSearchTest, ACycleBackToAnyDepthOfALongPathIsSeen) {
 // rules: each is answered exactly, not cut short. Past the record bound a question is cut short
 // by it, whatever the size of the document.
 TEST(VerdictSearchTest, SmallDocumentsAreSearchedToTheRecordBound) {
-  constexpr TmWord kP = 0, kQ = 1, kR = 2, kZ = 3;
+  constexpr WordIndex kP = 0, kQ = 1, kR = 2, kZ = 3;
   struct Case {
     const char* name;
-    std::vector<TmRule> statements;
+    std::vector<Rule> statements;
     int ps;  // the question is (p ... p z) with this many p's
-    TmVerdict verdict;
+    Verdict verdict;
     bool cutShort;
     std::size_t records;
   };
-  const TmRule rToTheTen{kZ, kR, kR, kR, kR, kR, kR, kR, kR, kR, kR};
+  const Rule rToTheTen{kZ, kR, kR, kR, kR, kR, kR, kR, kR, kR, kR};
   const Case cases[] = {
       {"sometimes after 364,157 records",
-       {TmRule{kP, kQ}, TmRule{kP, kR}, rToTheTen},
+       {Rule{kP, kQ}, Rule{kP, kR}, rToTheTen},
        10,
-       TmVerdict::Sometimes,
+       Verdict::Sometimes,
        false,
        364'157},
       {"maybe after 590,490 records",
-       {TmRule{kP, kQ}, TmRule{kP, kR}, TmRule{kQ, kQ}},
+       {Rule{kP, kQ}, Rule{kP, kR}, Rule{kQ, kQ}},
        10,
-       TmVerdict::Maybe,
+       Verdict::Maybe,
        false,
        590'490},
       {"maybe after 1,948,617 records",
-       {TmRule{kP, kQ}, TmRule{kP, kR}, TmRule{kQ, kQ}},
+       {Rule{kP, kQ}, Rule{kP, kR}, Rule{kQ, kQ}},
        11,
-       TmVerdict::Maybe,
+       Verdict::Maybe,
        false,
        1'948'617},
       {"cut short at the record bound",
-       {TmRule{kP, kQ}, TmRule{kP, kR}},
+       {Rule{kP, kQ}, Rule{kP, kR}},
        12,
-       TmVerdict::Maybe,
+       Verdict::Maybe,
        true,
        kMaxRecordsPerQuestion},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    TMirvak2 engine;
-    for (const TmRule& statement : c.statements) engine.Facts.Add(statement.Items);
-    TmRule question;
+    Reasoner engine;
+    for (const Rule& statement : c.statements) engine.Facts.Add(statement.Items);
+    Rule question;
     question.Items.assign(static_cast<std::size_t>(c.ps), kP);
     question.Items.push_back(kZ);
-    TmVerdictSearch search(engine.Facts, kZ + 1);
-    const TmAnswer answer = search.Search(question);
+    VerdictSearch search(engine.Facts, kZ + 1);
+    const QuestionAnswer answer = search.Search(question);
     EXPECT_EQ(answer.Verdict, c.verdict);
     EXPECT_EQ(answer.CutShort, c.cutShort);
-    EXPECT_EQ(answer.CutBy, c.cutShort ? TmBound::RecordCount : TmBound::None);
+    EXPECT_EQ(answer.CutBy, c.cutShort ? SearchBound::RecordCount : SearchBound::None);
     EXPECT_EQ(search.RecordsSeen(), c.records);
     EXPECT_LE(search.WorkSpent(), kMaxWorkPerQuestion + kMaxExpandedRuleLength);
   }
@@ -265,18 +265,18 @@ TEST(VerdictSearchTest, SmallDocumentsAreSearchedToTheRecordBound) {
 // of such a rule costs a thousand times one of a rule of one word. The question below would
 // otherwise look at two million records of rules of a thousand words.
 TEST(VerdictSearchTest, LongRulesAreBoundedByTheirWork) {
-  constexpr TmWord kS = 0, kP = 1, kQ = 2, kR = 3, kZ = 4;
-  TMirvak2 engine;
-  std::vector<TmWord> longStatement{kS};
+  constexpr WordIndex kS = 0, kP = 1, kQ = 2, kR = 3, kZ = 4;
+  Reasoner engine;
+  std::vector<WordIndex> longStatement{kS};
   longStatement.insert(longStatement.end(), 1000, kP);
   engine.Facts.Add(longStatement);
-  engine.Facts.Add(TmRule{kP, kQ}.Items);
-  engine.Facts.Add(TmRule{kP, kR}.Items);
-  TmVerdictSearch search(engine.Facts, kZ + 1);
-  const TmAnswer answer = search.Search(TmRule{kS, kZ});
-  EXPECT_EQ(answer.Verdict, TmVerdict::Maybe);
+  engine.Facts.Add(Rule{kP, kQ}.Items);
+  engine.Facts.Add(Rule{kP, kR}.Items);
+  VerdictSearch search(engine.Facts, kZ + 1);
+  const QuestionAnswer answer = search.Search(Rule{kS, kZ});
+  EXPECT_EQ(answer.Verdict, Verdict::Maybe);
   EXPECT_TRUE(answer.CutShort);
-  EXPECT_EQ(answer.CutBy, TmBound::RecordCount);
+  EXPECT_EQ(answer.CutBy, SearchBound::RecordCount);
   EXPECT_LT(search.RecordsSeen(), kMaxRecordsPerQuestion / 10);
   EXPECT_GT(search.WorkSpent(), kMaxWorkPerQuestion);
   EXPECT_LE(search.WorkSpent(), kMaxWorkPerQuestion + 2 * kMaxExpandedRuleLength);
@@ -286,22 +286,22 @@ TEST(VerdictSearchTest, LongRulesAreBoundedByTheirWork) {
 // set it stops after a few thousand steps, where this question would look at millions of records
 // before any bound it has here.
 TEST(VerdictSearchTest, ACancelledSearchStopsFromWithin) {
-  constexpr TmWord kP = 0, kQ = 1, kR = 2, kZ = 3;
-  TMirvak2 engine;
-  engine.Facts.Add(TmRule{kP, kQ}.Items);
-  engine.Facts.Add(TmRule{kP, kR}.Items);
-  TmRule question;
+  constexpr WordIndex kP = 0, kQ = 1, kR = 2, kZ = 3;
+  Reasoner engine;
+  engine.Facts.Add(Rule{kP, kQ}.Items);
+  engine.Facts.Add(Rule{kP, kR}.Items);
+  Rule question;
   question.Items.assign(20, kP);
   question.Items.push_back(kZ);
   const std::atomic<bool> cancel{true};
-  TmVerdictSearch search(engine.Facts, kZ + 1, kMaxRecordsPerQuestion, std::size_t{1} << 40);
+  VerdictSearch search(engine.Facts, kZ + 1, kMaxRecordsPerQuestion, std::size_t{1} << 40);
   search.SetCancel(&cancel);
   search.Search(question);
   EXPECT_LT(search.RecordsSeen(), 100'000u);
   EXPECT_LT(search.WorkSpent(), std::size_t{1} << 20);
 
   // The same search without the flag goes on to its record bound.
-  TmVerdictSearch uncancelled(engine.Facts, kZ + 1, kMaxRecordsPerQuestion, std::size_t{1} << 40);
+  VerdictSearch uncancelled(engine.Facts, kZ + 1, kMaxRecordsPerQuestion, std::size_t{1} << 40);
   uncancelled.Search(question);
   EXPECT_EQ(uncancelled.RecordsSeen(), kMaxRecordsPerQuestion);
 }
@@ -310,41 +310,41 @@ TEST(VerdictSearchTest, ACancelledSearchStopsFromWithin) {
 // hundred thousand rules, an index grown for them and then emptied or given back. Each answer,
 // its records and the path of its explanation must be those of a search that starts afresh.
 TEST(VerdictSearchTest, ASearchAfterADeepOneAnswersAsAFreshSearch) {
-  constexpr TmWord kChain = 100'000;  // c0 are c1 ... c99999 are c100000, and c100001 is alone
-  TMirvak2 engine;
-  for (TmWord w = 0; w < kChain; ++w) engine.Facts.Add(TmRule{w, w + 1}.Items);
-  const TmStatementLayout layout(engine.Facts, kChain + 2);
+  constexpr WordIndex kChain = 100'000;  // c0 are c1 ... c99999 are c100000, and c100001 is alone
+  Reasoner engine;
+  for (WordIndex w = 0; w < kChain; ++w) engine.Facts.Add(Rule{w, w + 1}.Items);
+  const StatementLayout layout(engine.Facts, kChain + 2);
   struct Case {
     const char* name;
-    TmRule question;
-    TmVerdict verdict;
+    Rule question;
+    Verdict verdict;
   };
   const Case cases[] = {
-      {"down the whole chain", TmRule{0, kChain}, TmVerdict::Yes},
-      {"one step, after a deep search", TmRule{kChain - 1, kChain}, TmVerdict::Yes},
-      {"down the chain and back up", TmRule{0, kChain + 1}, TmVerdict::Maybe},
-      {"down the chain again, backwards", TmRule{kChain, 0}, TmVerdict::Sometimes},
-      {"nothing to rewrite", TmRule{kChain + 1, kChain + 1}, TmVerdict::Maybe},
-      {"down the chain after a short search", TmRule{0, kChain}, TmVerdict::Yes},
+      {"down the whole chain", Rule{0, kChain}, Verdict::Yes},
+      {"one step, after a deep search", Rule{kChain - 1, kChain}, Verdict::Yes},
+      {"down the chain and back up", Rule{0, kChain + 1}, Verdict::Maybe},
+      {"down the chain again, backwards", Rule{kChain, 0}, Verdict::Sometimes},
+      {"nothing to rewrite", Rule{kChain + 1, kChain + 1}, Verdict::Maybe},
+      {"down the chain after a short search", Rule{0, kChain}, Verdict::Yes},
   };
-  TmVerdictSearch reused(layout);
-  TmExplanation reusedPath;
+  VerdictSearch reused(layout);
+  Explanation reusedPath;
   reused.SetExplanation(&reusedPath);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const TmAnswer got = reused.Search(c.question);
-    TmVerdictSearch fresh(layout);
-    TmExplanation freshPath;
+    const QuestionAnswer got = reused.Search(c.question);
+    VerdictSearch fresh(layout);
+    Explanation freshPath;
     fresh.SetExplanation(&freshPath);
-    const TmAnswer expected = fresh.Search(c.question);
+    const QuestionAnswer expected = fresh.Search(c.question);
     EXPECT_EQ(VerdictWord(got.Verdict), VerdictWord(c.verdict));
     EXPECT_EQ(VerdictWord(expected.Verdict), VerdictWord(c.verdict));
     EXPECT_FALSE(got.CutShort);
     EXPECT_EQ(reused.RecordsSeen(), fresh.RecordsSeen());
     ASSERT_EQ(reusedPath.Steps.size(), freshPath.Steps.size());
     for (std::size_t k = 0; k < freshPath.Steps.size(); ++k) {
-      const TmExplanationStep& step = reusedPath.Steps[k];
-      const TmExplanationStep& expectedStep = freshPath.Steps[k];
+      const ExplanationStep& step = reusedPath.Steps[k];
+      const ExplanationStep& expectedStep = freshPath.Steps[k];
       ASSERT_TRUE(step.Statement == expectedStep.Statement &&
                   step.Position == expectedStep.Position && step.Word == expectedStep.Word)
           << "step " << k;
@@ -363,7 +363,7 @@ TEST(VerdictSearchTest, ASearchAfterADeepOneAnswersAsAFreshSearch) {
 TEST(VerdictSearchTest, SearchesAreIndependentOfEachOther) {
   // Rules remembered as searched belong to one question: a later question that reaches the
   // same rule still finds the marker below it.
-  TMirvak2 engine;
+  Reasoner engine;
   std::string report;
   engine.Run(std::string_view("cats are mammals.\r\nmammals are animals.\r\n"
                               "are cats birds?\r\nare cats animals?\r\nare mammals animals?\r\n"),

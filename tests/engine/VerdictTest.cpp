@@ -19,24 +19,24 @@ using mirvak_test::Visible;
 
 namespace {
 
-// A list from letters: R a plain rule, T TmTrue, S TmSometimes, M TmMaybe, H TmHierarhyStep.
-TmRuleList MakeList(std::string_view letters) {
-  TmRuleList list;
+// A list from letters: R a plain rule, T TrueMarker, S SometimesMarker, M MaybeMarker, H HierarchyStepMarker.
+RuleList MakeList(std::string_view letters) {
+  RuleList list;
   for (const std::string& letter : SplitWords(letters)) {
-    if (letter == "R") list.push_back(std::make_unique<TmRule>(TmRule{1, 2}));
-    if (letter == "T") list.push_back(std::make_unique<TmTrue>());
-    if (letter == "S") list.push_back(std::make_unique<TmSometimes>());
-    if (letter == "M") list.push_back(std::make_unique<TmMaybe>());
-    if (letter == "H") list.push_back(std::make_unique<TmHierarhyStep>());
+    if (letter == "R") list.push_back(std::make_unique<Rule>(Rule{1, 2}));
+    if (letter == "T") list.push_back(std::make_unique<TrueMarker>());
+    if (letter == "S") list.push_back(std::make_unique<SometimesMarker>());
+    if (letter == "M") list.push_back(std::make_unique<MaybeMarker>());
+    if (letter == "H") list.push_back(std::make_unique<HierarchyStepMarker>());
   }
   return list;
 }
 
-const char* VerdictName(const TmRule* verdict) {
+const char* VerdictName(const Rule* verdict) {
   if (verdict == nullptr) return "no verdict";
-  if (typeid(*verdict) == typeid(TmTrue)) return "yes";
-  if (typeid(*verdict) == typeid(TmSometimes)) return "sometimes";
-  if (typeid(*verdict) == typeid(TmMaybe)) return "maybe";
+  if (typeid(*verdict) == typeid(TrueMarker)) return "yes";
+  if (typeid(*verdict) == typeid(SometimesMarker)) return "sometimes";
+  if (typeid(*verdict) == typeid(MaybeMarker)) return "maybe";
   return "an object of another class";
 }
 
@@ -49,26 +49,26 @@ TEST(Judge, TakesTheFirstDecidingMarker) {
   const Case kCases[] = {
       {"empty", "", "maybe"},
       {"plain rules", "R R", "maybe"},
-      {"TmTrue after TmSometimes", "S T", "yes"},
-      {"step makes TmSometimes final", "S H T", "sometimes"},
-      {"step before TmSometimes is passed over", "H S", "sometimes"},
-      {"steps before TmTrue are passed over", "H H T", "yes"},
-      {"TmMaybe is passed over", "M T", "yes"},
-      {"lone TmSometimes", "S", "sometimes"},
-      {"lone TmTrue", "T", "yes"},
-      {"lone TmMaybe", "M", "maybe"},
+      {"TrueMarker after SometimesMarker", "S T", "yes"},
+      {"step makes SometimesMarker final", "S H T", "sometimes"},
+      {"step before SometimesMarker is passed over", "H S", "sometimes"},
+      {"steps before TrueMarker are passed over", "H H T", "yes"},
+      {"MaybeMarker is passed over", "M T", "yes"},
+      {"lone SometimesMarker", "S", "sometimes"},
+      {"lone TrueMarker", "T", "yes"},
+      {"lone MaybeMarker", "M", "maybe"},
       {"steps only", "H H", "maybe"},
-      {"expansion record with TmTrue", "R T H R S H", "yes"},
-      {"TmSometimes of an early record outweighs a later TmTrue", "R H R S H R T H", "sometimes"},
-      {"TmTrue and TmSometimes of one record", "R T S H", "yes"},
-      {"TmSometimes then TmTrue of one record", "R S T H", "yes"},
-      {"two TmSometimes before a step", "S R S H T", "sometimes"},
+      {"expansion record with TrueMarker", "R T H R S H", "yes"},
+      {"SometimesMarker of an early record outweighs a later TrueMarker", "R H R S H R T H", "sometimes"},
+      {"TrueMarker and SometimesMarker of one record", "R T S H", "yes"},
+      {"SometimesMarker then TrueMarker of one record", "R S T H", "yes"},
+      {"two SometimesMarker before a step", "S R S H T", "sometimes"},
   };
-  TMirvak2 engine;
+  Reasoner engine;
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
-    const TmRuleList list = MakeList(c.list);
-    const std::unique_ptr<TmRule> verdict = engine.Judge(list);
+    const RuleList list = MakeList(c.list);
+    const std::unique_ptr<Rule> verdict = engine.Judge(list);
     EXPECT_STREQ(VerdictName(verdict.get()), c.verdict) << "list: " << c.list;
     if (verdict != nullptr) {
       EXPECT_TRUE(verdict->Items.empty()) << "a verdict carries no words";
@@ -76,9 +76,9 @@ TEST(Judge, TakesTheFirstDecidingMarker) {
     }
 
     // The overload over references judges the same.
-    std::vector<const TmRule*> refs;
+    std::vector<const Rule*> refs;
     for (const auto& entry : list) refs.push_back(entry.get());
-    const std::unique_ptr<TmRule> refVerdict = engine.Judge(refs);
+    const std::unique_ptr<Rule> refVerdict = engine.Judge(refs);
     EXPECT_STREQ(VerdictName(refVerdict.get()), c.verdict) << "over references; list: " << c.list;
   }
 }
@@ -103,7 +103,7 @@ TEST(Answer, ReportFromTheLinesOfADocument) {
       {"sometimes through a common word",
        {"cats are animals.", "dogs are animals.", "are cats dogs?"},
        "\n\nare cats dogs? - sometimes"},
-      {"early TmSometimes outweighs a later TmTrue",
+      {"early SometimesMarker outweighs a later TrueMarker",
        {"cats are pets.", "animals are pets.", "cats are animals.", "are cats animals?"},
        "\n\nare cats animals? - sometimes"},
       {"question first, statement after it",
@@ -135,7 +135,7 @@ TEST(Answer, ReportFromTheLinesOfADocument) {
     SCOPED_TRACE(c.name);
     std::vector<std::string> lines = c.lines;
     lines.emplace_back(kMarker);
-    TMirvak2 engine;
+    Reasoner engine;
     std::string report;
     engine.Run(lines, report);
     EXPECT_EQ(Visible(report), Visible(c.report));
@@ -143,12 +143,12 @@ TEST(Answer, ReportFromTheLinesOfADocument) {
 }
 
 TEST(Answer, AppendsAgainAndChangesNoField) {
-  TMirvak2 engine;
+  Reasoner engine;
   std::string report;
   engine.Run(JoinLinesCrLf({"cats are animals.", "are cats animals? are animals cats?"}), report);
   const std::size_t words = engine.Words.Count();
   std::string again = "x";
-  std::vector<TmAnswer> answers;
+  std::vector<QuestionAnswer> answers;
   engine.Answer(again, &answers);
   EXPECT_EQ(Visible(again), Visible("x" + report));
   engine.Answer(again);
@@ -157,8 +157,8 @@ TEST(Answer, AppendsAgainAndChangesNoField) {
   EXPECT_EQ(engine.Facts.size(), 1u);
   EXPECT_EQ(engine.Questions.size(), 2u);
   ASSERT_EQ(answers.size(), 2u);
-  EXPECT_EQ(answers[0].Verdict, TmVerdict::Yes);
-  EXPECT_EQ(answers[1].Verdict, TmVerdict::Sometimes);
+  EXPECT_EQ(answers[0].Verdict, Verdict::Yes);
+  EXPECT_EQ(answers[1].Verdict, Verdict::Sometimes);
 }
 
 }  // namespace

@@ -22,7 +22,7 @@ using mirvak_test::Visible;
 namespace {
 
 TEST(Vocabulary, LookupFindsTheLowestEntryWithoutRegardToCase) {
-  TmVocabulary words;
+  Vocabulary words;
   EXPECT_EQ(words.IndexOf("cats"), -1) << "empty vocabulary";
   EXPECT_EQ(words.Add("?"), 0);
   EXPECT_EQ(words.Add("b"), 1);
@@ -50,7 +50,7 @@ TEST(Vocabulary, LookupFindsTheLowestEntryWithoutRegardToCase) {
 }
 
 TEST(Vocabulary, FindOrAddKeepsTheFormReadFirst) {
-  TmVocabulary words;
+  Vocabulary words;
   EXPECT_EQ(words.FindOrAdd("Ärzte"), 0);
   EXPECT_EQ(words.FindOrAdd("ärzte"), 0);
   EXPECT_EQ(words.FindOrAdd("ÄRZTE"), 0);
@@ -64,7 +64,7 @@ TEST(Vocabulary, FindOrAddKeepsTheFormReadFirst) {
 
 TEST(Vocabulary, ManyWordsKeepTheirIndices) {
   // Growing the index many times over must not lose or move an entry.
-  TmVocabulary words;
+  Vocabulary words;
   for (int i = 0; i < 20000; ++i) ASSERT_EQ(words.Add("Word" + std::to_string(i)), i);
   for (int i = 0; i < 20000; i += 997) {
     SCOPED_TRACE(i);
@@ -79,24 +79,24 @@ TEST(Vocabulary, ManyWordsKeepTheirIndices) {
 TEST(Vocabulary, AReleasedIndexIsMadeAgainByTheNextLookUp) {
   struct Case {
     const char* name;
-    std::function<std::int32_t(TmVocabulary&)> call;
+    std::function<std::int32_t(Vocabulary&)> call;
     std::int32_t expected;
   };
   const Case kCases[] = {
       {"IndexOf, the lowest of two equal entries",
-       [](TmVocabulary& w) { return w.IndexOf("CATS"); }, 1},
-      {"IndexOf, a folded key", [](TmVocabulary& w) { return w.IndexOf("ärzte"); }, 3},
-      {"IndexOf, a missing word", [](TmVocabulary& w) { return w.IndexOf("dogs"); }, -1},
-      {"FindOrAdd finds", [](TmVocabulary& w) { return w.FindOrAdd("ÄRZTE"); }, 3},
+       [](Vocabulary& w) { return w.IndexOf("CATS"); }, 1},
+      {"IndexOf, a folded key", [](Vocabulary& w) { return w.IndexOf("ärzte"); }, 3},
+      {"IndexOf, a missing word", [](Vocabulary& w) { return w.IndexOf("dogs"); }, -1},
+      {"FindOrAdd finds", [](Vocabulary& w) { return w.FindOrAdd("ÄRZTE"); }, 3},
       {"FindOrAddFolded with its hash finds",
-       [](TmVocabulary& w) { return w.FindOrAddFolded("word17", w.HashOfKey("word17")); }, 21},
+       [](Vocabulary& w) { return w.FindOrAddFolded("word17", w.HashOfKey("word17")); }, 21},
       {"FindOrAddFolded with its hash adds",
-       [](TmVocabulary& w) { return w.FindOrAddFolded("new", w.HashOfKey("new")); }, 1004},
-      {"Add appends", [](TmVocabulary& w) { return w.Add("cats"); }, 1004},
+       [](Vocabulary& w) { return w.FindOrAddFolded("new", w.HashOfKey("new")); }, 1004},
+      {"Add appends", [](Vocabulary& w) { return w.Add("cats"); }, 1004},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
-    TmVocabulary words;
+    Vocabulary words;
     words.Add("?");
     words.Add("Cats");
     words.Add("cats");
@@ -113,7 +113,7 @@ TEST(Vocabulary, AReleasedIndexIsMadeAgainByTheNextLookUp) {
     EXPECT_EQ(later, words.Count() - 1);
     EXPECT_EQ(words.IndexOf("LATER"), later);
   }
-  TmVocabulary empty;
+  Vocabulary empty;
   empty.ReleaseIndex();
   EXPECT_EQ(empty.IndexOf("x"), -1);
   EXPECT_EQ(empty.FindOrAddFolded("x", empty.HashOfKey("x")), 0);
@@ -122,7 +122,7 @@ TEST(Vocabulary, AReleasedIndexIsMadeAgainByTheNextLookUp) {
 // Words that share their first eight bytes, or are a prefix of one another, are told apart past
 // them; a word whose key is not itself is found by its key however long it is.
 TEST(Vocabulary, WordsAreToldApartPastTheirFirstEightBytes) {
-  TmVocabulary words;
+  Vocabulary words;
   const std::string_view kEntries[] = {
       "abcdefgh"sv,
       "abcdefghi"sv,
@@ -171,7 +171,7 @@ namespace {
 // Thousands of words of one length that differ in a few bytes: the look-up tells every one apart
 // and finds each, also in another case.
 TEST(Vocabulary, ManyWordsOfOneLengthKeepTheirOwnPositions) {
-  TmVocabulary words;
+  Vocabulary words;
   for (int i = 0; i < 5000; ++i) {
     char word[9];
     std::snprintf(word, sizeof word, "w%07d", i);

@@ -16,22 +16,22 @@ namespace {
 
 // "offset:kind" for each warning, kinds as E (empty statement), O (one word), G (growing),
 // Q (empty question).
-std::string Render(const std::vector<TmWarning>& warnings) {
+std::string Render(const std::vector<Warning>& warnings) {
   std::string out;
-  for (const TmWarning& warning : warnings) {
+  for (const Warning& warning : warnings) {
     if (!out.empty()) out += ' ';
     out += std::to_string(warning.Offset) + ":";
     switch (warning.Kind) {
-      case TmWarningKind::EmptyStatement:
+      case WarningKind::EmptyStatement:
         out += 'E';
         break;
-      case TmWarningKind::OneWordStatement:
+      case WarningKind::OneWordStatement:
         out += 'O';
         break;
-      case TmWarningKind::GrowingStatement:
+      case WarningKind::GrowingStatement:
         out += 'G';
         break;
-      case TmWarningKind::EmptyQuestion:
+      case WarningKind::EmptyQuestion:
         out += 'Q';
         break;
     }
@@ -68,7 +68,7 @@ TEST(Warnings, EachKindAtItsSentence) {
 }
 
 TEST(Warnings, MessagesNameTheWord) {
-  const std::vector<TmWarning> warnings = FindSentenceWarnings("Dogs. X are x X.");
+  const std::vector<Warning> warnings = FindSentenceWarnings("Dogs. X are x X.");
   ASSERT_EQ(warnings.size(), 2u);
   EXPECT_EQ(warnings[0].Message,
             "this statement has one content word, \"dogs\", so it settles every question that "

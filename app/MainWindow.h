@@ -1,11 +1,11 @@
 // The main window: the document editor, the toolbar with the "Run" button, F9, the completion
 // list, the menus.
 //
-// TForm1 builds its components, then FormCreate creates the one engine, the editor with its
+// MainWindow builds its components, then CreateEditor creates the one engine, the editor with its
 // highlighter and completion list, and last loads the document file, so a file that cannot
 // be opened leaves everything else in place (and the window without a file).
 //
-// The run command (Button1Click) is the only road into the engine; RunController runs it on a
+// The run command (StartOrStopRun) is the only road into the engine; RunController runs it on a
 // thread of its own, so the window stays responsive. Meanwhile the button reads "Stop", and Stop,
 // Escape or closing the window cancel the run, leaving the document exactly as it was; the editor
 // is read-only meanwhile, which the status bar says, and says again on a key that would edit. When
@@ -65,20 +65,20 @@ class ProblemsPanel;
 class RunController;
 class RunMarks;
 
-class TForm1 : public QMainWindow {
+class MainWindow : public QMainWindow {
   Q_OBJECT
 
  public:
   // Builds the window for the document file `fileName` (relative names are resolved against the
-  // working directory; an empty name is an untitled document) and runs FormCreate. Sets Form1 to
+  // working directory; an empty name is an untitled document) and runs CreateEditor. Sets theMainWindow to
   // the new form.
-  explicit TForm1(std::string fileName, QWidget* parent = nullptr);
-  ~TForm1() override;
+  explicit MainWindow(std::string fileName, QWidget* parent = nullptr);
+  ~MainWindow() override;
 
-  void FormCreate();
-  // The run command, bound to Button1 and to Action1 (F9): starts a run, or stops the one that
+  void CreateEditor();
+  // The run command, bound to RunButton and to RunAction (F9): starts a run, or stops the one that
   // is going.
-  void Button1Click();
+  void StartOrStopRun();
   // Asks the run that is going to stop; the window learns that it has through RunFinished.
   void StopRun();
   bool IsRunning() const;
@@ -109,12 +109,12 @@ class TForm1 : public QMainWindow {
   // the answer's explanation; empty when there is nothing to say.
   QString EditorTipAt(long position);
 
-  QFrame* Panel1 = nullptr;
+  QFrame* EditorPanel = nullptr;
   // The toolbar above the text: the run command's button, then the Why and Problems panels.
   QToolBar* RunToolBar = nullptr;
-  QPushButton* Button1 = nullptr;
-  QObject* ActionManager1 = nullptr;
-  QAction* Action1 = nullptr;
+  QPushButton* RunButton = nullptr;
+  QObject* RunActions = nullptr;
+  QAction* RunAction = nullptr;
   // The menus, the find bar and the other editor actions.
   MenuBar* Menus = nullptr;
   // The document's file: which one, its encoding and line break, saved or not, watched on disk.
@@ -192,9 +192,9 @@ class TForm1 : public QMainWindow {
 
   int Scaled(int pixels) const;
 
-  std::unique_ptr<TMirvak2> Engine;
+  std::unique_ptr<Reasoner> Engine;
   QsciScintilla* Editor = nullptr;
-  CompletionList* Proposal = nullptr;
+  CompletionList* Completions = nullptr;
 
   // The file named when the window was made, a full path; empty for an untitled start.
   std::string startFile_;
@@ -239,6 +239,6 @@ class TForm1 : public QMainWindow {
 void SetApplicationNames();
 
 // The main form once it exists.
-extern TForm1* Form1;
+extern MainWindow* theMainWindow;
 
 }  // namespace mirvak
