@@ -37,6 +37,7 @@
 #include "app/EditorMarks.h"
 #include "app/FileFormatButtons.h"
 #include "app/Highlighting.h"
+#include "app/LiveAnswers.h"
 #include "app/MenuBar.h"
 #include "app/MessageBox.h"
 #include "app/ProblemsPanel.h"
@@ -228,6 +229,16 @@ MainWindow::MainWindow(std::string fileName, QWidget* parent) : QMainWindow(pare
     FollowRuns();
     connect(Marks, &RunMarks::Status, status_, &QLabel::setText);
     connect(Marks, &RunMarks::PanelWanted, this, &MainWindow::ShowProblemsPanel);
+    Live = new LiveAnswers(*Editor, this);
+    Live->SetBudget(RunController::Budget());
+    connect(Live, &LiveAnswers::Updated, this, [this] {
+      if (!Live->PauseNote().isEmpty()) status_->setText(Live->PauseNote());
+      // The panel looks again at the caret's line, which may hold other answers now.
+      liveWhyLine_ = -1;
+      UpdateWhy();
+    });
+    connect(Live, &LiveAnswers::Explained, this, &MainWindow::ShowLiveExplanation);
+    connect(Editor, &QsciScintilla::textChanged, this, [this] { liveWhyLine_ = -1; });
     Menus = new MenuBar(*this);
   }
   // Placed once the menu bar is there, since it takes its height from the window.
@@ -235,6 +246,9 @@ MainWindow::MainWindow(std::string fileName, QWidget* parent) : QMainWindow(pare
 }
 
 MainWindow::~MainWindow() {
+  // The live answers' thread goes before the editor whose text it answers.
+  delete Live;
+  Live = nullptr;
   // The run's thread uses the engine, which goes with the window.
   if (Runs != nullptr) Runs->CancelAndWait();
   // The completion list watches the editor, so it goes first.
@@ -543,6 +557,14 @@ QString MainWindow::EditorTipAt(long position) {
   if (answer >= 0) {
     parts.append(
         ExplanationText(RowsOf(static_cast<std::size_t>(answer), kTipSteps), kTipRowLength));
+  } else if (Live != nullptr && QuestionsOnLine(static_cast<int>(line)).first ==
+                                    QuestionsOnLine(static_cast<int>(line)).second) {
+    // A question the last run does not explain: its live answer, and why, once the panel knows.
+    const std::vector<LiveAnswers::ShownQuestion> live = Live->QuestionsOnLine(static_cast<int>(line));
+    if (!live.empty()) {
+      parts.append(QStringLiteral("Live answer: %1").arg(LiveAnswers::MarginText(live)));
+      if (liveWhyLine_ == line && !livePlain_.isEmpty()) parts.append(livePlain_);
+    }
   }
   return parts.join(QStringLiteral("\n\n"));
 }
@@ -614,13 +636,13 @@ void MainWindow::DropExplanations(const QString& note) {
 
 void MainWindow::UpdateWhy() {
   if (Why == nullptr || Why->isHidden()) return;
-  if (!explains_) {
-    Why->ShowNote(whyNote_);
-    return;
-  }
   int line = 0;
   int index = 0;
   Editor->getCursorPosition(&line, &index);
+  if (!explains_) {
+    if (!ShowLiveWhy(line)) Why->ShowNote(whyNote_);
+    return;
+  }
   // Moving along a line changes nothing; a chain of thousands of steps is laid out once.
   if (line == whyLine_) return;
   whyLine_ = line;
@@ -651,6 +673,32 @@ void MainWindow::UpdateWhy() {
                           .arg(last - first)
                           .arg(line + 1),
                 plain.join(QLatin1Char('\n')), rows);
+}
+
+bool MainWindow::ShowLiveWhy(int line) {
+  if (Live == nullptr) return false;
+  const std::vector<LiveAnswers::ShownQuestion> questions = Live->QuestionsOnLine(line);
+  if (questions.empty()) {
+    liveWhyLine_ = -1;
+    liveWhyQuestion_ = kNoQuestion;
+    return false;
+  }
+  // Moving along the line changes nothing; the explanation asked for is on its way or shown.
+  if (line == liveWhyLine_ && questions.front().Question == liveWhyQuestion_) return true;
+  liveWhyLine_ = line;
+  liveWhyQuestion_ = questions.front().Question;
+  livePlain_.clear();
+  Why->ShowNote(QStringLiteral("Line %1: %2.").arg(line + 1).arg(LiveAnswers::MarginText(questions)));
+  Live->RequestExplanation(liveWhyQuestion_, kPanelSteps, kPlainStatements);
+  return true;
+}
+
+void MainWindow::ShowLiveExplanation(std::size_t question, const QString& plain,
+                                     const std::vector<WhyRow>& rows) {
+  if (question != liveWhyQuestion_ || liveWhyLine_ < 0 || explains_) return;
+  livePlain_ = plain;
+  Why->ShowRows(QStringLiteral("Why the question on line %1 gets its answer:").arg(liveWhyLine_ + 1),
+                plain, rows);
 }
 
 void MainWindow::GoToQuestion(std::size_t q) {

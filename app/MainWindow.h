@@ -60,6 +60,7 @@ namespace mirvak {
 class CompletionList;
 class DocumentFile;
 class FileFormatButtons;
+class LiveAnswers;
 class MenuBar;
 class ProblemsPanel;
 class RunController;
@@ -129,6 +130,8 @@ class MainWindow : public QMainWindow {
   RunMarks* Marks = nullptr;
   // The run command: its thread, stopping, and the answers put in the editor.
   RunController* Runs = nullptr;
+  // Each question's verdict beside it while the user edits (View > Live Answers).
+  LiveAnswers* Live = nullptr;
 
   // Puts the caret on the next problem after its line (`step` 1) or the one before (`step` -1),
   // around the end of the document, and shows it in the Problems panel.
@@ -179,6 +182,10 @@ class MainWindow : public QMainWindow {
   int AnswerOnLine(int line) const;
   // Shows in the Why panel what the caret's line has to explain.
   void UpdateWhy();
+  // The same from the live answers, for a line whose questions the last run does not explain.
+  bool ShowLiveWhy(int line);
+  void ShowLiveExplanation(std::size_t question, const QString& plain,
+                           const std::vector<WhyRow>& rows);
   void DropExplanations(const QString& note);
   // Puts the caret on the words of question `q`.
   void GoToQuestion(std::size_t q);
@@ -226,6 +233,11 @@ class MainWindow : public QMainWindow {
   int whyLine_ = -1;
   // What the Why panel says when it has nothing of the run to explain.
   QString whyNote_;
+  // The live question the Why panel waits for or shows, and its line.
+  std::size_t liveWhyQuestion_ = kNoQuestion;
+  int liveWhyLine_ = -1;
+  // The last live explanation that came, for the tooltip.
+  QString livePlain_;
 
   friend class TestMainWindow;
   friend class TestEditor;

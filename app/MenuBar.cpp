@@ -31,6 +31,7 @@
 #include "app/FindBar.h"
 #include "app/GoToLine.h"
 #include "app/Highlighting.h"
+#include "app/LiveAnswers.h"
 #include "app/MainWindow.h"
 #include "app/MessageBox.h"
 #include "app/ProblemsPanel.h"
@@ -52,6 +53,7 @@ const QString kRecentKey = QStringLiteral("File/Recent");
 const QString kLineNumbersKey = QStringLiteral("View/LineNumbers");
 const QString kWordWrapKey = QStringLiteral("View/WordWrap");
 const QString kWhyPanelKey = QStringLiteral("View/WhyPanel");
+const QString kLiveAnswersKey = QStringLiteral("View/LiveAnswers");
 // A document is plain text; *.mirvak is its own type (text/x-mirvak), *.txt what most are called.
 const QString kTextFiles = QStringLiteral("Mirvak documents (*.mirvak *.txt);;All files (*)");
 
@@ -308,6 +310,7 @@ void MenuBar::AskForBudget() {
     const std::optional<std::uint64_t> budget = ParseRunBudget(given->trimmed().toStdString());
     if (budget) {
       RunController::SetBudget(*budget);
+      form_.Live->SetBudget(*budget);
       return;
     }
     ShowFailure(QStringLiteral("\"%1\" is not a work budget: write a whole number, optionally "
@@ -328,6 +331,10 @@ void MenuBar::BuildViewMenu() {
   LineNumbersAction->setCheckable(true);
   WordWrapAction = AddAction(menu, QStringLiteral("&Word Wrap"), {});
   WordWrapAction->setCheckable(true);
+  LiveAnswersAction = AddAction(menu, QStringLiteral("Li&ve Answers"), {});
+  LiveAnswersAction->setCheckable(true);
+  LiveAnswersAction->setToolTip(
+      QStringLiteral("Each question's answer beside it, updated as you type; F9 writes them"));
   menu->addSeparator();
   ZoomInAction = AddAction(menu, QStringLiteral("Zoom &In"),
                            {QKeySequence(Qt::CTRL | Qt::Key_Equal), QKeySequence::ZoomIn});
@@ -393,6 +400,11 @@ void MenuBar::BuildViewMenu() {
   WhyPanelAction->setChecked(settings.value(kWhyPanelKey, false).toBool());
   ShowLineNumbers(LineNumbersAction->isChecked());
   WordWrapAction->setChecked(settings.value(kWordWrapKey, false).toBool());
+  connect(LiveAnswersAction, &QAction::toggled, this, [this](bool on) {
+    form_.Live->SetEnabled(on);
+    QSettings().setValue(kLiveAnswersKey, on);
+  });
+  LiveAnswersAction->setChecked(settings.value(kLiveAnswersKey, true).toBool());
 }
 
 void MenuBar::BuildHelpMenu() {

@@ -80,6 +80,7 @@ class MenuBar : public QObject {
   QAction* PreviousProblemAction = nullptr;
   QAction* LineNumbersAction = nullptr;
   QAction* WordWrapAction = nullptr;
+  QAction* LiveAnswersAction = nullptr;
   QAction* ZoomInAction = nullptr;
   QAction* ZoomOutAction = nullptr;
   QAction* ZoomResetAction = nullptr;

@@ -1,0 +1,176 @@
+// Live answers in the real window: the verdicts beside the questions follow the user's typing,
+// never touch the text, agree with what F9 writes, and can be turned off.
+
+#include <Qsci/qsciscintilla.h>
+
+#include <QAction>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <memory>
+
+#include "app/LiveAnswers.h"
+#include "app/MenuBar.h"
+#include "app/WhyPanel.h"
+#include "tests/app/AppTestSupport.h"
+
+namespace mirvak {
+
+class TestLiveAnswers : public QObject, public WindowFixture {
+  Q_OBJECT
+
+ private slots:
+  void initTestCase();
+  void init();
+  void cleanup();
+
+  void VerdictsFollowTheTyping();
+  void AnEditHidesTheAnswersOfTheTextBeforeIt();
+  void VerdictsAgreeWithTheRun();
+  void WhyPanelExplainsALiveAnswer();
+  void TurnedOffTheMarginGoesAndTheChoiceIsKept();
+
+ private:
+  LiveAnswers& Live() const { return *form_->Live; }
+  // The margin's text on editor line `line` (0-based), as the editor holds it.
+  QString MarginOf(int line) const;
+  // Waits until the live answers are those of the editor's text.
+  void WaitForAnswers() const;
+
+  std::unique_ptr<QTemporaryDir> settingsDir_;
+};
+
+void TestLiveAnswers::initTestCase() {
+  SetApplicationNames();
+  QStandardPaths::setTestModeEnabled(true);
+  settingsDir_ = std::make_unique<QTemporaryDir>();
+  QVERIFY(settingsDir_->isValid());
+  QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settingsDir_->path());
+}
+
+void TestLiveAnswers::init() {
+  QSettings().clear();
+  StartTest();
+}
+
+void TestLiveAnswers::cleanup() { EndTest(); }
+
+QString TestLiveAnswers::MarginOf(int line) const {
+  QsciScintilla& editor = Editor();
+  const long length = editor.SendScintilla(QsciScintillaBase::SCI_MARGINGETTEXT,
+                                           static_cast<unsigned long>(line), static_cast<char*>(nullptr));
+  QByteArray text(static_cast<qsizetype>(length) + 1, '\0');
+  editor.SendScintilla(QsciScintillaBase::SCI_MARGINGETTEXT, static_cast<unsigned long>(line),
+                       text.data());
+  text.truncate(static_cast<qsizetype>(length));
+  return QString::fromUtf8(text);
+}
+
+void TestLiveAnswers::WaitForAnswers() const {
+  QTRY_VERIFY_WITH_TIMEOUT(Live().IsCurrent(), kRunTimeout);
+}
+
+void TestLiveAnswers::VerdictsFollowTheTyping() {
+  WriteFile(QStringLiteral("pets.txt"),
+            "cats are mammals.\nmammals are plants.\nare cats animals? are cats mammals?\n"
+            "x are x x.\nare x y?\n");
+  Open(QStringLiteral("pets.txt"));
+  WaitForAnswers();
+  QCOMPARE(MarginOf(2), QStringLiteral("maybe, yes"));
+  QCOMPARE(MarginOf(4), QStringLiteral("maybe (cut short)"));
+  QCOMPARE(MarginOf(0), QString());
+
+  // "plants." becomes "animals.": the first question is answered yes without a key more.
+  QsciScintilla& editor = Editor();
+  editor.setCursorPosition(1, 18);
+  for (int i = 0; i < 6; ++i) QTest::keyClick(&editor, Qt::Key_Backspace);
+  QTest::keyClicks(&editor, QStringLiteral("animals"));
+  WaitForAnswers();
+  QCOMPARE(editor.text(1), QStringLiteral("mammals are animals.\n"));
+  QCOMPARE(MarginOf(2), QStringLiteral("yes, yes"));
+  // The document holds what the user typed, and no answers.
+  QVERIFY(!Bytes().contains("answers"));
+}
+
+void TestLiveAnswers::AnEditHidesTheAnswersOfTheTextBeforeIt() {
+  WriteFile(QStringLiteral("pets.txt"), "cats are mammals.\nare cats mammals?\n");
+  Open(QStringLiteral("pets.txt"));
+  WaitForAnswers();
+  QCOMPARE(Live().QuestionsOnLine(1).size(), std::size_t{1});
+  QCOMPARE(MarginOf(1), QStringLiteral("yes"));
+
+  QsciScintilla& editor = Editor();
+  editor.setCursorPosition(1, 3);
+  QTest::keyClick(&editor, Qt::Key_X);
+  // At once, before any answer of the new text can have come: nothing of the old text is
+  // given as an answer, and the edited line shows no verdict.
+  QVERIFY(!Live().IsCurrent());
+  QVERIFY(Live().QuestionsOnLine(1).empty());
+  QCOMPARE(MarginOf(1), QString());
+  WaitForAnswers();
+  QCOMPARE(MarginOf(1), QStringLiteral("maybe"));
+}
+
+void TestLiveAnswers::VerdictsAgreeWithTheRun() {
+  WriteFile(QStringLiteral("zoo.txt"),
+            "lions are cats.\ncats are mammals.\nmammals are animals.\nanimals are mammals.\n"
+            "are lions animals?\nare animals lions?\nare mammals cats?\nare lions lions?\n");
+  Open(QStringLiteral("zoo.txt"));
+  WaitForAnswers();
+  QStringList live;
+  for (int line = 4; line < 8; ++line) live.append(MarginOf(line));
+  Run();
+  QStringList written;
+  const QByteArrayList lines = Lines();
+  const qsizetype marker = lines.indexOf("--------answers---------");
+  QVERIFY(marker > 0);
+  for (qsizetype i = marker + 1; i < lines.size(); ++i) {
+    const QByteArray& line = lines[i];
+    if (line.isEmpty()) continue;
+    written.append(QString::fromUtf8(line.mid(line.lastIndexOf(" - ") + 3)));
+  }
+  QCOMPARE(live, written);
+  // The answers block is below the marker, so the questions above keep their live verdicts.
+  WaitForAnswers();
+  for (int line = 4; line < 8; ++line) QCOMPARE(MarginOf(line), live[line - 4]);
+}
+
+void TestLiveAnswers::WhyPanelExplainsALiveAnswer() {
+  WriteFile(QStringLiteral("pets.txt"), "cats are mammals.\nmammals are animals.\nare cats animals?\n");
+  Open(QStringLiteral("pets.txt"));
+  form_->Menus->WhyPanelAction->setChecked(true);
+  WaitForAnswers();
+  Editor().setCursorPosition(2, 0);
+  QTRY_VERIFY_WITH_TIMEOUT(form_->Why->PlainText().contains(QStringLiteral("so: yes")), kRunTimeout);
+  QVERIFY(form_->Why->PlainText().contains(QStringLiteral("(line 1)")));
+  QVERIFY(form_->Why->PlainText().contains(QStringLiteral("(line 2)")));
+}
+
+void TestLiveAnswers::TurnedOffTheMarginGoesAndTheChoiceIsKept() {
+  WriteFile(QStringLiteral("pets.txt"), "cats are mammals.\nare cats mammals?\n");
+  Open(QStringLiteral("pets.txt"));
+  QAction& action = *form_->Menus->LiveAnswersAction;
+  QVERIFY(action.isChecked());
+  WaitForAnswers();
+  QCOMPARE(MarginOf(1), QStringLiteral("yes"));
+  action.trigger();
+  QVERIFY(!Live().IsEnabled());
+  QCOMPARE(MarginOf(1), QString());
+  QCOMPARE(Editor().marginWidth(2), 0);
+  QCOMPARE(QSettings().value(QStringLiteral("View/LiveAnswers")).toBool(), false);
+
+  // The next window starts without them, and the choice can be taken back.
+  form_.reset();
+  Open(QStringLiteral("pets.txt"));
+  QVERIFY(!form_->Menus->LiveAnswersAction->isChecked());
+  QVERIFY(!Live().IsEnabled());
+  form_->Menus->LiveAnswersAction->trigger();
+  WaitForAnswers();
+  QCOMPARE(MarginOf(1), QStringLiteral("yes"));
+}
+
+}  // namespace mirvak
+
+QTEST_MAIN(mirvak::TestLiveAnswers)
+#include "LiveAnswersTest.moc"
