@@ -84,18 +84,26 @@ LiveAnswers::LiveAnswers(QsciScintilla& editor, QObject* parent)
   dimTimer_->setInterval(kDimMilliseconds);
   connect(dimTimer_, &QTimer::timeout, this, [this] { SetDimmed(true); });
   // The editor tells of an edit before it makes it (the only modification it reports while no
-  // assistive technology listens); the text goes to the thread when the event loop comes round,
-  // after the edit, so that the steps of one change (a replace is a delete and an insert) are
-  // sent as one text.
+  // assistive technology listens): where, and how many bytes. The edit goes to the thread as it
+  // is, in the run's coordinates: the editor's line feeds are the run's CR LF. An insertion's
+  // bytes are read once they are in, at the next edit or when the event loop comes round,
+  // whichever is first. Where the coordinates do not hold (a CR in the text), the whole text goes
+  // instead, once the event loop comes round.
   sendTimer_ = new QTimer(this);
   sendTimer_->setSingleShot(true);
   sendTimer_->setInterval(0);
   connect(sendTimer_, &QTimer::timeout, this, &LiveAnswers::SendText);
+  insertTimer_ = new QTimer(this);
+  insertTimer_->setSingleShot(true);
+  insertTimer_->setInterval(0);
+  connect(insertTimer_, &QTimer::timeout, this, &LiveAnswers::SendInsertion);
   connect(&editor_, &QsciScintillaBase::SCN_MODIFIED, this,
-          [this](int, int type, const char*, int, int, int, int, int, int, int) {
-            constexpr int kEdits =
-                QsciScintillaBase::SC_MOD_BEFOREINSERT | QsciScintillaBase::SC_MOD_BEFOREDELETE;
-            if ((type & kEdits) != 0) TextChanged();
+          [this](int position, int type, const char*, int length, int, int, int, int, int, int) {
+            if ((type & QsciScintillaBase::SC_MOD_BEFOREINSERT) != 0) {
+              EditComing(position, 0, length);
+            } else if ((type & QsciScintillaBase::SC_MOD_BEFOREDELETE) != 0) {
+              EditComing(position, length, 0);
+            }
           });
   connect(&editor_, &QsciScintillaBase::SCN_UPDATEUI, this, [this](int updated) {
     if ((updated & QsciScintillaBase::SC_UPDATE_V_SCROLL) != 0 && IsCurrent()) PaintVisibleLines();
@@ -128,7 +136,7 @@ void LiveAnswers::StopThread() {
   thread_.join();
   stop_ = false;
   cancel_ = false;
-  pendingText_.reset();
+  pendingEdits_.clear();
   pendingExplain_.reset();
 }
 
@@ -139,11 +147,14 @@ void LiveAnswers::SetEnabled(bool on) {
     StopThread();
     dimTimer_->stop();
     sendTimer_->stop();
+    insertTimer_->stop();
+    insertion_.reset();
     shown_.clear();
     shownVersion_ = 0;
     pauseNote_.clear();
     editor_.clearMarginText();
     editor_.setMarginWidth(kVerdictMargin, 0);
+    editor_.SendScintilla(QsciScintillaBase::SCI_SETMARGINLEFT, 0UL, textGap_);
     emit Updated();
     return;
   }
@@ -155,6 +166,11 @@ void LiveAnswers::SetEnabled(bool on) {
       static_cast<int>(editor_.SendScintilla(QsciScintillaBase::SCI_TEXTWIDTH,
                                              static_cast<unsigned long>(kCutShortStyle),
                                              widest.constData())));
+  // A verdict stands right against its margin's edge: a gap keeps it off the question's words.
+  textGap_ = editor_.SendScintilla(QsciScintillaBase::SCI_GETMARGINLEFT);
+  editor_.SendScintilla(QsciScintillaBase::SCI_SETMARGINLEFT, 0UL,
+                        std::max(textGap_, editor_.SendScintilla(QsciScintillaBase::SCI_TEXTWIDTH,
+                                                                static_cast<unsigned long>(kMaybeStyle), "  ")));
   thread_ = std::thread([this] { Work(); });
   TextChanged();
 }
@@ -187,8 +203,10 @@ QString LiveAnswers::MarginText(const std::vector<ShownQuestion>& questions) {
   return words.join(QStringLiteral(", "));
 }
 
-void LiveAnswers::TextChanged() {
+void LiveAnswers::EditComing(long position, long removed, long inserted) {
   if (!enabled_) return;
+  // The insertion before this edit is complete now.
+  SendInsertion();
   ++version_;
   // The edited line's verdict is of the text before the edit.
   int line = 0;
@@ -196,18 +214,86 @@ void LiveAnswers::TextChanged() {
   editor_.getCursorPosition(&line, &index);
   editor_.clearMarginText(line);
   if (!dimTimer_->isActive()) dimTimer_->start();
+  // The whole text is on its way, and holds this edit too.
+  if (sendTimer_->isActive()) return;
+  if (textHasCr_) {
+    sendTimer_->start();
+    return;
+  }
+  // Every line before `position` ends in one line feed here and in CR LF in the run's text.
+  const auto lineOf = [this](long at) {
+    return editor_.SendScintilla(QsciScintillaBase::SCI_LINEFROMPOSITION,
+                                 static_cast<unsigned long>(at));
+  };
+  const long firstLine = lineOf(position);
+  PendingEdit edit;
+  edit.Offset = static_cast<std::size_t>(position + firstLine);
+  if (inserted > 0) {
+    insertion_ = Insertion{position, inserted, edit.Offset};
+    insertTimer_->start();
+    return;
+  }
+  edit.Removed = static_cast<std::size_t>(removed + (lineOf(position + removed) - firstLine));
+  Queue(std::move(edit));
+}
+
+void LiveAnswers::SendInsertion() {
+  if (!insertion_) return;
+  const Insertion insertion = *insertion_;
+  insertion_.reset();
+  insertTimer_->stop();
+  if (sendTimer_->isActive()) return;
+  const auto* bytes = reinterpret_cast<const char*>(static_cast<std::intptr_t>(
+      editor_.SendScintilla(QsciScintillaBase::SCI_GETRANGEPOINTER,
+                            static_cast<unsigned long>(insertion.Position), insertion.Length)));
+  const std::string_view text(bytes, static_cast<std::size_t>(insertion.Length));
+  if (text.find('\r') != std::string_view::npos) {
+    textHasCr_ = true;
+    sendTimer_->start();
+    return;
+  }
+  PendingEdit edit;
+  edit.Offset = insertion.Offset;
+  edit.Text = ConvertLineBreaks(text, kCrLf);
+  Queue(std::move(edit));
+}
+
+void LiveAnswers::Queue(PendingEdit edit) {
+  {
+    std::lock_guard lock(mutex_);
+    pendingEdits_.push_back(std::move(edit));
+    pendingVersion_ = version_;
+    pendingExplain_.reset();
+    // Under the lock, so that the thread never takes this edit and then sees the stop meant for
+    // the text before it.
+    cancel_ = true;
+  }
+  wake_.notify_one();
+}
+
+void LiveAnswers::TextChanged() {
+  if (!enabled_) return;
+  ++version_;
   if (!sendTimer_->isActive()) sendTimer_->start();
 }
 
 void LiveAnswers::SendText() {
+  insertion_.reset();
+  insertTimer_->stop();
   if (!enabled_) return;
   const auto length = static_cast<std::size_t>(editor_.SendScintilla(QsciScintillaBase::SCI_GETLENGTH));
   const auto* bytes =
       reinterpret_cast<const char*>(editor_.SendScintillaPtrResult(QsciScintillaBase::SCI_GETCHARACTERPOINTER));
-  std::string text = ConvertLineBreaks(std::string_view(bytes, length), kCrLf);
+  const std::string_view editorText(bytes, length);
+  textHasCr_ = editorText.find('\r') != std::string_view::npos;
+  PendingEdit whole;
+  whole.Whole = true;
+  whole.Text = ConvertLineBreaks(editorText, kCrLf);
   {
     std::lock_guard lock(mutex_);
-    pendingText_ = std::move(text);
+    // The whole text holds every edit before it.
+    pendingEdits_.clear();
+    pendingEdits_.push_back(std::move(whole));
     pendingVersion_ = version_;
     pendingExplain_.reset();
     // Under the lock, so that the thread never takes this text and then sees the stop meant for
@@ -232,20 +318,18 @@ void LiveAnswers::Work() {
   std::uint64_t liveVersion = 0;
   bool retry = false;
   for (;;) {
-    std::string text;
-    std::uint64_t version = 0;
+    std::vector<PendingEdit> edits;
     std::optional<ExplainRequest> explain;
     std::uint64_t budget = 0;
     {
       std::unique_lock lock(mutex_);
-      wake_.wait(lock, [&] { return stop_ || pendingText_ || pendingExplain_ || retry; });
+      wake_.wait(lock,
+                 [&] { return stop_ || !pendingEdits_.empty() || pendingExplain_ || retry; });
       if (stop_) return;
-      if (pendingText_) {
-        text = std::move(*pendingText_);
-        pendingText_.reset();
-        version = pendingVersion_;
-        retry = false;
-      } else if (pendingExplain_) {
+      if (!pendingEdits_.empty()) {
+        edits.swap(pendingEdits_);
+        liveVersion = pendingVersion_;
+      } else if (pendingExplain_ && !retry) {
         explain = pendingExplain_;
         pendingExplain_.reset();
       }
@@ -253,18 +337,22 @@ void LiveAnswers::Work() {
       budget = budget_;
     }
     if (explain) {
-      if (explain->Version == liveVersion && !retry) Explain(live, *explain);
+      if (explain->Version == liveVersion) Explain(live, *explain);
       continue;
     }
-    if (version != 0) {
-      const auto [prefix, suffix] = ChangedMiddle(live.Text(), text);
-      live.Edit(prefix, live.Text().size() - prefix - suffix,
-                std::string_view(text).substr(prefix, text.size() - prefix - suffix));
-      liveVersion = version;
+    for (PendingEdit& edit : edits) {
+      if (edit.Whole) {
+        // Only the part that differs is an edit: the rest keeps its answers.
+        const auto [prefix, suffix] = ChangedMiddle(live.Text(), edit.Text);
+        live.Edit(prefix, live.Text().size() - prefix - suffix,
+                  std::string_view(edit.Text).substr(prefix, edit.Text.size() - prefix - suffix));
+      } else {
+        live.Edit(edit.Offset, edit.Removed, edit.Text);
+      }
     }
     live.SetRunOptions(0, budget);
     if (!live.Update(&cancel_)) {
-      // Stopped for a newer text, or for the end: the loop takes whichever came.
+      // Stopped for a newer edit, or for the end: the loop takes whichever came.
       retry = true;
       continue;
     }

@@ -24,6 +24,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -84,6 +85,13 @@ class LiveAnswers : public QObject {
     std::size_t Searched = 0;
     bool BudgetSpent = false;
   };
+  // An edit for the thread, in the run's text: the whole text, or a range replaced.
+  struct PendingEdit {
+    bool Whole = false;
+    std::size_t Offset = 0;
+    std::size_t Removed = 0;
+    std::string Text;
+  };
   struct ExplainRequest {
     std::uint64_t Version = 0;
     std::size_t Question = 0;
@@ -91,9 +99,15 @@ class LiveAnswers : public QObject {
     std::size_t MaxStatements = 0;
   };
 
-  // An edit: the answers shown are no longer the text's.
+  // An edit the editor is about to make at `position`: `removed` bytes deleted, or `inserted`
+  // bytes inserted.
+  void EditComing(long position, long removed, long inserted);
+  // Hands the thread the insertion that has been made, if one is waiting.
+  void SendInsertion();
+  void Queue(PendingEdit edit);
+  // The text changed in a way that only the whole text tells: it goes to the thread soon.
   void TextChanged();
-  // Hands the editor's text to the thread.
+  // Hands the editor's whole text to the thread.
   void SendText();
   void Show(Result result);
   // Writes the margin of the lines in view from shown_.
@@ -116,14 +130,28 @@ class LiveAnswers : public QObject {
   QString pauseNote_;
   QTimer* dimTimer_ = nullptr;
   QTimer* sendTimer_ = nullptr;
+  QTimer* insertTimer_ = nullptr;
+  // An insertion the editor has announced: where in the editor, how many bytes, and where in the
+  // run's text.
+  struct Insertion {
+    long Position = 0;
+    long Length = 0;
+    std::size_t Offset = 0;
+  };
+  std::optional<Insertion> insertion_;
+  // The editor's text held a CR when it was last sent whole: its offsets are then not the run's
+  // by a line feed each, and every edit sends the whole text.
+  bool textHasCr_ = true;
   bool dimmed_ = false;
+  // The gap left of the text before live answers widened it.
+  long textGap_ = 0;
   int firstPainted_ = 0;
   int lastPainted_ = -1;
 
   // Shared with the thread, under mutex_.
   std::mutex mutex_;
   std::condition_variable wake_;
-  std::optional<std::string> pendingText_;
+  std::vector<PendingEdit> pendingEdits_;
   std::uint64_t pendingVersion_ = 0;
   std::optional<ExplainRequest> pendingExplain_;
   std::uint64_t budget_ = kDefaultRunBudget;

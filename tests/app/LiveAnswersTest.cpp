@@ -118,8 +118,24 @@ void TestLiveAnswers::VerdictsAgreeWithTheRun() {
             "are lions animals?\nare animals lions?\nare mammals cats?\nare lions lions?\n");
   Open(QStringLiteral("zoo.txt"));
   WaitForAnswers();
+  // Edits of every kind on the way: keys that break a line, a pasted block of lines, a line
+  // deleted, a word replaced.
+  QsciScintilla& editor = Editor();
+  editor.setCursorPosition(1, 17);
+  QTest::keyClick(&editor, Qt::Key_Return);
+  QTest::keyClicks(&editor, QStringLiteral("cats are lions."));
+  editor.insertAt(QStringLiteral("tigers are cats.\nlions are tigers.\n"), 0, 0);
+  editor.setSelection(4, 0, 5, 0);
+  QTest::keyClick(&editor, Qt::Key_Delete);
+  editor.setSelection(0, 0, 0, 6);
+  editor.replaceSelectedText(QStringLiteral("pumas"));
+  QCOMPARE(editor.text(), QStringLiteral("pumas are cats.\nlions are tigers.\nlions are cats.\n"
+                                         "cats are mammals.\nmammals are animals.\n"
+                                         "animals are mammals.\nare lions animals?\n"
+                                         "are animals lions?\nare mammals cats?\nare lions lions?\n"));
+  WaitForAnswers();
   QStringList live;
-  for (int line = 4; line < 8; ++line) live.append(MarginOf(line));
+  for (int line = 6; line < 10; ++line) live.append(MarginOf(line));
   Run();
   QStringList written;
   const QByteArrayList lines = Lines();
@@ -133,7 +149,7 @@ void TestLiveAnswers::VerdictsAgreeWithTheRun() {
   QCOMPARE(live, written);
   // The answers block is below the marker, so the questions above keep their live verdicts.
   WaitForAnswers();
-  for (int line = 4; line < 8; ++line) QCOMPARE(MarginOf(line), live[line - 4]);
+  for (int line = 6; line < 10; ++line) QCOMPARE(MarginOf(line), live[line - 6]);
 }
 
 void TestLiveAnswers::WhyPanelExplainsALiveAnswer() {
