@@ -13,7 +13,7 @@
 #include "base/FoldCase.h"
 #include "base/LineBreaks.h"
 #include "document/LineList.h"
-#include "engine/Mirvak2.h"
+#include "engine/Reasoner.h"
 
 namespace mirvak {
 

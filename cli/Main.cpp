@@ -21,7 +21,7 @@
 #include "document/Platform.h"
 #include "document/RunCommand.h"
 #include "engine/Explanation.h"
-#include "engine/Mirvak2.h"
+#include "engine/Reasoner.h"
 
 namespace mirvak {
 

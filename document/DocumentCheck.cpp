@@ -7,7 +7,7 @@
 #include "base/LineBreaks.h"
 #include "document/LineList.h"
 #include "document/TextPositions.h"
-#include "engine/Mirvak2.h"
+#include "engine/Reasoner.h"
 #include "engine/Warnings.h"
 
 namespace mirvak {

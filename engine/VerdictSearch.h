@@ -89,7 +89,8 @@
 #include "base/ChunkedList.h"
 #include "base/LargeBlocks.h"
 #include "engine/Explanation.h"
-#include "engine/Mirvak2.h"
+#include "engine/Rule.h"
+#include "engine/RuleLists.h"
 
 namespace mirvak {
 

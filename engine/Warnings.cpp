@@ -4,7 +4,7 @@
 #include <cassert>
 #include <cstdint>
 
-#include "engine/Mirvak2.h"
+#include "engine/Reasoner.h"
 
 namespace mirvak {
 

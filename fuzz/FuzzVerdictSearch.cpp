@@ -15,7 +15,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/Mirvak2.h"
+#include "engine/Reasoner.h"
 
 namespace mirvak {
 

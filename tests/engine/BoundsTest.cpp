@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/Mirvak2.h"
+#include "engine/Reasoner.h"
 #include "engine/VerdictSearch.h"
 #include "tests/engine/EngineTestSupport.h"
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "base/ByteScan.h"
-#include "engine/Mirvak2.h"
+#include "engine/Reasoner.h"
 #include "tests/engine/EngineTestSupport.h"
 
 namespace mirvak {
