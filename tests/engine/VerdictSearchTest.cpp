@@ -21,12 +21,6 @@ namespace {
 // meets this bound is left out of the comparison.
 constexpr std::size_t kRecordBudget = 1500;
 
-Verdict VerdictOf(const Rule& verdict) {
-  if (dynamic_cast<const TrueMarker*>(&verdict) != nullptr) return Verdict::Yes;
-  if (dynamic_cast<const SometimesMarker*>(&verdict) != nullptr) return Verdict::Sometimes;
-  return Verdict::Maybe;
-}
-
 std::string Describe(const Reasoner& engine, const Rule& question) {
   std::ostringstream out;
   const auto rule = [&](StatementRef r) {
@@ -115,7 +109,7 @@ TEST(VerdictSearchTest, AgreesWithTheFullExpansionOnRandomDocuments) {
         ExpandBounds bounds;
         const RuleList expansion = engine.Expand(*question, &bounds, shape.recordBudget);
         if (bounds.RecordLimit || bounds.RuleTooLong) continue;
-        const Verdict expected = VerdictOf(*engine.Judge(expansion));
+        const Verdict expected = VerdictOfMarker(*engine.Judge(expansion));
         const QuestionAnswer got = search.Search(*question);
         ASSERT_EQ(VerdictWord(got.Verdict), VerdictWord(expected)) << Describe(engine, *question);
         ASSERT_FALSE(got.CutShort) << Describe(engine, *question);
