@@ -41,7 +41,8 @@ void StyleSentence(std::string_view line, std::size_t begin, std::size_t end, bo
       firstContentWord = false;
     }
     const auto first = word.data() - line.data();
-    std::fill(styles.begin() + first, styles.begin() + first + static_cast<std::ptrdiff_t>(word.size()),
+    std::fill(styles.begin() + first,
+              styles.begin() + first + static_cast<std::ptrdiff_t>(word.size()),
               static_cast<char>(style));
   });
 }

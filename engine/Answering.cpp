@@ -71,8 +71,8 @@ class AnswerWorkers {
   // With `explained` (one slot per rule), each searcher also fills the explanation of each rule it
   // searches; a slot is written by one searcher and read only after Wait has seen it done.
   AnswerWorkers(const StatementLayout& layout, const QuestionList& questions,
-                  const RunControl* control, unsigned jobs, const StatementList& facts,
-                  Explanation* explained, std::uint64_t budget)
+                const RunControl* control, unsigned jobs, const StatementList& facts,
+                Explanation* explained, std::uint64_t budget)
       : questions_(questions),
         control_(control),
         facts_(facts),
@@ -228,7 +228,7 @@ class AnswerWorkers {
   std::uint64_t budget_;
   std::size_t waitingFor_ = kNobodyWaits;  // the rule the calling thread is blocked on
   std::exception_ptr failure_;
-  RuleSearcher own_;                 // the calling thread's search
+  RuleSearcher own_;                   // the calling thread's search
   std::vector<std::jthread> threads_;  // last, so the threads end before what they use goes
 };
 

@@ -57,8 +57,7 @@ std::vector<StatementRef> Reasoner::FindFacts(const Rule& pattern) const {
   return found;
 }
 
-RuleList Reasoner::Expand(const Rule& rule, ExpandBounds* bounds,
-                            std::size_t maxRecords) const {
+RuleList Reasoner::Expand(const Rule& rule, ExpandBounds* bounds, std::size_t maxRecords) const {
   struct Frame {
     std::vector<WordIndex> rule;
     std::size_t position = 0;

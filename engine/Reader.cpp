@@ -82,8 +82,8 @@ struct ReadRoom {
 ReadRoom RoomFor(std::string_view text) {
   const SentenceByteCounts counts = CountSentenceBytes(text);
   return ReadRoom{counts.questionMarks,
-                    counts.fullStops + std::min(counts.carriageReturnsAfterText, counts.wordStarts),
-                    counts.wordStarts};
+                  counts.fullStops + std::min(counts.carriageReturnsAfterText, counts.wordStarts),
+                  counts.wordStarts};
 }
 
 // A text of this many bytes or more is read with its mid-size blocks in small pages.

@@ -59,11 +59,11 @@ class Reasoner {
   std::vector<StatementRef> FindFacts(const Rule& pattern) const;
 
   // The depth-first expansion of `rule` through the statements: for every position and matching
-  // statement, the rewritten rule, its markers, a HierarchyStepMarker, then the rewritten rule's own
-  // expansion. A rewritten rule equal to one on the path from `rule` down to it, or longer than
+  // statement, the rewritten rule, its markers, a HierarchyStepMarker, then the rewritten rule's
+  // own expansion. A rewritten rule equal to one on the path from `rule` down to it, or longer than
   // kMaxExpandedRuleLength, is recorded but not expanded; at most `maxRecords` records are made.
   RuleList Expand(const Rule& rule, ExpandBounds* bounds = nullptr,
-                    std::size_t maxRecords = kMaxRecordsPerQuestion) const;
+                  std::size_t maxRecords = kMaxRecordsPerQuestion) const;
 
   // The verdict of a list of rules and markers: a new TrueMarker, SometimesMarker or MaybeMarker.
   std::unique_ptr<Rule> Judge(const RuleList& list) const;
@@ -88,8 +88,8 @@ class Reasoner {
   // The same with the answer lines appended to `report`. `text` is read only before the first
   // answer is appended, so `report` may be the very string that `text` views: the answers then
   // follow the text in place of a separate report that would be copied after it.
-  bool Run(std::string_view text, std::string& report, std::vector<QuestionAnswer>* answers = nullptr,
-           const RunControl* control = nullptr);
+  bool Run(std::string_view text, std::string& report,
+           std::vector<QuestionAnswer>* answers = nullptr, const RunControl* control = nullptr);
   // The same over lines, joined by CR LF with no break after the last one, as an editor holds them.
   bool Run(const std::vector<std::string>& lines, std::string& report,
            std::vector<QuestionAnswer>* answers = nullptr, const RunControl* control = nullptr);

@@ -96,7 +96,7 @@ void QuestionList::Hold() {
 }
 
 void QuestionList::Add(std::span<const WordIndex> rule, std::string_view sentence,
-                         std::uint64_t offset) {
+                       std::uint64_t offset) {
   assert(size() < UINT32_MAX);
   if (viewing_) {
     // Compared as addresses: the sentence need not lie in the text at all.

@@ -165,7 +165,7 @@ class QuestionList {
  private:
   std::uint32_t FindOrAddRule(std::span<const WordIndex> rule);
 
-  LargeVector<WordIndex> words_;             // the distinct rules' words, one rule after another
+  LargeVector<WordIndex> words_;          // the distinct rules' words, one rule after another
   OffsetList ruleStarts_{StartAtZero()};  // rule r is words_[ruleStarts_[r], ruleStarts_[r + 1])
   LargeVector<std::uint32_t> ruleSlots_;  // open addressing over the rules: r + 1, or 0 for none
   LargeVector<std::uint32_t> ruleOf_;     // question -> its distinct rule

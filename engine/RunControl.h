@@ -53,9 +53,9 @@ struct RunControl {
   // in (see engine/VerdictSearch.h); kNoRunBudget for none. The distinct rules of the questions
   // are charged in the order of their first question: once the searches of the rules before one
   // have spent the budget, that rule and every later one is answered maybe, cut short by
-  // SearchBound::RunBudget, without a search. The rule that passes the budget keeps its answer. Work is
-  // counted, not time, so the same document gets the same answers on every machine and for every
-  // number of threads.
+  // SearchBound::RunBudget, without a search. The rule that passes the budget keeps its answer.
+  // Work is counted, not time, so the same document gets the same answers on every machine and for
+  // every number of threads.
   std::uint64_t Budget = kDefaultRunBudget;
   // The reader too splits a text among Jobs threads, at sentence ends, when each part would hold
   // at least this many bytes; a smaller text is read on the run's thread alone. The statements,

@@ -216,11 +216,9 @@ VerdictSearch::HashPair VerdictSearch::RewrittenHash(std::size_t position, const
 // after it shifted, and the new part put in: prefix + B^position * added
 // + shift * (H - prefix - B^position * removed). The rewrite down the path and its undoing on the
 // way up are both this, with the two parts swapped and the shift inverted.
-VerdictSearch::HashPair VerdictSearch::WithPartReplaced(const HashPair& hash, const HashPair& prefix,
-                                                        std::size_t position,
-                                                        const HashPair& removed,
-                                                        const HashPair& added,
-                                                        const HashPair& shift) const {
+VerdictSearch::HashPair VerdictSearch::WithPartReplaced(
+    const HashPair& hash, const HashPair& prefix, std::size_t position, const HashPair& removed,
+    const HashPair& added, const HashPair& shift) const {
   const HashPair& power = powers_[position];
   const auto replaced = [](std::uint64_t hash, std::uint64_t prefix, std::uint64_t power,
                            std::uint64_t removed, std::uint64_t added, std::uint64_t shift) {

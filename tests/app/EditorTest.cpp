@@ -209,7 +209,9 @@ void TestEditor::HighlighterAgreesWithTheReader() {
       {"link words in any case", "The OWL Is A Bird. DOES the owl MEAN to BE a bird?"},
       {"long words that look like link words", "Means are meanS. thee doesn't mean ISN'T?"},
       {"a tab inside a word and blanks around", " \tcats\tare  dogs \x01. \x7f cats are?"},
-      {"words beyond ASCII", "stra\xc3\x9f" "e are STRASSE. are \xce\x9f\xce\x94\xce\x9f\xce\xa3 ways?"},
+      {"words beyond ASCII",
+       "stra\xc3\x9f"
+       "e are STRASSE. are \xce\x9f\xce\x94\xce\x9f\xce\xa3 ways?"},
       {"empty sentences", ". ? .. ?? is?"},
       {"only link words", "is the a? to be."},
       {"the marker in a sentence", "x. --------answers--------- y."},
@@ -243,9 +245,11 @@ void TestEditor::HighlighterAgreesWithTheReader() {
       const bool delimited = IsDelimiter(sentence.back());
       const std::size_t end = begin + sentence.size() - (delimited ? 1 : 0);
       for (std::size_t at = begin; at < end; ++at) {
-        QVERIFY2(styles[static_cast<qsizetype>(at)] != 'E', fail(at, "a sentence end inside").constData());
+        QVERIFY2(styles[static_cast<qsizetype>(at)] != 'E',
+                 fail(at, "a sentence end inside").constData());
       }
-      if (delimited) QVERIFY2(styles[static_cast<qsizetype>(end)] == 'E', fail(end, "no end").constData());
+      if (delimited)
+        QVERIFY2(styles[static_cast<qsizetype>(end)] == 'E', fail(end, "no end").constData());
       // The words as the highlighter coloured them: each a run of one style, linked or not.
       std::vector<std::string_view> contentWords;
       bool styledQuestion = false;
@@ -260,7 +264,8 @@ void TestEditor::HighlighterAgreesWithTheReader() {
         styledStatement = styledStatement || style == 'F' || style == 'L' || style == '.';
         if (style != 'L' && style != 'q') contentWords.push_back(word);
       });
-      QVERIFY2(!(styledQuestion && styledStatement), fail(begin, "a word of two kinds").constData());
+      QVERIFY2(!(styledQuestion && styledStatement),
+               fail(begin, "a word of two kinds").constData());
       const std::string_view trimmed = TrimSentence(sentence);
       if (trimmed.empty() || trimmed == kAnswersMarker) continue;  // the reader files nothing
       const bool isQuestion = trimmed.back() == '?';
@@ -268,7 +273,8 @@ void TestEditor::HighlighterAgreesWithTheReader() {
                fail(begin, "a question and a statement confused").constData());
       const std::span<const WordIndex> rule =
           isQuestion ? engine.Questions.Words(question++) : engine.Facts[statement++].Items;
-      QVERIFY2(rule.size() == contentWords.size(), fail(begin, "not the rule's content words").constData());
+      QVERIFY2(rule.size() == contentWords.size(),
+               fail(begin, "not the rule's content words").constData());
       for (std::size_t w = 0; w < rule.size(); ++w) {
         QVERIFY2(engine.Words.IndexOf(contentWords[w]) == rule[w],
                  fail(begin, "a content word that is not the rule's").constData());
