@@ -44,7 +44,7 @@
 #include "document/DocumentCheck.h"
 #include "document/QuestionExplanation.h"
 #include "document/RunCommand.h"
-#include "engine/Mirvak2.h"
+#include "engine/Reasoner.h"
 
 class QAction;
 class QFrame;

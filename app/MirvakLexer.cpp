@@ -13,7 +13,7 @@
 #include "base/FoldCase.h"
 #include "base/LineBreaks.h"
 #include "document/LineList.h"
-#include "engine/Mirvak2.h"
+#include "engine/Syntax.h"
 
 namespace mirvak {
 
@@ -24,50 +24,27 @@ constexpr int kAboveMarker = 0;
 
 constexpr std::string_view kVerdictSeparator = " - ";
 
-bool IsBlank(char c) { return static_cast<unsigned char>(c) <= 32; }
-
-// The word as the reader compares it: A to Z lowered. Only words short enough to be a link word
-// are lowered; longer ones are content words whatever their letters.
-bool IsLinkWordAsRead(std::string_view word) {
-  constexpr std::size_t kLongestLinkWord = 5;
-  if (word.size() > kLongestLinkWord) return false;
-  std::array<char, kLongestLinkWord> lowered{};
-  for (std::size_t i = 0; i < word.size(); ++i) {
-    lowered[i] = LowerAToZ(word[i]);
-  }
-  return IsLinkWord(std::string_view(lowered.data(), word.size()));
-}
-
-// Styles the words of one sentence, [begin, end) of `line`, the delimiter excluded.
+// Styles the words of one sentence, [begin, end) of `line`, the delimiter excluded, cut into words
+// as the reader cuts it.
 void StyleSentence(std::string_view line, std::size_t begin, std::size_t end, bool question,
                    std::vector<char>& styles) {
   bool firstContentWord = !question;
-  std::size_t i = begin;
-  while (i < end) {
-    // A word runs up to the next space; blanks at its ends are trimmed, blanks inside (a tab)
-    // join its parts into one word, as the reader has it.
-    std::size_t wordEnd = i;
-    while (wordEnd < end && line[wordEnd] != ' ') ++wordEnd;
-    std::size_t first = i;
-    std::size_t last = wordEnd;
-    while (first < last && IsBlank(line[first])) ++first;
-    while (last > first && IsBlank(line[last - 1])) --last;
-    if (first < last) {
-      const bool link = IsLinkWordAsRead(line.substr(first, last - first));
-      MirvakLexer::Style style = MirvakLexer::Default;
-      if (question) {
-        style = link ? MirvakLexer::QuestionLinkWord : MirvakLexer::Question;
-      } else if (link) {
-        style = MirvakLexer::LinkWord;
-      } else if (firstContentWord) {
-        style = MirvakLexer::FirstWord;
-        firstContentWord = false;
-      }
-      std::fill(styles.begin() + static_cast<std::ptrdiff_t>(first),
-                styles.begin() + static_cast<std::ptrdiff_t>(last), static_cast<char>(style));
+  ForEachWord(line.substr(begin, end - begin), [&](std::string_view word) {
+    const bool link = IsLinkWordAsRead(word);
+    MirvakLexer::Style style = MirvakLexer::Default;
+    if (question) {
+      style = link ? MirvakLexer::QuestionLinkWord : MirvakLexer::Question;
+    } else if (link) {
+      style = MirvakLexer::LinkWord;
+    } else if (firstContentWord) {
+      style = MirvakLexer::FirstWord;
+      firstContentWord = false;
     }
-    i = wordEnd + 1;
-  }
+    const auto first = word.data() - line.data();
+    std::fill(styles.begin() + first,
+              styles.begin() + first + static_cast<std::ptrdiff_t>(word.size()),
+              static_cast<char>(style));
+  });
 }
 
 MirvakLexer::Style VerdictStyle(std::string_view verdict, bool cutShort) {
@@ -178,16 +155,16 @@ int MirvakLexer::StyleLine(std::string_view line, int state, std::vector<char>& 
       return kAboveMarker + 1;
     }
     std::fill(styles.begin(), styles.end(), static_cast<char>(Default));
-    // A sentence ends at ".", "?" or the line's end: none reaches into the next line.
+    // A sentence ends at its delimiter or at the line's end, whose break is a delimiter to the
+    // reader: none reaches into the next line.
     std::size_t begin = 0;
     while (begin < text.size()) {
-      std::size_t delimiter = begin;
-      while (delimiter < text.size() && text[delimiter] != '.' && text[delimiter] != '?') {
-        ++delimiter;
-      }
-      const bool question = delimiter < text.size() && text[delimiter] == '?';
+      const std::string_view sentence = SentenceAt(text, begin);
+      const bool delimited = IsDelimiter(sentence.back());
+      const std::size_t delimiter = begin + sentence.size() - (delimited ? 1 : 0);
+      const bool question = delimited && sentence.back() == '?';
       StyleSentence(text, begin, delimiter, question, styles);
-      if (delimiter < text.size()) styles[delimiter] = static_cast<char>(SentenceEnd);
+      if (delimited) styles[delimiter] = static_cast<char>(SentenceEnd);
       begin = delimiter + 1;
     }
     return kAboveMarker;

@@ -17,7 +17,7 @@
 #include "document/DocumentCheck.h"
 #include "document/RunBudget.h"
 #include "document/TextLineList.h"
-#include "engine/Mirvak2.h"
+#include "engine/Reasoner.h"
 
 namespace mirvak {
 

@@ -13,7 +13,10 @@
 #include <cstring>
 #include <string_view>
 
-#if defined(__SSE2__)
+// The sixteen-byte scans where the processor has SSE2; MIRVAK_PORTABLE_BYTE_SCAN forces the
+// eight-byte ones that every other processor runs, so that a test checks them on any machine.
+#if defined(__SSE2__) && !defined(MIRVAK_PORTABLE_BYTE_SCAN)
+#define MIRVAK_BYTE_SCAN_SSE2 1
 #include <emmintrin.h>
 #endif
 
@@ -119,7 +122,7 @@ struct SentenceByteCounts {
   std::size_t wordStarts = 0;
 };
 
-#if defined(__SSE2__)
+#if defined(MIRVAK_BYTE_SCAN_SSE2)
 // The sum of the sixteen one-byte lanes of `lanes`.
 inline std::size_t LaneSum(__m128i lanes) {
   alignas(16) std::uint64_t halves[2];
@@ -146,7 +149,7 @@ inline SentenceByteCounts CountSentenceBytes(std::string_view text) {
   std::size_t at = 0;
   bool inWord = false;          // whether the byte before `at` is a word byte
   bool afterDelimiter = false;  // whether it is ".", "?" or CR
-#if defined(__SSE2__)
+#if defined(MIRVAK_BYTE_SCAN_SSE2)
   // A lane that matches is all ones, -1, so subtracting it counts it.
   const __m128i questionMark = _mm_set1_epi8('?');
   const __m128i fullStop = _mm_set1_epi8('.');

@@ -1,6 +1,5 @@
-// The line-break rule of a document's text, and the one place that applies it: every reader and
-// writer of lines (the engine's run over lines, the document layer, the window) cuts, counts,
-// joins and converts line breaks through these functions.
+// The line-break rule of a document's text, and its home: the functions that cut, count, join and
+// convert line breaks, for the engine's run over lines, the document layer and the window.
 //
 // The rule: a line ends at CR LF, at a lone CR and at a lone LF, so an LF followed by a CR is two
 // breaks with an empty line between them. The lines of a run's text are joined by CR LF, with no

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "bench/ChildProcess.h"
-#include "engine/Mirvak2.h"
+#include "engine/Reasoner.h"
 
 namespace mirvak {
 

@@ -14,16 +14,6 @@
 
 namespace mirvak {
 
-namespace {
-
-Verdict VerdictOf(const Rule& verdict) {
-  if (dynamic_cast<const TrueMarker*>(&verdict) != nullptr) return Verdict::Yes;
-  if (dynamic_cast<const SometimesMarker*>(&verdict) != nullptr) return Verdict::Sometimes;
-  return Verdict::Maybe;
-}
-
-}  // namespace
-
 int ChildLiteral(const std::string& path, long megabytes) {
   const rlim_t cap = static_cast<rlim_t>(megabytes) * 1024 * 1024;
   const rlimit limit{cap, cap};
@@ -42,7 +32,7 @@ int ChildLiteral(const std::string& path, long megabytes) {
         const RuleList list =
             engine.Expand(engine.Questions[q], &bounds, std::numeric_limits<std::size_t>::max());
         records = list.size();
-        verdict = VerdictOf(*engine.Judge(list));
+        verdict = VerdictOfMarker(*engine.Judge(list));
       }
       PrintQuestionLine(
           {q, SecondsSince(started), VerdictLetter(verdict), bounds.RuleTooLong, records});

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/Mirvak2.h"
+#include "engine/Reasoner.h"
 
 namespace mirvak {
 

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <atomic>
 #include <exception>
-#include <iostream>
 #include <new>
 #include <span>
 #include <string>
@@ -21,7 +20,7 @@
 #include "document/Platform.h"
 #include "document/RunCommand.h"
 #include "engine/Explanation.h"
-#include "engine/Mirvak2.h"
+#include "engine/Reasoner.h"
 
 namespace mirvak {
 
@@ -189,13 +188,12 @@ int RunStreamed(const CommandLine& commandLine, DocumentText& document) {
     while (reader.Next(kOutcomesAtATime, outcomes)) {
       for (const QuestionOutcome& outcome : outcomes) {
         if (outcome.Answer.CutShort) {
-          std::cerr << FormatCutShortNotice(NameInMessages(commandLine), outcome,
-                                            document.Encoding);
+          WriteStandardError(
+              FormatCutShortNotice(NameInMessages(commandLine), outcome, document.Encoding));
         }
       }
     }
   }
-  std::cerr.flush();
 
   if (commandLine.InPlace) {
     std::string error;
@@ -290,10 +288,10 @@ int Run(const CommandLine& commandLine) {
 
   for (const QuestionOutcome& outcome : summary.Outcomes) {
     if (outcome.Answer.CutShort) {
-      std::cerr << FormatCutShortNotice(NameInMessages(commandLine), outcome, document.Encoding);
+      WriteStandardError(
+          FormatCutShortNotice(NameInMessages(commandLine), outcome, document.Encoding));
     }
   }
-  std::cerr.flush();
 
   if (commandLine.InPlace) {
     std::string error;
@@ -346,8 +344,8 @@ int Main(int argc, char** argv) {
     case CommandAction::ShowVersion:
       return PrintToStandardOutput("mirvak " MIRVAK_VERSION "\n");
     case CommandAction::BadUsage:
-      std::cerr << "mirvak: " << commandLine.Problem << '\n'
-                << kUsageLine << "\nTry \"mirvak --help\" for more information.\n";
+      WriteStandardError("mirvak: " + commandLine.Problem + "\n" + std::string(kUsageLine) +
+                         "\nTry \"mirvak --help\" for more information.\n");
       return kExitBadUsage;
     case CommandAction::Run:
       break;

@@ -21,7 +21,7 @@
 
 #include "base/LargeBlocks.h"
 #include "engine/Explanation.h"
-#include "engine/Mirvak2.h"
+#include "engine/Reasoner.h"
 
 namespace mirvak {
 

@@ -7,14 +7,13 @@
 #include "base/LineBreaks.h"
 #include "document/LineList.h"
 #include "document/TextPositions.h"
-#include "engine/Mirvak2.h"
+#include "engine/Reasoner.h"
+#include "engine/Syntax.h"
 #include "engine/Warnings.h"
 
 namespace mirvak {
 
 namespace {
-
-bool IsBlank(char c) { return static_cast<unsigned char>(c) <= 32; }
 
 // Hyphens, "answers" in any case, hyphens, with blanks around allowed: what a user takes for the
 // marker.
@@ -84,9 +83,7 @@ std::vector<DocumentWarning> CheckDocument(std::string_view text, const Reasoner
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const int line = static_cast<int>(i + 1);
     if (i < marker && LooksLikeMarker(lines[i])) {
-      const std::size_t column = static_cast<std::size_t>(
-          std::find_if(lines[i].begin(), lines[i].end(), [](char c) { return !IsBlank(c); }) -
-          lines[i].begin());
+      const std::size_t column = SkipBlanks(lines[i], 0);
       warnings.push_back(DocumentWarning{
           line, static_cast<int>(column + 1), EndColumnOf(lines[i]),
           "this line looks like the answers marker \"--------answers---------\" but is not it, so "

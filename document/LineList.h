@@ -1,7 +1,7 @@
 // The list of lines that the run command works on.
 //
-// The window implements it over its editor and the command-line runner over a plain vector, so
-// both run the very same command. Lines hold no CR or LF.
+// The window and `mirvak` both run the very same command over a TextLineList, the lines held as one
+// text; VectorLineList holds them one string each. Lines hold no CR or LF.
 #pragma once
 
 #include <string>

@@ -1,10 +1,13 @@
-// The one door to the operating system: reading files and standard input, the standard streams,
-// a file's identity, the safe replacement of a file, and the signals that may cut it short.
+// The door to the operating system for the document code and `mirvak`: reading files and standard
+// input, the standard streams, a file's identity, the safe replacement of a file, and the signals
+// that may cut it short.
 //
-// Every call that touches the system lives behind this interface, with one implementation per
-// system; the rest of the document code and `mirvak` include no system header. Messages are not
-// made here: a call reports what happened (a status and the system's error number) and the
-// caller words it for the user.
+// Every such call lives behind this interface, with one implementation per system; the rest of
+// the document code and `mirvak` include no system header and write to no standard stream but
+// through it. The layer below has a door of its own, as it cannot use this one:
+// base/LargeBlocks.cpp is the one place there that asks the system for memory (mmap, madvise).
+// Messages are not made here: a call reports what happened (a status and the system's error
+// number) and the caller words it for the user.
 //
 // Invariants kept by every implementation:
 //  - reading never waits on a file that is not a regular file and never reserves memory from a

@@ -16,7 +16,7 @@
 #include <string>
 
 #include "document/AnswerExplanation.h"
-#include "engine/Mirvak2.h"
+#include "engine/Reasoner.h"
 
 namespace mirvak {
 

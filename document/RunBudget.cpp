@@ -2,7 +2,7 @@
 
 #include <charconv>
 
-#include "engine/Mirvak2.h"
+#include "engine/Reasoner.h"
 
 namespace mirvak {
 

@@ -26,7 +26,7 @@
 #include "document/TextCodec.h"
 #include "document/TextLineList.h"
 #include "document/TextPositions.h"
-#include "engine/Mirvak2.h"
+#include "engine/Reasoner.h"
 
 namespace mirvak {
 

@@ -8,9 +8,10 @@ void TextPositions::MoveTo(std::size_t offset) {
   if (offset > text_.size()) offset = text_.size();
   // Passing a CR LF whole can put the walk one past the place asked last.
   if (offset <= position_) return;
-  // The lines between here and `offset` are counted eight bytes at a time; then the last break
-  // before `offset` is found from its end. A break that begins before `offset` is passed whole,
-  // CR LF as one, as the lines are cut, so the walk never stops between a CR and its LF.
+  // The lines between here and `offset` are counted sixteen bytes at a time where the processor
+  // compares sixteen at once; then the last break before `offset` is found from its end. A break
+  // that begins before `offset` is passed whole, CR LF as one, as the lines are cut, so the walk
+  // never stops between a CR and its LF.
   const std::size_t breaks = CountLineBreaks(text_.substr(position_, offset - position_));
   if (breaks != 0) {
     std::size_t last = offset - 1;

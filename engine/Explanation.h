@@ -17,7 +17,8 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/Mirvak2.h"
+#include "engine/Rule.h"
+#include "engine/RuleLists.h"
 
 namespace mirvak {
 

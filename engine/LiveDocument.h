@@ -24,7 +24,7 @@
 #include <string_view>
 
 #include "engine/Explanation.h"
-#include "engine/Mirvak2.h"
+#include "engine/Reasoner.h"
 
 namespace mirvak {
 

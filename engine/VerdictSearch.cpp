@@ -206,16 +206,27 @@ VerdictSearch::HashPair VerdictSearch::RewrittenHash(std::size_t position, const
     return WithTermChanged(topHash_, position,
                            SubMod(Coefficient(tail[0]), Coefficient(rule_[position])));
   }
-  const HashPair tailHash = HashOf(tail, tailLength);
-  const HashPair& power = powers_[position];
-  const HashPair& shift = tailLength >= 1 ? powers_[tailLength - 1] : inversePowers_[1];
   const std::uint64_t word = Coefficient(rule_[position]);
-  HashPair hash;
-  hash.a = AddMod(AddMod(topPrefix_.a, MulMod(power.a, tailHash.a)),
-                  MulMod(shift.a, SubMod(SubMod(topHash_.a, topPrefix_.a), MulMod(word, power.a))));
-  hash.b = AddMod(AddMod(topPrefix_.b, MulMod(power.b, tailHash.b)),
-                  MulMod(shift.b, SubMod(SubMod(topHash_.b, topPrefix_.b), MulMod(word, power.b))));
-  return hash;
+  return WithPartReplaced(topHash_, topPrefix_, position, HashPair{word, word},
+                          HashOf(tail, tailLength),
+                          tailLength >= 1 ? powers_[tailLength - 1] : inversePowers_[1]);
+}
+
+// H = prefix + B^position * part + (what follows the part), so the part is taken out, the rest
+// after it shifted, and the new part put in: prefix + B^position * added
+// + shift * (H - prefix - B^position * removed). The rewrite down the path and its undoing on the
+// way up are both this, with the two parts swapped and the shift inverted.
+VerdictSearch::HashPair VerdictSearch::WithPartReplaced(
+    const HashPair& hash, const HashPair& prefix, std::size_t position, const HashPair& removed,
+    const HashPair& added, const HashPair& shift) const {
+  const HashPair& power = powers_[position];
+  const auto replaced = [](std::uint64_t hash, std::uint64_t prefix, std::uint64_t power,
+                           std::uint64_t removed, std::uint64_t added, std::uint64_t shift) {
+    return AddMod(AddMod(prefix, MulMod(power, added)),
+                  MulMod(shift, SubMod(SubMod(hash, prefix), MulMod(power, removed))));
+  };
+  return HashPair{replaced(hash.a, prefix.a, power.a, removed.a, added.a, shift.a),
+                  replaced(hash.b, prefix.b, power.b, removed.b, added.b, shift.b)};
 }
 
 // A polynomial hash is far from uniform in its low bits: the rules (c0 w), (c1 w), (c2 w), ... of
@@ -591,15 +602,9 @@ QuestionAnswer VerdictSearch::Search(const Rule& question) {
       }
       // The words before `at` are the same in both rules; undoing RewrittenHash gives the rest.
       const HashPair prefix = HashOf(rule_.data(), at);
-      const HashPair& power = powers_[at];
-      const HashPair& unshift = tailLength >= 1 ? inversePowers_[tailLength - 1] : base_;
       const std::uint64_t word = Coefficient(replaced);
-      topHash_.a = AddMod(
-          AddMod(prefix.a, MulMod(word, power.a)),
-          MulMod(unshift.a, SubMod(SubMod(topHash_.a, prefix.a), MulMod(power.a, tailHash.a))));
-      topHash_.b = AddMod(
-          AddMod(prefix.b, MulMod(word, power.b)),
-          MulMod(unshift.b, SubMod(SubMod(topHash_.b, prefix.b), MulMod(power.b, tailHash.b))));
+      topHash_ = WithPartReplaced(topHash_, prefix, at, tailHash, HashPair{word, word},
+                                  tailLength >= 1 ? inversePowers_[tailLength - 1] : base_);
       topPrefix_ = prefix;
       prefixLength_ = at;
       boundMet = !Spend(at + tailLength + rule_.size());

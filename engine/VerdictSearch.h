@@ -89,7 +89,8 @@
 #include "base/ChunkedList.h"
 #include "base/LargeBlocks.h"
 #include "engine/Explanation.h"
-#include "engine/Mirvak2.h"
+#include "engine/Rule.h"
+#include "engine/RuleLists.h"
 
 namespace mirvak {
 
@@ -323,6 +324,11 @@ class VerdictSearch {
   HashPair WithTermChanged(const HashPair& hash, std::size_t position, std::uint64_t change) const;
   // The hashes of the rule made by rewriting the word at `position` of the top rule into `tail`.
   HashPair RewrittenHash(std::size_t position, const WordIndex* tail, std::size_t tailLength) const;
+  // `hash` with the part `removed` at `position` replaced by `added`, the words after it moved by
+  // `shift` (B to the power of the change of length); `prefix` is the hash of the words before.
+  HashPair WithPartReplaced(const HashPair& hash, const HashPair& prefix, std::size_t position,
+                            const HashPair& removed, const HashPair& added,
+                            const HashPair& shift) const;
   static Fingerprint FingerprintOf(const HashPair& hash);
   // Where a fingerprint's probe starts in the table, before masking.
   static std::uint64_t SlotOf(const Fingerprint& fingerprint);

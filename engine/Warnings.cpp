@@ -4,16 +4,12 @@
 #include <cassert>
 #include <cstdint>
 
-#include "engine/Mirvak2.h"
+#include "engine/Reasoner.h"
+#include "engine/Syntax.h"
 
 namespace mirvak {
 
 namespace {
-
-std::size_t FirstVisible(std::string_view text, std::size_t offset) {
-  while (offset < text.size() && static_cast<unsigned char>(text[offset]) <= 32) ++offset;
-  return offset;
-}
 
 std::string Quoted(std::string_view word) {
   std::string out = "\"";
@@ -142,7 +138,7 @@ std::vector<Warning> FindSentenceWarnings(const Reasoner& engine, std::string_vi
   for (std::size_t f = 0; f < engine.Facts.size(); ++f) {
     const std::span<const WordIndex> items = engine.Facts[f].Items;
     Warning warning;
-    warning.Offset = FirstVisible(text, engine.FactOffsets[f]);
+    warning.Offset = SkipBlanks(text, engine.FactOffsets[f]);
     if (items.empty()) {
       warning.Kind = WarningKind::EmptyStatement;
       warning.Message =
@@ -167,7 +163,7 @@ std::vector<Warning> FindSentenceWarnings(const Reasoner& engine, std::string_vi
   for (std::size_t q = 0; q < engine.Questions.size(); ++q) {
     if (!engine.Questions.Words(q).empty()) continue;
     Warning warning;
-    warning.Offset = FirstVisible(text, engine.QuestionOffsets[q]);
+    warning.Offset = SkipBlanks(text, engine.QuestionOffsets[q]);
     warning.Kind = WarningKind::EmptyQuestion;
     warning.Message = "this question has no content words, so it is always answered maybe";
     warnings.push_back(std::move(warning));

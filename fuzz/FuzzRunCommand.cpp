@@ -17,7 +17,7 @@
 #include "document/LineList.h"
 #include "document/RunCommand.h"
 #include "document/TextLineList.h"
-#include "engine/Mirvak2.h"
+#include "engine/Reasoner.h"
 
 namespace mirvak {
 

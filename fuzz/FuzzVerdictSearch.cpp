@@ -15,7 +15,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/Mirvak2.h"
+#include "engine/Reasoner.h"
 
 namespace mirvak {
 
@@ -30,12 +30,6 @@ constexpr std::size_t kRecordBudget = 1500;
 
 void Require(bool condition) {
   if (!condition) std::abort();
-}
-
-Verdict VerdictOf(const Rule& verdict) {
-  if (dynamic_cast<const TrueMarker*>(&verdict) != nullptr) return Verdict::Yes;
-  if (dynamic_cast<const SometimesMarker*>(&verdict) != nullptr) return Verdict::Sometimes;
-  return Verdict::Maybe;
 }
 
 }  // namespace
@@ -88,7 +82,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ExpandBounds bounds;
     const RuleList expansion = engine.Expand(engine.Questions[q], &bounds, kRecordBudget);
     if (bounds.RecordLimit || bounds.RuleTooLong) continue;
-    expected.push_back(VerdictOf(*engine.Judge(expansion)));
+    expected.push_back(VerdictOfMarker(*engine.Judge(expansion)));
     keptRules.push_back(engine.Questions[q]);
     keptTexts.emplace_back(engine.QuestionTexts[q].Text);
   }

@@ -44,7 +44,7 @@
 #include "bench/app/WindowBench.h"
 #include "document/RunCommand.h"
 #include "document/TextLineList.h"
-#include "engine/Mirvak2.h"
+#include "engine/Reasoner.h"
 
 namespace mirvak {
 

@@ -37,6 +37,8 @@
 #include "app/MenuBar.h"
 #include "app/MessageBox.h"
 #include "app/MirvakLexer.h"
+#include "engine/Reasoner.h"
+#include "engine/Syntax.h"
 #include "tests/app/AppTestSupport.h"
 
 namespace mirvak {
@@ -89,6 +91,7 @@ class TestEditor : public QObject, public WindowFixture {
   void cleanup();
 
   void HighlighterStylesWhatARunReads();
+  void HighlighterAgreesWithTheReader();
   void HighlighterColoursEachVerdictOfARun();
   void HighlighterStylesOnlyWhatIsShown();
   void HighlighterFollowsWhichAnswersWereCutShort();
@@ -187,6 +190,98 @@ void TestEditor::HighlighterStylesWhatARunReads() {
                             .arg(QLatin1String(c.name), QLatin1String(c.line),
                                  QLatin1String(Styles(line)), QLatin1String(expected))));
     ++line;
+  }
+}
+
+// What the highlighter shows of each line above the marker is what a run reads there: the same
+// sentence ends, each sentence a question exactly when the reader files one, and as content words
+// exactly the words of the sentence's rule, in their order. The styles alone say what the
+// highlighter saw; the reader is asked through the engine.
+void TestEditor::HighlighterAgreesWithTheReader() {
+  struct Case {
+    const char* name;
+    const char* line;
+  };
+  const Case kCases[] = {
+      {"a statement", "owls are birds."},
+      {"a question", "are owls birds?"},
+      {"two sentences and a piece without a delimiter", "owls are birds. are owls fish? do owls"},
+      {"link words in any case", "The OWL Is A Bird. DOES the owl MEAN to BE a bird?"},
+      {"long words that look like link words", "Means are meanS. thee doesn't mean ISN'T?"},
+      {"a tab inside a word and blanks around", " \tcats\tare  dogs \x01. \x7f cats are?"},
+      {"words beyond ASCII",
+       "stra\xc3\x9f"
+       "e are STRASSE. are \xce\x9f\xce\x94\xce\x9f\xce\xa3 ways?"},
+      {"empty sentences", ". ? .. ?? is?"},
+      {"only link words", "is the a? to be."},
+      {"the marker in a sentence", "x. --------answers--------- y."},
+  };
+  QByteArray file;
+  for (const Case& c : kCases) file += QByteArray(c.line) + "\r\n";
+  WriteFile(QStringLiteral("codes.txt"), file);
+  Open();
+  for (std::size_t i = 0; i < std::size(kCases); ++i) {
+    const Case& c = kCases[i];
+    const std::string_view line = c.line;
+    const QByteArray styles = Styles(static_cast<int>(i));
+    QCOMPARE(styles.size(), static_cast<qsizetype>(line.size()));
+    Reasoner engine;
+    std::vector<std::string_view> sentences;
+    SplitSentences(line, sentences);
+    const std::size_t cut =
+        sentences.empty() ? 0 : static_cast<std::size_t>(sentences.back().end() - line.begin());
+    if (cut < line.size()) sentences.push_back(line.substr(cut));  // ends at the line's break
+    engine.Compile(sentences, line);
+    std::size_t statement = 0;
+    std::size_t question = 0;
+    const auto fail = [&](std::size_t at, const char* what) {
+      return QStringLiteral("%1: \"%2\" styled %3: at byte %4, %5")
+          .arg(QLatin1String(c.name), QLatin1String(c.line), QLatin1String(styles),
+               QString::number(at), QLatin1String(what))
+          .toUtf8();
+    };
+    for (const std::string_view sentence : sentences) {
+      const std::size_t begin = static_cast<std::size_t>(sentence.begin() - line.begin());
+      const bool delimited = IsDelimiter(sentence.back());
+      const std::size_t end = begin + sentence.size() - (delimited ? 1 : 0);
+      for (std::size_t at = begin; at < end; ++at) {
+        QVERIFY2(styles[static_cast<qsizetype>(at)] != 'E',
+                 fail(at, "a sentence end inside").constData());
+      }
+      if (delimited)
+        QVERIFY2(styles[static_cast<qsizetype>(end)] == 'E', fail(end, "no end").constData());
+      // The words as the highlighter coloured them: each a run of one style, linked or not.
+      std::vector<std::string_view> contentWords;
+      bool styledQuestion = false;
+      bool styledStatement = false;
+      ForEachWord(line.substr(begin, end - begin), [&](std::string_view word) {
+        const std::size_t first = static_cast<std::size_t>(word.begin() - line.begin());
+        const char style = styles[static_cast<qsizetype>(first)];
+        for (std::size_t at = first; at < first + word.size(); ++at) {
+          if (styles[static_cast<qsizetype>(at)] != style) styledQuestion = styledStatement = true;
+        }
+        styledQuestion = styledQuestion || style == 'Q' || style == 'q';
+        styledStatement = styledStatement || style == 'F' || style == 'L' || style == '.';
+        if (style != 'L' && style != 'q') contentWords.push_back(word);
+      });
+      QVERIFY2(!(styledQuestion && styledStatement),
+               fail(begin, "a word of two kinds").constData());
+      const std::string_view trimmed = TrimSentence(sentence);
+      if (trimmed.empty() || trimmed == kAnswersMarker) continue;  // the reader files nothing
+      const bool isQuestion = trimmed.back() == '?';
+      QVERIFY2((!styledQuestion && !styledStatement) || styledQuestion == isQuestion,
+               fail(begin, "a question and a statement confused").constData());
+      const std::span<const WordIndex> rule =
+          isQuestion ? engine.Questions.Words(question++) : engine.Facts[statement++].Items;
+      QVERIFY2(rule.size() == contentWords.size(),
+               fail(begin, "not the rule's content words").constData());
+      for (std::size_t w = 0; w < rule.size(); ++w) {
+        QVERIFY2(engine.Words.IndexOf(contentWords[w]) == rule[w],
+                 fail(begin, "a content word that is not the rule's").constData());
+      }
+    }
+    QCOMPARE(statement, engine.Facts.size());
+    QCOMPARE(question, engine.Questions.size());
   }
 }
 

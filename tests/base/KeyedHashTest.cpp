@@ -7,6 +7,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/ByteScan.h"
 #include "base/KeyedHash.h"
@@ -33,6 +34,88 @@ TEST(KeyedHash, SipHash13GivesThePublishedValues) {
   for (const Case& c : kCases) {
     SCOPED_TRACE(std::string(c.input));
     EXPECT_EQ(SipHash13(zero, c.input), c.hash);
+  }
+}
+
+// SipHash-c-d as the SipHash paper describes it, written the plain way, byte by byte, with the
+// rounds as parameters: checked against the paper's published SipHash-2-4 values, it is an
+// independent reference for SipHash-1-3, which differs from it only in the number of rounds.
+std::uint64_t ReferenceSipHash(int compressionRounds, int finalRounds, std::uint64_t k0,
+                               std::uint64_t k1, const std::vector<std::uint8_t>& message) {
+  const auto rotate = [](std::uint64_t x, int b) { return (x << b) | (x >> (64 - b)); };
+  std::uint64_t v0 = k0 ^ 0x736f6d6570736575ull;
+  std::uint64_t v1 = k1 ^ 0x646f72616e646f6dull;
+  std::uint64_t v2 = k0 ^ 0x6c7967656e657261ull;
+  std::uint64_t v3 = k1 ^ 0x7465646279746573ull;
+  const auto round = [&] {
+    v0 += v1;
+    v1 = rotate(v1, 13);
+    v1 ^= v0;
+    v0 = rotate(v0, 32);
+    v2 += v3;
+    v3 = rotate(v3, 16);
+    v3 ^= v2;
+    v0 += v3;
+    v3 = rotate(v3, 21);
+    v3 ^= v0;
+    v2 += v1;
+    v1 = rotate(v1, 17);
+    v1 ^= v2;
+    v2 = rotate(v2, 32);
+  };
+  // The message, padded with zeros to seven bytes short of a multiple of eight, then its length
+  // modulo 256 as the last byte; each eight bytes a little-endian word.
+  std::vector<std::uint8_t> padded = message;
+  while (padded.size() % 8 != 7) padded.push_back(0);
+  padded.push_back(static_cast<std::uint8_t>(message.size() & 0xFF));
+  for (std::size_t at = 0; at < padded.size(); at += 8) {
+    std::uint64_t m = 0;
+    for (int i = 7; i >= 0; --i) m = (m << 8) | padded[at + static_cast<std::size_t>(i)];
+    v3 ^= m;
+    for (int r = 0; r < compressionRounds; ++r) round();
+    v0 ^= m;
+  }
+  v2 ^= 0xff;
+  for (int r = 0; r < finalRounds; ++r) round();
+  return v0 ^ v1 ^ v2 ^ v3;
+}
+
+std::vector<std::uint8_t> CountingBytes(std::size_t length) {
+  std::vector<std::uint8_t> bytes(length);
+  for (std::size_t i = 0; i < length; ++i) bytes[i] = static_cast<std::uint8_t>(i);
+  return bytes;
+}
+
+// Key 00 01 .. 0f, read as two little-endian words, as the paper's test vectors use it.
+constexpr std::uint64_t kVectorK0 = 0x0706050403020100ull;
+constexpr std::uint64_t kVectorK1 = 0x0F0E0D0C0B0A0908ull;
+
+TEST(KeyedHash, TheReferenceSipHashGivesThePapersValues) {
+  struct Case {
+    const char* name;
+    std::size_t length;  // message 00 01 .. (length - 1)
+    std::uint64_t hash;
+  };
+  const Case kCases[] = {
+      {"the paper's example, fifteen bytes", 15, 0xa129ca6149be45e5ull},
+      {"the first test vector, empty", 0, 0x726fdb47dd0e0e31ull},
+      {"the second test vector, one byte", 1, 0x74f839c593dc67fdull},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(ReferenceSipHash(2, 4, kVectorK0, kVectorK1, CountingBytes(c.length)), c.hash);
+  }
+}
+
+// SipHash13 is the reference with one compression round and three final ones, for every length
+// across several blocks and every place the last partial word can end.
+TEST(KeyedHash, SipHash13AgreesWithTheReference) {
+  const HashKey key{kVectorK0, kVectorK1};
+  for (std::size_t length = 0; length <= 64; ++length) {
+    SCOPED_TRACE("length " + std::to_string(length));
+    const std::vector<std::uint8_t> message = CountingBytes(length);
+    const std::string_view bytes(reinterpret_cast<const char*>(message.data()), message.size());
+    EXPECT_EQ(SipHash13(key, bytes), ReferenceSipHash(1, 3, kVectorK0, kVectorK1, message));
   }
 }
 

@@ -961,17 +961,15 @@ TEST_F(MirvakCli, HostileDocumentsEndWithTheirAnswersInProportionateMemory) {
       ASSERT_TRUE(out.good());
     }
     const auto size = static_cast<long>(fs::file_size(document));
-    const auto started = std::chrono::steady_clock::now();
     const ProcessResult result = Mirvak({"-i", "hostile.txt"});
-    const auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started);
     ExpectExit(result, 0);
     EXPECT_GT(static_cast<long>(fs::file_size(document)), size) << "the marker was appended";
     if (*c.answers != '\0') {
       EXPECT_NE(ReadFile(document).find(c.answers), std::string::npos) << "the answers";
     }
     const long boundKilobytes = 10 * size / 1024 + 64 * 1024;
-    std::printf("  %s: %.1f s, peak %ld MB (bound %ld MB)\n", c.name, seconds.count(),
-                result.PeakKilobytes / 1024, boundKilobytes / 1024);
+    std::printf("  %s: peak %ld MB (bound %ld MB)\n", c.name, result.PeakKilobytes / 1024,
+                boundKilobytes / 1024);
 #if !defined(MIRVAK_UNDER_ASAN)  // the sanitizer's shadow memory is not the program's
     EXPECT_LE(result.PeakKilobytes, boundKilobytes);
 #endif

@@ -9,7 +9,7 @@
 #include "document/LineList.h"
 #include "document/RunCommand.h"
 #include "engine/Explanation.h"
-#include "engine/Mirvak2.h"
+#include "engine/Reasoner.h"
 
 namespace mirvak {
 

@@ -8,7 +8,7 @@
 #include "document/DocumentCheck.h"
 #include "document/LineList.h"
 #include "document/RunCommand.h"
-#include "engine/Mirvak2.h"
+#include "engine/Reasoner.h"
 
 namespace mirvak {
 

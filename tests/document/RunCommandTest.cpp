@@ -10,7 +10,7 @@
 #include "document/Document.h"
 #include "document/LineList.h"
 #include "document/RunCommand.h"
-#include "engine/Mirvak2.h"
+#include "engine/Reasoner.h"
 #include "tests/document/DocumentTestSupport.h"
 
 namespace mirvak {

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/Mirvak2.h"
+#include "engine/Reasoner.h"
 #include "engine/VerdictSearch.h"
 #include "tests/engine/EngineTestSupport.h"
 
@@ -143,9 +143,11 @@ TEST(RunControl, ProgressCountsEveryQuestionAndTheEnd) {
   EXPECT_EQ(Visible(report), "\\n are cats animals? - yes\\n dogs? - maybe");
 }
 
-TEST(RunControl, CancelStopsARunawaySearchFromWithin) {
-  // "x are x x" lets x grow without end; the flag is set once the first question is under way,
-  // so only a check inside the search can end it before its bounds do.
+// A run stopped while its first question is searched hands on no answer and writes no line. That
+// the search itself looks at the flag, and does not run on to its bounds, is checked on the
+// search (VerdictSearchTest.ACancelledSearchStopsFromWithin): a run shows no difference but time.
+TEST(RunControl, CancelDuringTheFirstQuestionHandsOnNoAnswer) {
+  // "x are x x" lets x grow without end; the flag is set once the first question is under way.
   Reasoner engine;
   std::atomic<bool> cancel{false};
   RunControl control;

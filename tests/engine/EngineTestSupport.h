@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "base/LineBreaks.h"
-#include "engine/Mirvak2.h"
+#include "engine/Reasoner.h"
 #include "tests/base/BaseTestSupport.h"
 
 namespace mirvak {

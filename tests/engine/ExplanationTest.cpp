@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "engine/Explanation.h"
-#include "engine/Mirvak2.h"
+#include "engine/Reasoner.h"
 #include "engine/VerdictSearch.h"
 #include "tests/engine/EngineTestSupport.h"
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/Mirvak2.h"
+#include "engine/Reasoner.h"
 #include "tests/engine/EngineTestSupport.h"
 
 namespace mirvak {

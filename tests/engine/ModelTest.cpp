@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/Mirvak2.h"
+#include "engine/Reasoner.h"
 #include "tests/engine/EngineTestSupport.h"
 
 namespace mirvak {
@@ -82,12 +82,6 @@ Verdict ModelVerdict(const std::vector<ModelRecord>& records) {
   return Verdict::Maybe;
 }
 
-Verdict VerdictOf(const Rule& verdict) {
-  if (dynamic_cast<const TrueMarker*>(&verdict) != nullptr) return Verdict::Yes;
-  if (dynamic_cast<const SometimesMarker*>(&verdict) != nullptr) return Verdict::Sometimes;
-  return Verdict::Maybe;
-}
-
 // A small deterministic generator, so a failing case can be named by its seed.
 class Generator {
  public:
@@ -140,7 +134,7 @@ TEST(ExpandModel, RandomKnowledgeBasesGiveTheModelsListAndVerdict) {
     ASSERT_EQ(RenderList(engine, expansion), RenderModel(engine, model));
     EXPECT_FALSE(bounds.RecordLimit);
     EXPECT_FALSE(bounds.RuleTooLong);
-    ASSERT_EQ(VerdictOf(*engine.Judge(expansion)), ModelVerdict(model));
+    ASSERT_EQ(VerdictOfMarker(*engine.Judge(expansion)), ModelVerdict(model));
 
     engine.Questions.Add(question, "q?");
     std::string report;

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "base/ByteScan.h"
-#include "engine/Mirvak2.h"
+#include "engine/Reasoner.h"
 #include "tests/engine/EngineTestSupport.h"
 
 namespace mirvak {
@@ -162,57 +162,6 @@ TEST(SentenceReader, FilesEachSentenceAsStatementOrQuestion) {
     EXPECT_EQ(RenderList(engine, engine.Questions), c.questions) << "Questions differ";
     EXPECT_EQ(RenderQuestionTexts(engine), c.texts) << "QuestionTexts differ";
   }
-}
-
-// The counts the reader sizes its lists by, taken eight bytes at a time, are those of a plain
-// walk over the bytes, at every length and alignment and for every kind of byte.
-TEST(SentenceReader, CountsTheBytesThatBoundItsListsExactly) {
-  const auto walk = [](std::string_view text) {
-    SentenceByteCounts counts;
-    bool inWord = false;
-    char before = 0;  // the text's start counts as no delimiter
-    for (const char c : text) {
-      const bool wordByte = static_cast<unsigned char>(c) > 32 && c != '.' && c != '?';
-      if (wordByte && !inWord) ++counts.wordStarts;
-      inWord = wordByte;
-      if (c == '?') ++counts.questionMarks;
-      if (c == '.') ++counts.fullStops;
-      if (c == '\r' && before != '.' && before != '?' && before != '\r') {
-        ++counts.carriageReturnsAfterText;
-      }
-      before = c;
-    }
-    return counts;
-  };
-  const std::string_view alphabet = "a .?\r\n\t\x00\x20\x21\x7F\x80\xFF\xA0Z-"sv;
-  std::uint32_t state = 12345;  // a fixed sequence: the same texts on every run
-  for (std::size_t length = 0; length < 4200; length += 1 + length / 7) {
-    for (int variant = 0; variant < 4; ++variant) {
-      std::string text;
-      for (std::size_t i = 0; i < length; ++i) {
-        state = state * 1103515245u + 12345u;
-        // Runs of one kind of byte now and then, so that words and gaps span whole blocks.
-        const std::size_t pick = variant == 3 ? (i / 13) % alphabet.size() : (state >> 16);
-        text += alphabet[pick % alphabet.size()];
-      }
-      SCOPED_TRACE(Visible(text.substr(0, 40)) + " (" + std::to_string(length) + " bytes)");
-      const SentenceByteCounts fast = CountSentenceBytes(text);
-      const SentenceByteCounts plain = walk(text);
-      EXPECT_EQ(fast.questionMarks, plain.questionMarks);
-      EXPECT_EQ(fast.fullStops, plain.fullStops);
-      EXPECT_EQ(fast.carriageReturnsAfterText, plain.carriageReturnsAfterText);
-      EXPECT_EQ(fast.wordStarts, plain.wordStarts);
-    }
-  }
-  // More than 255 blocks of the same byte, so that the lanes are added up on the way.
-  const std::string stops(5000, '.');
-  EXPECT_EQ(CountSentenceBytes(stops).fullStops, 5000u);
-  const std::string words = [] {
-    std::string text;
-    for (int i = 0; i < 3000; ++i) text += "ab ";
-    return text;
-  }();
-  EXPECT_EQ(CountSentenceBytes(words).wordStarts, 3000u);
 }
 
 // Unicode case folding applies to words that are valid UTF-8; Words keeps the form read first.

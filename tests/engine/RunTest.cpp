@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/Mirvak2.h"
+#include "engine/Reasoner.h"
 #include "tests/engine/EngineTestSupport.h"
 
 namespace mirvak {

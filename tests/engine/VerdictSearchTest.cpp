@@ -10,7 +10,7 @@
 #include <sstream>
 
 #include "engine/Explanation.h"
-#include "engine/Mirvak2.h"
+#include "engine/Reasoner.h"
 #include "engine/VerdictSearch.h"
 
 namespace mirvak {
@@ -20,12 +20,6 @@ namespace {
 // Small enough for the literal expansion to stay cheap; a question whose literal expansion
 // meets this bound is left out of the comparison.
 constexpr std::size_t kRecordBudget = 1500;
-
-Verdict VerdictOf(const Rule& verdict) {
-  if (dynamic_cast<const TrueMarker*>(&verdict) != nullptr) return Verdict::Yes;
-  if (dynamic_cast<const SometimesMarker*>(&verdict) != nullptr) return Verdict::Sometimes;
-  return Verdict::Maybe;
-}
 
 std::string Describe(const Reasoner& engine, const Rule& question) {
   std::ostringstream out;
@@ -115,7 +109,7 @@ TEST(VerdictSearchTest, AgreesWithTheFullExpansionOnRandomDocuments) {
         ExpandBounds bounds;
         const RuleList expansion = engine.Expand(*question, &bounds, shape.recordBudget);
         if (bounds.RecordLimit || bounds.RuleTooLong) continue;
-        const Verdict expected = VerdictOf(*engine.Judge(expansion));
+        const Verdict expected = VerdictOfMarker(*engine.Judge(expansion));
         const QuestionAnswer got = search.Search(*question);
         ASSERT_EQ(VerdictWord(got.Verdict), VerdictWord(expected)) << Describe(engine, *question);
         ASSERT_FALSE(got.CutShort) << Describe(engine, *question);

@@ -1,0 +1,39 @@
+#include "engine/Syntax.h"
+
+#include <cstring>
+
+namespace mirvak {
+
+void SplitSentences(std::string_view text, std::vector<std::string_view>& sentences) {
+  // Counting first lets the list be made once at its final size: on a large text, growing it by
+  // doubling would touch about twice the memory.
+  std::size_t count = 0;
+  for (const char delimiter : kSentenceDelimiters) {
+    for (const char* at = text.data(); at != nullptr;) {
+      const std::size_t left = static_cast<std::size_t>(text.data() + text.size() - at);
+      at = static_cast<const char*>(left == 0 ? nullptr : std::memchr(at, delimiter, left));
+      if (at != nullptr) {
+        ++count;
+        ++at;
+      }
+    }
+  }
+  sentences.reserve(sentences.size() + count);
+  NextByteOf<3> delimiters(text, kSentenceDelimiters);
+  std::size_t start = 0;
+  for (std::size_t at = delimiters.From(0); at < text.size(); at = delimiters.From(at + 1)) {
+    sentences.push_back(text.substr(start, at + 1 - start));
+    start = at + 1;
+  }
+}
+
+std::string_view SentenceAt(std::string_view text, std::size_t offset) {
+  // A plain walk: a sentence is short, while a scan for a delimiter that the rest of the text
+  // lacks would run to its end.
+  if (offset >= text.size()) return {};
+  std::size_t end = offset;
+  while (end < text.size() && !IsDelimiter(text[end])) ++end;
+  return text.substr(offset, end + 1 - offset);  // substr stops at the text's end
+}
+
+}  // namespace mirvak
