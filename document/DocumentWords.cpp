@@ -90,8 +90,7 @@ std::vector<std::size_t> StatementsBeginningWith(const Reasoner& engine, WordInd
 }
 
 bool BoundsCompletedWord(char c) {
-  static constexpr std::string_view kEndOfTokenChars = "()[]. ";
-  return c == '\t' || kEndOfTokenChars.find(c) != std::string_view::npos;
+  return c == '\t' || kCompletionEndOfTokenChars.find(c) != std::string_view::npos;
 }
 
 // The engine's words also hold the "?" that each run adds; a "?" ends a sentence, so no word to

@@ -51,8 +51,12 @@ TextRange CompletedWord(std::string_view text, std::size_t offset);
 // letters A to Z compared without regard to case, each once and in the vocabulary's order, never
 // the "?" of a run.
 std::vector<std::string_view> CompletionItems(const Vocabulary& words, std::string_view typed);
-// The rules behind them, one home for the window's list and every other.
+// The rules behind them, one home for the window's list and every other: the characters that end
+// the word being completed (a tab and a line break bound it too, as a space does), ...
+inline constexpr std::string_view kCompletionEndOfTokenChars = "()[]. ";
 bool BoundsCompletedWord(char c);
+// ... the words that are never offered (the "?" of each run), and the match of an item to the typed
+// word (A to Z without regard to case).
 bool OffersWord(std::string_view word);
 bool BeginsCompletedWord(std::string_view item, std::string_view typed);
 
