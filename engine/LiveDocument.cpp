@@ -6,6 +6,7 @@
 
 #include "base/FoldCase.h"
 #include "base/LineBreaks.h"
+#include "engine/VerdictSearch.h"
 
 namespace mirvak {
 
@@ -40,7 +41,9 @@ struct LiveDocument::State {
 
   std::unique_ptr<Reasoner> Engine = std::make_unique<Reasoner>();
   std::vector<LiveQuestion> Questions;
-  std::vector<Explanation> Explanations;
+  // The statements laid out for a question's search, made when the first explanation is asked:
+  // an explanation is the question's search made again with its chain kept, as the run made it.
+  mutable std::unique_ptr<StatementLayout> Layout;
   std::size_t LastSearched = 0;
   bool BudgetSpent = false;
 };
@@ -77,13 +80,11 @@ bool LiveDocument::Update(const std::atomic<bool>* cancel) {
   runText += kAnswersMarker;
 
   auto engine = std::make_unique<Reasoner>();
-  std::vector<Explanation> explanations;
   std::vector<QuestionAnswer> answers;
   RunControl control;
   control.Cancel = cancel;
   control.Jobs = state.Jobs;
   control.Budget = state.Budget;
-  control.Explanations = &explanations;
   const AnswerSink keep = [&answers](std::span<const QuestionAnswer> chunk) {
     answers.insert(answers.end(), chunk.begin(), chunk.end());
   };
@@ -101,7 +102,7 @@ bool LiveDocument::Update(const std::atomic<bool>* cancel) {
   }
   state.Engine = std::move(engine);
   state.Questions = std::move(questions);
-  state.Explanations = std::move(explanations);
+  state.Layout.reset();
   state.LastSearched = state.Questions.size();
   state.BudgetSpent = budgetSpent;
   state.UpToDate = true;
@@ -113,7 +114,26 @@ bool LiveDocument::UpToDate() const { return state_->UpToDate; }
 std::span<const LiveQuestion> LiveDocument::Questions() const { return state_->Questions; }
 
 Explanation LiveDocument::Explain(std::size_t question) const {
-  return state_->Explanations.at(question);
+  const State& state = *state_;
+  const Reasoner& engine = *state.Engine;
+  const std::span<const WordIndex> words = engine.Questions.Words(question);
+  Explanation explanation;
+  if (state.Questions.at(question).Answer.CutBy == SearchBound::RunBudget) {
+    // The run never searched it.
+    explanation.Rule.assign(words.begin(), words.end());
+    explanation.CutShortBy = SearchBound::RunBudget;
+    return explanation;
+  }
+  if (!state.Layout) {
+    state.Layout = std::make_unique<StatementLayout>(engine.Facts, engine.Words.Count());
+  }
+  VerdictSearch search(*state.Layout);
+  search.SetExplanation(&explanation);
+  Rule rule;
+  rule.Items.assign(words.begin(), words.end());
+  search.Search(rule);
+  CompleteExplanation(engine.Facts, explanation);
+  return explanation;
 }
 
 const Reasoner& LiveDocument::Engine() const { return *state_->Engine; }
