@@ -184,8 +184,8 @@ int LanguageServer::Serve() {
     }
     if (QueueEmpty()) PublishDue();
   }
-  // The reader waits on the input, which the client closes once the server has ended; a process
-  // that ends takes it along.
+  // After exit the reader may still wait on an input that the client has not closed; the process
+  // ends it as it ends.
   reader.detach();
   return status;
 }
@@ -383,8 +383,10 @@ void LanguageServer::PublishDue() {
 }  // namespace
 
 int RunLanguageServer() {
-  LanguageServer server;
-  return server.Serve();
+  // The reader thread may still wait on the input when the server ends at exit, and it refers to
+  // the server: so the server lives until the process ends, reachable from here.
+  static LanguageServer* const server = new LanguageServer;
+  return server->Serve();
 }
 
 }  // namespace mirvak

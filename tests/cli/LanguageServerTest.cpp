@@ -249,6 +249,52 @@ TEST_F(LanguageServerTest, DiagnosticsAreTheWarningsOfCheck) {
   }
 }
 
+// A question whose search was cut short is information, in the words of mirvak's note.
+TEST_F(LanguageServerTest, AQuestionCutShortIsInformationWithTheNoteOfMirvak) {
+  const std::string text = "x are x x.\nare x y?";
+  const ProcessResult run = RunProcess(MIRVAK_BINARY, {"--answers"}, text, {});
+  const std::string prefix = "<stdin>:2:1: note: ";
+  ASSERT_TRUE(run.Err.starts_with(prefix)) << run.Err;
+  Initialize();
+  Open(text);
+  const json diagnostics = NextDiagnostics()["diagnostics"];
+  ASSERT_EQ(diagnostics.size(), 2u) << diagnostics.dump();
+  EXPECT_EQ(diagnostics[0]["code"], "growing-statement");
+  EXPECT_EQ(diagnostics[1]["severity"], 3);
+  EXPECT_EQ(diagnostics[1]["code"], "cut-short");
+  EXPECT_EQ(diagnostics[1]["message"], run.Err.substr(prefix.size(), run.Err.size() - prefix.size() - 1));
+  EXPECT_EQ(diagnostics[1]["range"], Range(1, 0, 1, 8));
+  const json hints = Ask(2, "textDocument/inlayHint",
+                         {{"textDocument", {{"uri", kUri}}}, {"range", Range(0, 0, 2, 0)}});
+  EXPECT_EQ(hints[0]["label"], "- maybe (cut short)");
+}
+
+// References are the word's every place in the sentences above the marker, as the reader matches
+// it; the symbols group the statements by their first word and list the questions.
+TEST_F(LanguageServerTest, ReferencesAndSymbols) {
+  Initialize();
+  Open("Cats are mammals. cats are pets.\nmammals are animals.\nare CATS animals?\n"
+       "--------answers---------\n\nare CATS animals? - yes");
+  std::vector<json> places;
+  for (const json& location : Ask(2, "textDocument/references",
+                                  {{"textDocument", {{"uri", kUri}}}, {"position", Position(2, 5)},
+                                   {"context", {{"includeDeclaration", true}}}})) {
+    places.push_back(location["range"]);
+  }
+  EXPECT_EQ(places, (std::vector<json>{Range(0, 0, 0, 4), Range(0, 18, 0, 22), Range(2, 4, 2, 8)}));
+
+  const json symbols = Ask(3, "textDocument/documentSymbol", {{"textDocument", {{"uri", kUri}}}});
+  ASSERT_EQ(symbols.size(), 3u) << symbols.dump();
+  EXPECT_EQ(symbols[0]["name"], "cats");
+  ASSERT_EQ(symbols[0]["children"].size(), 2u);
+  EXPECT_EQ(symbols[0]["children"][1]["name"], "cats are pets.");
+  EXPECT_EQ(symbols[1]["name"], "mammals");
+  EXPECT_EQ(symbols[2]["name"], "are CATS animals?");
+  EXPECT_EQ(symbols[2]["detail"], "yes");
+  // A link word is no word to look up.
+  EXPECT_EQ(Ask(4, "textDocument/definition", At(0, 6)), nullptr);
+}
+
 TEST_F(LanguageServerTest, WriteAnswersGivesWhatARunWrites) {
   const std::string text =
       "cats are mammals.\r\nmammals are animals.\r\nare cats animals?\r\n--------ANSWERS---------\r\nold";
