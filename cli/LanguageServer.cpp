@@ -22,6 +22,7 @@ namespace mirvak {
 namespace {
 
 constexpr int kTextSyncIncremental = 2;
+constexpr std::size_t kMaxCancelsKept = 1024;
 
 // What the reader hands the main thread: a message, an error to answer at once, or the end.
 struct Incoming {
@@ -149,6 +150,9 @@ void LanguageServer::Read() {
             message["params"].contains("id")) {
           const std::string id = message["params"]["id"].dump();
           std::lock_guard<std::mutex> lock(mutex_);
+          // A cancel that comes after its request was answered is kept for nothing; the oldest
+          // such ones go, so a long session's cancels cost a bounded memory.
+          if (cancelled_.size() >= kMaxCancelsKept) cancelled_.erase(cancelled_.begin());
           cancelled_.insert(id);
           if (id == current_) cancelCurrent_ = true;
           continue;

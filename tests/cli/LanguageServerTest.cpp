@@ -213,6 +213,17 @@ TEST_F(LanguageServerTest, PositionsCountUtf16CodeUnits) {
   // The hover on the word after the accent finds it where the client counts it.
   const json hover = Ask(6, "textDocument/hover", At(2, 36));
   EXPECT_EQ(hover["range"], Range(2, 34, 2, 38)) << hover.dump();
+
+  // A change without a range replaces the whole text.
+  ASSERT_TRUE(server_.Send(Notification(
+      "textDocument/didChange",
+      {{"textDocument", {{"uri", kUri}, {"version", 3}}},
+       {"contentChanges", json::array({{{"text", "caf\xC3\xA9s.\nare caf\xC3\xA9s?"}}})}})));
+  const json replaced = Ask(7, "textDocument/inlayHint",
+                            {{"textDocument", {{"uri", kUri}}}, {"range", Range(0, 0, 2, 0)}});
+  ASSERT_EQ(replaced.size(), 1u);
+  EXPECT_EQ(replaced[0]["position"], Position(1, 10));
+  EXPECT_EQ(replaced[0]["label"], "- yes");
 }
 
 // An edit that joins a lone carriage return and a line feed into one line break.
