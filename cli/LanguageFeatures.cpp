@@ -92,8 +92,12 @@ QuestionOutcome OutcomeOf(const OpenDocument& document, std::size_t q, TextRange
   return outcome;
 }
 
+// Question q's sentence without its blank ends, where the live document says it stands.
 TextRange QuestionTrimmed(const OpenDocument& document, std::size_t q) {
-  return QuestionRange(document.Live().Engine(), document.Live().Text(), q);
+  const std::string_view text = document.Live().Text();
+  const LiveQuestion& question = document.Live().Questions()[q];
+  const std::string_view trimmed = TrimSentence(text.substr(question.Offset, question.Length));
+  return TextRange{static_cast<std::size_t>(trimmed.data() - text.data()), trimmed.size()};
 }
 
 std::string AnswerLabel(QuestionAnswer answer) {

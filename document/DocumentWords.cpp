@@ -76,10 +76,6 @@ TextRange StatementRange(const Reasoner& engine, std::string_view text, std::siz
   return SentenceRange(text, engine.FactOffsets[statement]);
 }
 
-TextRange QuestionRange(const Reasoner& engine, std::string_view text, std::size_t question) {
-  return SentenceRange(text, engine.QuestionOffsets[question]);
-}
-
 std::vector<std::size_t> StatementsBeginningWith(const Reasoner& engine, WordIndex word) {
   std::vector<std::size_t> found;
   for (std::size_t f = 0; f < engine.Facts.size(); ++f) {

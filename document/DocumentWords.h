@@ -38,8 +38,6 @@ std::vector<TextRange> WordOccurrences(std::string_view text, std::size_t end,
 
 // The sentence of statement `statement`, trimmed, in the text the engine read.
 TextRange StatementRange(const Reasoner& engine, std::string_view text, std::size_t statement);
-// The same for question `question`.
-TextRange QuestionRange(const Reasoner& engine, std::string_view text, std::size_t question);
 
 // The statements whose first content word is `word`: those that rewrite it.
 std::vector<std::size_t> StatementsBeginningWith(const Reasoner& engine, WordIndex word);
