@@ -207,7 +207,9 @@ std::optional<int> LanguageServer::Handle(const Json& message) {
     return std::nullopt;
   }
   const std::string method = message["method"].get<std::string>();
-  const Json params = message.value("params", Json::object());
+  // A reference, not a copy: didOpen's parameters hold the whole document.
+  static const Json kNoParams = Json::object();
+  const Json& params = message.contains("params") ? message["params"] : kNoParams;
   if (!isRequest) {
     if (method == "exit") return shutDown_ ? 0 : 1;
     if (!initialized_) return std::nullopt;  // dropped, as the protocol asks
