@@ -13,29 +13,16 @@
 #include <cstdint>
 #include <cstring>
 
-#include "base/FoldCase.h"
+#include "document/DocumentWords.h"
 
 namespace mirvak {
 
 namespace {
 
-// The characters that bound the word being completed, besides space and tab.
-constexpr std::string_view kEndOfTokenChars = "()[]. ";
 constexpr int kRowsInWindow = 8;
 constexpr const char* kEmptyVocabularyNote =
     "Run (F9) first: the list offers the words the last run read.";
 constexpr int kNoteMilliseconds = 10000;
-
-bool BoundsWord(char c) { return c == '\t' || kEndOfTokenChars.find(c) != std::string_view::npos; }
-
-// True when `item` begins with `word`, the letters A to Z compared without regard to case.
-bool BeginsWith(std::string_view item, std::string_view word) {
-  if (item.size() < word.size()) return false;
-  for (std::size_t i = 0; i < word.size(); ++i) {
-    if (LowerAToZ(item[i]) != LowerAToZ(word[i])) return false;
-  }
-  return true;
-}
 
 QString ItemText(const std::string& item) {
   return QString::fromUtf8(item.data(), static_cast<qsizetype>(item.size()));
@@ -106,9 +93,7 @@ CompletionList::~CompletionList() {
 }
 
 void CompletionList::AddItem(std::string_view word) {
-  // The engine's words also hold the "?" that each run adds; a "?" ends a sentence, so no word to
-  // type holds one.
-  if (word.find('?') != std::string_view::npos) return;
+  if (!OffersWord(word)) return;
   if (offered_.count(word) != 0) return;
   offered_.insert(items_.emplace_back(word));
   filterValid_ = false;
@@ -138,26 +123,26 @@ CompletionList::CurrentWord CompletionList::ReadCurrentWord() const {
   const auto* line = reinterpret_cast<const char*>(static_cast<std::intptr_t>(editor_.SendScintilla(
       QsciScintillaBase::SCI_GETRANGEPOINTER, static_cast<unsigned long>(lineStart), length)));
   long begin = length;
-  while (begin > 0 && !BoundsWord(line[begin - 1])) --begin;
+  while (begin > 0 && !BoundsCompletedWord(line[begin - 1])) --begin;
   word.Start = lineStart + begin;
   word.Text.assign(line + begin, static_cast<std::size_t>(length - begin));
   return word;
 }
 
 bool CompletionList::Filter(std::string_view word, bool keepSelection) {
-  const bool same = filterValid_ && word.size() == filtered_.size() && BeginsWith(word, filtered_);
+  const bool same = filterValid_ && word.size() == filtered_.size() && BeginsCompletedWord(word, filtered_);
   if (same && keepSelection) return !shown_.empty();
   model_->BeginChange();
-  if (filterValid_ && BeginsWith(word, filtered_)) {
+  if (filterValid_ && BeginsCompletedWord(word, filtered_)) {
     // A longer word keeps a part of the items on show: only those are looked at again.
     const auto kept = std::remove_if(shown_.begin(), shown_.end(), [&](int position) {
-      return !BeginsWith(items_[static_cast<std::size_t>(position)], word);
+      return !BeginsCompletedWord(items_[static_cast<std::size_t>(position)], word);
     });
     shown_.erase(kept, shown_.end());
   } else {
     shown_.clear();
     for (std::size_t i = 0; i < items_.size(); ++i) {
-      if (BeginsWith(items_[i], word)) shown_.push_back(static_cast<int>(i));
+      if (BeginsCompletedWord(items_[i], word)) shown_.push_back(static_cast<int>(i));
     }
   }
   filtered_.assign(word);
@@ -298,7 +283,8 @@ bool CompletionList::HandleKey(QKeyEvent& key) {
   const bool typesEndOfToken =
       (modifiers & ~Qt::ShiftModifier) == Qt::NoModifier && text.size() == 1 &&
       text[0].unicode() < 128 &&
-      kEndOfTokenChars.find(static_cast<char>(text[0].unicode())) != std::string_view::npos;
+      kCompletionEndOfTokenChars.find(static_cast<char>(text[0].unicode())) !=
+          std::string_view::npos;
   if (typesEndOfToken) {
     if (reopened_) {
       Close();

@@ -384,14 +384,8 @@ std::string FormatAnswersJson(const std::vector<QuestionOutcome>& outcomes,
   });
 }
 
-std::string FormatCutShortNotice(std::string_view file, const QuestionOutcome& outcome,
-                                 TextEncoding encoding) {
-  std::string notice(file);
-  notice += ':';
-  AppendNumber(notice, static_cast<std::size_t>(outcome.Line));
-  notice += ':';
-  AppendNumber(notice, static_cast<std::size_t>(outcome.Column));
-  notice += ": note: ";
+std::string CutShortNotice(const QuestionOutcome& outcome, TextEncoding encoding) {
+  std::string notice;
   if (outcome.Answer.CutBy == SearchBound::RunBudget) {
     notice += "question ";
     AppendNumber(notice, static_cast<std::size_t>(outcome.Number));
@@ -408,6 +402,18 @@ std::string FormatCutShortNotice(std::string_view file, const QuestionOutcome& o
     notice += " bound; answered ";
   }
   notice += VerdictWord(outcome.Answer.Verdict);
+  return notice;
+}
+
+std::string FormatCutShortNotice(std::string_view file, const QuestionOutcome& outcome,
+                                 TextEncoding encoding) {
+  std::string notice(file);
+  notice += ':';
+  AppendNumber(notice, static_cast<std::size_t>(outcome.Line));
+  notice += ':';
+  AppendNumber(notice, static_cast<std::size_t>(outcome.Column));
+  notice += ": note: ";
+  notice += CutShortNotice(outcome, encoding);
   notice += '\n';
   return notice;
 }

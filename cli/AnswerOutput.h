@@ -80,5 +80,7 @@ std::string FormatWarningsJson(std::string_view file, const std::vector<Document
 // can jump there.
 std::string FormatCutShortNotice(std::string_view file, const QuestionOutcome& outcome,
                                  TextEncoding encoding);
+// The notice's text alone, after "note: " and without the line break.
+std::string CutShortNotice(const QuestionOutcome& outcome, TextEncoding encoding);
 
 }  // namespace mirvak

@@ -101,6 +101,17 @@ const OptionName* FindShortOption(char name) {
 
 CommandLine ParseCommandLine(const std::vector<std::string_view>& arguments) {
   CommandLine commandLine;
+  if (!arguments.empty() && arguments[0] == "lsp") {
+    // Editors' clients add --stdio, the only channel the server has.
+    for (std::size_t i = 1; i < arguments.size(); ++i) {
+      if (arguments[i] != "--stdio") {
+        return BadUsage("lsp takes no argument but --stdio, not \"" + std::string(arguments[i]) +
+                        "\"");
+      }
+    }
+    commandLine.Action = CommandAction::ServeLanguage;
+    return commandLine;
+  }
   bool answersGiven = false;
   bool jsonGiven = false;
   bool optionsEnded = false;
@@ -262,6 +273,10 @@ std::string HelpText() {
       "                  with 1, printing the lines it would change, when it would\n"
       "  -h, --help      print this help and exit\n"
       "  -v, --version   print the version and exit\n"
+      "  lsp [--stdio]   serve documents to an editor as a language server (Language\n"
+      "                  Server Protocol) over standard input and output: warnings,\n"
+      "                  answers, explanations, completion, renaming; a FILE called\n"
+      "                  \"lsp\" is named ./lsp\n"
       "  --              end of options: the next argument is FILE\n"
       "Short options may share an argument (-ij2); a long option may be shortened to\n"
       "any beginning that names no other (--ans).\n"

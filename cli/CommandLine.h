@@ -3,7 +3,10 @@
 // Options may stand before or after FILE; "--" ends them, so a file whose name begins with "-"
 // can still be named. FILE absent or "-" means standard input, which cannot be written in place;
 // an empty FILE names no file and is a usage problem.
-// A parse yields exactly one of: a run, the help, the version, or a usage problem.
+// `mirvak lsp` serves documents to an editor instead (see cli/LanguageServer.h); a file called
+// "lsp" is then named "./lsp" or "-- lsp".
+// A parse yields exactly one of: a run, the language server, the help, the version, or a usage
+// problem.
 #pragma once
 
 #include <cstdint>
@@ -15,7 +18,7 @@
 
 namespace mirvak {
 
-enum class CommandAction { Run, ShowHelp, ShowVersion, BadUsage };
+enum class CommandAction { Run, ServeLanguage, ShowHelp, ShowVersion, BadUsage };
 
 // What a run writes to standard output.
 enum class OutputKind {
@@ -46,7 +49,7 @@ CommandLine ParseCommandLine(const std::vector<std::string_view>& arguments);
 inline constexpr unsigned kMaxJobs = 1024;
 
 // The first line of the help, repeated under a usage problem.
-inline constexpr std::string_view kUsageLine = "Usage: mirvak [OPTIONS] [FILE]";
+inline constexpr std::string_view kUsageLine = "Usage: mirvak [OPTIONS] [FILE]\n       mirvak lsp";
 
 // The whole help text, ending with a line break.
 std::string HelpText();

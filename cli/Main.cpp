@@ -1,5 +1,6 @@
 // mirvak: runs a document through the run command, as the window's "Run" would on a new engine,
-// and prints the document after the run, its answers, or writes it back in place.
+// and prints the document after the run, its answers, or writes it back in place; or serves
+// documents to an editor (`mirvak lsp`).
 //
 // Only I/O lives here; loading, the run command and the encodings are the shared document code.
 #include <algorithm>
@@ -14,6 +15,7 @@
 
 #include "cli/AnswerOutput.h"
 #include "cli/CommandLine.h"
+#include "cli/LanguageServer.h"
 #include "document/Document.h"
 #include "document/DocumentCheck.h"
 #include "document/LineDiff.h"
@@ -347,6 +349,8 @@ int Main(int argc, char** argv) {
       WriteStandardError("mirvak: " + commandLine.Problem + "\n" + std::string(kUsageLine) +
                          "\nTry \"mirvak --help\" for more information.\n");
       return kExitBadUsage;
+    case CommandAction::ServeLanguage:
+      return RunLanguageServer();
     case CommandAction::Run:
       break;
   }

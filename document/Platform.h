@@ -76,6 +76,9 @@ FileStamp StampOfFile(const std::string& path);
 
 // Reads standard input to its end, whatever it is (a pipe, a terminal, a file).
 PlatformResult ReadStandardInput(std::string& bytes);
+// Reads what standard input has ready, at most `size` bytes and at least one, waiting for it when
+// there is none; `read` is 0 at the end of the input. For a program that converses over it.
+PlatformResult ReadStandardInputSome(char* buffer, std::size_t size, std::size_t& read);
 
 // Every byte, NUL bytes included, to standard output or standard error.
 PlatformResult WriteStandardOutput(std::string_view bytes);

@@ -262,6 +262,23 @@ FileStamp StampOfFile(const std::string& path) {
 
 PlatformResult ReadStandardInput(std::string& bytes) { return ReadToEnd(STDIN_FILENO, bytes); }
 
+PlatformResult ReadStandardInputSome(char* buffer, std::size_t size, std::size_t& read) {
+  read = 0;
+  for (;;) {
+    const ssize_t got = ::read(STDIN_FILENO, buffer, size);
+    if (got >= 0) {
+      read = static_cast<std::size_t>(got);
+      return {};
+    }
+    if (errno == EINTR) continue;
+    if (errno == EAGAIN || errno == EWOULDBLOCK) {
+      AwaitReady(STDIN_FILENO, POLLIN);
+      continue;
+    }
+    return PlatformResult::System(errno);
+  }
+}
+
 PlatformResult WriteStandardOutput(std::string_view bytes) {
   return WriteAll(STDOUT_FILENO, bytes);
 }

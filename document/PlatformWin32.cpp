@@ -204,6 +204,19 @@ PlatformResult ReadStandardInput(std::string& bytes) {
   return ReadToEnd(::GetStdHandle(STD_INPUT_HANDLE), bytes);
 }
 
+PlatformResult ReadStandardInputSome(char* buffer, std::size_t size, std::size_t& read) {
+  read = 0;
+  DWORD got = 0;
+  const DWORD room = static_cast<DWORD>(std::min<std::size_t>(size, 1u << 30));
+  if (!::ReadFile(::GetStdHandle(STD_INPUT_HANDLE), buffer, room, &got, nullptr)) {
+    const DWORD error = ::GetLastError();
+    if (error == ERROR_BROKEN_PIPE || error == ERROR_HANDLE_EOF) return {};
+    return PlatformResult::System(static_cast<int>(error));
+  }
+  read = got;
+  return {};
+}
+
 PlatformResult WriteStandardOutput(std::string_view bytes) {
   return WriteAll(::GetStdHandle(STD_OUTPUT_HANDLE), bytes);
 }

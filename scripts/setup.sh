@@ -1,10 +1,12 @@
 # Shared by ./run and ./test: install what is missing from Debian's packages, then configure and
 # build. Sourced, not run; expects `cd` to the repository root already done.
 
-# What building mirvak and mirvak-gui needs; rsvg-convert draws the window's PNG icons from its SVG.
+# What building mirvak and mirvak-gui needs; rsvg-convert draws the window's PNG icons from its SVG;
+# nlohmann-json3-dev is the JSON of mirvak's language server.
 MIRVAK_RUN_PACKAGES=(
   build-essential cmake pkg-config
   unicode-data
+  nlohmann-json3-dev
   qt6-base-dev libqscintilla2-qt6-dev
   librsvg2-bin
 )
@@ -12,13 +14,14 @@ MIRVAK_RUN_PACKAGES=(
 # libraries, so both are needed to configure), clang and its fuzzer runtime for the fuzz build,
 # the tools that build and check the Debian packages (lintian among them; appstream validates the
 # metainfo file, shared-mime-info the MIME type), and MinGW-w64 and Wine for the Windows build
-# of mirvak.
+# of mirvak, and Neovim, whose own LSP client drives the language server in a test.
 MIRVAK_TEST_PACKAGES=(
   "${MIRVAK_RUN_PACKAGES[@]}"
   libgtest-dev libgmock-dev
   clang libclang-rt-14-dev
   dpkg-dev file man-db desktop-file-utils lintian appstream shared-mime-info
   mingw-w64 wine64
+  neovim
 )
 
 # Installs those of the named packages that are missing.

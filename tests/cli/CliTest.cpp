@@ -1445,6 +1445,7 @@ TEST_F(MirvakCli, OptionsCombineAndShortenAsOtherToolsAllow) {
       {{"--nothing"}, "unknown option \"--nothing\""},
       {{"-ix", "doc.txt"}, "unknown option \"-x\""},
       {{"--json=yes", "doc.txt"}, "--json takes no value"},
+      {{"lsp", "doc.txt"}, "lsp takes no argument but --stdio, not \"doc.txt\""},
   };
   for (const Bad& b : bad) {
     SCOPED_TRACE(b.problem);

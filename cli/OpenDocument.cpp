@@ -1,0 +1,124 @@
+#include "cli/OpenDocument.h"
+
+#include <algorithm>
+#include <cassert>
+
+#include "base/LineBreaks.h"
+
+namespace mirvak {
+
+namespace {
+
+// Where each line of `text` starts, by the line-break rule.
+std::vector<std::size_t> LineStarts(std::string_view text) {
+  std::vector<std::size_t> starts{0};
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t length = LineBreakLength(text, at);
+    if (length == 0) {
+      ++at;
+      continue;
+    }
+    at += length;
+    starts.push_back(at);
+  }
+  return starts;
+}
+
+// The end of the line that starts at `starts[line]`, before its line break.
+std::size_t LineEnd(std::string_view text, const std::vector<std::size_t>& starts,
+                    std::size_t line) {
+  if (line + 1 >= starts.size()) return text.size();
+  std::size_t end = starts[line + 1];
+  if (end > starts[line] && text[end - 1] == '\n') --end;
+  if (end > starts[line] && text[end - 1] == '\r') --end;
+  return end;
+}
+
+bool IsContinuationByte(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+
+// A lead byte of four gives a character outside the BMP, two UTF-16 code units.
+std::size_t Utf16Units(char lead) { return static_cast<unsigned char>(lead) >= 0xF0 ? 2 : 1; }
+
+}  // namespace
+
+std::size_t Utf16Length(std::string_view text) {
+  std::size_t units = 0;
+  for (char c : text) {
+    if (!IsContinuationByte(c)) units += Utf16Units(c);
+  }
+  return units;
+}
+
+OpenDocument::OpenDocument(std::string text, long version) : Version(version) {
+  ChangeAll(std::move(text));
+}
+
+void OpenDocument::ChangeAll(std::string text) {
+  clientText_ = std::move(text);
+  live_.SetText(ConvertLineBreaks(clientText_, kCrLf));
+  Rebuild();
+}
+
+void OpenDocument::Change(TextPosition start, TextPosition end, std::string_view text) {
+  std::size_t from = OffsetIn(clientText_, clientLineStarts_, start);
+  std::size_t to = OffsetIn(clientText_, clientLineStarts_, end);
+  if (to < from) std::swap(from, to);
+  clientText_.replace(from, to - from, text);
+  // The live text changes in one range: the bytes between the common beginning and the common
+  // end of the old and new live texts, found by comparing them, since a CR typed before an LF
+  // (or taken from one) merges or parts line breaks beyond the client's range.
+  const std::string after = ConvertLineBreaks(clientText_, kCrLf);
+  const std::string& before = live_.Text();
+  const std::size_t shorter = std::min(before.size(), after.size());
+  std::size_t prefix = 0;
+  while (prefix < shorter && before[prefix] == after[prefix]) ++prefix;
+  std::size_t suffix = 0;
+  while (suffix < shorter - prefix &&
+         before[before.size() - 1 - suffix] == after[after.size() - 1 - suffix]) {
+    ++suffix;
+  }
+  live_.Edit(prefix, before.size() - prefix - suffix,
+             std::string_view(after).substr(prefix, after.size() - prefix - suffix));
+  assert(live_.Text() == after);
+  Rebuild();
+}
+
+void OpenDocument::Rebuild() {
+  clientLineStarts_ = LineStarts(clientText_);
+  liveLineStarts_ = LineStarts(live_.Text());
+  assert(clientLineStarts_.size() == liveLineStarts_.size());
+}
+
+std::size_t OpenDocument::OffsetIn(std::string_view text, const std::vector<std::size_t>& starts,
+                                   TextPosition position) {
+  if (position.Line >= starts.size()) return text.size();
+  std::size_t at = starts[position.Line];
+  const std::size_t end = LineEnd(text, starts, position.Line);
+  std::size_t units = 0;
+  while (at < end && units < position.Character) {
+    units += Utf16Units(text[at]);
+    ++at;
+    while (at < end && IsContinuationByte(text[at])) ++at;
+  }
+  return at;
+}
+
+std::size_t OpenDocument::OffsetOf(TextPosition position) const {
+  return OffsetIn(live_.Text(), liveLineStarts_, position);
+}
+
+std::size_t OpenDocument::LineOf(std::size_t offset) const {
+  return static_cast<std::size_t>(
+      std::upper_bound(liveLineStarts_.begin(), liveLineStarts_.end(), offset) -
+      liveLineStarts_.begin() - 1);
+}
+
+TextPosition OpenDocument::PositionOf(std::size_t offset) const {
+  const std::string& text = live_.Text();
+  offset = std::min(offset, text.size());
+  const std::size_t line = LineOf(offset);
+  const std::size_t start = liveLineStarts_[line];
+  return TextPosition{line, Utf16Length(std::string_view(text).substr(start, offset - start))};
+}
+
+}  // namespace mirvak
