@@ -166,6 +166,27 @@ void StatementList::Insert(std::size_t at, std::span<const WordIndex> words) {
   starts_ = std::move(starts);
 }
 
+void StatementList::Replace(std::size_t first, std::size_t count, const StatementList& with) {
+  assert(first + count <= size());
+  const std::uint64_t begin = starts_[first];
+  const std::uint64_t end = starts_[first + count];
+  LargeVector<WordIndex> words;
+  words.reserve(words_.size() - (end - begin) + with.words_.size());
+  words.insert(words.end(), words_.begin(), words_.begin() + static_cast<std::ptrdiff_t>(begin));
+  words.insert(words.end(), with.words_.begin(), with.words_.end());
+  words.insert(words.end(), words_.begin() + static_cast<std::ptrdiff_t>(end), words_.end());
+  OffsetList starts;
+  starts.reserve(starts_.size() - count + with.size());
+  for (std::size_t i = 0; i <= first; ++i) starts.push_back(starts_[i]);
+  for (std::size_t i = 1; i <= with.size(); ++i) starts.push_back(begin + with.starts_[i]);
+  const std::uint64_t moved = begin + with.words_.size();
+  for (std::size_t i = first + count + 1; i < starts_.size(); ++i) {
+    starts.push_back(starts_[i] - end + moved);
+  }
+  words_.swap(words);
+  starts_ = std::move(starts);
+}
+
 void StatementList::Reserve(std::size_t statements, std::size_t words) {
   starts_.reserve(starts_.size() + statements);
   words_.reserve(words_.size() + words);
@@ -276,6 +297,19 @@ void QuestionList::Reserve(std::size_t questions) {
   ruleOf_.reserve(ruleOf_.size() + questions);
   offsets_.reserve(offsets_.size() + questions);
   if (!viewing_) sentenceStarts_.reserve(sentenceStarts_.size() + questions);
+}
+
+void QuestionList::ShiftOffsets(std::size_t first, std::int64_t delta) {
+  assert(!viewing_);  // a viewed sentence is found again by its offset in the viewed text
+  if (delta == 0 || first >= size()) return;
+  OffsetList offsets;
+  offsets.reserve(size());
+  for (std::size_t i = 0; i < first; ++i) offsets.push_back(offsets_[i]);
+  for (std::size_t i = first; i < size(); ++i) {
+    assert(delta >= 0 || offsets_[i] >= static_cast<std::uint64_t>(-delta));
+    offsets.push_back(offsets_[i] + static_cast<std::uint64_t>(delta));
+  }
+  offsets_ = std::move(offsets);
 }
 
 void QuestionList::clear() {
@@ -676,6 +710,26 @@ void Reasoner::CompileSentence(const ReadInto& into, std::string_view sentence,
     into.FactOffsets.push_back(offset);
     into.Facts.Add(items);
   }
+}
+
+Reasoner::SentenceKind Reasoner::ReadSentence(std::string_view sentence,
+                                              std::vector<WordIndex>& words) {
+  StatementList facts;
+  OffsetList factOffsets;
+  QuestionList questions;
+  ReaderScratch scratch;
+  CompileSentence(ReadInto{Words, facts, factOffsets, questions}, sentence, {}, scratch);
+  if (!facts.empty()) {
+    words.assign(facts[0].Items.begin(), facts[0].Items.end());
+    return SentenceKind::Statement;
+  }
+  if (!questions.empty()) {
+    const std::span<const WordIndex> rule = questions.Words(0);
+    words.assign(rule.begin(), rule.end());
+    return SentenceKind::Question;
+  }
+  words.clear();
+  return SentenceKind::None;
 }
 
 bool Reasoner::RuleMatches(StatementRef rule, StatementRef pattern) {

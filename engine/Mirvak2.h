@@ -179,6 +179,9 @@ class StatementList {
   void Add(std::span<const WordIndex> words);
   // Puts a statement before statement `at` (at == size() appends); moves the ones after it.
   void Insert(std::size_t at, std::span<const WordIndex> words);
+  // Puts the statements of `with` in place of the `count` statements from `first` on, in one pass
+  // over the list however many there are.
+  void Replace(std::size_t first, std::size_t count, const StatementList& with);
   // Room for `statements` more statements of `words` words in all.
   void Reserve(std::size_t statements, std::size_t words = 0);
   // Appends every statement of `other`, each word w written as map[w].
@@ -249,6 +252,9 @@ class QuestionList {
   void Add(std::span<const WordIndex> rule, std::string_view sentence, std::uint64_t offset = 0);
   // Room for `questions` more questions.
   void Reserve(std::size_t questions);
+  // Moves the offsets of the questions from `first` on by `delta` bytes, as an edit before them
+  // moves their sentences in the text; no offset may fall below zero.
+  void ShiftOffsets(std::size_t first, std::int64_t delta);
   void clear();
 
   // The list of offsets, for those who want it whole.
@@ -400,6 +406,13 @@ class Reasoner {
   // into `text`, the byte offset of each question in it is kept in QuestionOffsets. The questions'
   // sentences are copied, so QuestionTexts outlive the list.
   void Compile(const std::vector<std::string_view>& sentences, std::string_view text = {});
+
+  // How the reader files one sentence: not at all (blank, or the answers marker), as a statement
+  // or as a question.
+  enum class SentenceKind : std::uint8_t { None, Statement, Question };
+  // Reads one sentence as the reader reads it wherever it stands, into `words` (its content
+  // words' indices, new words added to Words), without filing it anywhere.
+  SentenceKind ReadSentence(std::string_view sentence, std::vector<WordIndex>& words);
 
   // True when `rule` matches `pattern` (entry test at every pattern position, length test at the
   // last one unless it is the wildcard). Reads no field.

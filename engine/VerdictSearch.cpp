@@ -531,6 +531,7 @@ QuestionAnswer VerdictSearch::Search(const Rule& question) {
     const WordIndex* rule = rule_.data();
     const std::size_t n = rule_.size();
     const std::size_t p = Position(frame, atQuestion);
+    if (consulted_ != nullptr) consulted_->Note(rule[p]);
     // Nearly every document has no empty statement, and its statements at a position are the
     // ones that begin with the word there.
     const Match* match;

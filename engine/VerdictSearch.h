@@ -159,6 +159,38 @@ struct StatementLayout {
   std::size_t LongestTail = 0;
 };
 
+// The first words whose statements one search looked at, each once, in the order first met. A
+// search's answer, records and work are a function of its rule, of the statements that begin
+// with these words (in statement order) and of the empty statements; nothing else it reads
+// decides anything. So a search need not be done again after an edit that changes no statement
+// beginning with one of them and no empty statement. Words are marked with a stamp per search,
+// so a word met at every record costs one compare.
+class ConsultedWords {
+ public:
+  // Starts a new search's list, over words below `wordCount`.
+  void Begin(std::size_t wordCount) {
+    if (stamps_.size() < wordCount) stamps_.resize(wordCount, 0);
+    if (++stamp_ == 0) {  // the stamps wrapped: none of the old ones may look current
+      std::fill(stamps_.begin(), stamps_.end(), 0);
+      stamp_ = 1;
+    }
+    words_.clear();
+  }
+  void Note(WordIndex word) {
+    std::uint32_t& stamp = stamps_[static_cast<std::size_t>(word)];
+    if (stamp != stamp_) {
+      stamp = stamp_;
+      words_.push_back(word);
+    }
+  }
+  std::span<const WordIndex> Words() const { return words_; }
+
+ private:
+  std::vector<std::uint32_t> stamps_;
+  std::uint32_t stamp_ = 0;
+  std::vector<WordIndex> words_;
+};
+
 class VerdictSearch {
  public:
   // A search with its own layout of `facts`. A record bound above kMaxRecordsPerQuestion counts
@@ -179,6 +211,10 @@ class VerdictSearch {
   // to where it was cut short); How is left for CompleteExplanation.
   // Looked at once per question and at the verdict, never per record.
   void SetExplanation(Explanation* explanation) { explanation_ = explanation; }
+
+  // When set, each Search also notes in `*consulted` the first words it looked statements up
+  // for; the caller calls Begin before each Search.
+  void SetConsulted(ConsultedWords* consulted) { consulted_ = consulted; }
 
   QuestionAnswer Search(const Rule& question);
 
@@ -334,6 +370,7 @@ class VerdictSearch {
   std::size_t maxWork_;
   const std::atomic<bool>* cancel_ = nullptr;
   Explanation* explanation_ = nullptr;
+  ConsultedWords* consulted_ = nullptr;
   std::unique_ptr<StatementLayout> ownLayout_;  // when the search made its own
   const StatementLayout* layout_;
 

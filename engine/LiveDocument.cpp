@@ -1,0 +1,471 @@
+#include "engine/LiveDocument.h"
+
+#include <algorithm>
+#include <cassert>
+#include <thread>
+#include <unordered_map>
+#include <vector>
+
+#include "base/FoldCase.h"
+#include "engine/VerdictSearch.h"
+
+namespace mirvak {
+
+namespace {
+
+bool IsDelimiter(char c) { return c == '\r' || c == '.' || c == '?'; }
+
+// Where the text that the run command reads ends: at the start of the first line equal to the
+// answers marker (ignoring case), or at the end of the text. Folding maps letters alone, so a
+// line that folds to the marker begins with its dashes, byte for byte.
+std::size_t ReadEnd(std::string_view text) {
+  constexpr std::string_view kDashes = kAnswersMarker.substr(0, 8);
+  static_assert(kDashes == "--------");
+  std::string key;
+  for (std::size_t at = text.find(kDashes); at != std::string_view::npos;
+       at = text.find(kDashes, at + 1)) {
+    if (at != 0 && text[at - 1] != '\r' && text[at - 1] != '\n') continue;
+    std::size_t end = at;
+    while (end < text.size() && text[end] != '\r' && text[end] != '\n') ++end;
+    const std::string_view line = text.substr(at, end - at);
+    if (line == kAnswersMarker) return at;
+    // Folding changes a text's length by at most a factor of three either way.
+    if (line.size() > kAnswersMarker.size() * 3 || line.size() * 3 < kAnswersMarker.size()) continue;
+    FoldCase(line, key);
+    if (key == kAnswersMarker) return at;
+  }
+  return text.size();
+}
+
+std::string RuleKey(std::span<const WordIndex> words) {
+  return std::string(reinterpret_cast<const char*>(words.data()), words.size() * sizeof(WordIndex));
+}
+
+// The first index of `offsets` (ascending) at or past `offset`.
+template <typename OffsetOf>
+std::size_t FirstAtOrPast(std::size_t count, std::uint64_t offset, const OffsetOf& offsetOf) {
+  std::size_t low = 0;
+  std::size_t high = count;
+  while (low < high) {
+    const std::size_t mid = low + (high - low) / 2;
+    if (offsetOf(mid) < offset) {
+      low = mid + 1;
+    } else {
+      high = mid;
+    }
+  }
+  return low;
+}
+
+// What is known of one distinct rule of the questions: its answer, the work its search spent, and
+// the first words that search consulted. Valid while no statement beginning with one of those
+// words, and no empty statement, has changed since.
+struct RuleEntry {
+  QuestionAnswer Answer;
+  bool Known = false;
+  std::uint64_t Work = 0;
+  std::vector<WordIndex> Consulted;
+};
+
+}  // namespace
+
+struct LiveDocument::State {
+  std::string text;
+  Reasoner engine;
+  unsigned jobs = 0;
+  std::uint64_t budget = kDefaultRunBudget;
+
+  // The text as last read, and the edits since: text[0, editBegin) is the text as last read up to
+  // there, and text[editNewEnd, ...) is the text as last read from editOldEnd on.
+  std::size_t readEnd = 0;  // of the text as last read
+  bool pending = false;
+  std::size_t editBegin = 0;
+  std::size_t editOldEnd = 0;
+  std::size_t editNewEnd = 0;
+
+  std::unique_ptr<StatementLayout> layout;
+  std::vector<RuleEntry> rules;  // by distinct rule of engine.Questions
+  std::vector<std::uint8_t> changedWords;  // by word: 1 while a splice marks it
+
+  // The answers of the last Update that finished; `answered` says that they are those of the
+  // engine's reading too.
+  bool answered = true;
+  std::vector<LiveQuestion> questions;
+  std::size_t lastSearched = 0;
+  bool budgetSpent = false;
+
+  // Re-reads the sentences the edits touched and splices them into the engine; marks the rules
+  // whose searches consulted a changed first word as unknown.
+  void Splice();
+  // Searches the rules that are not known, in rule order so the budget is charged as a run
+  // charges it; false when cancelled.
+  bool Answer(const std::atomic<bool>* cancel);
+};
+
+void LiveDocument::State::Splice() {
+  const std::string_view now = text;
+  const std::size_t newReadEnd = ReadEnd(now);
+  const std::size_t oldReadEnd = readEnd;
+  std::size_t begin = editBegin;
+  std::size_t oldEnd = editOldEnd;
+  std::size_t newEnd = editNewEnd;
+  pending = false;
+  readEnd = newReadEnd;
+  if (oldReadEnd <= begin && newReadEnd == oldReadEnd) return;  // only text below the marker
+  const std::int64_t shift =
+      static_cast<std::int64_t>(newEnd) - static_cast<std::int64_t>(oldEnd);
+  const bool markerMoved = !(oldReadEnd >= oldEnd &&
+                             static_cast<std::int64_t>(newReadEnd) ==
+                                 static_cast<std::int64_t>(oldReadEnd) + shift);
+  if (markerMoved) {
+    // Which text is read changed: everything from the edit to the read end is read again. The
+    // range grows at both ends alike, so the text after it still is the old text after it.
+    const std::size_t grow = std::max({std::size_t{0}, oldReadEnd > oldEnd ? oldReadEnd - oldEnd : 0,
+                                       newReadEnd > newEnd ? newReadEnd - newEnd : 0});
+    oldEnd += grow;
+    newEnd += grow;
+    begin = std::min({begin, oldReadEnd, newReadEnd});
+  }
+
+  // The sentences to read again: from the start of the one the edits begin in, to the end of the
+  // first one that ends at or after the edits' end. Both are sentence boundaries of the old text
+  // too, and the sentences after them are the old ones moved by `shift`.
+  std::size_t readFrom = begin;
+  while (readFrom > 0 && !IsDelimiter(now[readFrom - 1])) --readFrom;
+  std::size_t readTo = std::max(newEnd, readFrom);
+  while (readTo < newReadEnd && !IsDelimiter(now[readTo])) ++readTo;
+  std::size_t oldReadTo;
+  if (readTo < newReadEnd) {
+    ++readTo;
+    oldReadTo = static_cast<std::size_t>(static_cast<std::int64_t>(readTo) - shift);
+  } else {
+    readTo = newReadEnd;
+    oldReadTo = oldReadEnd;
+  }
+
+  // The old statements and questions of that range.
+  const OffsetList& factOffsets = engine.FactOffsets;
+  const auto factAt = [&](std::size_t i) { return factOffsets[i]; };
+  const auto questionAt = [&](std::size_t i) { return engine.Questions.Offset(i); };
+  const std::size_t firstFact = FirstAtOrPast(factOffsets.size(), readFrom, factAt);
+  const std::size_t endFact = FirstAtOrPast(factOffsets.size(), oldReadTo, factAt);
+  const std::size_t firstQuestion = FirstAtOrPast(engine.Questions.size(), readFrom, questionAt);
+  const std::size_t endQuestion = FirstAtOrPast(engine.Questions.size(), oldReadTo, questionAt);
+
+  // The new ones. What follows the last delimiter of the text read is a sentence that the run
+  // command ends with the line break it puts before its marker.
+  StatementList newFacts;
+  std::vector<std::uint64_t> newFactOffsets;
+  struct NewQuestion {
+    std::vector<WordIndex> words;
+    std::string_view sentence;
+    std::uint64_t offset;
+  };
+  std::vector<NewQuestion> newQuestions;
+  std::vector<WordIndex> words;
+  std::string last;
+  for (std::size_t at = readFrom; at < readTo;) {
+    std::size_t end = at;
+    while (end < readTo && !IsDelimiter(now[end])) ++end;
+    std::string_view sentence;
+    if (end < readTo) {
+      sentence = now.substr(at, end + 1 - at);
+    } else {
+      assert(readTo == newReadEnd);
+      last.assign(now.substr(at, end - at));
+      last.push_back('\r');
+      sentence = last;
+    }
+    switch (engine.ReadSentence(sentence, words)) {
+      case Reasoner::SentenceKind::Statement:
+        newFacts.Add(words);
+        newFactOffsets.push_back(at);
+        break;
+      case Reasoner::SentenceKind::Question:
+        assert(sentence.data() != last.data());  // a question ends with its own "?"
+        newQuestions.push_back(NewQuestion{words, sentence, at});
+        break;
+      case Reasoner::SentenceKind::None:
+        break;
+    }
+    at = std::min(end + 1, readTo);
+  }
+
+  // The statements that changed: the range without the ones it begins and ends with unchanged.
+  // The others keep their order among the statements that begin with the same word, so only the
+  // first words of the changed ones (old and new) change what a search meets.
+  const std::size_t oldCount = endFact - firstFact;
+  const std::size_t newCount = newFacts.size();
+  const auto same = [&](std::size_t oldIndex, std::size_t newIndex) {
+    const std::span<const WordIndex> a = engine.Facts[oldIndex].Items;
+    const std::span<const WordIndex> b = newFacts[newIndex].Items;
+    return std::equal(a.begin(), a.end(), b.begin(), b.end());
+  };
+  std::size_t head = 0;
+  while (head < oldCount && head < newCount && same(firstFact + head, head)) ++head;
+  std::size_t tail = 0;
+  while (tail < oldCount - head && tail < newCount - head &&
+         same(endFact - 1 - tail, newCount - 1 - tail)) {
+    ++tail;
+  }
+  bool everything = false;
+  std::vector<WordIndex> changed;
+  const auto note = [&](StatementRef statement) {
+    if (statement.Items.empty()) {
+      everything = true;  // an empty statement matches at every position
+    } else {
+      changed.push_back(statement.Items[0]);
+    }
+  };
+  for (std::size_t i = firstFact + head; i < endFact - tail; ++i) note(engine.Facts[i]);
+  for (std::size_t i = head; i < newCount - tail; ++i) note(newFacts[i]);
+
+  const bool factsChanged = head + tail < std::max(oldCount, newCount);
+  if (factsChanged) engine.Facts.Replace(firstFact, oldCount, newFacts);
+  if (factsChanged || shift != 0) {
+    OffsetList offsets;
+    offsets.reserve(factOffsets.size() - oldCount + newCount);
+    for (std::size_t i = 0; i < firstFact; ++i) offsets.push_back(factOffsets[i]);
+    for (const std::uint64_t offset : newFactOffsets) offsets.push_back(offset);
+    for (std::size_t i = endFact; i < factOffsets.size(); ++i) {
+      offsets.push_back(static_cast<std::uint64_t>(static_cast<std::int64_t>(factOffsets[i]) + shift));
+    }
+    engine.FactOffsets = std::move(offsets);
+  }
+
+  // The questions: moved when none changed, else filed again (cheap next to a search), each rule
+  // keeping what is known of it.
+  QuestionList& questionList = engine.Questions;
+  if (firstQuestion == endQuestion && newQuestions.empty()) {
+    questionList.ShiftOffsets(endQuestion, shift);
+  } else {
+    QuestionList filed;
+    filed.Reserve(questionList.size() - (endQuestion - firstQuestion) + newQuestions.size());
+    for (std::size_t i = 0; i < firstQuestion; ++i) {
+      filed.Add(questionList.Words(i), questionList.Text(i), questionList.Offset(i));
+    }
+    for (const NewQuestion& question : newQuestions) {
+      filed.Add(question.words, question.sentence, question.offset);
+    }
+    for (std::size_t i = endQuestion; i < questionList.size(); ++i) {
+      filed.Add(questionList.Words(i), questionList.Text(i),
+                static_cast<std::uint64_t>(static_cast<std::int64_t>(questionList.Offset(i)) + shift));
+    }
+    std::unordered_map<std::string, std::uint32_t> known;
+    known.reserve(rules.size());
+    for (std::size_t r = 0; r < rules.size(); ++r) {
+      if (rules[r].Known) known.emplace(RuleKey(questionList.RuleWords(r)), static_cast<std::uint32_t>(r));
+    }
+    std::vector<RuleEntry> entries(filed.RuleCount());
+    for (std::size_t r = 0; r < entries.size(); ++r) {
+      const auto found = known.find(RuleKey(filed.RuleWords(r)));
+      if (found != known.end()) entries[r] = std::move(rules[found->second]);
+    }
+    rules = std::move(entries);
+    questionList.clear();
+    questionList.Reserve(filed.size());
+    for (std::size_t i = 0; i < filed.size(); ++i) {
+      questionList.Add(filed.Words(i), filed.Text(i), filed.Offset(i));
+    }
+  }
+  assert(rules.size() == questionList.RuleCount());
+
+  if (!factsChanged) {
+    // New words (of questions alone) begin no statement: their heads are empty.
+    const auto wordCount = static_cast<std::size_t>(engine.Words.Count());
+    if (layout->Heads.size() < wordCount + 1) {
+      const StatementLayout::Head none{
+          StatementLayout::Match{StatementLayout::kNoStatement, 0, 0}, layout->Heads.back().More};
+      layout->Heads.insert(layout->Heads.end() - 1, wordCount + 1 - layout->Heads.size(), none);
+    }
+  } else {
+    layout = std::make_unique<StatementLayout>(engine.Facts, engine.Words.Count());
+    if (everything) {
+      for (RuleEntry& entry : rules) entry = RuleEntry{};
+    } else {
+      changedWords.resize(static_cast<std::size_t>(engine.Words.Count()), 0);
+      for (const WordIndex word : changed) changedWords[static_cast<std::size_t>(word)] = 1;
+      for (RuleEntry& entry : rules) {
+        if (!entry.Known) continue;
+        for (const WordIndex word : entry.Consulted) {
+          if (changedWords[static_cast<std::size_t>(word)] != 0) {
+            entry = RuleEntry{};
+            break;
+          }
+        }
+      }
+      for (const WordIndex word : changed) changedWords[static_cast<std::size_t>(word)] = 0;
+    }
+  }
+  answered = false;
+}
+
+bool LiveDocument::State::Answer(const std::atomic<bool>* cancel) {
+  if (answered) return true;
+  const QuestionList& questionList = engine.Questions;
+  const std::size_t ruleCount = questionList.RuleCount();
+  // The rules to search, in rule order, each with the work of the known rules before it: the
+  // least the rules before it can have spent, so a rule past the budget by that alone is never
+  // searched.
+  std::vector<std::uint32_t> needed;
+  std::vector<std::uint64_t> knownBefore;
+  std::uint64_t known = 0;
+  for (std::size_t r = 0; r < ruleCount; ++r) {
+    if (rules[r].Known) {
+      known += rules[r].Work;
+    } else {
+      needed.push_back(static_cast<std::uint32_t>(r));
+      knownBefore.push_back(known);
+    }
+  }
+  const auto cancelled = [cancel] {
+    return cancel != nullptr && cancel->load(std::memory_order_relaxed);
+  };
+
+  // The searchers take the rules in order from a counter, so the searches finished when a rule is
+  // taken are all of rules before it: with the known work before it, a floor of what the run
+  // would have spent before it.
+  std::atomic<std::size_t> next{0};
+  std::atomic<std::uint64_t> finishedWork{0};
+  std::vector<std::uint8_t> searched(ruleCount, 0);
+  const std::int32_t wordCount = engine.Words.Count();
+  const auto work = [&] {
+    VerdictSearch search(*layout);
+    search.SetCancel(cancel);
+    ConsultedWords consulted;
+    search.SetConsulted(&consulted);
+    Rule rule;
+    for (;;) {
+      if (cancelled()) return;
+      const std::size_t k = next.fetch_add(1);
+      if (k >= needed.size()) return;
+      if (knownBefore[k] + finishedWork.load(std::memory_order_relaxed) >= budget) return;
+      const std::uint32_t r = needed[k];
+      const std::span<const WordIndex> words = questionList.RuleWords(r);
+      rule.Items.assign(words.begin(), words.end());
+      consulted.Begin(static_cast<std::size_t>(wordCount));
+      const QuestionAnswer answer = search.Search(rule);
+      if (cancelled()) return;  // the search may have been stopped: its answer means nothing
+      RuleEntry& entry = rules[r];
+      entry.Answer = answer;
+      entry.Work = search.WorkSpent();
+      entry.Consulted.assign(consulted.Words().begin(), consulted.Words().end());
+      entry.Known = true;
+      searched[r] = 1;
+      finishedWork.fetch_add(entry.Work, std::memory_order_relaxed);
+    }
+  };
+  if (!needed.empty()) {
+    RunControl control;
+    control.Jobs = jobs;
+    const std::size_t threads = std::min<std::size_t>(control.ThreadCount(), needed.size());
+    std::vector<std::jthread> others;
+    for (std::size_t t = 1; t < threads; ++t) {
+      try {
+        others.emplace_back(work);
+      } catch (const std::system_error&) {
+        break;  // no more threads to be had: those there are answer
+      }
+    }
+    work();
+    others.clear();  // joins
+  }
+  if (cancelled()) return false;
+
+  // The answers as a run gives them: each rule in turn charged its work, until the budget is spent.
+  std::vector<QuestionAnswer> answers(ruleCount);
+  std::uint64_t spent = 0;
+  budgetSpent = false;
+  for (std::size_t r = 0; r < ruleCount; ++r) {
+    if (spent >= budget) {
+      answers[r] = kBudgetSpentAnswer;
+      budgetSpent = true;
+      continue;
+    }
+    assert(rules[r].Known);
+    answers[r] = rules[r].Answer;
+    spent += rules[r].Work;
+  }
+  std::vector<LiveQuestion> answered(questionList.size());
+  lastSearched = 0;
+  for (std::size_t i = 0; i < questionList.size(); ++i) {
+    const std::uint32_t r = questionList.RuleOf(i);
+    answered[i] = LiveQuestion{questionList.Offset(i), questionList.Text(i).size(), answers[r]};
+    lastSearched += searched[r];
+  }
+  questions = std::move(answered);
+  this->answered = true;
+  return true;
+}
+
+LiveDocument::LiveDocument() : state_(std::make_unique<State>()) {
+  state_->layout = std::make_unique<StatementLayout>(state_->engine.Facts, 0);
+}
+
+LiveDocument::~LiveDocument() = default;
+
+void LiveDocument::SetRunOptions(unsigned jobs, std::uint64_t budget) {
+  // The budget decides answers: a change of it answers again, from what is known of each rule.
+  if (budget != state_->budget) state_->answered = false;
+  state_->jobs = jobs;
+  state_->budget = budget;
+}
+
+void LiveDocument::SetText(std::string text) { Edit(0, state_->text.size(), text); }
+
+void LiveDocument::Edit(std::size_t offset, std::size_t removed, std::string_view inserted) {
+  State& state = *state_;
+  offset = std::min(offset, state.text.size());
+  removed = std::min(removed, state.text.size() - offset);
+  state.text.replace(offset, removed, inserted);
+  const std::size_t end = offset + removed;
+  if (!state.pending) {
+    state.pending = true;
+    state.editBegin = offset;
+    state.editOldEnd = end;
+    state.editNewEnd = offset + inserted.size();
+    return;
+  }
+  // One range covers all edits since the last reading: the text before its begin and after its
+  // end is the text as last read.
+  state.editBegin = std::min(state.editBegin, offset);
+  if (end > state.editNewEnd) state.editOldEnd += end - state.editNewEnd;
+  state.editNewEnd = std::max(state.editNewEnd, end) + inserted.size() - removed;
+}
+
+const std::string& LiveDocument::Text() const { return state_->text; }
+
+bool LiveDocument::Update(const std::atomic<bool>* cancel) {
+  if (state_->pending) state_->Splice();
+  return state_->Answer(cancel);
+}
+
+bool LiveDocument::UpToDate() const { return !state_->pending && state_->answered; }
+
+std::span<const LiveQuestion> LiveDocument::Questions() const { return state_->questions; }
+
+Explanation LiveDocument::Explain(std::size_t question) const {
+  const State& state = *state_;
+  const std::span<const WordIndex> words = state.engine.Questions.Words(question);
+  Explanation explanation;
+  if (state.questions[question].Answer.CutBy == SearchBound::RunBudget) {
+    explanation.Rule.assign(words.begin(), words.end());
+    explanation.CutShortBy = SearchBound::RunBudget;
+    return explanation;
+  }
+  // The search is made again: the same rule over the same statements takes the same path, and an
+  // explanation names statements by their place, which edits before them move.
+  VerdictSearch search(*state.layout);
+  search.SetExplanation(&explanation);
+  search.Search(Rule(std::vector<WordIndex>(words.begin(), words.end())));
+  CompleteExplanation(state.engine.Facts, explanation);
+  return explanation;
+}
+
+const Reasoner& LiveDocument::Engine() const { return state_->engine; }
+
+std::size_t LiveDocument::LastSearched() const { return state_->lastSearched; }
+
+bool LiveDocument::BudgetSpent() const { return state_->budgetSpent; }
+
+}  // namespace mirvak
