@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cassert>
 #include <thread>
-#include <unordered_map>
 #include <vector>
 
 #include "base/FoldCase.h"
@@ -35,10 +34,6 @@ std::size_t ReadEnd(std::string_view text) {
     if (key == kAnswersMarker) return at;
   }
   return text.size();
-}
-
-std::string RuleKey(std::span<const WordIndex> words) {
-  return std::string(reinterpret_cast<const char*>(words.data()), words.size() * sizeof(WordIndex));
 }
 
 // The first index of `offsets` (ascending) at or past `offset`.
@@ -221,7 +216,13 @@ void LiveDocument::State::Splice() {
   for (std::size_t i = head; i < newCount - tail; ++i) note(newFacts[i]);
 
   const bool factsChanged = head + tail < std::max(oldCount, newCount);
-  if (factsChanged) engine.Facts.Replace(firstFact, oldCount, newFacts);
+  const std::size_t removedFacts = oldCount - head - tail;
+  const std::size_t insertedFacts = newCount - head - tail;
+  if (factsChanged) {
+    StatementList middle;
+    for (std::size_t i = head; i < newCount - tail; ++i) middle.Add(newFacts[i].Items);
+    engine.Facts.Replace(firstFact + head, removedFacts, middle);
+  }
   if (factsChanged || shift != 0) {
     OffsetList offsets;
     offsets.reserve(factOffsets.size() - oldCount + newCount);
@@ -241,32 +242,23 @@ void LiveDocument::State::Splice() {
   } else {
     QuestionList filed;
     filed.Reserve(questionList.size() - (endQuestion - firstQuestion) + newQuestions.size());
-    for (std::size_t i = 0; i < firstQuestion; ++i) {
-      filed.Add(questionList.Words(i), questionList.Text(i), questionList.Offset(i));
-    }
+    std::vector<RuleEntry> entries;
+    // A kept question takes what is known of its rule along to its rule's new number.
+    const auto keep = [&](std::size_t i, std::uint64_t offset) {
+      filed.Add(questionList.Words(i), questionList.Text(i), offset);
+      const std::uint32_t rule = filed.RuleOf(filed.size() - 1);
+      if (rule == entries.size()) entries.push_back(std::move(rules[questionList.RuleOf(i)]));
+    };
+    for (std::size_t i = 0; i < firstQuestion; ++i) keep(i, questionList.Offset(i));
     for (const NewQuestion& question : newQuestions) {
       filed.Add(question.words, question.sentence, question.offset);
+      if (filed.RuleCount() > entries.size()) entries.emplace_back();
     }
     for (std::size_t i = endQuestion; i < questionList.size(); ++i) {
-      filed.Add(questionList.Words(i), questionList.Text(i),
-                static_cast<std::uint64_t>(static_cast<std::int64_t>(questionList.Offset(i)) + shift));
-    }
-    std::unordered_map<std::string, std::uint32_t> known;
-    known.reserve(rules.size());
-    for (std::size_t r = 0; r < rules.size(); ++r) {
-      if (rules[r].Known) known.emplace(RuleKey(questionList.RuleWords(r)), static_cast<std::uint32_t>(r));
-    }
-    std::vector<RuleEntry> entries(filed.RuleCount());
-    for (std::size_t r = 0; r < entries.size(); ++r) {
-      const auto found = known.find(RuleKey(filed.RuleWords(r)));
-      if (found != known.end()) entries[r] = std::move(rules[found->second]);
+      keep(i, static_cast<std::uint64_t>(static_cast<std::int64_t>(questionList.Offset(i)) + shift));
     }
     rules = std::move(entries);
-    questionList.clear();
-    questionList.Reserve(filed.size());
-    for (std::size_t i = 0; i < filed.size(); ++i) {
-      questionList.Add(filed.Words(i), filed.Text(i), filed.Offset(i));
-    }
+    questionList.swap(filed);
   }
   assert(rules.size() == questionList.RuleCount());
 
@@ -279,7 +271,14 @@ void LiveDocument::State::Splice() {
       layout->Heads.insert(layout->Heads.end() - 1, wordCount + 1 - layout->Heads.size(), none);
     }
   } else {
-    layout = std::make_unique<StatementLayout>(engine.Facts, engine.Words.Count());
+    // Patched rather than made again, which would cost a pass over every statement; made again
+    // once the tails it no longer uses would double it.
+    if (layout->UnusedTailWords > layout->Tails.size() / 2 + 65536) {
+      layout = std::make_unique<StatementLayout>(engine.Facts, engine.Words.Count());
+    } else {
+      layout->Replace(engine.Facts, firstFact + head, removedFacts, insertedFacts, changed,
+                      everything, engine.Words.Count());
+    }
     if (everything) {
       for (RuleEntry& entry : rules) entry = RuleEntry{};
     } else {

@@ -170,6 +170,15 @@ void StatementList::Replace(std::size_t first, std::size_t count, const Statemen
   assert(first + count <= size());
   const std::uint64_t begin = starts_[first];
   const std::uint64_t end = starts_[first + count];
+  bool sameLengths = with.size() == count;
+  for (std::size_t i = 0; sameLengths && i < count; ++i) {
+    sameLengths = starts_[first + i + 1] - begin == with.starts_[i + 1];
+  }
+  if (sameLengths) {  // as typing in a statement leaves it: the words are written over
+    std::copy(with.words_.begin(), with.words_.end(),
+              words_.begin() + static_cast<std::ptrdiff_t>(begin));
+    return;
+  }
   LargeVector<WordIndex> words;
   words.reserve(words_.size() - (end - begin) + with.words_.size());
   words.insert(words.end(), words_.begin(), words_.begin() + static_cast<std::ptrdiff_t>(begin));
@@ -297,6 +306,18 @@ void QuestionList::Reserve(std::size_t questions) {
   ruleOf_.reserve(ruleOf_.size() + questions);
   offsets_.reserve(offsets_.size() + questions);
   if (!viewing_) sentenceStarts_.reserve(sentenceStarts_.size() + questions);
+}
+
+void QuestionList::swap(QuestionList& other) {
+  words_.swap(other.words_);
+  std::swap(ruleStarts_, other.ruleStarts_);
+  ruleSlots_.swap(other.ruleSlots_);
+  ruleOf_.swap(other.ruleOf_);
+  std::swap(offsets_, other.offsets_);
+  std::swap(viewing_, other.viewing_);
+  std::swap(text_, other.text_);
+  sentences_.swap(other.sentences_);
+  std::swap(sentenceStarts_, other.sentenceStarts_);
 }
 
 void QuestionList::ShiftOffsets(std::size_t first, std::int64_t delta) {

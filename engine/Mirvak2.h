@@ -252,6 +252,8 @@ class QuestionList {
   void Add(std::span<const WordIndex> rule, std::string_view sentence, std::uint64_t offset = 0);
   // Room for `questions` more questions.
   void Reserve(std::size_t questions);
+  // Exchanges the contents of two lists.
+  void swap(QuestionList& other);
   // Moves the offsets of the questions from `first` on by `delta` bytes, as an edit before them
   // moves their sentences in the text; no offset may fall below zero.
   void ShiftOffsets(std::size_t first, std::int64_t delta);

@@ -116,6 +116,18 @@ struct StatementLayout {
   // `wordCount` bounds every word index.
   StatementLayout(const StatementList& facts, std::int32_t wordCount);
 
+  // Brings the layout up to date after its statements [first, first + removed) were replaced by
+  // the `inserted` statements that now stand at `first` of `facts`, which holds every statement
+  // as it now is. `firstWords` holds the first words of the removed and of the inserted
+  // statements; `empties` says that one of them was empty. The lists of those words are made
+  // again and every later statement's place moves; the other lists keep their order, so the
+  // layout is the one the constructor makes of `facts`, but for where the tails lie in Tails (a
+  // removed statement's tail stays there unused, counted in UnusedTailWords). A pass over the
+  // heads at most, and none when no statement moves and no list changes its length.
+  void Replace(const StatementList& facts, std::size_t first, std::size_t removed,
+               std::size_t inserted, std::span<const WordIndex> firstWords, bool empties,
+               std::int32_t wordCount);
+
   // A statement as the walk needs it: its place in statement order and its tail (the words
   // after the first).
   struct Match {
@@ -157,6 +169,7 @@ struct StatementLayout {
   std::size_t StartingCount = 0;  // the statements that begin with a word
   std::size_t TailWords = 0;      // the words of all tails
   std::size_t LongestTail = 0;
+  std::size_t UnusedTailWords = 0;  // words of Tails that no statement's tail uses any more
 };
 
 // The first words whose statements one search looked at, each once, in the order first met. A
