@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -80,7 +81,11 @@ struct LiveDocument::State {
 
   std::unique_ptr<StatementLayout> layout;
   std::vector<RuleEntry> rules;  // by distinct rule of engine.Questions
+  // By word: how many known rules' searches consulted it, so that an edit of statements that no
+  // search consulted looks at no rule.
+  std::vector<std::uint32_t> consultedBy;
   std::vector<std::uint8_t> changedWords;  // by word: 1 while a splice marks it
+  std::vector<ConsultedWords> recorders;  // one per searching thread, kept from one Update on
 
   // The answers of the last Update that finished; `answered` says that they are those of the
   // engine's reading too.
@@ -88,6 +93,14 @@ struct LiveDocument::State {
   std::vector<LiveQuestion> questions;
   std::size_t lastSearched = 0;
   bool budgetSpent = false;
+
+  // Makes a rule unknown.
+  void Forget(RuleEntry& entry) {
+    if (entry.Known) {
+      for (const WordIndex word : entry.Consulted) --consultedBy[static_cast<std::size_t>(word)];
+    }
+    entry = RuleEntry{};
+  }
 
   // Re-reads the sentences the edits touched and splices them into the engine; marks the rules
   // whose searches consulted a changed first word as unknown.
@@ -247,7 +260,11 @@ void LiveDocument::State::Splice() {
     const auto keep = [&](std::size_t i, std::uint64_t offset) {
       filed.Add(questionList.Words(i), questionList.Text(i), offset);
       const std::uint32_t rule = filed.RuleOf(filed.size() - 1);
-      if (rule == entries.size()) entries.push_back(std::move(rules[questionList.RuleOf(i)]));
+      if (rule == entries.size()) {
+        RuleEntry& kept = rules[questionList.RuleOf(i)];
+        entries.push_back(std::move(kept));
+        kept = RuleEntry{};
+      }
     };
     for (std::size_t i = 0; i < firstQuestion; ++i) keep(i, questionList.Offset(i));
     for (const NewQuestion& question : newQuestions) {
@@ -257,6 +274,7 @@ void LiveDocument::State::Splice() {
     for (std::size_t i = endQuestion; i < questionList.size(); ++i) {
       keep(i, static_cast<std::uint64_t>(static_cast<std::int64_t>(questionList.Offset(i)) + shift));
     }
+    for (RuleEntry& dropped : rules) Forget(dropped);  // the rules no question asks any more
     rules = std::move(entries);
     questionList.swap(filed);
   }
@@ -281,18 +299,28 @@ void LiveDocument::State::Splice() {
     }
     if (everything) {
       for (RuleEntry& entry : rules) entry = RuleEntry{};
+      std::fill(consultedBy.begin(), consultedBy.end(), 0);
     } else {
+      // The rules to forget are found by a scan that ends once the count of the rules that
+      // consulted the changed words is used up: at once, when no search consulted them.
       changedWords.resize(static_cast<std::size_t>(engine.Words.Count()), 0);
-      for (const WordIndex word : changed) changedWords[static_cast<std::size_t>(word)] = 1;
-      for (RuleEntry& entry : rules) {
-        if (!entry.Known) continue;
-        for (const WordIndex word : entry.Consulted) {
-          if (changedWords[static_cast<std::size_t>(word)] != 0) {
-            entry = RuleEntry{};
-            break;
-          }
-        }
+      consultedBy.resize(changedWords.size(), 0);
+      std::size_t left = 0;
+      for (const WordIndex word : changed) {
+        std::uint8_t& mark = changedWords[static_cast<std::size_t>(word)];
+        if (mark == 0) left += consultedBy[static_cast<std::size_t>(word)];
+        mark = 1;
       }
+      for (std::size_t r = 0; r < rules.size() && left != 0; ++r) {
+        RuleEntry& entry = rules[r];
+        if (!entry.Known) continue;
+        std::size_t met = 0;
+        for (const WordIndex word : entry.Consulted) met += changedWords[static_cast<std::size_t>(word)];
+        if (met == 0) continue;
+        left -= met;
+        Forget(entry);
+      }
+      assert(left == 0);
       for (const WordIndex word : changed) changedWords[static_cast<std::size_t>(word)] = 0;
     }
   }
@@ -328,10 +356,9 @@ bool LiveDocument::State::Answer(const std::atomic<bool>* cancel) {
   std::atomic<std::uint64_t> finishedWork{0};
   std::vector<std::uint8_t> searched(ruleCount, 0);
   const std::int32_t wordCount = engine.Words.Count();
-  const auto work = [&] {
+  const auto work = [&](ConsultedWords& consulted) {
     VerdictSearch search(*layout);
     search.SetCancel(cancel);
-    ConsultedWords consulted;
     search.SetConsulted(&consulted);
     Rule rule;
     for (;;) {
@@ -358,16 +385,22 @@ bool LiveDocument::State::Answer(const std::atomic<bool>* cancel) {
     RunControl control;
     control.Jobs = jobs;
     const std::size_t threads = std::min<std::size_t>(control.ThreadCount(), needed.size());
+    if (recorders.size() < threads) recorders.resize(threads);
     std::vector<std::jthread> others;
     for (std::size_t t = 1; t < threads; ++t) {
       try {
-        others.emplace_back(work);
+        others.emplace_back(work, std::ref(recorders[t]));
       } catch (const std::system_error&) {
         break;  // no more threads to be had: those there are answer
       }
     }
-    work();
+    work(recorders[0]);
     others.clear();  // joins
+  }
+  consultedBy.resize(static_cast<std::size_t>(wordCount), 0);
+  for (std::size_t r = 0; r < ruleCount; ++r) {
+    if (searched[r] == 0) continue;
+    for (const WordIndex word : rules[r].Consulted) ++consultedBy[static_cast<std::size_t>(word)];
   }
   if (cancelled()) return false;
 
