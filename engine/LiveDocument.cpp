@@ -236,16 +236,7 @@ void LiveDocument::State::Splice() {
     for (std::size_t i = head; i < newCount - tail; ++i) middle.Add(newFacts[i].Items);
     engine.Facts.Replace(firstFact + head, removedFacts, middle);
   }
-  if (factsChanged || shift != 0) {
-    OffsetList offsets;
-    offsets.reserve(factOffsets.size() - oldCount + newCount);
-    for (std::size_t i = 0; i < firstFact; ++i) offsets.push_back(factOffsets[i]);
-    for (const std::uint64_t offset : newFactOffsets) offsets.push_back(offset);
-    for (std::size_t i = endFact; i < factOffsets.size(); ++i) {
-      offsets.push_back(static_cast<std::uint64_t>(static_cast<std::int64_t>(factOffsets[i]) + shift));
-    }
-    engine.FactOffsets = std::move(offsets);
-  }
+  engine.FactOffsets.Replace(firstFact, oldCount, newFactOffsets, shift);
 
   // The questions: moved when none changed, else filed again (cheap next to a search), each rule
   // keeping what is known of it.

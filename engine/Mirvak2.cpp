@@ -179,21 +179,23 @@ void StatementList::Replace(std::size_t first, std::size_t count, const Statemen
               words_.begin() + static_cast<std::ptrdiff_t>(begin));
     return;
   }
-  LargeVector<WordIndex> words;
-  words.reserve(words_.size() - (end - begin) + with.words_.size());
-  words.insert(words.end(), words_.begin(), words_.begin() + static_cast<std::ptrdiff_t>(begin));
-  words.insert(words.end(), with.words_.begin(), with.words_.end());
-  words.insert(words.end(), words_.begin() + static_cast<std::ptrdiff_t>(end), words_.end());
-  OffsetList starts;
-  starts.reserve(starts_.size() - count + with.size());
-  for (std::size_t i = 0; i <= first; ++i) starts.push_back(starts_[i]);
-  for (std::size_t i = 1; i <= with.size(); ++i) starts.push_back(begin + with.starts_[i]);
-  const std::uint64_t moved = begin + with.words_.size();
-  for (std::size_t i = first + count + 1; i < starts_.size(); ++i) {
-    starts.push_back(starts_[i] - end + moved);
+  // Words and starts are moved in place, as one edit of a large list is a move of its tail.
+  const std::size_t oldWords = end - begin;
+  const std::size_t newWords = with.words_.size();
+  const auto at = words_.begin() + static_cast<std::ptrdiff_t>(begin);
+  if (newWords < oldWords) {
+    words_.erase(at + static_cast<std::ptrdiff_t>(newWords), at + static_cast<std::ptrdiff_t>(oldWords));
+  } else {
+    words_.insert(at + static_cast<std::ptrdiff_t>(oldWords),
+                  with.words_.begin() + static_cast<std::ptrdiff_t>(oldWords), with.words_.end());
   }
-  words_.swap(words);
-  starts_ = std::move(starts);
+  std::copy(with.words_.begin(),
+            with.words_.begin() + static_cast<std::ptrdiff_t>(std::min(oldWords, newWords)),
+            words_.begin() + static_cast<std::ptrdiff_t>(begin));
+  std::vector<std::uint64_t> starts(with.size());
+  for (std::size_t i = 0; i < with.size(); ++i) starts[i] = begin + with.starts_[i + 1];
+  starts_.Replace(first + 1, count, starts,
+                  static_cast<std::int64_t>(newWords) - static_cast<std::int64_t>(oldWords));
 }
 
 void StatementList::Reserve(std::size_t statements, std::size_t words) {
@@ -323,14 +325,7 @@ void QuestionList::swap(QuestionList& other) {
 void QuestionList::ShiftOffsets(std::size_t first, std::int64_t delta) {
   assert(!viewing_);  // a viewed sentence is found again by its offset in the viewed text
   if (delta == 0 || first >= size()) return;
-  OffsetList offsets;
-  offsets.reserve(size());
-  for (std::size_t i = 0; i < first; ++i) offsets.push_back(offsets_[i]);
-  for (std::size_t i = first; i < size(); ++i) {
-    assert(delta >= 0 || offsets_[i] >= static_cast<std::uint64_t>(-delta));
-    offsets.push_back(offsets_[i] + static_cast<std::uint64_t>(delta));
-  }
-  offsets_ = std::move(offsets);
+  offsets_.Replace(first, 0, {}, delta);
 }
 
 void QuestionList::clear() {
