@@ -231,12 +231,16 @@ void LiveDocument::State::Splice() {
   const bool factsChanged = head + tail < std::max(oldCount, newCount);
   const std::size_t removedFacts = oldCount - head - tail;
   const std::size_t insertedFacts = newCount - head - tail;
-  if (factsChanged) {
+  if (factsChanged && head == 0 && tail == 0) {
+    engine.Facts.Replace(firstFact, removedFacts, newFacts);
+  } else if (factsChanged) {
     StatementList middle;
     for (std::size_t i = head; i < newCount - tail; ++i) middle.Add(newFacts[i].Items);
     engine.Facts.Replace(firstFact + head, removedFacts, middle);
   }
+  newFacts.clear();  // read a whole document, it would stay beside the engine's own
   engine.FactOffsets.Replace(firstFact, oldCount, newFactOffsets, shift);
+  std::vector<std::uint64_t>().swap(newFactOffsets);
 
   // The questions: moved when none changed, else filed again (cheap next to a search), each rule
   // keeping what is known of it.
@@ -281,8 +285,10 @@ void LiveDocument::State::Splice() {
     }
   } else {
     // Patched rather than made again, which would cost a pass over every statement; made again
-    // once the tails it no longer uses would double it.
-    if (layout->UnusedTailWords > layout->Tails.size() / 2 + 65536) {
+    // when much of the document changed, or once the tails it no longer uses would double it.
+    if (layout->UnusedTailWords > layout->Tails.size() / 2 + 65536 ||
+        (removedFacts + insertedFacts > 4096 &&
+         (removedFacts + insertedFacts) * 8 > engine.Facts.size())) {
       layout = std::make_unique<StatementLayout>(engine.Facts, engine.Words.Count());
     } else {
       layout->Replace(engine.Facts, firstFact + head, removedFacts, insertedFacts, changed,
@@ -434,7 +440,22 @@ void LiveDocument::SetRunOptions(unsigned jobs, std::uint64_t budget) {
   state_->budget = budget;
 }
 
-void LiveDocument::SetText(std::string text) { Edit(0, state_->text.size(), text); }
+void LiveDocument::SetText(std::string text) {
+  // Taken over rather than copied: a large document would be held twice meanwhile.
+  State& state = *state_;
+  const std::size_t oldSize = state.text.size();
+  const std::size_t newSize = text.size();
+  state.text = std::move(text);
+  if (!state.pending) {
+    state.pending = true;
+    state.editOldEnd = oldSize;
+  } else {
+    // The range of the edits before grows to the old text's end, which the new text replaces.
+    state.editOldEnd += oldSize - state.editNewEnd;
+  }
+  state.editBegin = 0;
+  state.editNewEnd = newSize;
+}
 
 void LiveDocument::Edit(std::size_t offset, std::size_t removed, std::string_view inserted) {
   State& state = *state_;
