@@ -53,6 +53,32 @@ std::size_t FirstAtOrPast(std::size_t count, std::uint64_t offset, const OffsetO
   return low;
 }
 
+#ifndef NDEBUG
+// True when two layouts hand the walk the same statements: the same matches for every word, in
+// the same order, with the same tails, and the same empty statements. Where the tails lie in
+// Tails may differ.
+bool SameLayout(const StatementLayout& a, const StatementLayout& b) {
+  if (a.Heads.size() != b.Heads.size() || a.Empty.size() != b.Empty.size()) return false;
+  const auto same = [&](const StatementLayout::Match* x, const StatementLayout::Match* y) {
+    if ((x == nullptr) != (y == nullptr)) return false;
+    if (x == nullptr) return true;
+    if (x->statement != y->statement || x->tailLength != y->tailLength) return false;
+    return std::equal(a.TailOf(*x), a.TailOf(*x) + x->tailLength, b.TailOf(*y));
+  };
+  for (std::size_t w = 0; w + 1 < a.Heads.size(); ++w) {
+    for (std::uint32_t k = 0;; ++k) {
+      const StatementLayout::Match* x = a.Starting(static_cast<WordIndex>(w), k);
+      if (!same(x, b.Starting(static_cast<WordIndex>(w), k))) return false;
+      if (x == nullptr) break;
+    }
+  }
+  for (std::size_t e = 0; e < a.Empty.size(); ++e) {
+    if (a.Empty[e].statement != b.Empty[e].statement) return false;
+  }
+  return a.LongestTail >= b.LongestTail;
+}
+#endif
+
 // What is known of one distinct rule of the questions: its answer, the work its search spent, and
 // the first words that search consulted. Valid while no statement beginning with one of those
 // words, and no empty statement, has changed since.
@@ -277,12 +303,7 @@ void LiveDocument::State::Splice() {
 
   if (!factsChanged) {
     // New words (of questions alone) begin no statement: their heads are empty.
-    const auto wordCount = static_cast<std::size_t>(engine.Words.Count());
-    if (layout->Heads.size() < wordCount + 1) {
-      const StatementLayout::Head none{
-          StatementLayout::Match{StatementLayout::kNoStatement, 0, 0}, layout->Heads.back().More};
-      layout->Heads.insert(layout->Heads.end() - 1, wordCount + 1 - layout->Heads.size(), none);
-    }
+    layout->Replace(engine.Facts, 0, 0, 0, {}, false, engine.Words.Count());
   } else {
     // Patched rather than made again, which would cost a pass over every statement; made again
     // when much of the document changed, or once the tails it no longer uses would double it.
@@ -293,6 +314,7 @@ void LiveDocument::State::Splice() {
     } else {
       layout->Replace(engine.Facts, firstFact + head, removedFacts, insertedFacts, changed,
                       everything, engine.Words.Count());
+      assert(SameLayout(*layout, StatementLayout(engine.Facts, engine.Words.Count())));
     }
     if (everything) {
       for (RuleEntry& entry : rules) entry = RuleEntry{};
