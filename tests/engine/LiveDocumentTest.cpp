@@ -156,7 +156,10 @@ TEST(LiveDocument, AnswersAsAFreshRunAfterEveryEdit) {
         }
         if (editor.Below(8) == 0) {  // the caller types on: the update is cancelled first
           const std::atomic<bool> cancel{true};
-          live.Update(&cancel);
+          if (!live.Update(&cancel)) {
+            EXPECT_FALSE(live.UpToDate());
+          }
+          if (editor.Below(2) == 0) apply(typed());  // and an edit comes before the next update
         }
         ASSERT_TRUE(live.Update());
         ASSERT_TRUE(live.UpToDate());
