@@ -15,14 +15,14 @@ namespace {
 
 bool IsDelimiter(char c) { return c == '\r' || c == '.' || c == '?'; }
 
-// Where the text that the run command reads ends: at the start of the first line equal to the
-// answers marker (ignoring case), or at the end of the text. Folding maps letters alone, so a
-// line that folds to the marker begins with its dashes, byte for byte.
-std::size_t ReadEnd(std::string_view text) {
+// The start of the first line equal to the answers marker (ignoring case) that starts in
+// [from, to], or npos. Folding maps letters alone, so a line that folds to the marker begins with
+// its dashes, byte for byte.
+std::size_t FirstMarkerLine(std::string_view text, std::size_t from, std::size_t to) {
   constexpr std::string_view kDashes = kAnswersMarker.substr(0, 8);
   static_assert(kDashes == "--------");
   std::string key;
-  for (std::size_t at = text.find(kDashes); at != std::string_view::npos;
+  for (std::size_t at = text.find(kDashes, from); at != std::string_view::npos && at <= to;
        at = text.find(kDashes, at + 1)) {
     if (at != 0 && text[at - 1] != '\r' && text[at - 1] != '\n') continue;
     std::size_t end = at;
@@ -34,7 +34,29 @@ std::size_t ReadEnd(std::string_view text) {
     FoldCase(line, key);
     if (key == kAnswersMarker) return at;
   }
-  return text.size();
+  return std::string_view::npos;
+}
+
+// Where the text that the run command reads ends after an edit that replaced old[begin, oldEnd)
+// by text[begin, newEnd), given where it ended before: the start of the first marker line, or
+// the end of the text. Only the lines the edit touched are looked at, and the rest of the text
+// only when the old marker line was among them.
+std::size_t ReadEndAfter(std::string_view text, std::size_t begin, std::size_t oldEnd,
+                         std::size_t newEnd, std::size_t oldReadEnd) {
+  const auto isBreak = [](char c) { return c == '\r' || c == '\n'; };
+  std::size_t lineStart = begin;
+  while (lineStart > 0 && !isBreak(text[lineStart - 1])) --lineStart;
+  if (oldReadEnd < lineStart) return oldReadEnd;  // its line lies before the edit, unchanged
+  std::size_t lineEnd = newEnd;
+  while (lineEnd < text.size() && !isBreak(text[lineEnd])) ++lineEnd;
+  const std::size_t touched = FirstMarkerLine(text, lineStart, lineEnd);
+  if (touched != std::string_view::npos) return touched;
+  // The lines after the touched ones are the old ones, moved.
+  const std::size_t oldLineEnd = lineEnd - newEnd + oldEnd;
+  const std::size_t oldSize = text.size() - newEnd + oldEnd;
+  if (oldReadEnd > oldLineEnd || oldReadEnd == oldSize) return oldReadEnd - oldEnd + newEnd;
+  const std::size_t after = FirstMarkerLine(text, lineEnd, text.size());
+  return after != std::string_view::npos ? after : text.size();
 }
 
 // The first index of `offsets` (ascending) at or past `offset`.
@@ -138,11 +160,12 @@ struct LiveDocument::State {
 
 void LiveDocument::State::Splice() {
   const std::string_view now = text;
-  const std::size_t newReadEnd = ReadEnd(now);
-  const std::size_t oldReadEnd = readEnd;
   std::size_t begin = editBegin;
   std::size_t oldEnd = editOldEnd;
   std::size_t newEnd = editNewEnd;
+  const std::size_t oldReadEnd = readEnd;
+  const std::size_t newReadEnd = ReadEndAfter(now, begin, oldEnd, newEnd, oldReadEnd);
+  assert(newReadEnd == std::min(FirstMarkerLine(now, 0, now.size()), now.size()));
   pending = false;
   readEnd = newReadEnd;
   if (oldReadEnd <= begin && newReadEnd == oldReadEnd) return;  // only text below the marker
