@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "base/LargeBlocks.h"
@@ -28,6 +29,10 @@ class OffsetList {
       PushWide(offset);
     }
   }
+  // Puts `with` in place of the `count` offsets from `first` on and adds `delta` to each offset
+  // after them, in place. For a list that never decreases and stays so; no offset falls below 0.
+  void Replace(std::size_t first, std::size_t count, std::span<const std::uint64_t> with,
+               std::int64_t delta);
   void reserve(std::size_t count);
   void clear();
 

@@ -11,8 +11,21 @@
 // and Engine() holds the statements, their offsets, the questions and their offsets that a fresh
 // reading of the text above the answers marker gives (word indices may differ: words only grow).
 //
+// The text's line breaks are CR LF, as the window and the language server keep them, and an edit
+// never splits one: a lone CR or LF would be a line break to the run command, which joins the
+// lines with CR LF again, but an ordinary character or a sentence end to the reader here.
+//
+// How it stays exact. A question's answer, and the work its search spends, are a function of its
+// rule, of the statements (in document order) that begin with each first word its search
+// consulted, and of the empty statements. So each distinct rule keeps its answer, its work and the
+// first words its search consulted; an edit that adds, removes, changes or moves a statement makes
+// the rules that consulted its first word unknown (every rule, for an empty statement), and Update
+// searches only the unknown ones. The run's budget is then charged again in rule order from the
+// work each rule keeps, so the rules it cuts off are the very ones a fresh run cuts off.
+//
 // Not thread-safe: one thread edits and updates; Update itself answers on the run's threads.
-// A caller that keeps typing while an update runs sets `cancel` and updates again afterwards.
+// A caller that keeps typing while an update runs sets `cancel` and updates again afterwards: the
+// searches that finished before the cancel are kept, so the next Update resumes the work.
 #pragma once
 
 #include <atomic>
@@ -59,12 +72,16 @@ class LiveDocument {
 
   // The questions of the text the run command reads (above the answers marker), after Update.
   std::span<const LiveQuestion> Questions() const;
-  // Question i's explanation, equal to a fresh run's with explanations asked for.
+  // Question i's explanation, equal to a fresh run's with explanations asked for. Made on
+  // demand by searching the question again (its explanation names statements by their place,
+  // which edits before them move). Valid until the next Update; after a cancelled Update, only
+  // once an Update has finished.
   Explanation Explain(std::size_t question) const;
   // The reading of the text as of the last Update (see the invariant above).
   const Reasoner& Engine() const;
 
-  // How many questions the last Update searched again, for benchmarks and the status bar.
+  // How many questions the last Update that finished searched again (the questions whose rule
+  // was searched), for benchmarks and the status bar.
   std::size_t LastSearched() const;
   // True when the last Update stopped because re-answering would have passed the budget: the
   // questions it did not reach are then answered maybe, cut short by the run's budget, as a run

@@ -426,4 +426,24 @@ void Reasoner::ReleaseReaderMemory() {
   if (Words.IndexBytes() > kKeptIndexBytes) Words.ReleaseIndex();
 }
 
+Reasoner::SentenceKind Reasoner::ReadSentence(std::string_view sentence,
+                                              std::vector<WordIndex>& words) {
+  StatementList facts;
+  OffsetList factOffsets;
+  QuestionList questions;
+  ReaderScratch scratch;
+  CompileSentence(ReadInto{Words, facts, factOffsets, questions}, sentence, {}, scratch);
+  if (!facts.empty()) {
+    words.assign(facts[0].Items.begin(), facts[0].Items.end());
+    return SentenceKind::Statement;
+  }
+  if (!questions.empty()) {
+    const std::span<const WordIndex> rule = questions.Words(0);
+    words.assign(rule.begin(), rule.end());
+    return SentenceKind::Question;
+  }
+  words.clear();
+  return SentenceKind::None;
+}
+
 }  // namespace mirvak

@@ -50,6 +50,13 @@ class Reasoner {
   // sentences are copied, so QuestionTexts outlive the list.
   void Compile(const std::vector<std::string_view>& sentences, std::string_view text = {});
 
+  // How the reader files one sentence: not at all (blank, or the answers marker), as a statement
+  // or as a question.
+  enum class SentenceKind : std::uint8_t { None, Statement, Question };
+  // Reads one sentence as the reader reads it wherever it stands, into `words` (its content
+  // words' indices, new words added to Words), without filing it anywhere.
+  SentenceKind ReadSentence(std::string_view sentence, std::vector<WordIndex>& words);
+
   // True when `rule` matches `pattern` (entry test at every pattern position, length test at the
   // last one unless it is the wildcard). Reads no field.
   static bool RuleMatches(StatementRef rule, StatementRef pattern);

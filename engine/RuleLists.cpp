@@ -36,6 +36,38 @@ void StatementList::Insert(std::size_t at, std::span<const WordIndex> words) {
   starts_ = std::move(starts);
 }
 
+void StatementList::Replace(std::size_t first, std::size_t count, const StatementList& with) {
+  assert(first + count <= size());
+  const std::uint64_t begin = starts_[first];
+  const std::uint64_t end = starts_[first + count];
+  bool sameLengths = with.size() == count;
+  for (std::size_t i = 0; sameLengths && i < count; ++i) {
+    sameLengths = starts_[first + i + 1] - begin == with.starts_[i + 1];
+  }
+  if (sameLengths) {  // as typing in a statement leaves it: the words are written over
+    std::copy(with.words_.begin(), with.words_.end(),
+              words_.begin() + static_cast<std::ptrdiff_t>(begin));
+    return;
+  }
+  // Words and starts are moved in place, as one edit of a large list is a move of its tail.
+  const std::size_t oldWords = end - begin;
+  const std::size_t newWords = with.words_.size();
+  const auto at = words_.begin() + static_cast<std::ptrdiff_t>(begin);
+  if (newWords < oldWords) {
+    words_.erase(at + static_cast<std::ptrdiff_t>(newWords), at + static_cast<std::ptrdiff_t>(oldWords));
+  } else {
+    words_.insert(at + static_cast<std::ptrdiff_t>(oldWords),
+                  with.words_.begin() + static_cast<std::ptrdiff_t>(oldWords), with.words_.end());
+  }
+  std::copy(with.words_.begin(),
+            with.words_.begin() + static_cast<std::ptrdiff_t>(std::min(oldWords, newWords)),
+            words_.begin() + static_cast<std::ptrdiff_t>(begin));
+  std::vector<std::uint64_t> starts(with.size());
+  for (std::size_t i = 0; i < with.size(); ++i) starts[i] = begin + with.starts_[i + 1];
+  starts_.Replace(first + 1, count, starts,
+                  static_cast<std::int64_t>(newWords) - static_cast<std::int64_t>(oldWords));
+}
+
 void StatementList::Reserve(std::size_t statements, std::size_t words) {
   starts_.reserve(starts_.size() + statements);
   words_.reserve(words_.size() + words);
@@ -146,6 +178,24 @@ void QuestionList::Reserve(std::size_t questions) {
   ruleOf_.reserve(ruleOf_.size() + questions);
   offsets_.reserve(offsets_.size() + questions);
   if (!viewing_) sentenceStarts_.reserve(sentenceStarts_.size() + questions);
+}
+
+void QuestionList::swap(QuestionList& other) {
+  words_.swap(other.words_);
+  std::swap(ruleStarts_, other.ruleStarts_);
+  ruleSlots_.swap(other.ruleSlots_);
+  ruleOf_.swap(other.ruleOf_);
+  std::swap(offsets_, other.offsets_);
+  std::swap(viewing_, other.viewing_);
+  std::swap(text_, other.text_);
+  sentences_.swap(other.sentences_);
+  std::swap(sentenceStarts_, other.sentenceStarts_);
+}
+
+void QuestionList::ShiftOffsets(std::size_t first, std::int64_t delta) {
+  assert(!viewing_);  // a viewed sentence is found again by its offset in the viewed text
+  if (delta == 0 || first >= size()) return;
+  offsets_.Replace(first, 0, {}, delta);
 }
 
 void QuestionList::clear() {

@@ -87,6 +87,9 @@ class StatementList {
   void Add(std::span<const WordIndex> words);
   // Puts a statement before statement `at` (at == size() appends); moves the ones after it.
   void Insert(std::size_t at, std::span<const WordIndex> words);
+  // Puts the statements of `with` in place of the `count` statements from `first` on, in one pass
+  // over the list however many there are.
+  void Replace(std::size_t first, std::size_t count, const StatementList& with);
   // Room for `statements` more statements of `words` words in all.
   void Reserve(std::size_t statements, std::size_t words = 0);
   // Appends every statement of `other`, each word w written as map[w].
@@ -157,6 +160,11 @@ class QuestionList {
   void Add(std::span<const WordIndex> rule, std::string_view sentence, std::uint64_t offset = 0);
   // Room for `questions` more questions.
   void Reserve(std::size_t questions);
+  // Exchanges the contents of two lists.
+  void swap(QuestionList& other);
+  // Moves the offsets of the questions from `first` on by `delta` bytes, as an edit before them
+  // moves their sentences in the text; no offset may fall below zero.
+  void ShiftOffsets(std::size_t first, std::int64_t delta);
   void clear();
 
   // The list of offsets, for those who want it whole.

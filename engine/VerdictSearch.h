@@ -117,6 +117,18 @@ struct StatementLayout {
   // `wordCount` bounds every word index.
   StatementLayout(const StatementList& facts, std::int32_t wordCount);
 
+  // Brings the layout up to date after its statements [first, first + removed) were replaced by
+  // the `inserted` statements that now stand at `first` of `facts`, which holds every statement
+  // as it now is. `firstWords` holds the first words of the removed and of the inserted
+  // statements; `empties` says that one of them was empty. The lists of those words are made
+  // again and every later statement's place moves; the other lists keep their order, so the
+  // layout is the one the constructor makes of `facts`, but for where the tails lie in Tails (a
+  // removed statement's tail stays there unused, counted in UnusedTailWords). A pass over the
+  // heads at most, and none when no statement moves and no list changes its length.
+  void Replace(const StatementList& facts, std::size_t first, std::size_t removed,
+               std::size_t inserted, std::span<const WordIndex> firstWords, bool empties,
+               std::int32_t wordCount);
+
   // A statement as the walk needs it: its place in statement order and its tail (the words
   // after the first).
   struct Match {
@@ -158,6 +170,39 @@ struct StatementLayout {
   std::size_t StartingCount = 0;  // the statements that begin with a word
   std::size_t TailWords = 0;      // the words of all tails
   std::size_t LongestTail = 0;
+  std::size_t UnusedTailWords = 0;  // words of Tails that no statement's tail uses any more
+};
+
+// The first words whose statements one search looked at, each once, in the order first met. A
+// search's answer, records and work are a function of its rule, of the statements that begin
+// with these words (in statement order) and of the empty statements; nothing else it reads
+// decides anything. So a search need not be done again after an edit that changes no statement
+// beginning with one of them and no empty statement. Words are marked with a stamp per search,
+// so a word met at every record costs one compare.
+class ConsultedWords {
+ public:
+  // Starts a new search's list, over words below `wordCount`.
+  void Begin(std::size_t wordCount) {
+    if (stamps_.size() < wordCount) stamps_.resize(wordCount, 0);
+    if (++stamp_ == 0) {  // the stamps wrapped: none of the old ones may look current
+      std::fill(stamps_.begin(), stamps_.end(), 0);
+      stamp_ = 1;
+    }
+    words_.clear();
+  }
+  void Note(WordIndex word) {
+    std::uint32_t& stamp = stamps_[static_cast<std::size_t>(word)];
+    if (stamp != stamp_) {
+      stamp = stamp_;
+      words_.push_back(word);
+    }
+  }
+  std::span<const WordIndex> Words() const { return words_; }
+
+ private:
+  std::vector<std::uint32_t> stamps_;
+  std::uint32_t stamp_ = 0;
+  std::vector<WordIndex> words_;
 };
 
 class VerdictSearch {
@@ -180,6 +225,10 @@ class VerdictSearch {
   // to where it was cut short); How is left for CompleteExplanation.
   // Looked at once per question and at the verdict, never per record.
   void SetExplanation(Explanation* explanation) { explanation_ = explanation; }
+
+  // When set, each Search also notes in `*consulted` the first words it looked statements up
+  // for; the caller calls Begin before each Search.
+  void SetConsulted(ConsultedWords* consulted) { consulted_ = consulted; }
 
   QuestionAnswer Search(const Rule& question);
 
@@ -340,6 +389,7 @@ class VerdictSearch {
   std::size_t maxWork_;
   const std::atomic<bool>* cancel_ = nullptr;
   Explanation* explanation_ = nullptr;
+  ConsultedWords* consulted_ = nullptr;
   std::unique_ptr<StatementLayout> ownLayout_;  // when the search made its own
   const StatementLayout* layout_;
 
