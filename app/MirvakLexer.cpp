@@ -12,7 +12,7 @@
 
 #include "base/FoldCase.h"
 #include "base/LineBreaks.h"
-#include "document/LineList.h"
+#include "document/RunCommand.h"
 #include "engine/Mirvak2.h"
 
 namespace mirvak {
@@ -173,7 +173,7 @@ int MirvakLexer::StyleLine(std::string_view line, int state, std::vector<char>& 
   const std::string_view text = line.substr(0, line.size() - FinalLineBreakLength(line));
 
   if (state == kAboveMarker) {
-    if (LinesEqualIgnoringCase(text, kAnswersMarker)) {
+    if (IsAnswersMarker(text)) {
       std::fill(styles.begin(), styles.end(), static_cast<char>(Marker));
       return kAboveMarker + 1;
     }

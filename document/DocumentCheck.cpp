@@ -6,6 +6,7 @@
 
 #include "base/LineBreaks.h"
 #include "document/LineList.h"
+#include "document/RunCommand.h"
 #include "document/TextPositions.h"
 #include "engine/Mirvak2.h"
 #include "engine/Warnings.h"
@@ -73,7 +74,7 @@ std::vector<DocumentWarning> CheckDocument(std::string_view text, const Reasoner
   }
   std::size_t marker = lines.size();
   for (std::size_t i = 0; i < lines.size(); ++i) {
-    if (LinesEqualIgnoringCase(lines[i], kAnswersMarker)) {
+    if (IsAnswersMarker(lines[i])) {
       marker = i;
       break;
     }
@@ -99,10 +100,8 @@ std::vector<DocumentWarning> CheckDocument(std::string_view text, const Reasoner
           "not-an-answer"});
     }
   }
-  // The text a run reads: the lines above the marker, then the marker (which forms no sentence).
-  std::string runText(text.substr(0, marker < lines.size() ? starts[marker] : text.size()));
-  if (marker == lines.size() && !text.empty()) runText += kCrLf;
-  runText += kAnswersMarker;
+  // The marker forms no sentence of the text a run reads.
+  const std::string runText = TextARunReads(text);
   // Sentences do not overlap, so their starts and their ends each come in ascending order.
   TextPositions sentenceStarts(runText);
   TextPositions sentenceEnds(runText);

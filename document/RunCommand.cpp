@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "base/LineBreaks.h"
+#include "document/LineList.h"
 
 namespace mirvak {
 
@@ -16,25 +17,19 @@ using FinishRun = std::function<void(std::string& text, RunSummary& summary)>;
 
 // Steps 1 to 3, with the answers handed to `sink`; `finish` then gets the text of a finished run.
 // A run that stops or fails gives the text back unchanged.
-RunSummary RunSteps(Reasoner& engine, LineList& lines, const AnswerSink& sink,
+RunSummary RunSteps(Reasoner& engine, TextLineList& lines, const AnswerSink& sink,
                     const RunControl* control, const FinishRun& finish) {
   const auto started = std::chrono::steady_clock::now();
-  const int marker = lines.FindLine(kAnswersMarker);
-  if (marker >= 0) {
-    for (int i = lines.Count() - 1; i >= marker; --i) lines.DeleteLine(i);
-  }
-  lines.AppendLine(kAnswersMarker);
+  const MarkerPlace marker = PutAnswersMarker(lines);
 
-  // The text ends with the marker and no break, so the marker forms no sentence of its own. It is
-  // taken out of the list rather than copied where the list allows, and goes back unchanged when
-  // the run does not finish, so the lines then hold the user's lines and the marker.
+  // The text is taken out of the list rather than copied, and goes back unchanged when the run
+  // does not finish, so the lines then hold the user's lines and the marker.
   std::string text = lines.TakeText();
   const std::size_t userSize = text.size();
   RunSummary summary;
+  summary.Marker = marker;
   try {
     if (!engine.Run(text, sink, control)) {
-      // The question texts view the text, which a list that handed out a copy drops.
-      engine.HoldQuestionTexts();
       lines.ReturnText(std::move(text));
       summary.Cancelled = true;
       summary.Elapsed = std::chrono::steady_clock::now() - started;
@@ -58,6 +53,28 @@ RunSummary RunSteps(Reasoner& engine, LineList& lines, const AnswerSink& sink,
 
 }  // namespace
 
+bool IsAnswersMarker(std::string_view line) { return LinesEqualIgnoringCase(line, kAnswersMarker); }
+
+int FindAnswersMarker(const TextLineList& lines) { return lines.FindLine(kAnswersMarker); }
+
+MarkerPlace PutAnswersMarker(TextLineList& lines) {
+  MarkerPlace place;
+  const int marker = FindAnswersMarker(lines);
+  if (marker >= 0) {
+    for (int i = lines.Count() - 1; i >= marker; --i) lines.DeleteLine(i);
+  }
+  lines.AppendLine(kAnswersMarker);
+  place.Line = lines.Count() - 1;
+  place.Found = marker >= 0;
+  return place;
+}
+
+std::string TextARunReads(std::string_view text) {
+  TextLineList lines = TextLineList::FromFileText(std::string(text));
+  PutAnswersMarker(lines);
+  return lines.TakeText();
+}
+
 RunSummary RunCommand(Reasoner& engine, TextLineList& lines, const AnswerSink& sink,
                       const RunControl* control) {
   return RunSteps(engine, lines, sink, control, [&lines](std::string& text, RunSummary&) {
@@ -68,26 +85,37 @@ RunSummary RunCommand(Reasoner& engine, TextLineList& lines, const AnswerSink& s
   });
 }
 
-RunSummary RunCommand(Reasoner& engine, LineList& lines, const RunControl* control) {
+void AppendAnswerLines(Reasoner& engine, std::span<const QuestionAnswer> answers,
+                       TextLineList& lines, std::vector<QuestionOutcome>* outcomes) {
+  // The outcomes view the question texts, which must outlive the text that is about to change.
+  engine.HoldQuestionTexts();
+  if (outcomes != nullptr) OutcomeReader(engine, lines.Text(), answers).Next(answers.size(), *outcomes);
+  if (answers.empty()) return;
+  // The answer lines go after the text itself, so they are never held twice: each after a break,
+  // which the writer puts after each line instead.
+  std::string text = lines.TakeText();
+  std::size_t size = text.size();
+  for (std::size_t q = 0; q < answers.size(); ++q) {
+    size += AnswerLineLength(engine.QuestionTexts[q].Text, answers[q].Verdict) + 1;
+  }
+  text.reserve(size);
+  text += kCrLf;
+  WriteAnswerLines(engine, answers, kCrLf, TextEncoding::Utf8, [&text](std::string_view piece) {
+    text += piece;
+    return true;
+  });
+  text.resize(text.size() - kCrLf.size());
+  lines.GiveText(std::move(text));
+}
+
+RunSummary RunCommand(Reasoner& engine, TextLineList& lines, const RunControl* control) {
   std::vector<QuestionAnswer> answers;
   const AnswerSink keep = [&answers](std::span<const QuestionAnswer> chunk) {
     answers.insert(answers.end(), chunk.begin(), chunk.end());
   };
   return RunSteps(engine, lines, keep, control, [&](std::string& text, RunSummary& summary) {
-    // The outcomes view the question texts, which must outlive the text that is about to change.
-    engine.HoldQuestionTexts();
-    OutcomeReader(engine, text, answers).Next(answers.size(), summary.Outcomes);
-    // The report goes after the text itself, so the answers are never held twice; every line
-    // feed of it begins a line after the marker.
-    std::size_t size = text.size();
-    for (std::size_t q = 0; q < answers.size(); ++q) {
-      size += AnswerLineLength(engine.QuestionTexts[q].Text, answers[q].Verdict);
-    }
-    text.reserve(size);
-    for (std::size_t q = 0; q < answers.size(); ++q) {
-      AppendAnswerLine(text, engine.QuestionTexts[q].Text, answers[q].Verdict);
-    }
-    lines.GiveText(std::move(text));
+    lines.ReturnText(std::move(text));
+    AppendAnswerLines(engine, answers, lines, &summary.Outcomes);
   });
 }
 

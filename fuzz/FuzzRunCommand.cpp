@@ -61,25 +61,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // Bytes that cannot be decoded (invalid UTF-16) are refused before any run.
   const std::optional<Document> parsed = ParseDocument(bytes);
   if (!parsed) return 0;
-  const Document& document = *parsed;
+  const std::vector<std::string> before = parsed->Lines.AllLines();
 
-  VectorLineList lines(document.Lines);
+  TextLineList lines = parsed->Lines;
   Reasoner engine;
   const RunSummary summary = RunCommand(engine, lines);
   Require(!summary.Cancelled);
-  CheckOneRun(document.Lines, lines.Lines, summary);
-
-  // The one-text list that `mirvak` runs on gives the same lines.
-  TextLineList text = TextLineList::FromFileText(DecodeFileBytes(bytes)->Utf8);
-  Reasoner textEngine;
-  RunCommand(textEngine, text);
-  Require(text.ReadText() == lines.ReadText());
+  CheckOneRun(before, lines.AllLines(), summary);
 
   // Answers replace answers: a second run changes nothing, in a fresh engine or the same one.
   const std::string first = lines.ReadText();
   RunCommand(engine, lines);
   Require(lines.ReadText() == first);
-  VectorLineList again(lines.Lines);
+  TextLineList again(lines.AllLines());
   Reasoner freshEngine;
   RunCommand(freshEngine, again);
   Require(again.ReadText() == first);
