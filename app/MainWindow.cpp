@@ -570,12 +570,14 @@ const ExplainedRun* MainWindow::ExplainedOf(std::size_t q) {
 
 std::vector<WhyRow> MainWindow::RowsOf(std::size_t q, std::size_t maxSteps) {
   const ExplainedRun* run = ExplainedOf(q);
-  return run != nullptr ? ExplanationRows(outcomes_[q], *run, 0, maxSteps) : std::vector<WhyRow>();
+  return run != nullptr ? WhyRows(ExplanationRows(outcomes_[q], *run, 0, maxSteps))
+                        : std::vector<WhyRow>();
 }
 
 QString MainWindow::PlainOf(std::size_t q) {
   const ExplainedRun* run = ExplainedOf(q);
-  return run != nullptr ? PlainExplanation(outcomes_[q], *run, 0, kPlainStatements) : QString();
+  return run != nullptr ? FromUtf8(PlainExplanation(outcomes_[q], *run, 0, kPlainStatements))
+                        : QString();
 }
 
 std::pair<std::size_t, std::size_t> MainWindow::QuestionsOnLine(int line) const {

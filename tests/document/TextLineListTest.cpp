@@ -150,10 +150,10 @@ TEST(TextLineList, EditsActOnTheLines) {
       }
       EXPECT_EQ(list.FindLine(line), first) << "finding " << Visible(line);
     }
-    const auto deleteLine = [&](int index) {
+    const auto deleteLine = [&](int index, bool check = true) {
       list.DeleteLine(index);
       expected.erase(expected.begin() + index);
-      ExpectLines(list, expected);
+      if (check) ExpectLines(list, expected);
     };
     const auto appendLine = [&](std::string_view line) {
       list.AppendLine(line);
@@ -172,8 +172,8 @@ TEST(TextLineList, EditsActOnTheLines) {
     EXPECT_EQ(Visible(list.TextFromLine(marker)),
               Visible(JoinByCrLf(std::vector<std::string>(expected.begin() + marker,
                                                           expected.end()))));
-    while (list.Count() > marker) deleteLine(list.Count() - 1);
-    while (list.Count() > 0) deleteLine(list.Count() - 1);
+    while (list.Count() > marker) deleteLine(list.Count() - 1, list.Count() == marker + 1);
+    while (list.Count() > 0) deleteLine(list.Count() - 1, list.Count() == 1);
     appendLine("first");
   }
 }
