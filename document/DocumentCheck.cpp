@@ -1,7 +1,7 @@
 #include "document/DocumentCheck.h"
 
 #include <algorithm>
-#include <array>
+#include <optional>
 #include <cassert>
 
 #include "base/LineBreaks.h"
@@ -38,11 +38,8 @@ int EndColumnOf(std::string_view line) {
 
 bool IsAnswerLine(std::string_view line) {
   if (line.empty()) return true;
-  static constexpr std::array<std::string_view, 3> kEndings = {"? - yes", "? - sometimes",
-                                                               "? - maybe"};
-  return std::any_of(kEndings.begin(), kEndings.end(), [&](std::string_view ending) {
-    return line.size() >= ending.size() && line.substr(line.size() - ending.size()) == ending;
-  });
+  const std::optional<AnswerLineParts> answer = ReadAnswerLine(line);
+  return answer && answer->Question.ends_with('?');
 }
 
 }  // namespace

@@ -11,8 +11,8 @@ namespace mirvak {
 bool LinesEqualIgnoringCase(std::string_view a, std::string_view b);
 
 // LinesEqualIgnoringCase against one line, for a scan over many candidate lines: the line is
-// folded once, and a candidate only when its length leaves a match possible. Every FindLine uses
-// it, so all line lists find the same line.
+// folded once, and a candidate only when its length leaves a match possible. TextLineList's
+// FindLine uses it.
 class LineMatcher {
  public:
   explicit LineMatcher(std::string_view line);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cassert>
 #include <functional>
+#include <optional>
 
 #include "base/LineBreaks.h"
 #include "document/LineList.h"
@@ -154,23 +155,46 @@ bool OutcomeReader::Next(std::size_t count, std::vector<QuestionOutcome>& outcom
   return true;
 }
 
+std::optional<AnswerLineParts> ReadAnswerLine(std::string_view line) {
+  constexpr std::string_view kSeparator = " - ";
+  const std::size_t separator = line.rfind(kSeparator);
+  if (separator == std::string_view::npos) return std::nullopt;
+  AnswerLineParts parts;
+  parts.Question = line.substr(0, separator);
+  parts.VerdictStart = separator + kSeparator.size();
+  const std::string_view word = line.substr(parts.VerdictStart);
+  for (const Verdict verdict : {Verdict::Yes, Verdict::Sometimes, Verdict::Maybe}) {
+    if (word == VerdictWord(verdict)) {
+      parts.Answer = verdict;
+      return parts;
+    }
+  }
+  return std::nullopt;
+}
+
 bool WriteAnswerLines(const Reasoner& engine, std::span<const QuestionAnswer> answers,
                       std::string_view lineBreak, TextEncoding encoding, const ByteWriter& write) {
   assert(answers.size() == engine.Questions.size());
-  // A piece of the report, without the line feed that ends the line before it, cut into lines by
-  // the very rules that cut the held form's report: a piece ends with a verdict's word, so no
-  // line break is split between two pieces.
+  // A piece of the report, without the line feed that ends the line before it, with its breaks
+  // made `lineBreak` in one pass and one more after its last line: a piece ends with a verdict's
+  // word, so no line break is split between two pieces.
   constexpr std::size_t kPieceQuestions = 4096;
+  const bool asHeld = encoding == TextEncoding::Utf8 || encoding == TextEncoding::Utf8WithMark;
   std::string piece;
-  TextLineList pieceLines;
   for (std::size_t first = 0; first < answers.size(); first += kPieceQuestions) {
     piece.clear();
     const std::size_t end = std::min(answers.size(), first + kPieceQuestions);
     for (std::size_t q = first; q < end; ++q) {
       AppendAnswerLine(piece, engine.QuestionTexts[q].Text, answers[q].Verdict);
     }
-    pieceLines.WriteText(std::string_view(piece).substr(1));
-    if (!pieceLines.WriteEncodableLinesWithoutMark(write, lineBreak, encoding)) return false;
+    std::string lines = ConvertLineBreaks(std::string_view(piece).substr(1), lineBreak);
+    lines += lineBreak;
+    if (asHeld) {
+      if (!write(lines)) return false;
+      continue;
+    }
+    const std::optional<std::string> encoded = EncodeText(lines, encoding);
+    if (!encoded || !write(*encoded)) return false;
   }
   return true;
 }

@@ -10,11 +10,14 @@
 // they come and leaves the lines holding the user's lines and the marker line: a caller that only
 // prints the result writes the answer lines from the engine's questions a piece at a time
 // (WriteAnswerLines, OutcomeReader) and never holds the report or an outcome per question. The
-// held form, built on it, writes the report into the lines and describes every question.
+// held form, built on it, writes the same answer lines into the lines (AppendAnswerLines) and
+// describes every question. Steps 1 and 2, and the text a run reads, have their one home here
+// (PutAnswersMarker, TextARunReads): the window, mirvak and the document check all call them.
 #pragma once
 
 #include <chrono>
 #include <cstddef>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -109,6 +112,17 @@ class OutcomeReader {
   std::size_t next_ = 0;
   int answerLine_ = 0;
 };
+
+// An answer line as it reads: the question's text, " - " and a verdict's word.
+struct AnswerLineParts {
+  std::string_view Question;     // all before the last " - "
+  std::size_t VerdictStart = 0;  // where the verdict's word starts in the line
+  Verdict Answer = Verdict::Maybe;
+};
+// Reads `line` (without its line break) as an answer line: the one reader of what
+// WriteAnswerLines writes. Nothing when the line holds no " - " or the text after its last one is
+// no verdict's word.
+std::optional<AnswerLineParts> ReadAnswerLine(std::string_view line);
 
 // Hands `write` the lines that a finished streamed run's report makes below the marker, each
 // followed by `lineBreak`, in `encoding` (without a byte-order mark), a piece at a time: after the

@@ -28,7 +28,7 @@ class TextLineList {
   // The given lines, which hold no CR or LF.
   explicit TextLineList(const std::vector<std::string>& lines);
 
-  // The lines of a file's decoded text by the load rule (SplitFileLines): CR LF, lone CR and lone
+  // The lines of a file's decoded text by the load rule: CR LF, lone CR and lone
   // LF each end a line, a final break adds one more, empty line, and no bytes give no lines. The
   // text's buffer becomes the list's, its breaks rewritten as CR LF in place.
   static TextLineList FromFileText(std::string text);

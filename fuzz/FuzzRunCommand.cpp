@@ -3,8 +3,8 @@
 // What must hold for every input: the run ends; the user's lines above the marker come out
 // unchanged, followed by one marker line; below it stands one answer line per question, in order,
 // each ending with the question's text, " - " and its verdict, with nothing else but the empty
-// lines that questions starting a line bring; the vector and the one-text line lists give the same
-// text; and a second run over the result gives the very same text.
+// lines that questions starting a line bring; and a second run over the result gives the very
+// same text.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>

@@ -45,7 +45,6 @@ TEST(LineList, WriteTextCutsAtEveryBreakAndKeepsEveryByte) {
     TextLineList lines({"old line", "another"});
     lines.WriteText(c.text);
     EXPECT_EQ(RenderLines(lines.AllLines()), c.lines) << "text: " << Visible(c.text);
-    EXPECT_EQ(RenderLines(SplitTextLines(c.text)), c.lines) << "SplitTextLines";
   }
 }
 

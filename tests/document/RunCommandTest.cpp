@@ -307,6 +307,39 @@ TEST(RunCommand, StoppedStreamedRunHandsOnOnlyTheAnswersBeforeTheStop) {
   }
 }
 
+TEST(RunCommand, TheMarkerAndTheTextARunReads) {
+  struct Case {
+    const char* name;
+    std::string text;  // lines joined by CR LF, as the document holds them
+    std::string runText;
+    int markerLine;
+    bool found;
+  };
+  const std::string m(kAnswersMarker);
+  const Case kCases[] = {
+      {"no lines", "", m, 0, false},
+      {"no marker", "a.\r\nb?", "a.\r\nb?\r\n" + m, 2, false},
+      {"final empty line is a line", "a.\r\n", "a.\r\n\r\n" + m, 2, false},
+      {"marker in another case, answers below", "a.\r\n--------ANSWERS---------\r\n\r\nx - yes",
+       "a.\r\n" + m, 1, true},
+      {"the first of two markers", m + "\r\nb.\r\n" + m, m, 0, true},
+      {"a line with more than the marker is no marker", " " + m + "\r\nb.",
+       " " + m + "\r\nb.\r\n" + m, 2, false},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(Visible(TextARunReads(c.text)), Visible(c.runText));
+    TextLineList lines = TextLineList::FromFileText(c.text);
+    const MarkerPlace place = PutAnswersMarker(lines);
+    EXPECT_EQ(Visible(lines.Text()), Visible(c.runText));
+    EXPECT_EQ(place.Line, c.markerLine);
+    EXPECT_EQ(place.Found, c.found);
+    EXPECT_EQ(FindAnswersMarker(lines), c.markerLine);
+  }
+  EXPECT_TRUE(IsAnswersMarker("--------Answers---------"));
+  EXPECT_FALSE(IsAnswersMarker("--------answers--------- "));
+}
+
 TEST(TrimSentence, RemovesCharactersOfCode32AndBelowFromBothEnds) {
   EXPECT_EQ(TrimSentence("\n\t are cats animals? \r"), "are cats animals?");
   EXPECT_EQ(TrimSentence(" \x01\x1F "), "");
