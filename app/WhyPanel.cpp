@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <cassert>
 
-
 namespace mirvak {
 
 namespace {

@@ -4,8 +4,9 @@
 //
 // The panel only shows what it is given: the window decides which question is under the caret
 // and hands over that question's explanation from the last run, worded by
-// document/ExplanationText.h as mirvak words it, or a plain note when there is nothing to explain. Every row that names a statement carries the
-// statement's 1-based line; activating the row (a click, or Enter) asks the window to go there.
+// document/ExplanationText.h as mirvak words it, or a plain note when there is nothing to explain.
+// Every row that names a statement carries the statement's 1-based line; activating the row (a
+// click, or Enter) asks the window to go there.
 #pragma once
 
 #include <QDockWidget>

@@ -208,8 +208,7 @@ int RunDocument(const CommandLine& commandLine, Document& document) {
   };
   if (commandLine.InPlace) {
     std::string error;
-    if (WriteDocumentFile(commandLine.File, document, answerLines, error) !=
-        WriteResult::Written) {
+    if (WriteDocumentFile(commandLine.File, document, answerLines, error) != WriteResult::Written) {
       return ReportFileFailure(commandLine.File, FailureReason(error));
     }
   }
@@ -221,8 +220,8 @@ int RunDocument(const CommandLine& commandLine, Document& document) {
       // The explanations go to standard output only, also with --in-place.
       if (explained != nullptr) {
         AppendAnswerLines(engine, answers, document.Lines, &outcomes);
-        if (WriteExplainedDocument(document.Lines.Text(), outcomes, *explained,
-                                   document.Encoding, document.LineBreak, write)) {
+        if (WriteExplainedDocument(document.Lines.Text(), outcomes, *explained, document.Encoding,
+                                   document.LineBreak, write)) {
           return kExitSuccess;
         }
         return ReportWriteFailure(writeError);

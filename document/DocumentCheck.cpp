@@ -1,8 +1,8 @@
 #include "document/DocumentCheck.h"
 
 #include <algorithm>
-#include <optional>
 #include <cassert>
+#include <optional>
 
 #include "base/LineBreaks.h"
 #include "document/LineList.h"

@@ -130,9 +130,8 @@ void AppendExplanation(std::string& out, const ExplainedRun& run, std::size_t q,
   out += lineBreak;
 }
 
-std::vector<ExplanationRow> ExplanationRows(const QuestionOutcome& outcome,
-                                            const ExplainedRun& run, std::size_t answer,
-                                            std::size_t maxSteps) {
+std::vector<ExplanationRow> ExplanationRows(const QuestionOutcome& outcome, const ExplainedRun& run,
+                                            std::size_t answer, std::size_t maxSteps) {
   assert(maxSteps >= 1 && answer < run.Answers.size());
   const Explanation& explanation = run.Answers[answer];
   const std::size_t steps = explanation.Steps.size();

@@ -52,9 +52,8 @@ struct ExplanationRow {
 // search short). Of a chain longer than `maxSteps` (at least 1), the first maxSteps - 1 steps and
 // the last one are given, with a row between that counts the others: a chain can be a million
 // steps long.
-std::vector<ExplanationRow> ExplanationRows(const QuestionOutcome& outcome,
-                                            const ExplainedRun& run, std::size_t answer,
-                                            std::size_t maxSteps);
+std::vector<ExplanationRow> ExplanationRows(const QuestionOutcome& outcome, const ExplainedRun& run,
+                                            std::size_t answer, std::size_t maxSteps);
 
 // The explanation of `outcome` in one plain sentence: the statements its answer rests on, each
 // with its line, in the order the search used them (at most `maxStatements` of them named), and

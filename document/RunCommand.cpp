@@ -90,7 +90,8 @@ void AppendAnswerLines(Reasoner& engine, std::span<const QuestionAnswer> answers
                        TextLineList& lines, std::vector<QuestionOutcome>* outcomes) {
   // The outcomes view the question texts, which must outlive the text that is about to change.
   engine.HoldQuestionTexts();
-  if (outcomes != nullptr) OutcomeReader(engine, lines.Text(), answers).Next(answers.size(), *outcomes);
+  if (outcomes != nullptr)
+    OutcomeReader(engine, lines.Text(), answers).Next(answers.size(), *outcomes);
   if (answers.empty()) return;
   // The answer lines go after the text itself, so they are never held twice: each after a break,
   // which the writer puts after each line instead.

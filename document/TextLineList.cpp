@@ -68,7 +68,8 @@ std::string_view TextLineList::Line(int index) const {
 std::string_view TextLineList::LastLine() const {
   assert(count_ > 0);
   const std::size_t end = text_.rfind('\r');
-  return end == std::string::npos ? std::string_view(text_) : std::string_view(text_).substr(end + 2);
+  return end == std::string::npos ? std::string_view(text_)
+                                  : std::string_view(text_).substr(end + 2);
 }
 
 std::string_view TextLineList::TextFromLine(int index) const {
@@ -182,8 +183,7 @@ bool TextLineList::WriteEncodableLines(const ByteWriter& write, std::string_view
 }
 
 bool TextLineList::WriteEncodableLinesWithoutMark(const ByteWriter& write,
-                                                  std::string_view lineBreak,
-                                                  TextEncoding encoding,
+                                                  std::string_view lineBreak, TextEncoding encoding,
                                                   bool breakAfterLast) const {
   if (count_ == 0) return true;
   const std::string_view lastBreak = breakAfterLast ? lineBreak : std::string_view();

@@ -135,7 +135,8 @@ TEST(LineBreaks, JoinedLinesAreTheTextWithItsBreaksConverted) {
     std::vector<std::string> lines;
     for (std::size_t start = 0; !withoutFinal.empty();) {
       const std::size_t end = withoutFinal.find(kCrLf, start);
-      lines.emplace_back(withoutFinal.substr(start, end == std::string_view::npos ? end : end - start));
+      lines.emplace_back(
+          withoutFinal.substr(start, end == std::string_view::npos ? end : end - start));
       if (end == std::string_view::npos) break;
       start = end + 2;
     }

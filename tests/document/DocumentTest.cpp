@@ -73,7 +73,8 @@ TEST(LoadRule, CutsLinesAtEveryBreakAndAddsOneAfterAFinalBreak) {
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(RenderLines(TextLineList::FromFileText(std::string(c.bytes))), c.lines) << "bytes: " << Visible(c.bytes);
+    EXPECT_EQ(RenderLines(TextLineList::FromFileText(std::string(c.bytes))), c.lines)
+        << "bytes: " << Visible(c.bytes);
   }
 }
 

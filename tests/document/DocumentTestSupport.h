@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "document/TextLineList.h"
-
 #include "tests/engine/EngineTestSupport.h"  // Visible
 
 namespace mirvak {

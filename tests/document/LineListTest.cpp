@@ -72,7 +72,7 @@ TEST(LineList, ReadTextJoinsByCrLfWithoutBreakAfterTheLast) {
 
 TEST(LineList, FindLineComparesWholeLinesWithoutRegardToCase) {
   const TextLineList lines({"cats.", " --------answers---------", "-------answers---------",
-                              "--------ANSWERS---------", "--------answers---------"});
+                            "--------ANSWERS---------", "--------answers---------"});
   struct Case {
     const char* name;
     const char* line;

@@ -169,9 +169,9 @@ TEST(TextLineList, EditsActOnTheLines) {
     appendLine("n\0n"sv);
     const int marker = FindAnswersMarker(list);
     ASSERT_GE(marker, 0);
-    EXPECT_EQ(Visible(list.TextFromLine(marker)),
-              Visible(JoinByCrLf(std::vector<std::string>(expected.begin() + marker,
-                                                          expected.end()))));
+    EXPECT_EQ(
+        Visible(list.TextFromLine(marker)),
+        Visible(JoinByCrLf(std::vector<std::string>(expected.begin() + marker, expected.end()))));
     while (list.Count() > marker) deleteLine(list.Count() - 1, list.Count() == marker + 1);
     while (list.Count() > 0) deleteLine(list.Count() - 1, list.Count() == 1);
     appendLine("first");
