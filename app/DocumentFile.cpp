@@ -11,8 +11,9 @@
 #include <optional>
 #include <vector>
 
-#include "app/EditorLineList.h"
+#include "app/EditorText.h"
 #include "app/MessageBox.h"
+#include "base/LineBreaks.h"
 
 namespace mirvak {
 
@@ -29,16 +30,21 @@ QString PathText(const std::string& path) {
 
 // Where a Windows-1252 document holds a character that Windows-1252 cannot store: the sentence
 // that names the first such character and its line; nothing when every character fits.
-std::optional<QString> FirstCharacterNotIn1252(const std::vector<std::string>& lines) {
-  for (std::size_t line = 0; line < lines.size(); ++line) {
-    if (Utf8ToWindows1252(lines[line])) continue;
-    const QString text = FromUtf8(lines[line]);
-    for (qsizetype i = 0; i < text.size();) {
-      const char32_t code = text.at(i).isHighSurrogate() && i + 1 < text.size()
-                                ? QChar::surrogateToUcs4(text.at(i), text.at(i + 1))
-                                : text.at(i).unicode();
+std::optional<QString> FirstCharacterNotIn1252(const TextLineList& lines) {
+  const std::string_view text = lines.Text();
+  std::size_t start = 0;
+  for (int line = 0; line < lines.Count(); ++line) {
+    const std::size_t end = std::min(text.find(kCrLf, start), text.size());
+    const std::string_view lineText = text.substr(start, end - start);
+    start = end + kCrLf.size();
+    if (Utf8ToWindows1252(lineText)) continue;
+    const QString characters = FromUtf8(lineText);
+    for (qsizetype i = 0; i < characters.size();) {
+      const char32_t code = characters.at(i).isHighSurrogate() && i + 1 < characters.size()
+                                ? QChar::surrogateToUcs4(characters.at(i), characters.at(i + 1))
+                                : characters.at(i).unicode();
       const qsizetype width = code > 0xFFFF ? 2 : 1;
-      const QString character = text.mid(i, width);
+      const QString character = characters.mid(i, width);
       if (!Utf8ToWindows1252(character.toStdString())) {
         const QString hex = QString::number(static_cast<uint>(code), 16)
                                 .toUpper()
@@ -328,12 +334,7 @@ bool DocumentFile::Reload() {
   int caretIndex = 0;
   editor_.getCursorPosition(&caretLine, &caretIndex);
   const long firstVisible = editor_.SendScintilla(QsciScintillaBase::SCI_GETFIRSTVISIBLELINE);
-  std::string text;
-  const std::string_view lineEnd = EditorLineEnd(editor_);
-  for (std::size_t i = 0; i < document.Lines.size(); ++i) {
-    if (i > 0) text += lineEnd;
-    text += document.Lines[i];
-  }
+  const std::string text = ConvertLineBreaks(document.Lines.Text(), EditorLineEnd(editor_));
   // One step, so an undo brings back the text as it was before the reload.
   editor_.beginUndoAction();
   ReplaceChangedText(editor_, text);

@@ -33,7 +33,7 @@
 #include "app/DocumentFile.h"
 #include "app/Duration.h"
 #include "app/EditorAccessibility.h"
-#include "app/EditorLineList.h"
+#include "app/EditorText.h"
 #include "app/EditorMarks.h"
 #include "app/FileFormatButtons.h"
 #include "app/Highlighting.h"
@@ -43,7 +43,7 @@
 #include "app/ProblemsPanel.h"
 #include "app/RunController.h"
 #include "app/RunMarks.h"
-#include "document/LineList.h"
+#include "document/RunCommand.h"
 #include "document/TextLineList.h"
 #include "engine/Explanation.h"
 
@@ -427,13 +427,12 @@ void MainWindow::StartOrStopRun() {
 }
 
 bool MainWindow::MayDeleteLinesBelowMarker() {
-  VectorLineList lines(EditorLines(*Editor));
-  const int marker = lines.FindLine(kAnswersMarker);
+  const TextLineList lines = EditorLines(*Editor);
+  const int marker = FindAnswersMarker(lines);
   if (marker < 0) return true;
   // From the marker on, the check finds just the lines that are no answers: no sentence of the
   // document is read above a marker that stands first.
-  const std::vector<std::string> fromMarker(lines.Lines.begin() + marker, lines.Lines.end());
-  const std::vector<DocumentWarning> doomed = CheckDocument(JoinLinesCrLf(fromMarker));
+  const std::vector<DocumentWarning> doomed = CheckDocument(lines.TextFromLine(marker));
   if (doomed.empty()) return true;
   QString text =
       QStringLiteral("The run deletes %1 below the answers marker that %2 not answers:\n")
@@ -593,12 +592,14 @@ const ExplainedRun* MainWindow::ExplainedOf(std::size_t q) {
 
 std::vector<WhyRow> MainWindow::RowsOf(std::size_t q, std::size_t maxSteps) {
   const ExplainedRun* run = ExplainedOf(q);
-  return run != nullptr ? ExplanationRows(outcomes_[q], *run, 0, maxSteps) : std::vector<WhyRow>();
+  return run != nullptr ? WhyRows(ExplanationRows(outcomes_[q], *run, 0, maxSteps))
+                        : std::vector<WhyRow>();
 }
 
 QString MainWindow::PlainOf(std::size_t q) {
   const ExplainedRun* run = ExplainedOf(q);
-  return run != nullptr ? PlainExplanation(outcomes_[q], *run, 0, kPlainStatements) : QString();
+  return run != nullptr ? FromUtf8(PlainExplanation(outcomes_[q], *run, 0, kPlainStatements))
+                        : QString();
 }
 
 std::pair<std::size_t, std::size_t> MainWindow::QuestionsOnLine(int line) const {

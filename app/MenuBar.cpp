@@ -27,7 +27,7 @@
 
 #include "app/CompletionList.h"
 #include "app/DocumentFile.h"
-#include "app/EditorLineList.h"
+#include "app/EditorText.h"
 #include "app/FindBar.h"
 #include "app/GoToLine.h"
 #include "app/Highlighting.h"

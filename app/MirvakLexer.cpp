@@ -9,10 +9,12 @@
 #include <cassert>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 
 #include "base/FoldCase.h"
 #include "base/LineBreaks.h"
 #include "document/LineList.h"
+#include "document/RunCommand.h"
 #include "engine/Syntax.h"
 
 namespace mirvak {
@@ -47,12 +49,16 @@ void StyleSentence(std::string_view line, std::size_t begin, std::size_t end, bo
   });
 }
 
-MirvakLexer::Style VerdictStyle(std::string_view verdict, bool cutShort) {
-  if (verdict == "yes") return MirvakLexer::VerdictYes;
-  if (verdict == "sometimes") return MirvakLexer::VerdictSometimes;
-  if (verdict == "maybe")
-    return cutShort ? MirvakLexer::VerdictCutShort : MirvakLexer::VerdictMaybe;
-  return MirvakLexer::Answer;
+MirvakLexer::Style VerdictStyle(Verdict verdict, bool cutShort) {
+  switch (verdict) {
+    case Verdict::Yes:
+      return MirvakLexer::VerdictYes;
+    case Verdict::Sometimes:
+      return MirvakLexer::VerdictSometimes;
+    case Verdict::Maybe:
+      break;
+  }
+  return cutShort ? MirvakLexer::VerdictCutShort : MirvakLexer::VerdictMaybe;
 }
 
 }  // namespace
@@ -150,7 +156,7 @@ int MirvakLexer::StyleLine(std::string_view line, int state, std::vector<char>& 
   const std::string_view text = line.substr(0, line.size() - FinalLineBreakLength(line));
 
   if (state == kAboveMarker) {
-    if (LinesEqualIgnoringCase(text, kAnswersMarker)) {
+    if (IsAnswersMarker(text)) {
       std::fill(styles.begin(), styles.end(), static_cast<char>(Marker));
       return kAboveMarker + 1;
     }
@@ -171,14 +177,12 @@ int MirvakLexer::StyleLine(std::string_view line, int state, std::vector<char>& 
   }
 
   std::fill(styles.begin(), styles.end(), static_cast<char>(Answer));
-  const std::size_t separator = text.rfind(kVerdictSeparator);
-  if (separator == std::string_view::npos) return state;
-  const std::size_t verdictStart = separator + kVerdictSeparator.size();
+  const std::optional<AnswerLineParts> answer = ReadAnswerLine(text);
+  if (!answer) return state;
   const int number = state;  // answers above this line, plus one
   const bool cutShort = std::binary_search(cutShort_.begin(), cutShort_.end(), number);
-  const Style verdict = VerdictStyle(text.substr(verdictStart), cutShort);
-  if (verdict == Answer) return state;
-  std::fill(styles.begin() + static_cast<std::ptrdiff_t>(verdictStart),
+  const Style verdict = VerdictStyle(answer->Answer, cutShort);
+  std::fill(styles.begin() + static_cast<std::ptrdiff_t>(answer->VerdictStart),
             styles.begin() + static_cast<std::ptrdiff_t>(text.size()), static_cast<char>(verdict));
   return state + 1;
 }

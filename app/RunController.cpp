@@ -12,7 +12,7 @@
 #include <span>
 #include <vector>
 
-#include "app/EditorLineList.h"
+#include "app/EditorText.h"
 #include "app/RunMarks.h"
 #include "document/DocumentCheck.h"
 #include "document/RunBudget.h"
@@ -154,7 +154,6 @@ void RunController::Start() {
 
 void RunController::AnswerDocument(Reasoner& engine, std::string bytes, RunState& run) {
   TextLineList lines = TextLineList::FromFileText(std::move(bytes));
-  const int linesBefore = lines.Count();
   RunControl control;
   control.Cancel = &run.Cancel;
   // One thread per core, as mirvak answers unless told otherwise.
@@ -174,10 +173,9 @@ void RunController::AnswerDocument(Reasoner& engine, std::string bytes, RunState
   run.Summary = RunCommand(engine, lines, keep, &control);
   if (run.Summary.Cancelled) return;
   // The run deleted the lines from the marker on, if there was one, and put the marker last: so
-  // the marker's line is the same before and after, and it was there before when it stands
-  // among the lines the document had.
-  run.MarkerLine = lines.Count() - 1;
-  run.MarkerFound = run.MarkerLine < linesBefore;
+  // the marker's line is the same before and after.
+  run.MarkerLine = run.Summary.Marker.Line;
+  run.MarkerFound = run.Summary.Marker.Found;
   // The outcomes view the question texts, which then outlive the lines' text.
   engine.HoldQuestionTexts();
   OutcomeReader(engine, lines.Text(), answers).Next(answers.size(), run.Summary.Outcomes);
@@ -187,14 +185,16 @@ void RunController::AnswerDocument(Reasoner& engine, std::string bytes, RunState
   // A document with no lines keeps an empty one above the marker, where the caret stays: what the
   // user types next is then a line of their own, not part of the marker.
   if (!run.MarkerFound) region += lineEnd;
-  region += kAnswersMarker;
-  region += lineEnd;
-  // Every answer line comes followed by a line end, as mirvak writes the file, so that a saved
-  // run holds the same bytes on both roads.
-  WriteAnswerLines(engine, answers, lineEnd, TextEncoding::Utf8, [&region](std::string_view piece) {
+  // The marker line as the run put it, then every answer line followed by a line end, as mirvak
+  // writes the file, so that a saved run holds the same bytes on both roads.
+  const auto append = [&region](std::string_view piece) {
     region += piece;
     return true;
-  });
+  };
+  assert(run.MarkerLine == lines.Count() - 1);
+  region += lines.LastLine();
+  region += lineEnd;
+  WriteAnswerLines(engine, answers, lineEnd, TextEncoding::Utf8, append);
   run.Text = lines.TakeText();
 }
 

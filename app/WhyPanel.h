@@ -3,9 +3,10 @@
 // part that opens on request, in rows a user can follow step by step (the rule, the positions).
 //
 // The panel only shows what it is given: the window decides which question is under the caret
-// and hands over that question's explanation from the last run (document/AnswerExplanation.h), or
-// a plain note when there is nothing to explain. Every row that names a statement carries the
-// statement's 1-based line; activating the row (a click, or Enter) asks the window to go there.
+// and hands over that question's explanation from the last run, worded by
+// document/ExplanationText.h as mirvak words it, or a plain note when there is nothing to explain.
+// Every row that names a statement carries the statement's 1-based line; activating the row (a
+// click, or Enter) asks the window to go there.
 #pragma once
 
 #include <QDockWidget>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "document/AnswerExplanation.h"
+#include "document/ExplanationText.h"
 #include "document/RunCommand.h"
 
 class QLabel;
@@ -28,17 +30,8 @@ struct WhyRow {
   int Line = 0;
 };
 
-// The rows that explain `outcome` by the explanation `answer` of `run`: its answer, its rule, its
-// rewriting steps and what decided it (or that nothing did, and which bound cut the search short).
-// Of a chain longer than `maxSteps` (at least 1), the first maxSteps - 1 steps and the last one are
-// shown, with a row between that counts the others: a chain can be a million steps long.
-std::vector<WhyRow> ExplanationRows(const QuestionOutcome& outcome, const ExplainedRun& run,
-                                    std::size_t answer, std::size_t maxSteps);
-// The explanation of `outcome` in one plain sentence: the statements its answer rests on, each
-// with its line, in the order the search used them (at most `maxStatements` of them named), and
-// the answer: "cats are mammals (line 1), and mammals are animals (line 4), so: yes".
-QString PlainExplanation(const QuestionOutcome& outcome, const ExplainedRun& run,
-                         std::size_t answer, std::size_t maxStatements);
+// The rows of an explanation as worded in document/ExplanationText.h, for the panel.
+std::vector<WhyRow> WhyRows(const std::vector<ExplanationRow>& rows);
 // Rows as one text, a row a line, each cut to at most `maxRowLength` characters: a rule cut short
 // by its length bound is a thousand words long.
 QString ExplanationText(const std::vector<WhyRow>& rows, qsizetype maxRowLength);

@@ -97,19 +97,6 @@ std::string FirstLineBreak(std::string_view text) {
   return std::string(text.substr(at, LineBreakLength(text, at)));
 }
 
-std::vector<std::string> SplitTextLines(std::string_view text) {
-  std::vector<std::string> lines;
-  NextByteOf<2> breaks(text, {'\r', '\n'});
-  std::size_t start = 0;
-  while (start < text.size()) {
-    const std::size_t at = breaks.From(start);
-    lines.emplace_back(text.substr(start, at - start));
-    if (at == text.size()) break;
-    start = at + LineBreakLength(text, at);
-  }
-  return lines;
-}
-
 std::string JoinLines(const std::vector<std::string>& lines, std::string_view lineBreak) {
   std::size_t size = 0;
   for (const std::string& line : lines) size += line.size() + lineBreak.size();

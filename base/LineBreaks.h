@@ -38,10 +38,6 @@ std::size_t CountLineBreaks(std::string_view text);
 // The first line break of `text` ("\r\n", "\r" or "\n"), or "\n" when it has none.
 std::string FirstLineBreak(std::string_view text);
 
-// `text` cut into lines: a break at the very end adds no empty line, and the empty text gives no
-// lines. Every other byte is kept, NUL included.
-std::vector<std::string> SplitTextLines(std::string_view text);
-
 // `lines` joined by `lineBreak`, with no break after the last one.
 std::string JoinLines(const std::vector<std::string>& lines, std::string_view lineBreak);
 inline std::string JoinLinesCrLf(const std::vector<std::string>& lines) {

@@ -101,9 +101,9 @@ int main(int argc, char** argv) {
 
   std::string text;
   {
-    DocumentText document;
+    Document document;
     std::string error;
-    if (!LoadDocumentText(argv[fileArgument], document, error)) {
+    if (!LoadDocument(argv[fileArgument], document, error)) {
       std::fprintf(stderr, "%s\n", error.c_str());
       return 1;
     }

@@ -35,7 +35,7 @@ void PrintStage(const char* name, const RunMoment& from, const RunMoment& to) {
 
 int ChildEndToEnd(const std::string& path) {
   const RunMoment started = RunMoment::Now();
-  DocumentText document;
+  Document document;
   if (!LoadText(path, document)) return 1;
   Reasoner engine;
   const RunSummary summary = RunStep(engine, document, kJobsAsMirvak);
@@ -90,7 +90,7 @@ QuestionSearches SearchEachQuestion(const Reasoner& engine) {
 
 int ChildAnswers(const std::string& path) {
   const BenchClock::time_point started = BenchClock::now();
-  DocumentText document;
+  Document document;
   if (!LoadText(path, document)) return 1;
   Reasoner engine;
   RunStages stages;
@@ -109,7 +109,7 @@ int ChildAnswers(const std::string& path) {
 }
 
 int ChildAnswerTotals(const std::string& path) {
-  DocumentText document;
+  Document document;
   if (!LoadText(path, document)) return 1;
   Reasoner engine;
   RunStep(engine, document, 1);
@@ -126,10 +126,10 @@ int ChildAnswerTotals(const std::string& path) {
 
 int ChildPhases(const std::string& path) {
   const RunMoment started = RunMoment::Now();
-  DocumentText document;
+  Document document;
   if (!LoadText(path, document)) return 1;
   const RunMoment loaded = RunMoment::Now();
-  PrintStage("LoadDocumentText (read, decode, lines)", started, loaded);
+  PrintStage("LoadDocument (read, decode, lines)", started, loaded);
 
   auto engine = std::make_unique<Reasoner>();
   RunStages stages;

@@ -22,14 +22,14 @@ ProcessUsage ProcessUsage::Now() {
   return now;
 }
 
-bool LoadText(const std::string& path, DocumentText& document) {
+bool LoadText(const std::string& path, Document& document) {
   std::string error;
-  if (LoadDocumentText(path, document, error)) return true;
+  if (LoadDocument(path, document, error)) return true;
   std::fprintf(stderr, "%s\n", FailureText(error).c_str());
   return false;
 }
 
-RunSummary RunStep(Reasoner& engine, DocumentText& document, unsigned jobs, RunStages* stages) {
+RunSummary RunStep(Reasoner& engine, Document& document, unsigned jobs, RunStages* stages) {
   RunControl control;
   control.Jobs = jobs;
   if (stages != nullptr) {
@@ -46,7 +46,7 @@ RunSummary RunStep(Reasoner& engine, DocumentText& document, unsigned jobs, RunS
 }
 
 bool CompileThroughRunStep(const std::string& path, Reasoner& engine) {
-  DocumentText document;
+  Document document;
   if (!LoadText(path, document)) return false;
   // The control's first report comes once the document is compiled, before any question is
   // searched; the stop asked for there is seen before the first verdict. One thread, so that no

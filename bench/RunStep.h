@@ -1,4 +1,4 @@
-// How every measuring child reaches a document: loaded as `mirvak` loads it (LoadDocumentText)
+// How every measuring child reaches a document: loaded as `mirvak` loads it (LoadDocument)
 // and run through the document layer's one run step (RunCommand), the function that `mirvak` and
 // the window call. Nothing here repeats a step of the run (the marker, the text the engine is
 // given, the report written back into the lines), so whatever the run step does is what is
@@ -44,11 +44,11 @@ struct RunStages {
 };
 
 // Loads the file as `mirvak` does; on failure prints the message the user would see.
-bool LoadText(const std::string& path, DocumentText& document);
+bool LoadText(const std::string& path, Document& document);
 
 // The run step over the document's lines, on `jobs` threads (0: one per core, as `mirvak` runs
 // by default). With `stages`, the moments of its stages are recorded there.
-RunSummary RunStep(Reasoner& engine, DocumentText& document, unsigned jobs,
+RunSummary RunStep(Reasoner& engine, Document& document, unsigned jobs,
                    RunStages* stages = nullptr);
 
 // Loads the file and takes the run step only as far as its first question: the engine then

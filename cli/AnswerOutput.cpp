@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "base/LineBreaks.h"
+#include "document/ExplanationText.h"
 #include "engine/Explanation.h"
 
 namespace mirvak {
@@ -49,30 +50,14 @@ void AppendNumber(std::string& out, std::size_t number) {
   out.append(digits, written.ptr);
 }
 
-enum class Syntax { Text, Json };
-
-// A rule's words: (cats, animals) in text, ["cats", "animals"] in JSON.
-void AppendRule(std::string& out, const ExplainedRun& run, const std::vector<WordIndex>& rule,
-                Syntax syntax) {
-  out += syntax == Syntax::Json ? '[' : '(';
+// A rule's words as a JSON array: ["cats", "animals"].
+void AppendJsonRule(std::string& out, const ExplainedRun& run, const std::vector<WordIndex>& rule) {
+  out += '[';
   for (std::size_t i = 0; i < rule.size(); ++i) {
     if (i > 0) out += ", ";
-    if (syntax == Syntax::Json) {
-      AppendJsonString(out, run.Word(rule[i]));
-    } else {
-      out += run.Word(rule[i]);
-    }
+    AppendJsonString(out, run.Word(rule[i]));
   }
-  out += syntax == Syntax::Json ? ']' : ')';
-}
-
-// line 2 "mammals are animals."
-void AppendStatementText(std::string& out, const ExplainedStatement& statement) {
-  out += "line ";
-  AppendNumber(out, static_cast<std::size_t>(statement.Line));
-  out += " \"";
-  out += statement.Sentence;
-  out += '"';
+  out += ']';
 }
 
 // "line": 2, "statement": "mammals are animals." — the members that name a statement, in a step
@@ -84,20 +69,10 @@ void AppendJsonStatement(std::string& out, const ExplainedStatement& statement) 
   AppendJsonString(out, statement.Sentence);
 }
 
-// The steps of an explanation that are spelt out. A search that was cut short may have followed
-// a path of millions of rewrites, each of a rule of up to a thousand words; its first steps show
-// where it went, and the rest would only make the output as large as the search.
-constexpr std::size_t kCutShortStepsShown = 100;
-
-std::size_t ShownSteps(const Explanation& explanation) {
-  if (explanation.CutShortBy == SearchBound::None) return explanation.Steps.size();
-  return std::min(explanation.Steps.size(), kCutShortStepsShown);
-}
-
 void AppendJsonExplanation(std::string& out, const ExplainedRun& run, std::size_t q) {
   const Explanation& explanation = run.Answers[q];
   out += "{\"rule\": ";
-  AppendRule(out, run, explanation.Rule, Syntax::Json);
+  AppendJsonRule(out, run, explanation.Rule);
   out += ", \"steps\": [";
   StepReplay replay(run.Engine->Facts, explanation);
   const std::size_t shown = ShownSteps(explanation);
@@ -112,7 +87,7 @@ void AppendJsonExplanation(std::string& out, const ExplainedRun& run, std::size_
     out += ", \"word\": ";
     AppendJsonString(out, run.Word(step.Word));
     out += ", \"rule\": ";
-    AppendRule(out, run, replay.Rule(), Syntax::Json);
+    AppendJsonRule(out, run, replay.Rule());
     out += '}';
   }
   out += "], \"more_steps\": ";
@@ -182,64 +157,6 @@ std::string InDocumentBytes(std::string_view utf8, TextEncoding encoding) {
 }
 
 }  // namespace
-
-void AppendExplanation(std::string& out, const ExplainedRun& run, std::size_t q,
-                       std::string_view lineBreak) {
-  const Explanation& explanation = run.Answers[q];
-  out += "    rule: ";
-  AppendRule(out, run, explanation.Rule, Syntax::Text);
-  out += lineBreak;
-  // Each step's rule is spelt as the replay reaches it, straight into `out`.
-  StepReplay replay(run.Engine->Facts, explanation);
-  const std::size_t shown = ShownSteps(explanation);
-  for (std::size_t k = 0; k < shown; ++k) {
-    const ExplanationStep& step = explanation.Steps[k];
-    replay.Next();
-    out += "    ";
-    AppendStatementText(out, run.StatementOf(step.Statement));
-    out += " rewrites ";
-    out += run.Word(step.Word);
-    out += " at position ";
-    AppendNumber(out, step.Position);
-    out += ": ";
-    AppendRule(out, run, replay.Rule(), Syntax::Text);
-    out += lineBreak;
-  }
-  if (explanation.DecidingStatement >= 0) {
-    out += "    ";
-    AppendStatementText(out, run.StatementOf(explanation.DecidingStatement));
-    switch (explanation.How) {
-      case Decision::States:
-        out += " states it";
-        break;
-      case Decision::StatesBackwards:
-        out += " states it backwards";
-        break;
-      default:
-        out += ' ';
-        out += DecisionText(explanation.How);
-    }
-    out += lineBreak;
-    return;
-  }
-  if (shown < explanation.Steps.size()) {
-    out += "    (";
-    AppendNumber(out, explanation.Steps.size() - shown);
-    out += explanation.Steps.size() - shown == 1 ? " more step)" : " more steps)";
-    out += lineBreak;
-    replay.ToEnd();
-  }
-  out += "    no statement decides it";
-  if (explanation.CutShortBy == SearchBound::RunBudget) {
-    out += "; the run's work budget was spent before its search";
-  } else if (explanation.CutShortBy != SearchBound::None) {
-    out += "; the search was cut short by its ";
-    out += BoundText(explanation.CutShortBy);
-    out += " bound at ";
-    AppendRule(out, run, replay.Rule(), Syntax::Text);  // the rule the chain reached
-  }
-  out += lineBreak;
-}
 
 bool WriteExplainedDocument(std::string_view text, const std::vector<QuestionOutcome>& outcomes,
                             const ExplainedRun& explanations, TextEncoding encoding,

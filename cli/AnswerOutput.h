@@ -1,5 +1,5 @@
 // What mirvak prints about the questions of a run: answer lines, the JSON array and the notice
-// for a question whose search was cut short.
+// for a question whose search was cut short. Explanations are worded by document/ExplanationText.
 //
 // Answer lines and notices are in the document's own encoding, like the document itself, so a
 // question reads the same as in the file; a UTF-16 document's in UTF-8, since they are lines of
@@ -14,6 +14,7 @@
 
 #include "document/AnswerExplanation.h"
 #include "document/DocumentCheck.h"
+#include "document/ExplanationText.h"
 #include "document/RunCommand.h"
 #include "document/TextCodec.h"
 
@@ -43,16 +44,6 @@ std::string FormatAnswersJson(const std::vector<QuestionOutcome>& outcomes,
 bool WriteAnswersJson(const std::vector<QuestionOutcome>& outcomes,
                       const ExplainedRun* explanations,
                       const std::function<bool(std::string_view)>& write);
-
-// Appends the explanation of question `q` (0-based) as lines indented by four spaces, each ended
-// by `lineBreak`, in UTF-8:
-//     rule: (cats, animals)
-//     line 1 "cats are mammals." rewrites cats at position 0: (mammals, animals)
-//     line 2 "mammals are animals." states it
-// A question cut short shows its first 100 steps at most, then "(N more steps)", then the rule
-// the search had reached.
-void AppendExplanation(std::string& out, const ExplainedRun& run, std::size_t q,
-                       std::string_view lineBreak = "\n");
 
 // The encoding's byte-order mark, then the document's lines (CR LF joined in `text`), each
 // followed by `lineBreak`, in `encoding`, with each answer line followed by its explanation (its

@@ -329,7 +329,7 @@ Json CodeActionsOf(const OpenDocument& document, const std::string& uri) {
   // The run command over the client's text, written as `mirvak --in-place` writes a file: the
   // same load rule, the same run, each line followed by the document's own line break. The
   // client keeps the file's encoding, so the text is given decoded.
-  std::optional<DocumentText> parsed = ParseDocumentText(document.ClientText());
+  std::optional<Document> parsed = ParseDocument(document.ClientText());
   if (!parsed) return Json::array();
   Reasoner engine;
   RunCommand(engine, parsed->Lines);

@@ -74,22 +74,10 @@ ByteWriter StandardOutputWriter(int& writeError) {
   };
 }
 
-// The document as -i would write it to its file: its byte-order mark, each line followed by the
-// document's own line break, in its own encoding.
-int WriteDocumentToStandardOutput(const DocumentText& document) {
-  int writeError = 0;
-  const ByteWriter write = StandardOutputWriter(writeError);
-  std::string error;
-  if (document.Lines.WriteLines(write, document.LineBreak, document.Encoding, error)) {
-    return kExitSuccess;
-  }
-  return ReportOutputFailure(error, writeError);
-}
-
-bool LoadInput(const CommandLine& commandLine, DocumentText& document) {
+bool LoadInput(const CommandLine& commandLine, Document& document) {
   std::string error;
   if (!commandLine.File.empty()) {
-    if (LoadDocumentText(commandLine.File, document, error)) return true;
+    if (LoadDocument(commandLine.File, document, error)) return true;
     ReportFileFailure(commandLine.File, FailureReason(error));
     return false;
   }
@@ -99,7 +87,7 @@ bool LoadInput(const CommandLine& commandLine, DocumentText& document) {
     ReportFileFailure(kStandardInput, SystemReason(read.ErrorCode));
     return false;
   }
-  std::optional<DocumentText> parsed = ParseDocumentText(std::move(bytes));
+  std::optional<Document> parsed = ParseDocument(std::move(bytes));
   if (!parsed) {
     ReportFileFailure(kStandardInput, kNotValidUtf16);
     return false;
@@ -145,7 +133,7 @@ std::string NameInMessages(const CommandLine& commandLine) {
 
 // --check: the warnings of the document as it stands; nothing is run or written.
 int Check(const CommandLine& commandLine) {
-  DocumentText document;
+  Document document;
   if (!LoadInput(commandLine, document)) return kExitFileFailure;
   const std::vector<DocumentWarning> warnings = CheckDocument(document.Lines.Text());
   const int printed = PrintToStandardOutput(
@@ -157,32 +145,50 @@ int Check(const CommandLine& commandLine) {
   return warnings.empty() ? kExitSuccess : kExitWarnings;
 }
 
-// The streamed run command over the document, each answer kept in `answers`, stopped by SIGINT
-// and SIGTERM; false when a stop came, before the last answer or after it.
-bool RunKeepingAnswers(const CommandLine& commandLine, DocumentText& document, Reasoner& engine,
-                       std::vector<QuestionAnswer>& answers) {
-  const StopOnSignal stop;
-  const RunControl control = RunControlOf(commandLine, stop);
-  const AnswerSink keep = [&answers, &engine](std::span<const QuestionAnswer> chunk) {
-    if (answers.empty()) answers.reserve(engine.Questions.size());
-    answers.insert(answers.end(), chunk.begin(), chunk.end());
-  };
-  const RunSummary summary = RunCommand(engine, document.Lines, keep, &control);
+// The run command over the document, each answer kept in `answers` and, with `explained`, each
+// question's explanation there, stopped by SIGINT and SIGTERM; false when a stop came, before the
+// last answer or after it. The lines then hold the user's lines and the marker line.
+bool RunKeepingAnswers(const CommandLine& commandLine, Document& document, Reasoner& engine,
+                       std::vector<QuestionAnswer>& answers, ExplainedRun* explained = nullptr) {
+  std::vector<Explanation> explanations;
+  RunSummary summary;
+  // Only around the run: while standard input is read, an interrupt ends the process at once
+  // (a read from a terminal would otherwise go on waiting), which writes nothing either.
+  {
+    const StopOnSignal stop;
+    RunControl control = RunControlOf(commandLine, stop);
+    if (explained != nullptr) control.Explanations = &explanations;
+    const AnswerSink keep = [&answers, &engine](std::span<const QuestionAnswer> chunk) {
+      if (answers.empty()) answers.reserve(engine.Questions.size());
+      answers.insert(answers.end(), chunk.begin(), chunk.end());
+    };
+    summary = RunCommand(engine, document.Lines, keep, &control);
+  }
+  if (explained != nullptr) *explained = std::move(summary.Explanations);
+  // A signal after the last question still stops before anything is written; from here on a
+  // signal ends the process as usual (the in-place write removes its temporary file first).
   return !summary.Cancelled && StopSignal() == 0;
 }
 
-// How many questions' outcomes a streamed printout describes at a time.
+// How many questions' outcomes a printout describes at a time, where it needs not have them all.
 constexpr std::size_t kOutcomesAtATime = 4096;
 
-// The document after the run or its answer lines, and the in-place write, without --explain and
-// --json: the answers are handed on by the run one byte each, and the lines they make are written
-// a piece at a time from the engine's questions, so neither the report nor an outcome per
-// question is ever held. The answers are kept until the last one, since a stopped run writes
-// nothing.
-int RunStreamed(const CommandLine& commandLine, DocumentText& document) {
+// The run and whatever the options ask to be written of it: the notes of questions cut short,
+// the in-place write, then the document after the run, its answer lines or the JSON array, with
+// or without explanations. The answers are handed on by the run one byte each, and the lines
+// they make are written a piece at a time from the engine's questions, so that the report is
+// never held beside the document; the outcomes are read a few at a time where a printout allows.
+// The answers are kept until the last one, since a stopped run writes nothing.
+int RunDocument(const CommandLine& commandLine, Document& document) {
+  // The outcomes view the engine's question texts, so it lives as long as they are printed.
   Reasoner engine;
   std::vector<QuestionAnswer> answers;
-  if (!RunKeepingAnswers(commandLine, document, engine, answers)) return ReportStopped();
+  ExplainedRun explanations;
+  const ExplainedRun* explained = commandLine.Explain ? &explanations : nullptr;
+  if (!RunKeepingAnswers(commandLine, document, engine, answers,
+                         commandLine.Explain ? &explanations : nullptr)) {
+    return ReportStopped();
+  }
 
   std::vector<QuestionOutcome> outcomes;
   if (std::any_of(answers.begin(), answers.end(), [](QuestionAnswer a) { return a.CutShort; })) {
@@ -197,42 +203,73 @@ int RunStreamed(const CommandLine& commandLine, DocumentText& document) {
     }
   }
 
+  const auto answerLines = [&](const ByteWriter& write) {
+    return WriteAnswerLines(engine, answers, document.LineBreak, document.Encoding, write);
+  };
   if (commandLine.InPlace) {
     std::string error;
-    const auto answerLines = [&](const ByteWriter& write) {
-      return WriteAnswerLines(engine, answers, document.LineBreak, document.Encoding, write);
-    };
-    if (WriteDocumentTextFile(commandLine.File, document, answerLines, error) !=
-        WriteResult::Written) {
+    if (WriteDocumentFile(commandLine.File, document, answerLines, error) != WriteResult::Written) {
       return ReportFileFailure(commandLine.File, FailureReason(error));
     }
   }
 
   int writeError = 0;
   const ByteWriter write = StandardOutputWriter(writeError);
-  if (commandLine.Output == OutputKind::AnswerLines) {
-    OutcomeReader reader(engine, document.Lines.Text(), answers);
-    while (reader.Next(kOutcomesAtATime, outcomes)) {
-      if (!write(FormatAnswerLines(outcomes, document.Encoding))) {
+  switch (commandLine.Output) {
+    case OutputKind::Document: {
+      // The explanations go to standard output only, also with --in-place.
+      if (explained != nullptr) {
+        AppendAnswerLines(engine, answers, document.Lines, &outcomes);
+        if (WriteExplainedDocument(document.Lines.Text(), outcomes, *explained, document.Encoding,
+                                   document.LineBreak, write)) {
+          return kExitSuccess;
+        }
         return ReportWriteFailure(writeError);
       }
+      if (commandLine.InPlace) return kExitSuccess;
+      std::string error;
+      if (!document.Lines.WriteLines(write, document.LineBreak, document.Encoding, error)) {
+        return ReportOutputFailure(error, writeError);
+      }
+      return answerLines(write) ? kExitSuccess : ReportWriteFailure(writeError);
     }
-    return kExitSuccess;
-  }
-  if (commandLine.InPlace) return kExitSuccess;
-  std::string error;
-  if (!document.Lines.WriteLines(write, document.LineBreak, document.Encoding, error)) {
-    return ReportOutputFailure(error, writeError);
-  }
-  if (!WriteAnswerLines(engine, answers, document.LineBreak, document.Encoding, write)) {
-    return ReportWriteFailure(writeError);
+    case OutputKind::AnswerLines:
+    case OutputKind::Json: {
+      // Written as they are made: with explanations they can be far larger than the document.
+      // The explanations and the JSON array are numbered by question, so they take the outcomes
+      // all at once.
+      const bool whole = explained != nullptr || commandLine.Output == OutputKind::Json;
+      OutcomeReader reader(engine, document.Lines.Text(), answers);
+      if (whole) {
+        // The answers are printed from the engine's copy of the questions; the document need
+        // not stay alongside them.
+        engine.HoldQuestionTexts();
+        reader.Next(answers.size(), outcomes);
+        document.Lines = TextLineList();
+      }
+      if (commandLine.Output == OutputKind::Json) {
+        return WriteAnswersJson(outcomes, explained, write) ? kExitSuccess
+                                                            : ReportWriteFailure(writeError);
+      }
+      if (whole) {
+        return WriteOutcomeLines(outcomes, document.Encoding, explained, write)
+                   ? kExitSuccess
+                   : ReportWriteFailure(writeError);
+      }
+      while (reader.Next(kOutcomesAtATime, outcomes)) {
+        if (!WriteOutcomeLines(outcomes, document.Encoding, nullptr, write)) {
+          return ReportWriteFailure(writeError);
+        }
+      }
+      return kExitSuccess;
+    }
   }
   return kExitSuccess;
 }
 
 // --verify: whether a run would change FILE. Nothing is written to FILE; standard output gets
 // the lines a run would change, when it would.
-int Verify(const CommandLine& commandLine, DocumentText& document) {
+int Verify(const CommandLine& commandLine, Document& document) {
   std::string before;
   {
     FileStamp stamp;
@@ -263,76 +300,10 @@ int Verify(const CommandLine& commandLine, DocumentText& document) {
 
 int Run(const CommandLine& commandLine) {
   if (commandLine.Check) return Check(commandLine);
-  DocumentText document;
+  Document document;
   if (!LoadInput(commandLine, document)) return kExitFileFailure;
   if (commandLine.Verify) return Verify(commandLine, document);
-  if (!commandLine.Explain && commandLine.Output != OutputKind::Json) {
-    return RunStreamed(commandLine, document);
-  }
-
-  // The outcomes view the engine's question texts, so it lives as long as they are printed.
-  Reasoner engine;
-  std::vector<Explanation> explanations;
-  RunSummary summary;
-  // Only around the run: while standard input is read, an interrupt ends the process at once
-  // (a read from a terminal would otherwise go on waiting), which writes nothing either.
-  {
-    const StopOnSignal stop;
-    RunControl control = RunControlOf(commandLine, stop);
-    if (commandLine.Explain) control.Explanations = &explanations;
-    summary = RunCommand(engine, document.Lines, &control);
-  }
-  std::vector<Explanation>().swap(explanations);  // described in the summary now
-  // A signal after the last question still stops before anything is written; from here on a
-  // signal ends the process as usual (the in-place write removes its temporary file first).
-  if (summary.Cancelled || StopSignal() != 0) return ReportStopped();
-  const ExplainedRun* explained = commandLine.Explain ? &summary.Explanations : nullptr;
-
-  for (const QuestionOutcome& outcome : summary.Outcomes) {
-    if (outcome.Answer.CutShort) {
-      WriteStandardError(
-          FormatCutShortNotice(NameInMessages(commandLine), outcome, document.Encoding));
-    }
-  }
-
-  if (commandLine.InPlace) {
-    std::string error;
-    if (WriteDocumentTextFile(commandLine.File, document, error) != WriteResult::Written) {
-      return ReportFileFailure(commandLine.File, FailureReason(error));
-    }
-  }
-
-  // The answers alone are printed from the engine's copy of the questions; the document, by now
-  // the user's text and the report, need not stay alongside them.
-  if (commandLine.Output != OutputKind::Document) document.Lines = TextLineList();
-
-  switch (commandLine.Output) {
-    case OutputKind::Document:
-      // The explanations go to standard output only, also with --in-place.
-      if (explained != nullptr) {
-        int writeError = 0;
-        const ByteWriter write = StandardOutputWriter(writeError);
-        if (WriteExplainedDocument(document.Lines.Text(), summary.Outcomes, *explained,
-                                   document.Encoding, document.LineBreak, write)) {
-          return kExitSuccess;
-        }
-        return ReportWriteFailure(writeError);
-      }
-      if (commandLine.InPlace) return kExitSuccess;
-      return WriteDocumentToStandardOutput(document);
-    case OutputKind::AnswerLines:
-    case OutputKind::Json: {
-      // Written as they are made: with explanations they can be far larger than the document.
-      int writeError = 0;
-      const ByteWriter write = StandardOutputWriter(writeError);
-      const bool written =
-          commandLine.Output == OutputKind::Json
-              ? WriteAnswersJson(summary.Outcomes, explained, write)
-              : WriteOutcomeLines(summary.Outcomes, document.Encoding, explained, write);
-      return written ? kExitSuccess : ReportWriteFailure(writeError);
-    }
-  }
-  return kExitSuccess;
+  return RunDocument(commandLine, document);
 }
 
 int Main(int argc, char** argv) {

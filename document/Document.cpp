@@ -5,31 +5,13 @@
 #include <system_error>
 
 #include "base/FoldCase.h"
-#include "document/LineList.h"
 
 namespace mirvak {
 
-std::vector<std::string> SplitFileLines(std::string_view text) {
-  std::vector<std::string> lines = SplitTextLines(text);
-  // Unlike the editor's text, a file that ends with a break has one more, empty line after it.
-  if (FinalLineBreakLength(text) != 0) lines.emplace_back();
-  return lines;
-}
-
-std::optional<Document> ParseDocument(std::string_view bytes) {
-  std::optional<DecodedText> decoded = DecodeFileBytes(std::string(bytes));
-  if (!decoded) return std::nullopt;
-  Document document;
-  document.Lines = SplitFileLines(decoded->Utf8);
-  document.Encoding = decoded->Encoding;
-  document.LineBreak = FirstLineBreak(decoded->Utf8);
-  return document;
-}
-
-std::optional<DocumentText> ParseDocumentText(std::string bytes) {
+std::optional<Document> ParseDocument(std::string bytes) {
   std::optional<DecodedText> decoded = DecodeFileBytes(std::move(bytes));
   if (!decoded) return std::nullopt;
-  std::optional<DocumentText> document(std::in_place);
+  std::optional<Document> document(std::in_place);
   document->LineBreak = FirstLineBreak(decoded->Utf8);
   document->Encoding = decoded->Encoding;
   document->Lines = TextLineList::FromFileText(std::move(decoded->Utf8));
@@ -56,23 +38,9 @@ bool ReadWholeFile(const std::string& path, std::string& bytes, FileStamp& stamp
 bool LoadDocument(const std::string& path, Document& document, std::string& error) {
   std::string bytes;
   FileStamp stamp;
-  if (!ReadWholeFile(path, bytes, stamp, error)) return false;
-  std::optional<Document> parsed = ParseDocument(bytes);
-  if (!parsed) {
-    error = CannotOpenMessage(path, kNotValidUtf16);
-    return false;
-  }
-  document = std::move(*parsed);
-  document.Stamp = stamp;
-  return true;
-}
-
-bool LoadDocumentText(const std::string& path, DocumentText& document, std::string& error) {
-  std::string bytes;
-  FileStamp stamp;
   // The buffer read becomes the lines' text, which grows by its line breaks and the answers.
   if (!ReadWholeFile(path, bytes, stamp, error, &TextLineList::Headroom)) return false;
-  std::optional<DocumentText> parsed = ParseDocumentText(std::move(bytes));
+  std::optional<Document> parsed = ParseDocument(std::move(bytes));
   if (!parsed) {
     error = CannotOpenMessage(path, kNotValidUtf16);
     return false;
@@ -84,23 +52,13 @@ bool LoadDocumentText(const std::string& path, DocumentText& document, std::stri
 
 bool EncodeDocument(const Document& document, bool breakAfterLast, std::string& bytes,
                     std::string& error) {
-  std::size_t size = 0;
-  for (const std::string& line : document.Lines) size += line.size() + document.LineBreak.size();
-  std::string text;
-  text.reserve(size);
-  for (std::size_t i = 0; i < document.Lines.size(); ++i) {
-    if (i != 0) text.append(document.LineBreak);
-    text.append(document.Lines[i]);
-  }
-  if (breakAfterLast && !document.Lines.empty()) text.append(document.LineBreak);
-  std::optional<std::string> encoded = EncodeText(text, document.Encoding);
-  if (!encoded) {
-    error = CannotEncodeMessage(document.Encoding);
-    return false;
-  }
-  bytes.assign(ByteOrderMark(document.Encoding));
-  bytes.append(*encoded);
-  return true;
+  bytes.clear();
+  return document.Lines.WriteLines(
+      [&bytes](std::string_view piece) {
+        bytes.append(piece);
+        return true;
+      },
+      document.LineBreak, document.Encoding, error, breakAfterLast);
 }
 
 std::string CannotEncodeMessage(TextEncoding encoding) {
@@ -139,15 +97,15 @@ bool WriteFileAtomically(const std::string& path, std::string_view bytes, std::s
   return WriteFileChecked(path, bytes, nullptr, error) == WriteResult::Written;
 }
 
-WriteResult WriteDocumentTextFile(const std::string& path, const DocumentText& document,
-                                  std::string& error) {
-  return WriteDocumentTextFile(
+WriteResult WriteDocumentFile(const std::string& path, const Document& document,
+                              std::string& error) {
+  return WriteDocumentFile(
       path, document, [](const ByteWriter&) { return true; }, error);
 }
 
-WriteResult WriteDocumentTextFile(const std::string& path, const DocumentText& document,
-                                  const std::function<bool(const ByteWriter& write)>& more,
-                                  std::string& error) {
+WriteResult WriteDocumentFile(const std::string& path, const Document& document,
+                              const std::function<bool(const ByteWriter& write)>& more,
+                              std::string& error) {
   if (!document.Lines.CheckEncodable(document.Encoding, error)) return WriteResult::Failed;
   const FileStamp* readStamp = document.Stamp.Exists ? &document.Stamp : nullptr;
   return WriteFileChecked(

@@ -1,15 +1,16 @@
 // A document as a file holds it: its lines, the encoding they came in and the line break it uses.
+// `mirvak` and the window load, run and write this one model.
 //
 // Loading cuts the bytes into lines at CR LF, lone CR and lone LF; a break at the very end adds
 // one empty line, so writing the lines back joined by the file's break gives the file's bytes
-// again (when it used one kind of break). A NUL byte is an ordinary byte.
+// again (when it used one kind of break). A NUL byte is an ordinary byte. The lines are held as
+// one text (TextLineList), so a large file is not cut into one string per line.
 #pragma once
 
 #include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "base/LineBreaks.h"
 #include "document/Platform.h"
@@ -19,32 +20,17 @@
 namespace mirvak {
 
 struct Document {
-  std::vector<std::string> Lines;  // UTF-8, no CR or LF
+  TextLineList Lines;
   TextEncoding Encoding = TextEncoding::Utf8;
   std::string LineBreak = "\n";  // the file's first line break; "\n" when it has none
   // The file as it was when it was read; a write checks that it is still so.
   FileStamp Stamp;
 };
 
-// The same document held as one text (see TextLineList): what `mirvak` loads, runs and writes, so
-// that a large file is not cut into one string per line.
-struct DocumentText {
-  TextLineList Lines;
-  TextEncoding Encoding = TextEncoding::Utf8;
-  std::string LineBreak = "\n";  // the file's first line break; "\n" when it has none
-  FileStamp Stamp;
-};
-
-// The load rule over bytes already decoded: a line runs up to the next CR or LF; after it one CR
-// and then one LF are skipped; a final CR or LF adds one empty line; no bytes give no lines.
-std::vector<std::string> SplitFileLines(std::string_view text);
-
-// Decodes and splits a file's bytes; nothing when they cannot be decoded (kNotValidUtf16).
-std::optional<Document> ParseDocument(std::string_view bytes);
-
-// Decodes a file's bytes and takes them as lines by the load rule. Valid UTF-8 is kept in the
-// buffer it came in. Nothing when they cannot be decoded (kNotValidUtf16).
-std::optional<DocumentText> ParseDocumentText(std::string bytes);
+// Decodes a file's bytes and takes them as lines by the load rule (TextLineList::FromFileText).
+// Valid UTF-8 is kept in the buffer it came in. Nothing when they cannot be decoded
+// (kNotValidUtf16).
+std::optional<Document> ParseDocument(std::string bytes);
 
 // Reads all bytes of the regular file at `path` and its stamp. On failure returns false and sets
 // `error` to the message the user sees ("Cannot open file "<full path>". <reason>"); anything but
@@ -56,8 +42,6 @@ bool ReadWholeFile(const std::string& path, std::string& bytes, FileStamp& stamp
 // Reads the file at `path` into `document`. On failure returns false, leaves `document` as it
 // was and sets `error` to the message the user sees ("Cannot open file "<full path>". <reason>").
 bool LoadDocument(const std::string& path, Document& document, std::string& error);
-// The same for a DocumentText.
-bool LoadDocumentText(const std::string& path, DocumentText& document, std::string& error);
 
 // The lines in the document's encoding, after its byte-order mark, joined by its line break; with
 // `breakAfterLast` a break also follows the last line. Fails (returns false, sets `error`) when the
@@ -92,13 +76,13 @@ bool WriteFileAtomically(const std::string& path, std::string_view bytes, std::s
 // followed by the file's line break, in its encoding, through WriteFileChecked with the
 // document's stamp. Fails with the message of EncodeDocument, before anything is written, when
 // the encoding cannot hold the text.
-WriteResult WriteDocumentTextFile(const std::string& path, const DocumentText& document,
-                                  std::string& error);
+WriteResult WriteDocumentFile(const std::string& path, const Document& document,
+                              std::string& error);
 // The same with the bytes that `more` writes after the lines (lines in the document's encoding,
 // such as the answer lines of a streamed run); the write fails when `more` returns false.
-WriteResult WriteDocumentTextFile(const std::string& path, const DocumentText& document,
-                                  const std::function<bool(const ByteWriter& write)>& more,
-                                  std::string& error);
+WriteResult WriteDocumentFile(const std::string& path, const Document& document,
+                              const std::function<bool(const ByteWriter& write)>& more,
+                              std::string& error);
 
 // The message of a failed open: Cannot open file "<full path>". <reason>, where the reason is the
 // system's text for `errorCode` with trailing spaces, control characters and full stops removed.

@@ -1,11 +1,12 @@
 #include "document/DocumentCheck.h"
 
 #include <algorithm>
-#include <array>
 #include <cassert>
+#include <optional>
 
 #include "base/LineBreaks.h"
 #include "document/LineList.h"
+#include "document/RunCommand.h"
 #include "document/TextPositions.h"
 #include "engine/Reasoner.h"
 #include "engine/Syntax.h"
@@ -36,11 +37,8 @@ int EndColumnOf(std::string_view line) {
 
 bool IsAnswerLine(std::string_view line) {
   if (line.empty()) return true;
-  static constexpr std::array<std::string_view, 3> kEndings = {"? - yes", "? - sometimes",
-                                                               "? - maybe"};
-  return std::any_of(kEndings.begin(), kEndings.end(), [&](std::string_view ending) {
-    return line.size() >= ending.size() && line.substr(line.size() - ending.size()) == ending;
-  });
+  const std::optional<AnswerLineParts> answer = ReadAnswerLine(line);
+  return answer && answer->Question.ends_with('?');
 }
 
 }  // namespace
@@ -72,7 +70,7 @@ std::vector<DocumentWarning> CheckDocument(std::string_view text, const Reasoner
   }
   std::size_t marker = lines.size();
   for (std::size_t i = 0; i < lines.size(); ++i) {
-    if (LinesEqualIgnoringCase(lines[i], kAnswersMarker)) {
+    if (IsAnswersMarker(lines[i])) {
       marker = i;
       break;
     }
@@ -96,10 +94,8 @@ std::vector<DocumentWarning> CheckDocument(std::string_view text, const Reasoner
           "not-an-answer"});
     }
   }
-  // The text a run reads: the lines above the marker, then the marker (which forms no sentence).
-  std::string runText(text.substr(0, marker < lines.size() ? starts[marker] : text.size()));
-  if (marker == lines.size() && !text.empty()) runText += kCrLf;
-  runText += kAnswersMarker;
+  // The marker forms no sentence of the text a run reads.
+  const std::string runText = TextARunReads(text);
   // Sentences do not overlap, so their starts and their ends each come in ascending order.
   TextPositions sentenceStarts(runText);
   TextPositions sentenceEnds(runText);

@@ -30,22 +30,4 @@ bool LineMatcher::Matches(std::string_view candidate) {
   return candidateKey_ == key_;
 }
 
-int VectorLineList::Count() const { return static_cast<int>(Lines.size()); }
-
-int VectorLineList::FindLine(std::string_view line) const {
-  LineMatcher matcher(line);
-  for (std::size_t i = 0; i < Lines.size(); ++i) {
-    if (matcher.Matches(Lines[i])) return static_cast<int>(i);
-  }
-  return -1;
-}
-
-void VectorLineList::DeleteLine(int index) { Lines.erase(Lines.begin() + index); }
-
-void VectorLineList::AppendLine(std::string_view line) { Lines.emplace_back(line); }
-
-std::string VectorLineList::ReadText() const { return JoinLinesCrLf(Lines); }
-
-void VectorLineList::WriteText(std::string_view text) { Lines = SplitTextLines(text); }
-
 }  // namespace mirvak

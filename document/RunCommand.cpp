@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cassert>
 #include <functional>
+#include <optional>
 
 #include "base/LineBreaks.h"
+#include "document/LineList.h"
 
 namespace mirvak {
 
@@ -16,25 +18,19 @@ using FinishRun = std::function<void(std::string& text, RunSummary& summary)>;
 
 // Steps 1 to 3, with the answers handed to `sink`; `finish` then gets the text of a finished run.
 // A run that stops or fails gives the text back unchanged.
-RunSummary RunSteps(Reasoner& engine, LineList& lines, const AnswerSink& sink,
+RunSummary RunSteps(Reasoner& engine, TextLineList& lines, const AnswerSink& sink,
                     const RunControl* control, const FinishRun& finish) {
   const auto started = std::chrono::steady_clock::now();
-  const int marker = lines.FindLine(kAnswersMarker);
-  if (marker >= 0) {
-    for (int i = lines.Count() - 1; i >= marker; --i) lines.DeleteLine(i);
-  }
-  lines.AppendLine(kAnswersMarker);
+  const MarkerPlace marker = PutAnswersMarker(lines);
 
-  // The text ends with the marker and no break, so the marker forms no sentence of its own. It is
-  // taken out of the list rather than copied where the list allows, and goes back unchanged when
-  // the run does not finish, so the lines then hold the user's lines and the marker.
+  // The text is taken out of the list rather than copied, and goes back unchanged when the run
+  // does not finish, so the lines then hold the user's lines and the marker.
   std::string text = lines.TakeText();
   const std::size_t userSize = text.size();
   RunSummary summary;
+  summary.Marker = marker;
   try {
     if (!engine.Run(text, sink, control)) {
-      // The question texts view the text, which a list that handed out a copy drops.
-      engine.HoldQuestionTexts();
       lines.ReturnText(std::move(text));
       summary.Cancelled = true;
       summary.Elapsed = std::chrono::steady_clock::now() - started;
@@ -58,6 +54,28 @@ RunSummary RunSteps(Reasoner& engine, LineList& lines, const AnswerSink& sink,
 
 }  // namespace
 
+bool IsAnswersMarker(std::string_view line) { return LinesEqualIgnoringCase(line, kAnswersMarker); }
+
+int FindAnswersMarker(const TextLineList& lines) { return lines.FindLine(kAnswersMarker); }
+
+MarkerPlace PutAnswersMarker(TextLineList& lines) {
+  MarkerPlace place;
+  const int marker = FindAnswersMarker(lines);
+  if (marker >= 0) {
+    for (int i = lines.Count() - 1; i >= marker; --i) lines.DeleteLine(i);
+  }
+  lines.AppendLine(kAnswersMarker);
+  place.Line = lines.Count() - 1;
+  place.Found = marker >= 0;
+  return place;
+}
+
+std::string TextARunReads(std::string_view text) {
+  TextLineList lines = TextLineList::FromFileText(std::string(text));
+  PutAnswersMarker(lines);
+  return lines.TakeText();
+}
+
 RunSummary RunCommand(Reasoner& engine, TextLineList& lines, const AnswerSink& sink,
                       const RunControl* control) {
   return RunSteps(engine, lines, sink, control, [&lines](std::string& text, RunSummary&) {
@@ -68,26 +86,38 @@ RunSummary RunCommand(Reasoner& engine, TextLineList& lines, const AnswerSink& s
   });
 }
 
-RunSummary RunCommand(Reasoner& engine, LineList& lines, const RunControl* control) {
+void AppendAnswerLines(Reasoner& engine, std::span<const QuestionAnswer> answers,
+                       TextLineList& lines, std::vector<QuestionOutcome>* outcomes) {
+  // The outcomes view the question texts, which must outlive the text that is about to change.
+  engine.HoldQuestionTexts();
+  if (outcomes != nullptr)
+    OutcomeReader(engine, lines.Text(), answers).Next(answers.size(), *outcomes);
+  if (answers.empty()) return;
+  // The answer lines go after the text itself, so they are never held twice: each after a break,
+  // which the writer puts after each line instead.
+  std::string text = lines.TakeText();
+  std::size_t size = text.size();
+  for (std::size_t q = 0; q < answers.size(); ++q) {
+    size += AnswerLineLength(engine.QuestionTexts[q].Text, answers[q].Verdict) + 1;
+  }
+  text.reserve(size);
+  text += kCrLf;
+  WriteAnswerLines(engine, answers, kCrLf, TextEncoding::Utf8, [&text](std::string_view piece) {
+    text += piece;
+    return true;
+  });
+  text.resize(text.size() - kCrLf.size());
+  lines.GiveText(std::move(text));
+}
+
+RunSummary RunCommand(Reasoner& engine, TextLineList& lines, const RunControl* control) {
   std::vector<QuestionAnswer> answers;
   const AnswerSink keep = [&answers](std::span<const QuestionAnswer> chunk) {
     answers.insert(answers.end(), chunk.begin(), chunk.end());
   };
   return RunSteps(engine, lines, keep, control, [&](std::string& text, RunSummary& summary) {
-    // The outcomes view the question texts, which must outlive the text that is about to change.
-    engine.HoldQuestionTexts();
-    OutcomeReader(engine, text, answers).Next(answers.size(), summary.Outcomes);
-    // The report goes after the text itself, so the answers are never held twice; every line
-    // feed of it begins a line after the marker.
-    std::size_t size = text.size();
-    for (std::size_t q = 0; q < answers.size(); ++q) {
-      size += AnswerLineLength(engine.QuestionTexts[q].Text, answers[q].Verdict);
-    }
-    text.reserve(size);
-    for (std::size_t q = 0; q < answers.size(); ++q) {
-      AppendAnswerLine(text, engine.QuestionTexts[q].Text, answers[q].Verdict);
-    }
-    lines.GiveText(std::move(text));
+    lines.ReturnText(std::move(text));
+    AppendAnswerLines(engine, answers, lines, &summary.Outcomes);
   });
 }
 
@@ -126,23 +156,46 @@ bool OutcomeReader::Next(std::size_t count, std::vector<QuestionOutcome>& outcom
   return true;
 }
 
+std::optional<AnswerLineParts> ReadAnswerLine(std::string_view line) {
+  constexpr std::string_view kSeparator = " - ";
+  const std::size_t separator = line.rfind(kSeparator);
+  if (separator == std::string_view::npos) return std::nullopt;
+  AnswerLineParts parts;
+  parts.Question = line.substr(0, separator);
+  parts.VerdictStart = separator + kSeparator.size();
+  const std::string_view word = line.substr(parts.VerdictStart);
+  for (const Verdict verdict : {Verdict::Yes, Verdict::Sometimes, Verdict::Maybe}) {
+    if (word == VerdictWord(verdict)) {
+      parts.Answer = verdict;
+      return parts;
+    }
+  }
+  return std::nullopt;
+}
+
 bool WriteAnswerLines(const Reasoner& engine, std::span<const QuestionAnswer> answers,
                       std::string_view lineBreak, TextEncoding encoding, const ByteWriter& write) {
   assert(answers.size() == engine.Questions.size());
-  // A piece of the report, without the line feed that ends the line before it, cut into lines by
-  // the very rules that cut the held form's report: a piece ends with a verdict's word, so no
-  // line break is split between two pieces.
+  // A piece of the report, without the line feed that ends the line before it, with its breaks
+  // made `lineBreak` in one pass and one more after its last line: a piece ends with a verdict's
+  // word, so no line break is split between two pieces.
   constexpr std::size_t kPieceQuestions = 4096;
+  const bool asHeld = encoding == TextEncoding::Utf8 || encoding == TextEncoding::Utf8WithMark;
   std::string piece;
-  TextLineList pieceLines;
   for (std::size_t first = 0; first < answers.size(); first += kPieceQuestions) {
     piece.clear();
     const std::size_t end = std::min(answers.size(), first + kPieceQuestions);
     for (std::size_t q = first; q < end; ++q) {
       AppendAnswerLine(piece, engine.QuestionTexts[q].Text, answers[q].Verdict);
     }
-    pieceLines.WriteText(std::string_view(piece).substr(1));
-    if (!pieceLines.WriteEncodableLinesWithoutMark(write, lineBreak, encoding)) return false;
+    std::string lines = ConvertLineBreaks(std::string_view(piece).substr(1), lineBreak);
+    lines += lineBreak;
+    if (asHeld) {
+      if (!write(lines)) return false;
+      continue;
+    }
+    const std::optional<std::string> encoded = EncodeText(lines, encoding);
+    if (!encoded || !write(*encoded)) return false;
   }
   return true;
 }

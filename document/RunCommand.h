@@ -10,18 +10,20 @@
 // they come and leaves the lines holding the user's lines and the marker line: a caller that only
 // prints the result writes the answer lines from the engine's questions a piece at a time
 // (WriteAnswerLines, OutcomeReader) and never holds the report or an outcome per question. The
-// held form, built on it, writes the report into the lines and describes every question.
+// held form, built on it, writes the same answer lines into the lines (AppendAnswerLines) and
+// describes every question. Steps 1 and 2, and the text a run reads, have their one home here
+// (PutAnswersMarker, TextARunReads): the window, mirvak and the document check all call them.
 #pragma once
 
 #include <chrono>
 #include <cstddef>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "document/AnswerExplanation.h"
-#include "document/LineList.h"
 #include "document/Platform.h"
 #include "document/TextCodec.h"
 #include "document/TextLineList.h"
@@ -42,7 +44,14 @@ struct QuestionOutcome {
   int AnswerLine = 0;  // 0-based index of its answer line among the lines after the run
 };
 
+// Where steps 1 and 2 left the marker.
+struct MarkerPlace {
+  int Line = 0;        // 0-based: the last line now
+  bool Found = false;  // the document had a marker on that line before
+};
+
 struct RunSummary {
+  MarkerPlace Marker;
   std::size_t Statements = 0;
   std::size_t Questions = 0;
   std::vector<QuestionOutcome> Outcomes;
@@ -55,8 +64,27 @@ struct RunSummary {
   bool Cancelled = false;
 };
 
+// Whether `line` is the answers marker: equal to it as a whole, without regard to case.
+bool IsAnswersMarker(std::string_view line);
+// The line of the first answers marker among `lines`; -1 when there is none.
+int FindAnswersMarker(const TextLineList& lines);
+
+// Steps 1 and 2: deletes the lines from the first answers marker on and appends one marker line.
+// The lines' text is then the text a run reads: it ends with the marker and no break, so the
+// marker forms no sentence of its own.
+MarkerPlace PutAnswersMarker(TextLineList& lines);
+// The text a run reads of `text` (lines joined by CR LF, as TextLineList::Text holds them, a
+// final break being one more, empty line): the lines above its first marker, then the marker.
+std::string TextARunReads(std::string_view text);
+
 // The held form: the answers end up in the lines and in the summary's outcomes.
-RunSummary RunCommand(Reasoner& engine, LineList& lines, const RunControl* control = nullptr);
+RunSummary RunCommand(Reasoner& engine, TextLineList& lines, const RunControl* control = nullptr);
+
+// What the held form does after the streamed form: the answer lines of a finished streamed run
+// appended to its lines (the user's lines and the marker line), and the outcomes of its questions
+// in `outcomes` when asked for. The engine holds its own copy of the question texts from then on.
+void AppendAnswerLines(Reasoner& engine, std::span<const QuestionAnswer> answers,
+                       TextLineList& lines, std::vector<QuestionOutcome>* outcomes = nullptr);
 
 // The streamed form: each answer goes to `sink`, in question order, and the lines hold the user's
 // lines and the marker line afterwards, finished or not. The summary has no outcomes. The engine's
@@ -84,6 +112,17 @@ class OutcomeReader {
   std::size_t next_ = 0;
   int answerLine_ = 0;
 };
+
+// An answer line as it reads: the question's text, " - " and a verdict's word.
+struct AnswerLineParts {
+  std::string_view Question;     // all before the last " - "
+  std::size_t VerdictStart = 0;  // where the verdict's word starts in the line
+  Verdict Answer = Verdict::Maybe;
+};
+// Reads `line` (without its line break) as an answer line: the one reader of what
+// WriteAnswerLines writes. Nothing when the line holds no " - " or the text after its last one is
+// no verdict's word.
+std::optional<AnswerLineParts> ReadAnswerLine(std::string_view line);
 
 // Hands `write` the lines that a finished streamed run's report makes below the marker, each
 // followed by `lineBreak`, in `encoding` (without a byte-order mark), a piece at a time: after the

@@ -7,6 +7,7 @@
 
 #include "base/LineBreaks.h"
 #include "document/Document.h"
+#include "document/LineList.h"
 
 namespace mirvak {
 
@@ -46,6 +47,10 @@ TextLineList TextLineList::FromFileText(std::string text) {
   return list;
 }
 
+TextLineList::TextLineList(const std::vector<std::string>& lines) {
+  for (const std::string& line : lines) AppendLine(line);
+}
+
 int TextLineList::Count() const { return static_cast<int>(count_); }
 
 std::size_t TextLineList::LineStart(std::size_t index) const {
@@ -58,6 +63,31 @@ std::string_view TextLineList::Line(int index) const {
   const std::size_t start = LineStart(static_cast<std::size_t>(index));
   const std::size_t end = std::min(text_.find('\r', start), text_.size());
   return std::string_view(text_).substr(start, end - start);
+}
+
+std::string_view TextLineList::LastLine() const {
+  assert(count_ > 0);
+  const std::size_t end = text_.rfind('\r');
+  return end == std::string::npos ? std::string_view(text_)
+                                  : std::string_view(text_).substr(end + 2);
+}
+
+std::string_view TextLineList::TextFromLine(int index) const {
+  assert(index >= 0 && static_cast<std::size_t>(index) <= count_);
+  if (static_cast<std::size_t>(index) == count_) return {};
+  return std::string_view(text_).substr(LineStart(static_cast<std::size_t>(index)));
+}
+
+std::vector<std::string> TextLineList::AllLines() const {
+  std::vector<std::string> lines;
+  lines.reserve(count_);
+  std::size_t start = 0;
+  for (std::size_t i = 0; i < count_; ++i) {
+    const std::size_t end = std::min(text_.find('\r', start), text_.size());
+    lines.emplace_back(text_, start, end - start);
+    start = end + 2;
+  }
+  return lines;
 }
 
 int TextLineList::FindLine(std::string_view line) const {
@@ -139,25 +169,27 @@ bool TextLineList::CheckEncodable(TextEncoding encoding, std::string& error) con
 }
 
 bool TextLineList::WriteLines(const ByteWriter& write, std::string_view lineBreak,
-                              TextEncoding encoding, std::string& error) const {
+                              TextEncoding encoding, std::string& error,
+                              bool breakAfterLast) const {
   if (!CheckEncodable(encoding, error)) return false;
-  return WriteEncodableLines(write, lineBreak, encoding);
+  return WriteEncodableLines(write, lineBreak, encoding, breakAfterLast);
 }
 
 bool TextLineList::WriteEncodableLines(const ByteWriter& write, std::string_view lineBreak,
-                                       TextEncoding encoding) const {
+                                       TextEncoding encoding, bool breakAfterLast) const {
   const std::string_view mark = ByteOrderMark(encoding);
   if (!mark.empty() && !write(mark)) return false;
-  return WriteEncodableLinesWithoutMark(write, lineBreak, encoding);
+  return WriteEncodableLinesWithoutMark(write, lineBreak, encoding, breakAfterLast);
 }
 
 bool TextLineList::WriteEncodableLinesWithoutMark(const ByteWriter& write,
-                                                  std::string_view lineBreak,
-                                                  TextEncoding encoding) const {
+                                                  std::string_view lineBreak, TextEncoding encoding,
+                                                  bool breakAfterLast) const {
   if (count_ == 0) return true;
+  const std::string_view lastBreak = breakAfterLast ? lineBreak : std::string_view();
   // UTF-8 text goes out as it is held: it may be cut anywhere.
   const bool asHeld = encoding == TextEncoding::Utf8 || encoding == TextEncoding::Utf8WithMark;
-  if (asHeld && lineBreak == kCrLf) return write(text_) && write(lineBreak);
+  if (asHeld && lineBreak == kCrLf) return write(text_) && (lastBreak.empty() || write(lastBreak));
   std::string chunk;
   chunk.reserve(kChunkBytes + lineBreak.size());
   const auto flush = [&]() {
@@ -186,7 +218,7 @@ bool TextLineList::WriteEncodableLinesWithoutMark(const ByteWriter& write,
       line.remove_prefix(length);
       if (!flush()) return false;
     }
-    chunk.append(line).append(lineBreak);
+    chunk.append(line).append(at == std::string_view::npos ? lastBreak : lineBreak);
     if (at == std::string_view::npos) break;
     rest.remove_prefix(at + 2);
     if (chunk.size() >= kChunkBytes && !flush()) return false;

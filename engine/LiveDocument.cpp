@@ -7,13 +7,12 @@
 #include <vector>
 
 #include "base/FoldCase.h"
+#include "engine/Syntax.h"
 #include "engine/VerdictSearch.h"
 
 namespace mirvak {
 
 namespace {
-
-bool IsDelimiter(char c) { return c == '\r' || c == '.' || c == '?'; }
 
 // The start of the first line equal to the answers marker (ignoring case) that starts in
 // [from, to], or npos. Folding maps letters alone, so a line that folds to the marker begins with

@@ -39,23 +39,15 @@ bool UsesOneLineBreak(std::string_view text, std::string_view lineBreak) {
 
 void CheckRoundTrip(const std::string& file) {
   const std::optional<Document> document = ParseDocument(file);
-  const std::optional<DocumentText> text = ParseDocumentText(file);
-  Require(document.has_value() == text.has_value());
+  const std::optional<DecodedText> decoded = DecodeFileBytes(file);
+  Require(document.has_value() == decoded.has_value());
   if (!document) return;
 
   std::string written;
   std::string error;
   Require(EncodeDocument(*document, false, written, error));
-  const std::optional<DecodedText> decoded = DecodeFileBytes(file);
-  Require(decoded.has_value() && decoded->Encoding == document->Encoding);
+  Require(decoded->Encoding == document->Encoding);
   if (UsesOneLineBreak(decoded->Utf8, document->LineBreak)) Require(written == file);
-
-  Require(text->Encoding == document->Encoding);
-  Require(text->LineBreak == document->LineBreak);
-  Require(text->Lines.Count() == static_cast<int>(document->Lines.size()));
-  for (int i = 0; i < text->Lines.Count(); ++i) {
-    Require(text->Lines.Line(i) == document->Lines[static_cast<std::size_t>(i)]);
-  }
 }
 
 }  // namespace

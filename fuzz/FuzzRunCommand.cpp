@@ -3,8 +3,8 @@
 // What must hold for every input: the run ends; the user's lines above the marker come out
 // unchanged, followed by one marker line; below it stands one answer line per question, in order,
 // each ending with the question's text, " - " and its verdict, with nothing else but the empty
-// lines that questions starting a line bring; the vector and the one-text line lists give the same
-// text; and a second run over the result gives the very same text.
+// lines that questions starting a line bring; and a second run over the result gives the very
+// same text.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -61,25 +61,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // Bytes that cannot be decoded (invalid UTF-16) are refused before any run.
   const std::optional<Document> parsed = ParseDocument(bytes);
   if (!parsed) return 0;
-  const Document& document = *parsed;
+  const std::vector<std::string> before = parsed->Lines.AllLines();
 
-  VectorLineList lines(document.Lines);
+  TextLineList lines = parsed->Lines;
   Reasoner engine;
   const RunSummary summary = RunCommand(engine, lines);
   Require(!summary.Cancelled);
-  CheckOneRun(document.Lines, lines.Lines, summary);
-
-  // The one-text list that `mirvak` runs on gives the same lines.
-  TextLineList text = TextLineList::FromFileText(DecodeFileBytes(bytes)->Utf8);
-  Reasoner textEngine;
-  RunCommand(textEngine, text);
-  Require(text.ReadText() == lines.ReadText());
+  CheckOneRun(before, lines.AllLines(), summary);
 
   // Answers replace answers: a second run changes nothing, in a fresh engine or the same one.
   const std::string first = lines.ReadText();
   RunCommand(engine, lines);
   Require(lines.ReadText() == first);
-  VectorLineList again(lines.Lines);
+  TextLineList again(lines.AllLines());
   Reasoner freshEngine;
   RunCommand(freshEngine, again);
   Require(again.ReadText() == first);

@@ -37,7 +37,7 @@
 #include <vector>
 
 #include "app/CompletionList.h"
-#include "app/EditorLineList.h"
+#include "app/EditorText.h"
 #include "app/MainWindow.h"
 #include "app/MessageBox.h"
 #include "bench/Documents.h"

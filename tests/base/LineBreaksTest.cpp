@@ -16,6 +16,17 @@ using mirvak_test::Visible;
 
 namespace {
 
+// The breaks of `text` counted by stepping over one at a time.
+std::size_t BreaksByAWalk(std::string_view text) {
+  std::size_t breaks = 0;
+  for (std::size_t i = 0; i < text.size();) {
+    const std::size_t length = LineBreakLength(text, i);
+    breaks += length != 0 ? 1 : 0;
+    i += length != 0 ? length : 1;
+  }
+  return breaks;
+}
+
 struct Case {
   const char* name;
   std::string_view text;
@@ -77,7 +88,7 @@ TEST(LineBreaks, BreaksAreFoundAtEveryPlaceOfALongText) {
         EXPECT_EQ(Visible(inPlace), Visible(expected));
         EXPECT_EQ(breaks, CountLineBreaks(text));
         EXPECT_EQ(CountLineBreaks(expected), CountLineBreaks(text));
-        EXPECT_EQ(breaks, SplitTextLines(text + "w").size() - 1);
+        EXPECT_EQ(breaks, BreaksByAWalk(text));
       }
     }
     // Thousands of breaks, so that the counter's per-byte tallies are added up on the way, and
@@ -87,9 +98,9 @@ TEST(LineBreaks, BreaksAreFoundAtEveryPlaceOfALongText) {
     SCOPED_TRACE("3000 times " + Visible(kind));
     const std::string expected = ConvertLineBreaks(many, kCrLf);
     std::string inPlace = many;
-    EXPECT_EQ(MakeLineBreaksCrLf(inPlace), SplitTextLines(many + "w").size() - 1);
+    EXPECT_EQ(MakeLineBreaksCrLf(inPlace), BreaksByAWalk(many));
     EXPECT_EQ(Visible(inPlace), Visible(expected));
-    EXPECT_EQ(CountLineBreaks(many), SplitTextLines(many + "w").size() - 1);
+    EXPECT_EQ(CountLineBreaks(many), BreaksByAWalk(many));
   }
 }
 
@@ -115,16 +126,22 @@ TEST(LineBreaks, TheLastByteBeforeAPlaceIsFoundFromEitherEnd) {
   }
 }
 
-TEST(LineBreaks, SplitAndJoinGoBackAndForth) {
+TEST(LineBreaks, JoinedLinesAreTheTextWithItsBreaksConverted) {
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
-    // Joined by CR LF, the lines give the text with its breaks as CR LF, without a final one.
+    // The lines of the text, cut at the CR LF of its CR LF form, without a final break.
     const std::string_view withoutFinal =
         c.crLf.substr(0, c.crLf.size() - (c.finalBreak != 0 ? 2 : 0));
-    EXPECT_EQ(Visible(JoinLinesCrLf(SplitTextLines(c.text))), Visible(withoutFinal));
-    EXPECT_EQ(SplitTextLines(c.text), SplitTextLines(c.lf));
-    EXPECT_EQ(Visible(JoinLines(SplitTextLines(c.text), "\r")),
-              Visible(ConvertLineBreaks(withoutFinal, "\r")));
+    std::vector<std::string> lines;
+    for (std::size_t start = 0; !withoutFinal.empty();) {
+      const std::size_t end = withoutFinal.find(kCrLf, start);
+      lines.emplace_back(
+          withoutFinal.substr(start, end == std::string_view::npos ? end : end - start));
+      if (end == std::string_view::npos) break;
+      start = end + 2;
+    }
+    EXPECT_EQ(Visible(JoinLinesCrLf(lines)), Visible(withoutFinal));
+    EXPECT_EQ(Visible(JoinLines(lines, "\r")), Visible(ConvertLineBreaks(withoutFinal, "\r")));
   }
 }
 

@@ -47,7 +47,7 @@ std::string Render(const ExplainedRun& run, const AnswerExplanation& answer) {
   return out;
 }
 
-ExplainedRun RunExplained(Reasoner& engine, VectorLineList& lines) {
+ExplainedRun RunExplained(Reasoner& engine, TextLineList& lines) {
   std::vector<Explanation> explanations;
   RunControl control;
   control.Jobs = 1;
@@ -90,7 +90,7 @@ TEST(AnswerExplanation, DescribesEachAnswerWithItsStatementsAndRules) {
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
     Reasoner engine;
-    VectorLineList lines(c.lines);
+    TextLineList lines(c.lines);
     const ExplainedRun run = RunExplained(engine, lines);
     ASSERT_EQ(run.Answers.size(), c.answers.size());
     for (std::size_t q = 0; q < c.answers.size(); ++q) {
@@ -103,7 +103,7 @@ TEST(AnswerExplanation, DescribesEachAnswerWithItsStatementsAndRules) {
 TEST(AnswerExplanation, ChainCutShortEndsAtTheRuleItReached) {
   // "x are x x" makes every rule one word longer, until one is too long to expand.
   Reasoner engine;
-  VectorLineList lines({"x are x x.", "are x z?"});
+  TextLineList lines({"x are x x.", "are x z?"});
   const ExplainedRun run = RunExplained(engine, lines);
   ASSERT_EQ(run.Answers.size(), 1u);
   const AnswerExplanation answer = run.Describe(0);

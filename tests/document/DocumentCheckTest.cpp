@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "base/LineBreaks.h"
 #include "document/DocumentCheck.h"
 #include "document/LineList.h"
 #include "document/RunCommand.h"
@@ -79,8 +80,8 @@ TEST(DocumentCheck, FromTheRunsRulesAsFromTheText) {
   Reasoner engine;  // one engine for every run, as a window has
   for (const std::vector<std::string>& document : documents) {
     SCOPED_TRACE(JoinLinesCrLf(document));
-    VectorLineList lines;
-    lines.Lines = document;
+    TextLineList lines;
+    lines = TextLineList(document);
     RunCommand(engine, lines);
     const std::string after = lines.ReadText();
     const std::vector<DocumentWarning> fromText = CheckDocument(after);

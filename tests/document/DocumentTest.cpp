@@ -73,7 +73,8 @@ TEST(LoadRule, CutsLinesAtEveryBreakAndAddsOneAfterAFinalBreak) {
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(RenderLines(SplitFileLines(c.bytes)), c.lines) << "bytes: " << Visible(c.bytes);
+    EXPECT_EQ(RenderLines(TextLineList::FromFileText(std::string(c.bytes))), c.lines)
+        << "bytes: " << Visible(c.bytes);
   }
 }
 
@@ -133,7 +134,7 @@ TEST(ParseDocument, DecodesSplitsAndKeepsTheLineBreak) {
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
-    const std::optional<Document> parsed = ParseDocument(c.bytes);
+    const std::optional<Document> parsed = ParseDocument(std::string(c.bytes));
     ASSERT_TRUE(parsed.has_value());
     const Document& document = *parsed;
     EXPECT_EQ(RenderLines(document.Lines), c.lines);
@@ -173,7 +174,7 @@ TEST(EncodeDocument, ParsedFilesComeBackByteForByte) {
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
-    const std::optional<Document> parsed = ParseDocument(c.bytes);
+    const std::optional<Document> parsed = ParseDocument(std::string(c.bytes));
     ASSERT_TRUE(parsed.has_value());
     const Document& document = *parsed;
     std::string bytes = "left over";
@@ -185,7 +186,7 @@ TEST(EncodeDocument, ParsedFilesComeBackByteForByte) {
 
 TEST(EncodeDocument, BreakAfterLastLineAndEncodingFailure) {
   Document document;
-  document.Lines = {"caf\xC3\xA9", "x"};
+  document.Lines = TextLineList({"caf\xC3\xA9", "x"});
   document.LineBreak = "\r\n";
   document.Encoding = TextEncoding::Windows1252;
   std::string bytes;
@@ -193,7 +194,7 @@ TEST(EncodeDocument, BreakAfterLastLineAndEncodingFailure) {
   ASSERT_TRUE(EncodeDocument(document, true, bytes, error)) << error;
   EXPECT_EQ(Visible(bytes), Visible("caf\xE9\r\nx\r\n"));
 
-  document.Lines = {"\xD0\x96uk"};  // Cyrillic Zhe: Windows-1252 has no byte for it
+  document.Lines = TextLineList({"\xD0\x96uk"});  // Cyrillic Zhe: Windows-1252 has no byte for it
   bytes = "unchanged";
   error.clear();
   EXPECT_FALSE(EncodeDocument(document, false, bytes, error));
@@ -217,7 +218,7 @@ TEST(LoadDocument, ReadsARealFile) {
 
   WriteFileBytes(path, "");
   ASSERT_TRUE(LoadDocument(path, document, error)) << error;
-  EXPECT_TRUE(document.Lines.empty()) << "an empty file gives no lines";
+  EXPECT_EQ(document.Lines.Count(), 0) << "an empty file gives no lines";
 }
 
 TEST(LoadDocument, FailureLeavesTheDocumentAndGivesTheMessage) {
@@ -235,7 +236,7 @@ TEST(LoadDocument, FailureLeavesTheDocumentAndGivesTheMessage) {
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
     Document document;
-    document.Lines = {"kept"};
+    document.Lines = TextLineList({"kept"});
     std::string error;
     EXPECT_FALSE(LoadDocument(c.path, document, error));
     EXPECT_EQ(error, "Cannot open file \"" + c.path + "\". " + c.reason);
@@ -314,8 +315,7 @@ TEST(ParseDocument, RefusesInvalidUtf16) {
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
-    EXPECT_FALSE(ParseDocument(c.bytes).has_value());
-    EXPECT_FALSE(ParseDocumentText(c.bytes).has_value());
+    EXPECT_FALSE(ParseDocument(std::string(c.bytes)).has_value());
   }
 }
 
@@ -396,7 +396,7 @@ TEST(LoadDocument, InvalidUtf16IsRefusedWithItsReason) {
   const std::string path = folder.File("codes.txt");
   WriteFileBytes(path, std::string("\xFF\xFE\x3D\xD8", 4));
   Document document;
-  document.Lines = {"kept"};
+  document.Lines = TextLineList({"kept"});
   std::string error;
   EXPECT_FALSE(LoadDocument(path, document, error));
   EXPECT_EQ(error, "Cannot open file \"" + path + "\". It is not valid UTF-16 text");

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "document/TextLineList.h"
 #include "tests/engine/EngineTestSupport.h"  // Visible
 
 namespace mirvak {
@@ -26,6 +27,8 @@ inline std::string RenderLines(const std::vector<std::string>& lines) {
   }
   return out;
 }
+
+inline std::string RenderLines(const TextLineList& lines) { return RenderLines(lines.AllLines()); }
 
 // A fresh folder under the system's temporary folder.
 class ScratchFolder {

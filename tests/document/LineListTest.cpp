@@ -42,10 +42,9 @@ TEST(LineList, WriteTextCutsAtEveryBreakAndKeepsEveryByte) {
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
-    VectorLineList lines({"old line", "another"});
+    TextLineList lines({"old line", "another"});
     lines.WriteText(c.text);
-    EXPECT_EQ(RenderLines(lines.Lines), c.lines) << "text: " << Visible(c.text);
-    EXPECT_EQ(RenderLines(SplitTextLines(c.text)), c.lines) << "SplitTextLines";
+    EXPECT_EQ(RenderLines(lines.AllLines()), c.lines) << "text: " << Visible(c.text);
   }
 }
 
@@ -65,15 +64,15 @@ TEST(LineList, ReadTextJoinsByCrLfWithoutBreakAfterTheLast) {
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
-    const VectorLineList lines(c.lines);
+    const TextLineList lines(c.lines);
     EXPECT_EQ(Visible(lines.ReadText()), Visible(c.text));
     EXPECT_EQ(Visible(JoinLinesCrLf(c.lines)), Visible(c.text));
   }
 }
 
 TEST(LineList, FindLineComparesWholeLinesWithoutRegardToCase) {
-  const VectorLineList lines({"cats.", " --------answers---------", "-------answers---------",
-                              "--------ANSWERS---------", "--------answers---------"});
+  const TextLineList lines({"cats.", " --------answers---------", "-------answers---------",
+                            "--------ANSWERS---------", "--------answers---------"});
   struct Case {
     const char* name;
     const char* line;
@@ -91,22 +90,22 @@ TEST(LineList, FindLineComparesWholeLinesWithoutRegardToCase) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(lines.FindLine(c.line), c.index);
   }
-  EXPECT_EQ(VectorLineList().FindLine("x"), -1) << "no lines";
+  EXPECT_EQ(TextLineList().FindLine("x"), -1) << "no lines";
   EXPECT_TRUE(LinesEqualIgnoringCase("ÄRZTE", "ärzte"));
   EXPECT_FALSE(LinesEqualIgnoringCase("cats", "cats "));
 }
 
 TEST(LineList, CountDeleteAndAppend) {
-  VectorLineList lines;
+  TextLineList lines;
   EXPECT_EQ(lines.Count(), 0);
   lines.AppendLine("a");
   lines.AppendLine("");
   lines.AppendLine(std::string_view("c\0d", 3));
   EXPECT_EQ(lines.Count(), 3);
   lines.DeleteLine(1);
-  EXPECT_EQ(RenderLines(lines.Lines), "[a][c\\x00d]");
+  EXPECT_EQ(RenderLines(lines.AllLines()), "[a][c\\x00d]");
   lines.DeleteLine(0);
-  EXPECT_EQ(RenderLines(lines.Lines), "[c\\x00d]");
+  EXPECT_EQ(RenderLines(lines.AllLines()), "[c\\x00d]");
 }
 
 }  // namespace

@@ -59,8 +59,8 @@ TEST(QuestionExplanation, SameAsTheRunsExplanation) {
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
     Reasoner engine;
-    VectorLineList lines;
-    lines.Lines = c.lines;
+    TextLineList lines;
+    lines = TextLineList(c.lines);
     std::vector<Explanation> explanations;
     RunControl control;
     control.Jobs = 1;

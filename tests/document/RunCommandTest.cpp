@@ -81,21 +81,21 @@ TEST(RunCommand, DocumentAfterARun) {
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
     Reasoner engine;
-    VectorLineList lines(c.before);
+    TextLineList lines(c.before);
     RunCommand(engine, lines);
-    EXPECT_EQ(RenderLines(lines.Lines), RenderLines(c.after)) << "first run";
+    EXPECT_EQ(RenderLines(lines.AllLines()), RenderLines(c.after)) << "first run";
     RunCommand(engine, lines);
-    EXPECT_EQ(RenderLines(lines.Lines), RenderLines(c.after)) << "second run without edits";
+    EXPECT_EQ(RenderLines(lines.AllLines()), RenderLines(c.after)) << "second run without edits";
   }
 }
 
 TEST(RunCommand, EachRunAddsOneQuestionMarkToTheVocabulary) {
   Reasoner engine;
-  VectorLineList lines;
+  TextLineList lines;
   RunCommand(engine, lines);
   EXPECT_EQ(VocabularyWords(engine), std::vector<std::string>{"?"}) << "empty document";
 
-  lines.Lines = {"tom is a cat.", "is tom a cat?"};
+  lines = TextLineList({"tom is a cat.", "is tom a cat?"});
   RunCommand(engine, lines);
   EXPECT_EQ(VocabularyWords(engine),
             (std::vector<std::string>{"?", "?", "tom", "is", "a", "cat"}));
@@ -106,7 +106,7 @@ TEST(RunCommand, EachRunAddsOneQuestionMarkToTheVocabulary) {
 
 TEST(RunCommand, SummaryNamesEachQuestionAndItsLine) {
   Reasoner engine;
-  VectorLineList lines({"cats are animals. dogs are animals.", "",
+  TextLineList lines({"cats are animals. dogs are animals.", "",
                         "  are cats animals? are dogs cats?", "are animals cats?", "old",
                         kMarkerLine, "are cats animals? - yes"});
   const RunSummary summary = RunCommand(engine, lines);
@@ -137,7 +137,7 @@ TEST(RunCommand, SummaryNamesEachQuestionAndItsLine) {
 
 TEST(RunCommand, QuestionOnTheFirstLineIsLineOne) {
   Reasoner engine;
-  VectorLineList lines({"cats? dogs."});
+  TextLineList lines({"cats? dogs."});
   const RunSummary summary = RunCommand(engine, lines);
   ASSERT_EQ(summary.Outcomes.size(), 1u);
   EXPECT_EQ(summary.Outcomes[0].Line, 1);
@@ -146,9 +146,9 @@ TEST(RunCommand, QuestionOnTheFirstLineIsLineOne) {
 
 TEST(RunCommand, CutShortQuestionIsReportedInTheSummary) {
   Reasoner engine;
-  VectorLineList lines({"w are x w.", "w?"});
+  TextLineList lines({"w are x w.", "w?"});
   const RunSummary summary = RunCommand(engine, lines);
-  EXPECT_EQ(RenderLines(lines.Lines),
+  EXPECT_EQ(RenderLines(lines.AllLines()),
             RenderLines({"w are x w.", "w?", kMarkerLine, "", "w? - maybe"}));
   ASSERT_EQ(summary.Outcomes.size(), 1u);
   EXPECT_TRUE(summary.Outcomes[0].Answer.CutShort);
@@ -163,7 +163,7 @@ struct WrittenRun {
 };
 
 WrittenRun HeldRun(const std::string& file) {
-  std::optional<DocumentText> document = ParseDocumentText(file);
+  std::optional<Document> document = ParseDocument(file);
   EXPECT_TRUE(document.has_value());
   Reasoner engine;
   WrittenRun written;
@@ -182,7 +182,7 @@ WrittenRun HeldRun(const std::string& file) {
 }
 
 WrittenRun StreamedRun(const std::string& file) {
-  std::optional<DocumentText> document = ParseDocumentText(file);
+  std::optional<Document> document = ParseDocument(file);
   EXPECT_TRUE(document.has_value());
   Reasoner engine;
   std::vector<QuestionAnswer> answers;
@@ -277,8 +277,8 @@ TEST(RunCommand, StreamedRunWritesWhatTheHeldRunWrites) {
 TEST(RunCommand, StoppedStreamedRunHandsOnOnlyTheAnswersBeforeTheStop) {
   for (const unsigned jobs : {1u, 2u}) {
     SCOPED_TRACE("jobs " + std::to_string(jobs));
-    std::optional<DocumentText> document =
-        ParseDocumentText("cats are animals.\nare cats animals? are x y?\nx?\n");
+    std::optional<Document> document =
+        ParseDocument("cats are animals.\nare cats animals? are x y?\nx?\n");
     ASSERT_TRUE(document.has_value());
     std::atomic<bool> cancel{false};
     RunControl control;
@@ -305,6 +305,39 @@ TEST(RunCommand, StoppedStreamedRunHandsOnOnlyTheAnswersBeforeTheStop) {
     EXPECT_EQ(RenderLines(lines), RenderLines({"cats are animals.", "are cats animals? are x y?",
                                                "x?", "", kMarkerLine}));
   }
+}
+
+TEST(RunCommand, TheMarkerAndTheTextARunReads) {
+  struct Case {
+    const char* name;
+    std::string text;  // lines joined by CR LF, as the document holds them
+    std::string runText;
+    int markerLine;
+    bool found;
+  };
+  const std::string m(kAnswersMarker);
+  const Case kCases[] = {
+      {"no lines", "", m, 0, false},
+      {"no marker", "a.\r\nb?", "a.\r\nb?\r\n" + m, 2, false},
+      {"final empty line is a line", "a.\r\n", "a.\r\n\r\n" + m, 2, false},
+      {"marker in another case, answers below", "a.\r\n--------ANSWERS---------\r\n\r\nx - yes",
+       "a.\r\n" + m, 1, true},
+      {"the first of two markers", m + "\r\nb.\r\n" + m, m, 0, true},
+      {"a line with more than the marker is no marker", " " + m + "\r\nb.",
+       " " + m + "\r\nb.\r\n" + m, 2, false},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(Visible(TextARunReads(c.text)), Visible(c.runText));
+    TextLineList lines = TextLineList::FromFileText(c.text);
+    const MarkerPlace place = PutAnswersMarker(lines);
+    EXPECT_EQ(Visible(lines.Text()), Visible(c.runText));
+    EXPECT_EQ(place.Line, c.markerLine);
+    EXPECT_EQ(place.Found, c.found);
+    EXPECT_EQ(FindAnswersMarker(lines), c.markerLine);
+  }
+  EXPECT_TRUE(IsAnswersMarker("--------Answers---------"));
+  EXPECT_FALSE(IsAnswersMarker("--------answers--------- "));
 }
 
 TEST(TrimSentence, RemovesCharactersOfCode32AndBelowFromBothEnds) {

@@ -1,10 +1,11 @@
-// The line list held as one text must behave as the vector of lines does, operation by operation,
-// and write the very bytes that EncodeDocument gives.
+// The document's lines held as one text: the load rule, every edit of the run command checked
+// against plain vectors of lines, and the bytes written in each encoding and line break.
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -74,30 +75,58 @@ std::vector<std::string> LinesOf(const TextLineList& list) {
   return lines;
 }
 
-// Both lists hold the same lines, and read the same text.
-void ExpectSameLines(const TextLineList& list, const VectorLineList& expected) {
-  ASSERT_EQ(list.Count(), expected.Count());
-  EXPECT_EQ(RenderLines(LinesOf(list)), RenderLines(expected.Lines));
-  EXPECT_EQ(Visible(list.ReadText()), Visible(expected.ReadText()));
-  EXPECT_EQ(Visible(list.Text()), Visible(expected.ReadText()));
+// The lines of `text` by the rule, spelt out: a line ends at CR LF, lone CR or lone LF; with
+// `finalBreakAddsLine` a break at the very end leaves one more, empty line (a file), else none
+// (a text written into the lines).
+std::vector<std::string> SplitByTheRule(std::string_view text, bool finalBreakAddsLine) {
+  std::vector<std::string> lines;
+  if (text.empty()) return lines;
+  std::string line;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '\r' && text[i] != '\n') {
+      line.push_back(text[i]);
+      continue;
+    }
+    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+    lines.push_back(line);
+    line.clear();
+  }
+  const bool finalBreak = text.back() == '\r' || text.back() == '\n';
+  if (!finalBreak || finalBreakAddsLine) lines.push_back(line);
+  return lines;
+}
+
+std::string JoinByCrLf(const std::vector<std::string>& lines) {
+  std::string text;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (i != 0) text += "\r\n";
+    text += lines[i];
+  }
+  return text;
+}
+
+// The list holds `expected`, and its text is those lines joined by CR LF.
+void ExpectLines(const TextLineList& list, const std::vector<std::string>& expected) {
+  ASSERT_EQ(list.Count(), static_cast<int>(expected.size()));
+  EXPECT_EQ(RenderLines(LinesOf(list)), RenderLines(expected));
+  EXPECT_EQ(RenderLines(list.AllLines()), RenderLines(expected));
+  EXPECT_EQ(Visible(list.ReadText()), Visible(JoinByCrLf(expected)));
+  EXPECT_EQ(Visible(list.Text()), Visible(JoinByCrLf(expected)));
 }
 
 TEST(TextLineList, FromFileTextFollowsTheLoadRule) {
   for (const TextCase& c : Texts()) {
     SCOPED_TRACE(c.name);
-    const TextLineList list = TextLineList::FromFileText(c.text);
-    ExpectSameLines(list, VectorLineList(SplitFileLines(c.text)));
+    ExpectLines(TextLineList::FromFileText(c.text), SplitByTheRule(c.text, true));
   }
 }
 
-TEST(TextLineList, WriteTextFollowsTheEditorsRule) {
+TEST(TextLineList, WriteTextAddsNoLineForAFinalBreak) {
   for (const TextCase& c : Texts()) {
     SCOPED_TRACE(c.name);
     TextLineList list = TextLineList::FromFileText("old line\nanother\r\n");
-    VectorLineList expected({"old line", "another", ""});
     list.WriteText(c.text);
-    expected.WriteText(c.text);
-    ExpectSameLines(list, expected);
+    ExpectLines(list, SplitByTheRule(c.text, false));
   }
 }
 
@@ -108,37 +137,44 @@ TEST(TextLineList, WriteTextOfItsOwnText) {
 }
 
 // Every operation of the run command, one after another, on lists loaded from each text.
-TEST(TextLineList, EditsMatchTheVectorOfLines) {
+TEST(TextLineList, EditsActOnTheLines) {
   const std::string_view kLines[] = {"--------answers---------", "A", "", "b", "x? - yes"};
   for (const TextCase& c : Texts()) {
     SCOPED_TRACE(c.name);
     TextLineList list = TextLineList::FromFileText(c.text);
-    VectorLineList expected(SplitFileLines(c.text));
+    std::vector<std::string> expected = SplitByTheRule(c.text, true);
     for (std::string_view line : kLines) {
-      EXPECT_EQ(list.FindLine(line), expected.FindLine(line)) << "finding " << Visible(line);
+      int first = -1;
+      for (std::size_t i = 0; i < expected.size() && first < 0; ++i) {
+        if (LinesEqualIgnoringCase(expected[i], line)) first = static_cast<int>(i);
+      }
+      EXPECT_EQ(list.FindLine(line), first) << "finding " << Visible(line);
     }
-    const auto step = [&](const char* what, auto edit) {
-      SCOPED_TRACE(what);
-      edit(static_cast<LineList&>(list));
-      edit(static_cast<LineList&>(expected));
-      ExpectSameLines(list, expected);
+    const auto deleteLine = [&](int index, bool check = true) {
+      list.DeleteLine(index);
+      expected.erase(expected.begin() + index);
+      if (check) ExpectLines(list, expected);
     };
-    if (expected.Count() > 2) step("delete a middle line", [](LineList& l) { l.DeleteLine(1); });
-    if (expected.Count() > 0) {
-      step("delete the last line", [](LineList& l) { l.DeleteLine(l.Count() - 1); });
-    }
-    if (expected.Count() > 1) step("delete the first line", [](LineList& l) { l.DeleteLine(0); });
-    step("append the marker", [](LineList& l) { l.AppendLine(kAnswersMarker); });
-    step("append an empty line", [](LineList& l) { l.AppendLine(""); });
-    step("append bytes with a NUL", [](LineList& l) { l.AppendLine("n\0n"sv); });
-    step("delete everything from the marker on", [](LineList& l) {
-      const int marker = l.FindLine(kAnswersMarker);
-      for (int i = l.Count() - 1; i >= marker; --i) l.DeleteLine(i);
-    });
-    step("delete every line", [](LineList& l) {
-      while (l.Count() > 0) l.DeleteLine(l.Count() - 1);
-    });
-    step("append to no lines", [](LineList& l) { l.AppendLine("first"); });
+    const auto appendLine = [&](std::string_view line) {
+      list.AppendLine(line);
+      expected.emplace_back(line);
+      ExpectLines(list, expected);
+    };
+    if (expected.size() > 2) deleteLine(1);
+    if (!expected.empty()) deleteLine(static_cast<int>(expected.size()) - 1);
+    if (expected.size() > 1) deleteLine(0);
+    appendLine(kAnswersMarker);
+    EXPECT_EQ(list.LastLine(), kAnswersMarker);
+    appendLine("");
+    appendLine("n\0n"sv);
+    const int marker = FindAnswersMarker(list);
+    ASSERT_GE(marker, 0);
+    EXPECT_EQ(
+        Visible(list.TextFromLine(marker)),
+        Visible(JoinByCrLf(std::vector<std::string>(expected.begin() + marker, expected.end()))));
+    while (list.Count() > marker) deleteLine(list.Count() - 1, list.Count() == marker + 1);
+    while (list.Count() > 0) deleteLine(list.Count() - 1, list.Count() == 1);
+    appendLine("first");
   }
 }
 
@@ -146,34 +182,13 @@ TEST(TextLineList, AStoppedRunLeavesTheLinesAndTheMarker) {
   // The run command takes the list's text out for the run; it must come back when the run stops.
   const std::string text = "cats are animals.\r\nare cats animals?\n";
   TextLineList list = TextLineList::FromFileText(text);
-  VectorLineList expected(SplitFileLines(text));
-  expected.AppendLine(kAnswersMarker);
   const std::atomic<bool> cancel{true};
   RunControl control;
   control.Cancel = &cancel;
   Reasoner engine;
   const RunSummary summary = RunCommand(engine, list, &control);
   EXPECT_TRUE(summary.Cancelled);
-  ExpectSameLines(list, expected);
-}
-
-TEST(TextLineList, RunCommandGivesTheSameDocument) {
-  for (const TextCase& c : Texts()) {
-    SCOPED_TRACE(c.name);
-    const std::string text = c.text + "\ncats are animals.\nare cats animals?\n" +
-                             std::string(kAnswersMarker) + "\nold answer";
-    TextLineList list = TextLineList::FromFileText(text);
-    VectorLineList expected(SplitFileLines(text));
-    Reasoner engineForList;
-    Reasoner engineForVector;
-    const RunSummary summary = RunCommand(engineForList, list);
-    const RunSummary expectedSummary = RunCommand(engineForVector, expected);
-    ExpectSameLines(list, expected);
-    ASSERT_EQ(summary.Outcomes.size(), expectedSummary.Outcomes.size());
-    for (std::size_t q = 0; q < summary.Outcomes.size(); ++q) {
-      EXPECT_EQ(summary.Outcomes[q].Line, expectedSummary.Outcomes[q].Line) << "question " << q;
-    }
-  }
+  ExpectLines(list, {"cats are animals.", "are cats animals?", "", std::string(kAnswersMarker)});
 }
 
 std::string ReadFile(const std::string& path) {
@@ -193,7 +208,7 @@ bool WriteLinesToString(const TextLineList& list, std::string_view lineBreak, Te
       lineBreak, encoding, error);
 }
 
-TEST(TextLineList, WriteLinesWritesWhatEncodeDocumentGives) {
+TEST(TextLineList, WriteLinesEncodesEachLineFollowedByTheBreak) {
   // Lines longer than the pieces the output is written in, cut inside two-byte characters.
   const std::string longLine = [] {
     std::string line;
@@ -208,36 +223,53 @@ TEST(TextLineList, WriteLinesWritesWhatEncodeDocumentGives) {
                                      TextEncoding::Windows1252, TextEncoding::Utf16Le,
                                      TextEncoding::Utf16Be};
   for (const TextCase& c : texts) {
+    const std::vector<std::string> lines = SplitByTheRule(c.text, true);
     for (std::string_view lineBreak : kBreaks) {
       for (TextEncoding encoding : kEncodings) {
-        SCOPED_TRACE(std::string(c.name) + ", break " + Visible(lineBreak) + ", " +
-                     std::string(EncodingName(encoding)));
-        Document document;
-        document.Lines = SplitFileLines(c.text);
-        document.LineBreak = std::string(lineBreak);
-        document.Encoding = encoding;
-        std::string expected;
-        std::string expectedError;
-        const bool encoded =
-            EncodeDocument(document, /*breakAfterLast=*/true, expected, expectedError);
+        for (const bool breakAfterLast : {true, false}) {
+          SCOPED_TRACE(std::string(c.name) + ", break " + Visible(lineBreak) + ", " +
+                       std::string(EncodingName(encoding)) +
+                       (breakAfterLast ? ", break after the last" : ""));
+          std::string text;
+          for (std::size_t i = 0; i < lines.size(); ++i) {
+            if (i != 0) text += lineBreak;
+            text += lines[i];
+          }
+          if (breakAfterLast && !lines.empty()) text += lineBreak;
+          const std::optional<std::string> encoded = EncodeText(text, encoding);
+          const std::string expected = std::string(ByteOrderMark(encoding)) + encoded.value_or("");
 
-        const TextLineList list = TextLineList::FromFileText(c.text);
-        std::string bytes;
-        std::string error;
-        const bool written = WriteLinesToString(list, lineBreak, encoding, bytes, error);
-        EXPECT_EQ(written, encoded);
-        EXPECT_EQ(error, expectedError);
-        if (encoded) {
-          EXPECT_TRUE(bytes == expected) << "differs from EncodeDocument";
-        } else {
-          EXPECT_EQ(Visible(bytes), "") << "nothing is written when the encoding fails";
+          const TextLineList list = TextLineList::FromFileText(c.text);
+          std::string bytes;
+          std::string error;
+          bytes.clear();
+          const bool written = list.WriteLines(
+              [&bytes](std::string_view piece) {
+                bytes.append(piece);
+                return true;
+              },
+              lineBreak, encoding, error, breakAfterLast);
+          EXPECT_EQ(written, encoded.has_value());
+          if (encoded) {
+            EXPECT_TRUE(bytes == expected) << "differs from the lines encoded whole";
+            Document document;
+            document.Lines = list;
+            document.LineBreak = std::string(lineBreak);
+            document.Encoding = encoding;
+            std::string encodedDocument;
+            ASSERT_TRUE(EncodeDocument(document, breakAfterLast, encodedDocument, error));
+            EXPECT_TRUE(encodedDocument == expected) << "EncodeDocument differs";
+          } else {
+            EXPECT_EQ(error, CannotEncodeMessage(encoding));
+            EXPECT_EQ(Visible(bytes), "") << "nothing is written when the encoding fails";
+          }
         }
       }
     }
   }
 }
 
-TEST(TextLineList, TextWindows1252CannotHoldFailsAsEncodeDocumentDoes) {
+TEST(TextLineList, TextWindows1252CannotHoldFailsBeforeAnythingIsWritten) {
   // The output is checked and written in pieces of 1 MiB.
   const TextCase kCases[] = {
       {"Cyrillic Zhe", "\xD0\x96uk"},
@@ -249,11 +281,12 @@ TEST(TextLineList, TextWindows1252CannotHoldFailsAsEncodeDocumentDoes) {
     SCOPED_TRACE(name);
     const TextLineList list = TextLineList::FromFileText(text);
     Document document;
-    document.Lines = SplitFileLines(text);
+    document.Lines = list;
     document.Encoding = TextEncoding::Windows1252;
     std::string expected;
     std::string expectedError;
     ASSERT_FALSE(EncodeDocument(document, true, expected, expectedError));
+    EXPECT_EQ(expectedError, CannotEncodeMessage(TextEncoding::Windows1252));
 
     std::string error;
     EXPECT_FALSE(list.CheckEncodable(TextEncoding::Windows1252, error));
@@ -266,74 +299,49 @@ TEST(TextLineList, TextWindows1252CannotHoldFailsAsEncodeDocumentDoes) {
   }
 }
 
-TEST(DocumentText, ParsesAsParseDocumentDoes) {
-  const TextCase kCases[] = {
-      {"UTF-8 with CR LF", "caf\xC3\xA9.\r\nx?\r\n"},
-      {"UTF-8 with LF", "a\nb\n"},
-      {"Windows-1252 with LF", "caf\xE9.\nx?"},
-      {"Windows-1252 with lone CR", "\x80 5\r\x81\x8D\r"},
-      {"byte-order mark",
-       "\xEF\xBB\xBF"
-       "a\r\nb"},
-      {"NUL bytes", std::string("a\0b\n\0", 5)},
-      {"UTF-16 LE", std::string("\xFF\xFEx\0\n\0\n\0", 8)},
-      {"empty", ""},
-  };
-  for (const TextCase& c : kCases) {
-    SCOPED_TRACE(c.name);
-    const Document expected = ParseDocument(c.text).value();
-    const DocumentText document = ParseDocumentText(c.text).value();
-    EXPECT_EQ(RenderLines(LinesOf(document.Lines)), RenderLines(expected.Lines));
-    EXPECT_EQ(document.Encoding, expected.Encoding);
-    EXPECT_EQ(Visible(document.LineBreak), Visible(expected.LineBreak));
-  }
-}
-
-TEST(DocumentText, LoadsAndWritesFilesAsDocumentDoes) {
-  const TextCase kCases[] = {
-      {"UTF-8 with final CR LF", "cats are animals.\r\nare cats animals?\r\n"},
-      {"LF", "a\nb"},
-      {"CR", "a\rb\r"},
-      {"Windows-1252", "Caf\xE9 \x80\x81\x8D\x8F\x90\x9D\xFF\r\nna\xEFve"},
-      {"NUL bytes", std::string("a\0b\n\0", 5)},
-      {"UTF-8 byte-order mark", "\xEF\xBB\xBFx\r\ny"},
-      {"UTF-16 BE, CR", std::string("\xFE\xFF\0x\0\r\0y", 8)},
+TEST(Document, WritesTheLoadedLinesEachFollowedByTheFilesBreak) {
+  const struct {
+    const char* name;
+    std::string text;
+    std::string written;
+  } kCases[] = {
+      {"UTF-8 with final CR LF", "cats are animals.\r\nare cats animals?\r\n",
+       "cats are animals.\r\nare cats animals?\r\n\r\n"},
+      {"LF", "a\nb", "a\nb\n"},
+      {"CR", "a\rb\r", "a\rb\r\r"},
+      {"Windows-1252", "Caf\xE9 \x80\x81\x8D\x8F\x90\x9D\xFF\r\nna\xEFve",
+       "Caf\xE9 \x80\x81\x8D\x8F\x90\x9D\xFF\r\nna\xEFve\r\n"},
+      {"NUL bytes", std::string("a\0b\n\0", 5), std::string("a\0b\n\0\n", 6)},
+      {"UTF-8 byte-order mark", "\xEF\xBB\xBFx\r\ny", "\xEF\xBB\xBFx\r\ny\r\n"},
+      {"UTF-16 BE, CR", std::string("\xFE\xFF\0x\0\r\0y", 8),
+       std::string("\xFE\xFF\0x\0\r\0y\0\r", 10)},
   };
   ScratchFolder folder;
   const std::string path = folder.File("doc.txt");
-  for (const TextCase& c : kCases) {
+  for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
     {
       std::ofstream out(path, std::ios::binary | std::ios::trunc);
       out << c.text;
     }
-    Document expected;
-    DocumentText document;
+    Document document;
     std::string error;
-    ASSERT_TRUE(LoadDocument(path, expected, error)) << error;
-    ASSERT_TRUE(LoadDocumentText(path, document, error)) << error;
-    EXPECT_EQ(RenderLines(LinesOf(document.Lines)), RenderLines(expected.Lines));
-
-    std::string expectedBytes;
-    ASSERT_TRUE(EncodeDocument(expected, /*breakAfterLast=*/true, expectedBytes, error));
-    ASSERT_EQ(WriteDocumentTextFile(path, document, error), WriteResult::Written) << error;
-    EXPECT_EQ(Visible(ReadFile(path)), Visible(expectedBytes));
+    ASSERT_TRUE(LoadDocument(path, document, error)) << error;
+    ASSERT_EQ(WriteDocumentFile(path, document, error), WriteResult::Written) << error;
+    EXPECT_EQ(Visible(ReadFile(path)), Visible(c.written));
     EXPECT_EQ(folder.Names(), std::vector<std::string>{"doc.txt"}) << "no temporary file left";
   }
 }
 
-TEST(DocumentText, FailuresGiveTheMessagesOfDocument) {
+TEST(Document, FailuresGiveTheMessagesTheUserSees) {
   ScratchFolder folder;
   const std::string missing = folder.File("missing.txt");
-  Document expected;
-  std::string expectedError;
-  EXPECT_FALSE(LoadDocument(missing, expected, expectedError));
-  DocumentText document;
+  Document document;
   std::string error;
-  EXPECT_FALSE(LoadDocumentText(missing, document, error));
-  EXPECT_EQ(error, expectedError);
+  EXPECT_FALSE(LoadDocument(missing, document, error));
+  EXPECT_EQ(error.rfind("Cannot open file \"" + missing + "\". ", 0), 0u) << error;
   error.clear();
-  EXPECT_FALSE(LoadDocumentText(folder.Path().string(), document, error)) << "a folder";
+  EXPECT_FALSE(LoadDocument(folder.Path().string(), document, error)) << "a folder";
   EXPECT_NE(error.find("Cannot open file"), std::string::npos) << error;
 
   // A text the file's encoding cannot hold leaves the file as it was.
@@ -342,11 +350,11 @@ TEST(DocumentText, FailuresGiveTheMessagesOfDocument) {
     std::ofstream out(path, std::ios::binary);
     out << "caf\xE9\r\n";
   }
-  ASSERT_TRUE(LoadDocumentText(path, document, error)) << error;
+  ASSERT_TRUE(LoadDocument(path, document, error)) << error;
   ASSERT_EQ(document.Encoding, TextEncoding::Windows1252);
   document.Lines.AppendLine("\xD0\x96uk");
   error.clear();
-  EXPECT_EQ(WriteDocumentTextFile(path, document, error), WriteResult::Failed);
+  EXPECT_EQ(WriteDocumentFile(path, document, error), WriteResult::Failed);
   EXPECT_EQ(error, CannotEncodeMessage(TextEncoding::Windows1252));
   EXPECT_EQ(Visible(ReadFile(path)), Visible("caf\xE9\r\n"));
 
@@ -357,7 +365,7 @@ TEST(DocumentText, FailuresGiveTheMessagesOfDocument) {
   error.clear();
   document.Lines.DeleteLine(document.Lines.Count() - 1);
   document.Stamp = FileStamp{};  // a new name: no file was read there
-  EXPECT_EQ(WriteDocumentTextFile(unwritable, document, error), WriteResult::Failed);
+  EXPECT_EQ(WriteDocumentFile(unwritable, document, error), WriteResult::Failed);
   EXPECT_EQ(error, writeError);
 }
 

@@ -1,110 +1,78 @@
-// The editor's line list against the plain vector one, which holds the line-list rules: whatever
-// the text and whatever line ends the editor's buffer holds, both must give the same lines.
+// The editor's text as the document's lines: read by the load rule whatever line ends the buffer
+// holds, written in the editor's line end, and changed in one undoable step.
 #include <Qsci/qsciscintilla.h>
 
 #include <QTest>
 #include <string>
+#include <vector>
 
-#include "app/EditorLineList.h"
-#include "document/LineList.h"
+#include "app/EditorText.h"
+#include "document/TextLineList.h"
 
 namespace mirvak {
 
-namespace {
-
-struct TextCase {
-  const char* Name;
-  std::string Text;
-};
-
-const TextCase kTexts[] = {
-    {"empty", ""},
-    {"one line", "tom is a cat."},
-    {"CR LF", "a\r\nb"},
-    {"lone CR", "a\rb"},
-    {"lone LF", "a\nb"},
-    {"LF then CR is two breaks", "a\n\rb"},
-    {"break at the very end adds no line", "a\r\n"},
-    {"two breaks at the end", "a\r\n\r\n"},
-    {"only a break", "\n"},
-    {"empty lines", "\r\n\r\n\r\nx"},
-    {"NUL byte", std::string("a\0b\r\nc", 6)},
-    {"UTF-8", "caf\xC3\xA9\r\n\xE2\x86\x92"},
-};
-
-}  // namespace
-
-class TestEditorLineList : public QObject {
+class TestEditorText : public QObject {
   Q_OBJECT
 
  private slots:
-  void WriteTextKeepsTheLineListRules();
-  void ReadTextTakesEveryLineEndOfTheBuffer();
-  void LineEditsReachTheEditorInOneChange();
+  void EditorLinesFollowTheLoadRule();
+  void SetEditorLinesWritesTheEditorsLineEndInOneChange();
   void ReplaceChangedTextTouchesOnlyTheChangedBytes();
 };
 
-void TestEditorLineList::WriteTextKeepsTheLineListRules() {
-  QsciScintilla editor;
-  for (const TextCase& c : kTexts) {
-    VectorLineList expected;
-    expected.WriteText(c.Text);
-    EditorLineList lines(editor);
-    lines.WriteText(c.Text);
-    EditorLineList reread(editor);
-    QVERIFY2(reread.ReadText() == expected.ReadText(), c.Name);
-    // No lines and a single empty line are the same document.
-    QVERIFY2(reread.Count() == expected.Count() ||
-                 (expected.Count() == 1 && expected.Lines[0].empty() && reread.Count() == 0),
-             c.Name);
-  }
-}
-
-void TestEditorLineList::ReadTextTakesEveryLineEndOfTheBuffer() {
+void TestEditorText::EditorLinesFollowTheLoadRule() {
   QsciScintilla editor;
   editor.setUtf8(true);
   const struct {
     const char* Name;
     std::string Buffer;
     std::string Text;
+    int Count;
   } kCases[] = {
-      {"LF", "a\nb", "a\r\nb"},
-      {"CR", "a\rb\r", "a\r\nb\r\n"},
-      {"CR LF", "a\r\nb", "a\r\nb"},
-      {"mixed", "a\n\rb\r\nc", "a\r\n\r\nb\r\nc"},
-      {"empty", "", ""},
-      {"final break gives an empty last line", "a\n", "a\r\n"},
+      {"LF", "a\nb", "a\r\nb", 2},
+      {"CR", "a\rb\r", "a\r\nb\r\n", 3},
+      {"CR LF", "a\r\nb", "a\r\nb", 2},
+      {"mixed", "a\n\rb\r\nc", "a\r\n\r\nb\r\nc", 4},
+      {"empty", "", "", 0},
+      {"final break gives an empty last line", "a\n", "a\r\n", 2},
+      {"NUL byte", std::string("a\0b\nc", 5), std::string("a\0b\r\nc", 6), 2},
   };
   for (const auto& c : kCases) {
     editor.SendScintilla(QsciScintillaBase::SCI_CLEARALL);
     editor.SendScintilla(QsciScintillaBase::SCI_APPENDTEXT, c.Buffer.size(), c.Buffer.data());
-    EditorLineList lines(editor);
-    QVERIFY2(lines.ReadText() == c.Text, c.Name);
+    const TextLineList lines = EditorLines(editor);
+    QVERIFY2(lines.Text() == c.Text, c.Name);
+    QVERIFY2(lines.Count() == c.Count, c.Name);
   }
 }
 
-void TestEditorLineList::LineEditsReachTheEditorInOneChange() {
+void TestEditorText::SetEditorLinesWritesTheEditorsLineEndInOneChange() {
   QsciScintilla editor;
   editor.setUtf8(true);
   const std::string before = "a\nb\nc";
   editor.SendScintilla(QsciScintillaBase::SCI_APPENDTEXT, before.size(), before.data());
   editor.SendScintilla(QsciScintillaBase::SCI_EMPTYUNDOBUFFER);
-  {
-    EditorLineList lines(editor);
-    QCOMPARE(lines.FindLine("B"), 1);
-    lines.DeleteLine(2);
-    lines.DeleteLine(1);
-    lines.AppendLine("d");
-    // Until flushed, the edits live in the list alone.
-    QCOMPARE(EditorBytes(editor), before);
-    lines.Flush();
+  const struct {
+    const char* Name;
+    int EolMode;
+    std::vector<std::string> Lines;
+    std::string Buffer;
+  } kCases[] = {
+      {"LF", QsciScintillaBase::SC_EOL_LF, {"a", "d", ""}, "a\nd\n"},
+      {"CR LF", QsciScintillaBase::SC_EOL_CRLF, {"a", "", "d"}, "a\r\n\r\nd"},
+      {"CR", QsciScintillaBase::SC_EOL_CR, {"x"}, "x"},
+      {"no lines", QsciScintillaBase::SC_EOL_LF, {}, ""},
+  };
+  for (const auto& c : kCases) {
+    editor.SendScintilla(QsciScintillaBase::SCI_SETEOLMODE, c.EolMode);
+    SetEditorLines(editor, TextLineList(c.Lines));
+    QVERIFY2(EditorBytes(editor) == c.Buffer, c.Name);
+    editor.undo();
+    QVERIFY2(EditorBytes(editor) == before, c.Name);
   }
-  QCOMPARE(EditorBytes(editor), std::string("a\nd"));
-  editor.undo();
-  QCOMPARE(EditorBytes(editor), before);
 }
 
-void TestEditorLineList::ReplaceChangedTextTouchesOnlyTheChangedBytes() {
+void TestEditorText::ReplaceChangedTextTouchesOnlyTheChangedBytes() {
   const struct {
     const char* Name;
     std::string Before;
@@ -155,5 +123,5 @@ void TestEditorLineList::ReplaceChangedTextTouchesOnlyTheChangedBytes() {
 
 }  // namespace mirvak
 
-QTEST_MAIN(mirvak::TestEditorLineList)
-#include "EditorLineListTest.moc"
+QTEST_MAIN(mirvak::TestEditorText)
+#include "EditorTextTest.moc"

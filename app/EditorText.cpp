@@ -1,4 +1,4 @@
-#include "app/EditorLineList.h"
+#include "app/EditorText.h"
 
 #include <Qsci/qsciscintilla.h>
 
@@ -7,7 +7,6 @@
 #include <cstdint>
 
 #include "base/LineBreaks.h"
-#include "document/Document.h"
 
 namespace mirvak {
 
@@ -85,8 +84,8 @@ std::string EditorBytes(QsciScintilla& editor) {
   return std::string(bytes, static_cast<std::size_t>(length));
 }
 
-std::vector<std::string> EditorLines(QsciScintilla& editor) {
-  return SplitFileLines(EditorBytes(editor));
+TextLineList EditorLines(QsciScintilla& editor) {
+  return TextLineList::FromFileText(EditorBytes(editor));
 }
 
 namespace {
@@ -104,55 +103,8 @@ void ReplaceEditorText(QsciScintilla& editor, std::string_view text) {
 
 }  // namespace
 
-void SetEditorLines(QsciScintilla& editor, const std::vector<std::string>& lines) {
-  ReplaceEditorText(editor, JoinLines(lines, EditorLineEnd(editor)));
-}
-
-EditorLineList::EditorLineList(QsciScintilla& editor) : editor_(editor) {}
-
-VectorLineList& EditorLineList::Lines() const {
-  if (!read_) {
-    lines_.Lines = EditorLines(editor_);
-    read_ = true;
-  }
-  return lines_;
-}
-
-int EditorLineList::Count() const { return Lines().Count(); }
-
-int EditorLineList::FindLine(std::string_view line) const { return Lines().FindLine(line); }
-
-void EditorLineList::DeleteLine(int index) {
-  Lines().DeleteLine(index);
-  changed_ = true;
-}
-
-void EditorLineList::AppendLine(std::string_view line) {
-  Lines().AppendLine(line);
-  changed_ = true;
-}
-
-std::string EditorLineList::ReadText() const { return Lines().ReadText(); }
-
-void EditorLineList::WriteText(std::string_view text) {
-  // The text goes into the editor in one piece, every CR LF, lone CR and lone LF turned into the
-  // editor's line end; a break at the very end is dropped, since it starts no line. Cutting the
-  // text into separate lines first would cost one allocation per line of a large document.
-  text.remove_suffix(FinalLineBreakLength(text));
-  ReplaceEditorText(editor_, ConvertLineBreaks(text, EditorLineEnd(editor_)));
-  // The lines are read from the editor again if they are asked for.
-  lines_.Lines.clear();
-  read_ = false;
-  changed_ = false;
-}
-
-void EditorLineList::Flush() {
-  if (changed_) WriteEditor();
-}
-
-void EditorLineList::WriteEditor() {
-  SetEditorLines(editor_, lines_.Lines);
-  changed_ = false;
+void SetEditorLines(QsciScintilla& editor, const TextLineList& lines) {
+  ReplaceEditorText(editor, ConvertLineBreaks(lines.Text(), EditorLineEnd(editor)));
 }
 
 }  // namespace mirvak

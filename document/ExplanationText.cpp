@@ -1,0 +1,249 @@
+#include "document/ExplanationText.h"
+
+#include <algorithm>
+#include <cassert>
+#include <charconv>
+
+#include "engine/Explanation.h"
+
+namespace mirvak {
+
+namespace {
+
+void AppendNumber(std::string& out, std::size_t number) {
+  char digits[24];
+  const auto written = std::to_chars(digits, digits + sizeof digits, number);
+  out.append(digits, written.ptr);
+}
+
+void AppendNumber(std::string& out, int number) {
+  char digits[16];
+  const auto written = std::to_chars(digits, digits + sizeof digits, number);
+  out.append(digits, written.ptr);
+}
+
+constexpr std::string_view kEllipsis = "\u2026";
+
+// <statement> rewrites <word> at position <p>: <rule>
+void AppendStepText(std::string& out, const ExplainedRun& run, const ExplanationStep& step,
+                    const std::vector<WordIndex>& rule, ExplanationForm form) {
+  AppendStatementText(out, run.StatementOf(step.Statement), form);
+  out += " rewrites ";
+  out += run.Word(step.Word);
+  out += " at position ";
+  AppendNumber(out, static_cast<std::size_t>(step.Position));
+  out += ": ";
+  AppendRuleText(out, run, rule);
+}
+
+// <statement> states it
+void AppendDecisionText(std::string& out, const ExplainedRun& run, const Explanation& explanation,
+                        ExplanationForm form) {
+  AppendStatementText(out, run.StatementOf(explanation.DecidingStatement), form);
+  switch (explanation.How) {
+    case Decision::States:
+      out += " states it";
+      break;
+    case Decision::StatesBackwards:
+      out += " states it backwards";
+      break;
+    default:
+      out += ' ';
+      out += DecisionText(explanation.How);
+  }
+}
+
+// "mammals are animals (line 4)"
+std::string PlainStatement(const ExplainedStatement& statement) {
+  std::string_view sentence = statement.Sentence;
+  if (sentence.ends_with('.')) sentence.remove_suffix(1);
+  std::string text(sentence);
+  text += " (line ";
+  AppendNumber(text, statement.Line);
+  text += ')';
+  return text;
+}
+
+}  // namespace
+
+void AppendRuleText(std::string& out, const ExplainedRun& run, const std::vector<WordIndex>& rule) {
+  out += '(';
+  for (std::size_t i = 0; i < rule.size(); ++i) {
+    if (i > 0) out += ", ";
+    out += run.Word(rule[i]);
+  }
+  out += ')';
+}
+
+void AppendStatementText(std::string& out, const ExplainedStatement& statement,
+                         ExplanationForm form) {
+  const bool rich = form == ExplanationForm::RichText;
+  out += "line ";
+  AppendNumber(out, statement.Line);
+  out += rich ? " \u201C" : " \"";
+  out += statement.Sentence;
+  out += rich ? "\u201D" : "\"";
+}
+
+std::size_t ShownSteps(const Explanation& explanation) {
+  if (explanation.CutShortBy == SearchBound::None) return explanation.Steps.size();
+  return std::min(explanation.Steps.size(), kCutShortStepsShown);
+}
+
+void AppendExplanation(std::string& out, const ExplainedRun& run, std::size_t q,
+                       std::string_view lineBreak) {
+  const Explanation& explanation = run.Answers[q];
+  out += "    rule: ";
+  AppendRuleText(out, run, explanation.Rule);
+  out += lineBreak;
+  // Each step's rule is spelt as the replay reaches it, straight into `out`.
+  StepReplay replay(run.Engine->Facts, explanation);
+  const std::size_t shown = ShownSteps(explanation);
+  for (std::size_t k = 0; k < shown; ++k) {
+    replay.Next();
+    out += "    ";
+    AppendStepText(out, run, explanation.Steps[k], replay.Rule(), ExplanationForm::PlainText);
+    out += lineBreak;
+  }
+  if (explanation.DecidingStatement >= 0) {
+    out += "    ";
+    AppendDecisionText(out, run, explanation, ExplanationForm::PlainText);
+    out += lineBreak;
+    return;
+  }
+  if (shown < explanation.Steps.size()) {
+    out += "    (";
+    AppendNumber(out, explanation.Steps.size() - shown);
+    out += explanation.Steps.size() - shown == 1 ? " more step)" : " more steps)";
+    out += lineBreak;
+    replay.ToEnd();
+  }
+  out += "    no statement decides it";
+  if (explanation.CutShortBy == SearchBound::RunBudget) {
+    out += "; the run's work budget was spent before its search";
+  } else if (explanation.CutShortBy != SearchBound::None) {
+    out += "; the search was cut short by its ";
+    out += BoundText(explanation.CutShortBy);
+    out += " bound at ";
+    AppendRuleText(out, run, replay.Rule());  // the rule the chain reached
+  }
+  out += lineBreak;
+}
+
+std::vector<ExplanationRow> ExplanationRows(const QuestionOutcome& outcome, const ExplainedRun& run,
+                                            std::size_t answer, std::size_t maxSteps) {
+  assert(maxSteps >= 1 && answer < run.Answers.size());
+  const Explanation& explanation = run.Answers[answer];
+  const std::size_t steps = explanation.Steps.size();
+  std::vector<ExplanationRow> rows;
+  rows.reserve(std::min(steps, maxSteps) + 4);
+  {
+    ExplanationRow& row = rows.emplace_back();
+    row.Text = "line ";
+    AppendNumber(row.Text, outcome.Line);
+    row.Text += " \u201C";
+    row.Text += outcome.Text;
+    row.Text += "\u201D is answered ";
+    row.Text += VerdictWord(outcome.Answer.Verdict);
+    row.Line = outcome.Line;
+  }
+  {
+    ExplanationRow& row = rows.emplace_back();
+    row.Text = "its rule: ";
+    AppendRuleText(row.Text, run, explanation.Rule);
+  }
+  // One rule at a time, spelt out only for the rows shown.
+  StepReplay replay(run.Engine->Facts, explanation);
+  for (std::size_t i = 0; i < steps; ++i) {
+    if (steps > maxSteps && i == maxSteps - 1) {
+      ExplanationRow& row = rows.emplace_back();
+      row.Text = kEllipsis;
+      row.Text += ' ';
+      AppendNumber(row.Text, steps - maxSteps);
+      row.Text += " more steps ";
+      row.Text += kEllipsis;
+      while (replay.StepsDone() < steps - 1) replay.Next();
+      i = steps - 1;
+    }
+    replay.Next();
+    const ExplanationStep& step = explanation.Steps[i];
+    ExplanationRow& row = rows.emplace_back();
+    AppendStepText(row.Text, run, step, replay.Rule(), ExplanationForm::RichText);
+    row.Line = run.StatementOf(step.Statement).Line;
+  }
+  ExplanationRow& last = rows.emplace_back();
+  if (explanation.DecidingStatement >= 0) {
+    AppendDecisionText(last.Text, run, explanation, ExplanationForm::RichText);
+    last.Line = run.StatementOf(explanation.DecidingStatement).Line;
+  } else if (explanation.CutShortBy == SearchBound::RunBudget) {
+    last.Text = "no statement decides it: the run's work budget was spent before its search";
+  } else if (explanation.CutShortBy != SearchBound::None) {
+    // The replay stands at the rule the search reached.
+    last.Text = "no statement decides it: the search was cut short by its ";
+    last.Text += BoundText(explanation.CutShortBy);
+    last.Text += " bound at ";
+    AppendRuleText(last.Text, run, replay.Rule());
+  } else {
+    last.Text = "no statement decides it";
+  }
+  return rows;
+}
+
+std::string PlainExplanation(const QuestionOutcome& outcome, const ExplainedRun& run,
+                             std::size_t answer, std::size_t maxStatements) {
+  assert(maxStatements >= 1 && answer < run.Answers.size());
+  const Explanation& explanation = run.Answers[answer];
+  // The statements in the order the search used them, each once; the deciding one last.
+  std::vector<const ExplainedStatement*> used;
+  bool more = false;
+  const auto use = [&](const ExplainedStatement& statement) {
+    if (std::find(used.begin(), used.end(), &statement) != used.end()) return;
+    if (used.size() == maxStatements) {
+      more = true;
+      return;
+    }
+    used.push_back(&statement);
+  };
+  for (const ExplanationStep& step : explanation.Steps) {
+    if (more) break;
+    use(run.StatementOf(step.Statement));
+  }
+  const ExplainedStatement* deciding = explanation.DecidingStatement >= 0
+                                           ? &run.StatementOf(explanation.DecidingStatement)
+                                           : nullptr;
+  if (deciding != nullptr) {
+    used.erase(std::remove(used.begin(), used.end(), deciding), used.end());
+    // The deciding statement is always named, in place of the last of the others if need be.
+    if (used.size() == maxStatements) {
+      used.pop_back();
+      more = true;
+    }
+    used.push_back(deciding);
+  }
+  std::vector<std::string> named;
+  for (const ExplainedStatement* statement : used) named.push_back(PlainStatement(*statement));
+  if (more) {
+    named.insert(named.end() - (deciding != nullptr ? 1 : 0), std::string(kEllipsis));
+  }
+  std::string because;
+  for (std::size_t i = 0; i < named.size(); ++i) {
+    if (i > 0) because += i + 1 == named.size() ? ", and " : ", ";
+    because += named[i];
+  }
+  if (deciding == nullptr) {
+    std::string_view gap;
+    if (explanation.CutShortBy == SearchBound::RunBudget) {
+      gap = "the run's work budget was spent before its search";
+    } else if (explanation.CutShortBy != SearchBound::None) {
+      gap = "the search was cut short";
+    } else {
+      gap = "no statement decides it";
+    }
+    because = because.empty() ? std::string(gap) : because + ", but " + std::string(gap);
+  }
+  because += ", so: ";
+  because += VerdictWord(outcome.Answer.Verdict);
+  return because;
+}
+
+}  // namespace mirvak
