@@ -12,6 +12,7 @@
 
 #include "base/LineBreaks.h"
 #include "document/AnswerExplanation.h"
+#include "document/ExplanationText.h"
 #include "document/RunCommand.h"
 
 namespace mirvak {
@@ -398,8 +399,8 @@ void LiveAnswers::Explain(const LiveDocument& live, const ExplainRequest& reques
   outcome.Number = static_cast<int>(request.Question) + 1;
   outcome.Text = TrimSentence(engine.QuestionTexts[request.Question].Text);
   outcome.Answer = questions[request.Question].Answer;
-  const QString plain = PlainExplanation(outcome, run, 0, request.MaxStatements);
-  const std::vector<WhyRow> rows = ExplanationRows(outcome, run, 0, request.MaxSteps);
+  const QString plain = QString::fromStdString(PlainExplanation(outcome, run, 0, request.MaxStatements));
+  const std::vector<WhyRow> rows = WhyRows(ExplanationRows(outcome, run, 0, request.MaxSteps));
   const std::uint64_t version = request.Version;
   const std::size_t question = request.Question;
   QMetaObject::invokeMethod(

@@ -10,6 +10,7 @@
 #include "document/Document.h"
 #include "document/DocumentCheck.h"
 #include "document/DocumentWords.h"
+#include "document/ExplanationText.h"
 #include "document/RunCommand.h"
 #include "engine/Explanation.h"
 
@@ -23,6 +24,10 @@ constexpr int kSymbolClass = 5;
 constexpr int kSymbolProperty = 7;
 constexpr int kSymbolEvent = 24;
 constexpr int kCompletionText = 1;
+// A hover names at most this many statements in its sentence, and shows this many steps of a
+// chain, as the window's tooltip keeps to a few.
+constexpr std::size_t kHoverStatements = 8;
+constexpr std::size_t kHoverSteps = 20;
 
 Json PositionJson(TextPosition position) {
   return Json{{"line", position.Line}, {"character", position.Character}};
@@ -55,12 +60,19 @@ std::size_t OffsetOfLineColumn(const OpenDocument& document, int line, int colum
 }
 
 // Markdown that shows `text` as it is: every character Markdown could take for markup escaped.
+// `text` as Markdown shows it, on one line: the characters that would start emphasis, code, a
+// link or HTML are escaped anywhere, and those that would start a heading, a list or a rule only
+// where the text begins, so the hover reads as plain words in a client that shows the source.
 std::string EscapeMarkdown(std::string_view text) {
   std::string escaped;
-  for (char c : text) {
-    if (std::string_view("\\`*_{}[]()#+-.!<>|~\"").find(c) != std::string_view::npos) {
-      escaped += '\\';
-    }
+  std::size_t digits = 0;
+  while (digits < text.size() && text[digits] >= '0' && text[digits] <= '9') ++digits;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    const bool anywhere = std::string_view("\\`*_[]<>!~|").find(c) != std::string_view::npos;
+    const bool leading = (i == 0 && std::string_view("#+-=").find(c) != std::string_view::npos) ||
+                         (i == digits && digits > 0 && (c == '.' || c == ')'));
+    if (anywhere || leading) escaped += '\\';
     escaped += c;
   }
   return escaped;
@@ -202,7 +214,14 @@ Json HoverAt(const OpenDocument& document, TextPosition position) {
                "\" is answered **" + AnswerLabel(outcome.Answer) + "**\n\n";
     std::vector<Explanation> explanations{live.Explain(*q)};
     const ExplainedRun run = DescribeExplanations(live.Engine(), text, std::move(explanations));
-    // Indented by four spaces, the explanation is a block of code to Markdown: shown as it is.
+    // First in plain words, then step by step, as the window's Why panel says it; then the
+    // explanation as mirvak --explain writes it, indented by four spaces: a block of code to
+    // Markdown, shown as it is.
+    markdown += EscapeMarkdown(PlainExplanation(outcome, run, 0, kHoverStatements)) + "\n\n";
+    for (const ExplanationRow& row : ExplanationRows(outcome, run, 0, kHoverSteps)) {
+      markdown += "- " + EscapeMarkdown(row.Text) + "\n";
+    }
+    markdown += "\n";
     AppendExplanation(markdown, run, 0);
   } else if (const std::optional<PointedWord> word = WordAtPosition(document, position)) {
     range = word->Range;

@@ -226,6 +226,20 @@ TEST_F(LanguageServerTest, PositionsCountUtf16CodeUnits) {
   EXPECT_EQ(replaced[0]["label"], "- yes");
 }
 
+// The hover on a question explains it as the window's Why panel does: in one sentence, then step
+// by step.
+TEST_F(LanguageServerTest, HoverOnAQuestionExplainsItInPlainWords) {
+  Initialize();
+  Open("cats are mammals.\nmammals are animals.\nare cats animals?\n");
+  const json hover = Ask(2, "textDocument/hover", At(2, 5));
+  const std::string markdown = hover["contents"]["value"].get<std::string>();
+  EXPECT_NE(markdown.find("is answered **yes**"), std::string::npos) << markdown;
+  EXPECT_NE(markdown.find("cats are mammals (line 1), and mammals are animals (line 2), so: yes"),
+            std::string::npos)
+      << markdown;
+  EXPECT_NE(markdown.find("\n- "), std::string::npos) << markdown;
+}
+
 // An edit that joins a lone carriage return and a line feed into one line break.
 TEST_F(LanguageServerTest, AnEditThatJoinsLineBreaksKeepsTheLinesOfTheClient) {
   Initialize();

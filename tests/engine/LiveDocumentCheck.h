@@ -22,9 +22,16 @@ namespace mirvak {
 namespace mirvak_test {
 
 // What the run command hands the engine for `text`: its lines up to the first one equal to the
-// marker (ignoring case), joined by CR LF, then the marker line.
+// marker (ignoring case), joined by CR LF, then the marker line. The live document's text breaks
+// its lines with CR LF alone.
 inline std::string RunTextOf(std::string_view text) {
-  std::vector<std::string> lines = SplitTextLines(text);
+  std::vector<std::string> lines;
+  for (std::size_t start = 0;;) {
+    const std::size_t end = text.find("\r\n", start);
+    lines.emplace_back(text.substr(start, end == std::string_view::npos ? end : end - start));
+    if (end == std::string_view::npos) break;
+    start = end + 2;
+  }
   const std::string marker = FoldCase(kAnswersMarker);
   for (std::size_t i = 0; i < lines.size(); ++i) {
     if (FoldCase(lines[i]) == marker) {
