@@ -7,6 +7,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <string_view>
 #include <utility>
 
@@ -42,6 +43,11 @@ const QColor kStyleColours[kStyleCount] = {
     QColor(0x6E, 0x77, 0x81),  // ", " between two verdicts
 };
 const QColor kDimmedColour(0xB8, 0xBD, 0xC2);
+
+// A colour as the editor holds it: red in the low byte, then green, then blue.
+long ScintillaColour(const QColor& colour) {
+  return colour.red() | (colour.green() << 8) | (colour.blue() << 16);
+}
 
 int StyleOf(const QuestionAnswer& answer) {
   if (answer.CutShort) return kCutShortStyle;
@@ -208,6 +214,7 @@ void LiveAnswers::EditComing(long position, long removed, long inserted) {
   if (!enabled_) return;
   // The insertion before this edit is complete now.
   SendInsertion();
+  CountLineShift();
   ++version_;
   // The edited line's verdict is of the text before the edit.
   int line = 0;
@@ -458,10 +465,29 @@ void LiveAnswers::SetDimmed(bool dimmed) {
   editor_.viewport()->update();
 }
 
+void LiveAnswers::CountLineShift() {
+  const int lines = editor_.lines();
+  shifted_ += std::abs(lines - lineCount_);
+  lineCount_ = lines;
+}
+
 void LiveAnswers::PaintVisibleLines() {
-  // The highlighter may have set every style anew since the last time.
-  DefineStyles();
-  editor_.clearMarginText();
+  // The highlighter may have set every style anew since the last time (a style set again costs
+  // the editor a new layout of every line in view, so only then).
+  const QColor& yes = dimmed_ ? kDimmedColour : kStyleColours[0];
+  if (editor_.SendScintilla(QsciScintillaBase::SCI_STYLEGETFORE,
+                            static_cast<unsigned long>(kYesStyle)) != ScintillaColour(yes)) {
+    DefineStyles();
+  }
+  // The margin holds text only on the lines painted last time, moved since by at most the lines
+  // that edits added or took away: only those are cleared, not every line of a large document.
+  CountLineShift();
+  const int lastLine = editor_.lines() - 1;
+  for (int line = std::max(0, firstPainted_ - shifted_);
+       line <= std::min(lastLine, lastPainted_ + shifted_); ++line) {
+    editor_.clearMarginText(line);
+  }
+  shifted_ = 0;
   const long firstVisible = editor_.SendScintilla(QsciScintillaBase::SCI_GETFIRSTVISIBLELINE);
   const long shown = editor_.SendScintilla(QsciScintillaBase::SCI_LINESONSCREEN);
   firstPainted_ = static_cast<int>(editor_.SendScintilla(

@@ -112,6 +112,8 @@ class LiveAnswers : public QObject {
   void Show(Result result);
   // Writes the margin of the lines in view from shown_.
   void PaintVisibleLines();
+  // Adds the lines added or taken away since the last count to shifted_.
+  void CountLineShift();
   void SetDimmed(bool dimmed);
   // Sets the margin's styles: the verdicts' colours, or all dimmed.
   void DefineStyles();
@@ -147,6 +149,10 @@ class LiveAnswers : public QObject {
   long textGap_ = 0;
   int firstPainted_ = 0;
   int lastPainted_ = -1;
+  // The editor's lines when last counted, and how many lines edits have added or taken away since
+  // the margin was painted: how far its texts may have moved.
+  int lineCount_ = 0;
+  int shifted_ = 0;
 
   // Shared with the thread, under mutex_.
   std::mutex mutex_;

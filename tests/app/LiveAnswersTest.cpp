@@ -27,6 +27,7 @@ class TestLiveAnswers : public QObject, public WindowFixture {
 
   void VerdictsFollowTheTyping();
   void AnEditHidesTheAnswersOfTheTextBeforeIt();
+  void VerdictsStayBesideTheirQuestionsAsLinesComeAndGo();
   void VerdictsAgreeWithTheRun();
   void WhyPanelExplainsALiveAnswer();
   void TurnedOffTheMarginGoesAndTheChoiceIsKept();
@@ -110,6 +111,31 @@ void TestLiveAnswers::AnEditHidesTheAnswersOfTheTextBeforeIt() {
   QCOMPARE(MarginOf(1), QString());
   WaitForAnswers();
   QCOMPARE(MarginOf(1), QStringLiteral("maybe"));
+}
+
+void TestLiveAnswers::VerdictsStayBesideTheirQuestionsAsLinesComeAndGo() {
+  WriteFile(QStringLiteral("pets.txt"),
+            "cats are mammals.\nare cats mammals?\nare mammals cats?\ndogs are pets.\n");
+  Open(QStringLiteral("pets.txt"));
+  WaitForAnswers();
+  QsciScintilla& editor = Editor();
+  const QStringList before = {QString(), QStringLiteral("yes"), QStringLiteral("sometimes"), QString()};
+  for (int line = 0; line < 4; ++line) QCOMPARE(MarginOf(line), before[line]);
+
+  // Three lines come before the questions, then two go: every verdict stands beside its
+  // question and no line keeps one that moved away.
+  editor.setCursorPosition(0, 0);
+  for (int i = 0; i < 3; ++i) QTest::keyClick(&editor, Qt::Key_Return);
+  WaitForAnswers();
+  for (int line = 0; line < 7; ++line) {
+    QCOMPARE(MarginOf(line), line < 3 ? QString() : before[line - 3]);
+  }
+  editor.setSelection(0, 0, 2, 0);
+  QTest::keyClick(&editor, Qt::Key_Delete);
+  WaitForAnswers();
+  for (int line = 0; line < 6; ++line) {
+    QCOMPARE(MarginOf(line), line < 1 ? QString() : line < 5 ? before[line - 1] : QString());
+  }
 }
 
 void TestLiveAnswers::VerdictsAgreeWithTheRun() {
