@@ -168,16 +168,16 @@ void LiveAnswers::SetEnabled(bool on) {
   editor_.setMarginType(kVerdictMargin, QsciScintilla::TextMarginRightJustified);
   const QByteArray widest = QByteArrayLiteral("maybe (cut short) ");
   DefineStyles();
-  editor_.setMarginWidth(
-      kVerdictMargin,
-      static_cast<int>(editor_.SendScintilla(QsciScintillaBase::SCI_TEXTWIDTH,
-                                             static_cast<unsigned long>(kCutShortStyle),
-                                             widest.constData())));
+  editor_.setMarginWidth(kVerdictMargin,
+                         static_cast<int>(editor_.SendScintilla(
+                             QsciScintillaBase::SCI_TEXTWIDTH,
+                             static_cast<unsigned long>(kCutShortStyle), widest.constData())));
   // A verdict stands right against its margin's edge: a gap keeps it off the question's words.
   textGap_ = editor_.SendScintilla(QsciScintillaBase::SCI_GETMARGINLEFT);
-  editor_.SendScintilla(QsciScintillaBase::SCI_SETMARGINLEFT, 0UL,
-                        std::max(textGap_, editor_.SendScintilla(QsciScintillaBase::SCI_TEXTWIDTH,
-                                                                static_cast<unsigned long>(kMaybeStyle), "  ")));
+  editor_.SendScintilla(
+      QsciScintillaBase::SCI_SETMARGINLEFT, 0UL,
+      std::max(textGap_, editor_.SendScintilla(QsciScintillaBase::SCI_TEXTWIDTH,
+                                               static_cast<unsigned long>(kMaybeStyle), "  ")));
   thread_ = std::thread([this] { Work(); });
   TextChanged();
 }
@@ -289,9 +289,10 @@ void LiveAnswers::SendText() {
   insertion_.reset();
   insertTimer_->stop();
   if (!enabled_) return;
-  const auto length = static_cast<std::size_t>(editor_.SendScintilla(QsciScintillaBase::SCI_GETLENGTH));
-  const auto* bytes =
-      reinterpret_cast<const char*>(editor_.SendScintillaPtrResult(QsciScintillaBase::SCI_GETCHARACTERPOINTER));
+  const auto length =
+      static_cast<std::size_t>(editor_.SendScintilla(QsciScintillaBase::SCI_GETLENGTH));
+  const auto* bytes = reinterpret_cast<const char*>(
+      editor_.SendScintillaPtrResult(QsciScintillaBase::SCI_GETCHARACTERPOINTER));
   const std::string_view editorText(bytes, length);
   textHasCr_ = editorText.find('\r') != std::string_view::npos;
   PendingEdit whole;
@@ -331,8 +332,7 @@ void LiveAnswers::Work() {
     std::uint64_t budget = 0;
     {
       std::unique_lock lock(mutex_);
-      wake_.wait(lock,
-                 [&] { return stop_ || !pendingEdits_.empty() || pendingExplain_ || retry; });
+      wake_.wait(lock, [&] { return stop_ || !pendingEdits_.empty() || pendingExplain_ || retry; });
       if (stop_) return;
       if (!pendingEdits_.empty()) {
         edits.swap(pendingEdits_);
@@ -406,7 +406,8 @@ void LiveAnswers::Explain(const LiveDocument& live, const ExplainRequest& reques
   outcome.Number = static_cast<int>(request.Question) + 1;
   outcome.Text = TrimSentence(engine.QuestionTexts[request.Question].Text);
   outcome.Answer = questions[request.Question].Answer;
-  const QString plain = QString::fromStdString(PlainExplanation(outcome, run, 0, request.MaxStatements));
+  const QString plain =
+      QString::fromStdString(PlainExplanation(outcome, run, 0, request.MaxStatements));
   const std::vector<WhyRow> rows = WhyRows(ExplanationRows(outcome, run, 0, request.MaxSteps));
   const std::uint64_t version = request.Version;
   const std::size_t question = request.Question;
@@ -439,10 +440,12 @@ void LiveAnswers::Show(Result result) {
 }
 
 void LiveAnswers::DefineStyles() {
-  const long base = editor_.SendScintilla(QsciScintillaBase::SCI_STYLEGETSIZE,
-                                          static_cast<unsigned long>(QsciScintillaBase::STYLE_LINENUMBER));
-  const long back = editor_.SendScintilla(QsciScintillaBase::SCI_STYLEGETBACK,
-                                          static_cast<unsigned long>(QsciScintillaBase::STYLE_LINENUMBER));
+  const long base =
+      editor_.SendScintilla(QsciScintillaBase::SCI_STYLEGETSIZE,
+                            static_cast<unsigned long>(QsciScintillaBase::STYLE_LINENUMBER));
+  const long back =
+      editor_.SendScintilla(QsciScintillaBase::SCI_STYLEGETBACK,
+                            static_cast<unsigned long>(QsciScintillaBase::STYLE_LINENUMBER));
   for (int i = 0; i < kStyleCount; ++i) {
     const auto style = static_cast<unsigned long>(kFirstStyle + i);
     editor_.SendScintilla(QsciScintillaBase::SCI_STYLESETFORE, style,
@@ -490,8 +493,8 @@ void LiveAnswers::PaintVisibleLines() {
   shifted_ = 0;
   const long firstVisible = editor_.SendScintilla(QsciScintillaBase::SCI_GETFIRSTVISIBLELINE);
   const long shown = editor_.SendScintilla(QsciScintillaBase::SCI_LINESONSCREEN);
-  firstPainted_ = static_cast<int>(editor_.SendScintilla(
-      QsciScintillaBase::SCI_DOCLINEFROMVISIBLE, static_cast<unsigned long>(firstVisible)));
+  firstPainted_ = static_cast<int>(editor_.SendScintilla(QsciScintillaBase::SCI_DOCLINEFROMVISIBLE,
+                                                         static_cast<unsigned long>(firstVisible)));
   lastPainted_ = static_cast<int>(editor_.SendScintilla(
       QsciScintillaBase::SCI_DOCLINEFROMVISIBLE, static_cast<unsigned long>(firstVisible + shown)));
   auto question = std::lower_bound(

@@ -33,8 +33,8 @@
 #include "app/DocumentFile.h"
 #include "app/Duration.h"
 #include "app/EditorAccessibility.h"
-#include "app/EditorText.h"
 #include "app/EditorMarks.h"
+#include "app/EditorText.h"
 #include "app/FileFormatButtons.h"
 #include "app/Highlighting.h"
 #include "app/LiveAnswers.h"
@@ -300,6 +300,8 @@ void MainWindow::CreateEditor() {
   Completions = new CompletionList(*Editor, this, Scaled(kCompletionWidth));
   // The words of the last run join the list when its check ends; asked for sooner, they come now.
   Completions->BeforeActivate = [this] { FinishCheck(); };
+  // An explanation is worked out from the engine once the run's check has ended.
+  explained_.BeforeExplain = [this] { FinishCheck(); };
 
   Editor->setFocus();
 
@@ -381,7 +383,7 @@ void MainWindow::SetUpEditor() {
             // The warnings of a check still going are about the text before this edit; they go
             // on it while it is still that text, and then move with the edit as any squiggle.
             FinishCheck();
-            if (!explains_) return;
+            if (!explained_.Explains()) return;
             DropExplanations(
                 QStringLiteral("The text has changed since the last run: run it again (F9) "
                                "to see why each question gets its answer."));
@@ -392,7 +394,9 @@ void MainWindow::UpdateTitle() {
   setWindowTitle(QStringLiteral("%1[*] \u2014 Mirvak").arg(QFileInfo(DocumentName()).fileName()));
 }
 
-std::string MainWindow::FileName() const { return File != nullptr ? File->FileName() : std::string(); }
+std::string MainWindow::FileName() const {
+  return File != nullptr ? File->FileName() : std::string();
+}
 
 QString MainWindow::DocumentName() const {
   return File != nullptr ? File->DocumentName() : QStringLiteral("Untitled");
@@ -487,8 +491,7 @@ void MainWindow::FollowRuns() {
                          .arg(CountOf(summary.Statements, "statement", "statements"),
                               CountOf(summary.Questions, "question", "questions"),
                               DurationText(elapsed)));
-    outcomes_ = std::move(summary.Outcomes);
-    explains_ = true;
+    explained_.SetOutcomes(std::move(summary.Outcomes));
   };
   Runs->Stopped = [this] {
     status_->setText(QStringLiteral("Run stopped."));
@@ -519,7 +522,7 @@ void MainWindow::FollowRuns() {
   Runs->Checked = [this](std::string text) {
     // The run's new words join the completion list with its warnings.
     OfferVocabulary();
-    explainer_ = std::make_unique<QuestionExplainer>(*Engine, std::move(text));
+    explained_.SetExplainer(*Engine, std::move(text));
   };
   Runs->CheckFailed = [this] {
     DropExplanations(QStringLiteral("The check failed, so there is nothing to explain."));
@@ -552,14 +555,15 @@ QString MainWindow::EditorTipAt(long position) {
   const long line = Editor->SendScintilla(QsciScintillaBase::SCI_LINEFROMPOSITION,
                                           static_cast<unsigned long>(position));
   QStringList parts = Marks->TipsAt(position, line);
-  const int answer = AnswerOnLine(static_cast<int>(line));
+  const int answer = explained_.AnswerOnLine(static_cast<int>(line));
   if (answer >= 0) {
-    parts.append(
-        ExplanationText(RowsOf(static_cast<std::size_t>(answer), kTipSteps), kTipRowLength));
-  } else if (Live != nullptr && QuestionsOnLine(static_cast<int>(line)).first ==
-                                    QuestionsOnLine(static_cast<int>(line)).second) {
+    parts.append(ExplanationText(explained_.RowsOf(static_cast<std::size_t>(answer), kTipSteps),
+                                 kTipRowLength));
+  } else if (Live != nullptr && explained_.QuestionsOnLine(static_cast<int>(line)).first ==
+                                    explained_.QuestionsOnLine(static_cast<int>(line)).second) {
     // A question the last run does not explain: its live answer, and why, once the panel knows.
-    const std::vector<LiveAnswers::ShownQuestion> live = Live->QuestionsOnLine(static_cast<int>(line));
+    const std::vector<LiveAnswers::ShownQuestion> live =
+        Live->QuestionsOnLine(static_cast<int>(line));
     if (!live.empty()) {
       parts.append(QStringLiteral("Live answer: %1").arg(LiveAnswers::MarginText(live)));
       if (liveWhyLine_ == line && !livePlain_.isEmpty()) parts.append(livePlain_);
@@ -577,59 +581,8 @@ void MainWindow::ShowEditorTip(int position, int x, int y) {
   QToolTip::showText(Editor->viewport()->mapToGlobal(QPoint(x, y)), tip, Editor->viewport());
 }
 
-const ExplainedRun* MainWindow::ExplainedOf(std::size_t q) {
-  FinishCheck();
-  // A check that failed leaves nothing to explain.
-  if (!explains_ || !explainer_) return nullptr;
-  assert(q < outcomes_.size());
-  // The panel and the tooltip mostly ask about the same question, one after the other.
-  if (q != explainedQuestion_) {
-    explained_ = explainer_->Explain(q);
-    explainedQuestion_ = q;
-  }
-  return &explained_;
-}
-
-std::vector<WhyRow> MainWindow::RowsOf(std::size_t q, std::size_t maxSteps) {
-  const ExplainedRun* run = ExplainedOf(q);
-  return run != nullptr ? WhyRows(ExplanationRows(outcomes_[q], *run, 0, maxSteps))
-                        : std::vector<WhyRow>();
-}
-
-QString MainWindow::PlainOf(std::size_t q) {
-  const ExplainedRun* run = ExplainedOf(q);
-  return run != nullptr ? FromUtf8(PlainExplanation(outcomes_[q], *run, 0, kPlainStatements))
-                        : QString();
-}
-
-std::pair<std::size_t, std::size_t> MainWindow::QuestionsOnLine(int line) const {
-  if (!explains_) return {0, 0};
-  // The outcomes come in the order of the text, so by line.
-  const auto first = std::lower_bound(
-      outcomes_.begin(), outcomes_.end(), line + 1,
-      [](const QuestionOutcome& outcome, int wanted) { return outcome.Line < wanted; });
-  auto last = first;
-  while (last != outcomes_.end() && last->Line == line + 1) ++last;
-  return {static_cast<std::size_t>(first - outcomes_.begin()),
-          static_cast<std::size_t>(last - outcomes_.begin())};
-}
-
-int MainWindow::AnswerOnLine(int line) const {
-  if (!explains_) return -1;
-  // The answers follow each other in question order, so their lines ascend.
-  const auto found = std::lower_bound(
-      outcomes_.begin(), outcomes_.end(), line,
-      [](const QuestionOutcome& outcome, int wanted) { return outcome.AnswerLine < wanted; });
-  if (found == outcomes_.end() || found->AnswerLine != line) return -1;
-  return static_cast<int>(found - outcomes_.begin());
-}
-
 void MainWindow::DropExplanations(const QString& note) {
-  explains_ = false;
-  outcomes_.clear();
-  explainer_.reset();
-  explained_ = ExplainedRun();
-  explainedQuestion_ = kNoQuestion;
+  explained_.Drop();
   whyNote_ = note;
   whyLine_ = -1;
   UpdateWhy();
@@ -640,20 +593,20 @@ void MainWindow::UpdateWhy() {
   int line = 0;
   int index = 0;
   Editor->getCursorPosition(&line, &index);
-  if (!explains_) {
+  if (!explained_.Explains()) {
     if (!ShowLiveWhy(line)) Why->ShowNote(whyNote_);
     return;
   }
   // Moving along a line changes nothing; a chain of thousands of steps is laid out once.
   if (line == whyLine_) return;
   whyLine_ = line;
-  if (const int answer = AnswerOnLine(line); answer >= 0) {
+  if (const int answer = explained_.AnswerOnLine(line); answer >= 0) {
     const auto q = static_cast<std::size_t>(answer);
-    Why->ShowRows(QStringLiteral("Why the answer on line %1:").arg(line + 1), PlainOf(q),
-                  RowsOf(q, kPanelSteps));
+    Why->ShowRows(QStringLiteral("Why the answer on line %1:").arg(line + 1),
+                  explained_.PlainOf(q, kPlainStatements), explained_.RowsOf(q, kPanelSteps));
     return;
   }
-  const auto [first, last] = QuestionsOnLine(line);
+  const auto [first, last] = explained_.QuestionsOnLine(line);
   if (first == last) {
     Why->ShowNote(QStringLiteral("Line %1 holds no question and no answer of the last run: put "
                                  "the caret on one to see why it got its answer.")
@@ -663,8 +616,8 @@ void MainWindow::UpdateWhy() {
   std::vector<WhyRow> rows;
   QStringList plain;
   for (std::size_t q = first; q < last; ++q) {
-    plain.append(PlainOf(q));
-    std::vector<WhyRow> more = RowsOf(q, kPanelSteps);
+    plain.append(explained_.PlainOf(q, kPlainStatements));
+    std::vector<WhyRow> more = explained_.RowsOf(q, kPanelSteps);
     rows.insert(rows.end(), std::make_move_iterator(more.begin()),
                 std::make_move_iterator(more.end()));
   }
@@ -689,22 +642,24 @@ bool MainWindow::ShowLiveWhy(int line) {
   liveWhyLine_ = line;
   liveWhyQuestion_ = questions.front().Question;
   livePlain_.clear();
-  Why->ShowNote(QStringLiteral("Line %1: %2.").arg(line + 1).arg(LiveAnswers::MarginText(questions)));
+  Why->ShowNote(
+      QStringLiteral("Line %1: %2.").arg(line + 1).arg(LiveAnswers::MarginText(questions)));
   Live->RequestExplanation(liveWhyQuestion_, kPanelSteps, kPlainStatements);
   return true;
 }
 
 void MainWindow::ShowLiveExplanation(std::size_t question, const QString& plain,
                                      const std::vector<WhyRow>& rows) {
-  if (question != liveWhyQuestion_ || liveWhyLine_ < 0 || explains_) return;
+  if (question != liveWhyQuestion_ || liveWhyLine_ < 0 || explained_.Explains()) return;
   livePlain_ = plain;
-  Why->ShowRows(QStringLiteral("Why the question on line %1 gets its answer:").arg(liveWhyLine_ + 1),
-                plain, rows);
+  Why->ShowRows(
+      QStringLiteral("Why the question on line %1 gets its answer:").arg(liveWhyLine_ + 1), plain,
+      rows);
 }
 
 void MainWindow::GoToQuestion(std::size_t q) {
-  assert(explains_ && q < outcomes_.size());
-  const QuestionOutcome& outcome = outcomes_[q];
+  assert(explained_.Explains());
+  const QuestionOutcome& outcome = explained_.Outcome(q);
   const int line = outcome.Line - 1;
   const long lineStart = Editor->SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE,
                                                static_cast<unsigned long>(line));
@@ -732,7 +687,7 @@ void MainWindow::GoToLine(int line) {
 }
 
 bool MainWindow::FollowAnswerAt(const QPoint& viewportPoint) {
-  if (!explains_) return false;
+  if (!explained_.Explains()) return false;
   const long position =
       Editor->SendScintilla(QsciScintillaBase::SCI_POSITIONFROMPOINTCLOSE,
                             static_cast<unsigned long>(std::max(0, viewportPoint.x())),
@@ -740,7 +695,7 @@ bool MainWindow::FollowAnswerAt(const QPoint& viewportPoint) {
   if (position < 0) return false;
   const long line = Editor->SendScintilla(QsciScintillaBase::SCI_LINEFROMPOSITION,
                                           static_cast<unsigned long>(position));
-  const int answer = AnswerOnLine(static_cast<int>(line));
+  const int answer = explained_.AnswerOnLine(static_cast<int>(line));
   if (answer < 0) return false;
   GoToQuestion(static_cast<std::size_t>(answer));
   return true;

@@ -39,6 +39,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/RunExplanations.h"
 #include "app/WhyPanel.h"
 #include "document/Document.h"
 #include "document/DocumentCheck.h"
@@ -71,8 +72,8 @@ class MainWindow : public QMainWindow {
 
  public:
   // Builds the window for the document file `fileName` (relative names are resolved against the
-  // working directory; an empty name is an untitled document) and runs CreateEditor. Sets theMainWindow to
-  // the new form.
+  // working directory; an empty name is an untitled document) and runs CreateEditor. Sets
+  // theMainWindow to the new form.
   explicit MainWindow(std::string fileName, QWidget* parent = nullptr);
   ~MainWindow() override;
 
@@ -169,17 +170,6 @@ class MainWindow : public QMainWindow {
   void OfferVocabulary();
   void ShowEditorTip(int position, int x, int y);
 
-  // The explanation of the last run's question `q`, worked out when first asked for; null when
-  // the last run explains nothing.
-  const ExplainedRun* ExplainedOf(std::size_t q);
-  // The explanation of the last run's question `q` as rows, of its chain at most `maxSteps` steps.
-  std::vector<WhyRow> RowsOf(std::size_t q, std::size_t maxSteps);
-  // The explanation of the last run's question `q` in one plain sentence.
-  QString PlainOf(std::size_t q);
-  // The questions whose words start on editor line `line` (0-based), as a range of indices.
-  std::pair<std::size_t, std::size_t> QuestionsOnLine(int line) const;
-  // The question answered on editor line `line` (0-based), or -1.
-  int AnswerOnLine(int line) const;
   // Shows in the Why panel what the caret's line has to explain.
   void UpdateWhy();
   // The same from the live answers, for a line whose questions the last run does not explain.
@@ -219,16 +209,9 @@ class MainWindow : public QMainWindow {
   // Where the keyboard was when the run started; it goes back there when the run ends.
   QPointer<QWidget> focusBeforeRun_;
 
-  // The last run's answers, while they explain the text. A question's explanation is worked out
-  // from the engine's state when it is first shown, so a run pays nothing for it. The
-  // outcomes' texts and the explanations' words view the engine's, which the next run changes,
-  // so all of them go when it starts.
-  std::vector<QuestionOutcome> outcomes_;
-  std::unique_ptr<QuestionExplainer> explainer_;
+  // The last run's answers, while they explain the text.
+  RunExplanations explained_;
   static constexpr std::size_t kNoQuestion = static_cast<std::size_t>(-1);
-  std::size_t explainedQuestion_ = kNoQuestion;  // the question of explained_
-  ExplainedRun explained_;
-  bool explains_ = false;
   // The editor line the Why panel explains; -1 when it must look again.
   int whyLine_ = -1;
   // What the Why panel says when it has nothing of the run to explain.

@@ -75,7 +75,8 @@ void StatementLayout::Replace(const StatementList& facts, std::size_t first, std
     const Head none{Match{kNoStatement, 0, 0}, Heads.back().More};
     Heads.insert(Heads.end() - 1, words + 1 - Heads.size(), none);
   }
-  const std::int64_t shift = static_cast<std::int64_t>(inserted) - static_cast<std::int64_t>(removed);
+  const std::int64_t shift =
+      static_cast<std::int64_t>(inserted) - static_cast<std::int64_t>(removed);
   const auto removedEnd = static_cast<std::int64_t>(first + removed);
   const auto moved = [&](Match match) {
     if (match.statement >= removedEnd) {

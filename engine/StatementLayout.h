@@ -77,12 +77,11 @@ struct StatementLayout {
   LargeVector<Head> Heads;  // one per word and one more, whose More ends the last range
   LargeVector<Match> More;
   LargeVector<Match> Empty;
-  LargeVector<WordIndex> Tails;    // tails of two words or more
+  LargeVector<WordIndex> Tails;   // tails of two words or more
   std::size_t StartingCount = 0;  // the statements that begin with a word
   std::size_t TailWords = 0;      // the words of all tails
   std::size_t LongestTail = 0;
   std::size_t UnusedTailWords = 0;  // words of Tails that no statement's tail uses any more
 };
-
 
 }  // namespace mirvak

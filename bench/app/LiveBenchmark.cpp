@@ -45,7 +45,6 @@ bool WaitForLiveAnswers(LiveAnswers& live) {
 
 }  // namespace mirvak
 
-
 int main(int argc, char* argv[]) {
   using namespace mirvak;
   QApplication application(argc, argv);
@@ -58,7 +57,8 @@ int main(int argc, char* argv[]) {
   const QStringList arguments = QCoreApplication::arguments();
   for (int i = 1; i + 1 < arguments.size(); i += 2) {
     if (arguments[i] == "--document") {
-      const std::optional<BenchDocument> parsed = ParseBenchDocument(arguments[i + 1].toStdString());
+      const std::optional<BenchDocument> parsed =
+          ParseBenchDocument(arguments[i + 1].toStdString());
       if (!parsed) {
         std::fprintf(stderr, "unknown document %s\n", qPrintable(arguments[i + 1]));
         return 2;

@@ -59,8 +59,9 @@ void TestLiveAnswers::cleanup() { EndTest(); }
 
 QString TestLiveAnswers::MarginOf(int line) const {
   QsciScintilla& editor = Editor();
-  const long length = editor.SendScintilla(QsciScintillaBase::SCI_MARGINGETTEXT,
-                                           static_cast<unsigned long>(line), static_cast<char*>(nullptr));
+  const long length =
+      editor.SendScintilla(QsciScintillaBase::SCI_MARGINGETTEXT, static_cast<unsigned long>(line),
+                           static_cast<char*>(nullptr));
   QByteArray text(static_cast<qsizetype>(length) + 1, '\0');
   editor.SendScintilla(QsciScintillaBase::SCI_MARGINGETTEXT, static_cast<unsigned long>(line),
                        text.data());
@@ -119,7 +120,8 @@ void TestLiveAnswers::VerdictsStayBesideTheirQuestionsAsLinesComeAndGo() {
   Open(QStringLiteral("pets.txt"));
   WaitForAnswers();
   QsciScintilla& editor = Editor();
-  const QStringList before = {QString(), QStringLiteral("yes"), QStringLiteral("sometimes"), QString()};
+  const QStringList before = {QString(), QStringLiteral("yes"), QStringLiteral("sometimes"),
+                              QString()};
   for (int line = 0; line < 4; ++line) QCOMPARE(MarginOf(line), before[line]);
 
   // Three lines come before the questions, then two go: every verdict stands beside its
@@ -155,10 +157,11 @@ void TestLiveAnswers::VerdictsAgreeWithTheRun() {
   QTest::keyClick(&editor, Qt::Key_Delete);
   editor.setSelection(0, 0, 0, 6);
   editor.replaceSelectedText(QStringLiteral("pumas"));
-  QCOMPARE(editor.text(), QStringLiteral("pumas are cats.\nlions are tigers.\nlions are cats.\n"
-                                         "cats are mammals.\nmammals are animals.\n"
-                                         "animals are mammals.\nare lions animals?\n"
-                                         "are animals lions?\nare mammals cats?\nare lions lions?\n"));
+  QCOMPARE(editor.text(),
+           QStringLiteral("pumas are cats.\nlions are tigers.\nlions are cats.\n"
+                          "cats are mammals.\nmammals are animals.\n"
+                          "animals are mammals.\nare lions animals?\n"
+                          "are animals lions?\nare mammals cats?\nare lions lions?\n"));
   WaitForAnswers();
   QStringList live;
   for (int line = 6; line < 10; ++line) live.append(MarginOf(line));
@@ -179,12 +182,14 @@ void TestLiveAnswers::VerdictsAgreeWithTheRun() {
 }
 
 void TestLiveAnswers::WhyPanelExplainsALiveAnswer() {
-  WriteFile(QStringLiteral("pets.txt"), "cats are mammals.\nmammals are animals.\nare cats animals?\n");
+  WriteFile(QStringLiteral("pets.txt"),
+            "cats are mammals.\nmammals are animals.\nare cats animals?\n");
   Open(QStringLiteral("pets.txt"));
   form_->Menus->WhyPanelAction->setChecked(true);
   WaitForAnswers();
   Editor().setCursorPosition(2, 0);
-  QTRY_VERIFY_WITH_TIMEOUT(form_->Why->PlainText().contains(QStringLiteral("so: yes")), kRunTimeout);
+  QTRY_VERIFY_WITH_TIMEOUT(form_->Why->PlainText().contains(QStringLiteral("so: yes")),
+                           kRunTimeout);
   QVERIFY(form_->Why->PlainText().contains(QStringLiteral("(line 1)")));
   QVERIFY(form_->Why->PlainText().contains(QStringLiteral("(line 2)")));
 }
