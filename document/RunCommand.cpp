@@ -54,7 +54,7 @@ RunSummary RunSteps(Reasoner& engine, TextLineList& lines, const AnswerSink& sin
 
 }  // namespace
 
-bool IsAnswersMarker(std::string_view line) { return LinesEqualIgnoringCase(line, kAnswersMarker); }
+bool IsAnswersMarker(std::string_view line) { return IsAnswersMarkerLine(line); }
 
 int FindAnswersMarker(const TextLineList& lines) { return lines.FindLine(kAnswersMarker); }
 

@@ -20,18 +20,13 @@ namespace {
 std::size_t FirstMarkerLine(std::string_view text, std::size_t from, std::size_t to) {
   constexpr std::string_view kDashes = kAnswersMarker.substr(0, 8);
   static_assert(kDashes == "--------");
-  std::string key;
   for (std::size_t at = text.find(kDashes, from); at != std::string_view::npos && at <= to;
        at = text.find(kDashes, at + 1)) {
     if (at != 0 && text[at - 1] != '\r' && text[at - 1] != '\n') continue;
     std::size_t end = at;
     while (end < text.size() && text[end] != '\r' && text[end] != '\n') ++end;
     const std::string_view line = text.substr(at, end - at);
-    if (line == kAnswersMarker) return at;
-    // Folding changes a text's length by at most a factor of three either way.
-    if (line.size() > kAnswersMarker.size() * 3 || line.size() * 3 < kAnswersMarker.size()) continue;
-    FoldCase(line, key);
-    if (key == kAnswersMarker) return at;
+    if (IsAnswersMarkerLine(line)) return at;
   }
   return std::string_view::npos;
 }

@@ -1,6 +1,9 @@
 #include "engine/Syntax.h"
 
 #include <cstring>
+#include <string>
+
+#include "base/FoldCase.h"
 
 namespace mirvak {
 
@@ -34,6 +37,17 @@ std::string_view SentenceAt(std::string_view text, std::size_t offset) {
   std::size_t end = offset;
   while (end < text.size() && !IsDelimiter(text[end])) ++end;
   return text.substr(offset, end + 1 - offset);  // substr stops at the text's end
+}
+
+bool IsAnswersMarkerLine(std::string_view line) {
+  if (line == kAnswersMarker) return true;
+  // Folding changes a text's length by at most a factor of three either way, so a line whose
+  // length is out of that range is not folded at all.
+  if (line.size() > kAnswersMarker.size() * 3 || line.size() * 3 < kAnswersMarker.size()) {
+    return false;
+  }
+  // The marker is its own folded form.
+  return FoldCase(line) == kAnswersMarker;
 }
 
 }  // namespace mirvak

@@ -37,6 +37,10 @@ inline std::size_t SkipBlanks(std::string_view text, std::size_t offset) {
 
 // The line below which the answers stand. The reader skips a sentence that is exactly this line.
 inline constexpr std::string_view kAnswersMarker = "--------answers---------";
+// True for a line that a run takes for the answers marker: the marker, ignoring case (Unicode's
+// case folding). The run command, the document check, the window and the live document all ask
+// this of a line.
+bool IsAnswersMarkerLine(std::string_view line);
 
 // True for a link word, which joins content words and never enters a rule. This is the one list
 // of them, for the reader and for anything that shows the document as the reader sees it. The
