@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cassert>
 
+#include "base/ByteScan.h"
 #include "base/LineBreaks.h"
 
 namespace mirvak {
@@ -12,13 +13,10 @@ namespace {
 // Where each line of `text` starts, by the line-break rule.
 std::vector<std::size_t> LineStarts(std::string_view text) {
   std::vector<std::size_t> starts{0};
-  for (std::size_t at = 0; at < text.size();) {
-    const std::size_t length = LineBreakLength(text, at);
-    if (length == 0) {
-      ++at;
-      continue;
-    }
-    at += length;
+  // Only a CR or an LF begins a line break: the scan jumps from one to the next.
+  NextByteOf<2> breaks(text, {'\r', '\n'});
+  for (std::size_t at = breaks.From(0); at < text.size(); at = breaks.From(at)) {
+    at += LineBreakLength(text, at);
     starts.push_back(at);
   }
   return starts;

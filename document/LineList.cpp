@@ -1,11 +1,24 @@
 #include "document/LineList.h"
 
+#include <algorithm>
+
 #include "base/FoldCase.h"
 
 namespace mirvak {
 
 bool LinesEqualIgnoringCase(std::string_view a, std::string_view b) {
   if (a == b) return true;
+  // Two ASCII lines fold by lowering A to Z alone, so they are compared in place, without keys:
+  // a scan over every line of a large document stays free of allocations.
+  const auto ascii = [](std::string_view line) {
+    return std::all_of(line.begin(), line.end(),
+                       [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  };
+  if (ascii(a) && ascii(b)) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+             return LowerAToZ(x) == LowerAToZ(y);
+           });
+  }
   return FoldCase(a) == FoldCase(b);
 }
 
