@@ -2,6 +2,7 @@
 // own framing, bad input included.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -224,6 +225,64 @@ TEST_F(LanguageServerTest, PositionsCountUtf16CodeUnits) {
   ASSERT_EQ(replaced.size(), 1u);
   EXPECT_EQ(replaced[0]["position"], Position(1, 10));
   EXPECT_EQ(replaced[0]["label"], "- yes");
+}
+
+// A document opened whole comes as one long string: read as the JSON it is, escapes and all,
+// whether its characters come as UTF-8 or as \u escapes, and refused as the JSON it is not.
+TEST_F(LanguageServerTest, ALongDocumentIsReadWithItsEscapes) {
+  Initialize();
+  std::string text;
+  for (int i = 0; text.size() < (1u << 17); ++i) {
+    text += "word" + std::to_string(i) + " are \"things\"\tand\\more.\n";
+  }
+  text += "\xF0\x9F\x90\xB1 are caf\xC3\xA9s.\ncaf\xC3\xA9s are cats.\nare \xF0\x9F\x90\xB1 cats?";
+  const int lastLine = static_cast<int>(std::count(text.begin(), text.end(), '\n'));
+  const json open = Notification(
+      "textDocument/didOpen",
+      {{"textDocument", {{"uri", kUri}, {"languageId", "mirvak"}, {"version", 1}, {"text", text}}}});
+  struct Case {
+    const char* name;
+    std::string body;
+  };
+  const std::string asUtf8 = open.dump();
+  const std::string asEscapes = open.dump(-1, ' ', true);
+  ASSERT_NE(asEscapes.find("\\ud83d\\udc31"), std::string::npos);
+  const Case kCases[] = {{"characters as UTF-8", asUtf8}, {"characters as \\u escapes", asEscapes}};
+  int id = 1;
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(server_.Write("Content-Length: " + std::to_string(c.body.size()) + "\r\n\r\n" +
+                              c.body));
+    const json hints = Ask(++id, "textDocument/inlayHint",
+                           {{"textDocument", {{"uri", kUri}}},
+                            {"range", Range(0, 0, lastLine + 1, 0)}});
+    ASSERT_EQ(hints.size(), 1u) << hints.dump();
+    EXPECT_EQ(hints[0]["position"], Position(lastLine, 12));
+    EXPECT_EQ(hints[0]["label"], "- yes");
+    const json hover = Ask(++id, "textDocument/hover", At(0, 1));
+    ASSERT_TRUE(hover.is_object());
+  }
+  // Where the JSON library would refuse a long string, the message is not JSON.
+  struct Bad {
+    const char* name;
+    std::string from;
+    std::string to;
+  };
+  const Bad kBad[] = {{"a lone high surrogate", "\\ud83d\\udc31", "\\ud83d"},
+                      {"a lone low surrogate", "\\ud83d\\udc31", "\\udc31"},
+                      {"an unknown escape", "\\t", "\\q"},
+                      {"a raw control character", "\\t", "\t"},
+                      {"a byte that starts no UTF-8 character", "\\ud83d\\udc31", "\xFF"},
+                      {"an overlong UTF-8 form", "\\ud83d\\udc31", "\xC0\xAF"}};
+  for (const Bad& bad : kBad) {
+    SCOPED_TRACE(bad.name);
+    std::string body = asEscapes;
+    const std::size_t at = body.rfind(bad.from);
+    ASSERT_NE(at, std::string::npos);
+    body.replace(at, bad.from.size(), bad.to);
+    ASSERT_TRUE(server_.Write("Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body));
+    EXPECT_EQ(NextUnreadableError(), kParseError);
+  }
 }
 
 // The hover on a question explains it as the window's Why panel does: in one sentence, then step
