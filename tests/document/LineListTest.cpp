@@ -91,8 +91,23 @@ TEST(LineList, FindLineComparesWholeLinesWithoutRegardToCase) {
     EXPECT_EQ(lines.FindLine(c.line), c.index);
   }
   EXPECT_EQ(TextLineList().FindLine("x"), -1) << "no lines";
-  EXPECT_TRUE(LinesEqualIgnoringCase("ÄRZTE", "ärzte"));
-  EXPECT_FALSE(LinesEqualIgnoringCase("cats", "cats "));
+  struct Pair {
+    const char* a;
+    const char* b;
+    bool equal;
+  };
+  const Pair kPairs[] = {{"ÄRZTE", "ärzte", true},
+                         {"cats", "cats ", false},
+                         {"--------ANSWERS---------", "--------answers---------", true},
+                         {"Cats Are Animals.", "cATS aRE aNIMALS.", true},
+                         // Only A to Z are lowered: "[" is not "{", "@" is not "`".
+                         {"a[b@", "A{B`", false},
+                         {"caf\xC3\xA9", "CAF\xC3\x89", true},
+                         {"cafe", "caf\xC3\xA9", false}};
+  for (const Pair& pair : kPairs) {
+    EXPECT_EQ(LinesEqualIgnoringCase(pair.a, pair.b), pair.equal) << pair.a << " / " << pair.b;
+    EXPECT_EQ(LinesEqualIgnoringCase(pair.b, pair.a), pair.equal) << pair.b << " / " << pair.a;
+  }
 }
 
 TEST(LineList, CountDeleteAndAppend) {
