@@ -251,6 +251,13 @@ void LiveAnswers::SendInsertion() {
   insertion_.reset();
   insertTimer_->stop();
   if (sendTimer_->isActive()) return;
+  // The bytes announced are in the text, since nothing has changed it since; should that ever
+  // not hold, the whole text goes instead.
+  if (insertion.Position + insertion.Length >
+      editor_.SendScintilla(QsciScintillaBase::SCI_GETLENGTH)) {
+    sendTimer_->start();
+    return;
+  }
   const auto* bytes = reinterpret_cast<const char*>(static_cast<std::intptr_t>(
       editor_.SendScintilla(QsciScintillaBase::SCI_GETRANGEPOINTER,
                             static_cast<unsigned long>(insertion.Position), insertion.Length)));

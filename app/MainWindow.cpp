@@ -232,7 +232,13 @@ MainWindow::MainWindow(std::string fileName, QWidget* parent) : QMainWindow(pare
     Live = new LiveAnswers(*Editor, this);
     Live->SetBudget(RunController::Budget());
     connect(Live, &LiveAnswers::Updated, this, [this] {
-      if (!Live->PauseNote().isEmpty()) status_->setText(Live->PauseNote());
+      // The note stays while live answers are paused, and goes when they go on.
+      if (!Live->PauseNote().isEmpty()) {
+        status_->setText(Live->PauseNote());
+      } else if (status_->text() == pauseNoteShown_) {
+        status_->clear();
+      }
+      pauseNoteShown_ = Live->PauseNote();
       // The panel looks again at the caret's line, which may hold other answers now.
       liveWhyLine_ = -1;
       UpdateWhy();

@@ -221,6 +221,8 @@ class MainWindow : public QMainWindow {
   int liveWhyLine_ = -1;
   // The last live explanation that came, for the tooltip.
   QString livePlain_;
+  // The note of paused live answers last put in the status bar.
+  QString pauseNoteShown_;
 
   friend class TestMainWindow;
   friend class TestEditor;

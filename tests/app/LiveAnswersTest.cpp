@@ -30,6 +30,7 @@ class TestLiveAnswers : public QObject, public WindowFixture {
   void VerdictsStayBesideTheirQuestionsAsLinesComeAndGo();
   void VerdictsAgreeWithTheRun();
   void WhyPanelExplainsALiveAnswer();
+  void PastTheBudgetLiveAnswersPauseWithANote();
   void TurnedOffTheMarginGoesAndTheChoiceIsKept();
 
  private:
@@ -192,6 +193,30 @@ void TestLiveAnswers::WhyPanelExplainsALiveAnswer() {
                            kRunTimeout);
   QVERIFY(form_->Why->PlainText().contains(QStringLiteral("(line 1)")));
   QVERIFY(form_->Why->PlainText().contains(QStringLiteral("(line 2)")));
+}
+
+void TestLiveAnswers::PastTheBudgetLiveAnswersPauseWithANote() {
+  WriteFile(QStringLiteral("pets.txt"),
+            "cats are mammals.\nmammals are animals.\nare cats animals?\nare mammals cats?\n");
+  Open(QStringLiteral("pets.txt"));
+  WaitForAnswers();
+  QCOMPARE(MarginOf(2), QStringLiteral("yes"));
+  // The first question's search spends the whole budget, so the second would go unsearched.
+  Live().SetBudget(1);
+  WaitForAnswers();
+  QVERIFY(!Live().PauseNote().isEmpty());
+  QCOMPARE(form_->StatusText(), Live().PauseNote());
+  QCOMPARE(MarginOf(2), QString());
+  QVERIFY(Live().QuestionsOnLine(2).empty());
+  // F9 still answers, within the budget the run has.
+  Run();
+  QVERIFY(Bytes().contains("are cats animals? - yes"));
+
+  Live().SetBudget(kDefaultRunBudget);
+  WaitForAnswers();
+  QVERIFY(Live().PauseNote().isEmpty());
+  QVERIFY(!form_->StatusText().startsWith(QStringLiteral("Live answers paused")));
+  QCOMPARE(MarginOf(2), QStringLiteral("yes"));
 }
 
 void TestLiveAnswers::TurnedOffTheMarginGoesAndTheChoiceIsKept() {
