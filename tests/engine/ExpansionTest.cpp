@@ -133,7 +133,7 @@ TEST(Expand, OutputOwnsNewObjectsOfExactlyTheirClass) {
   }
 }
 
-// Issue rule 1: a rewritten rule equal to the rule being expanded or to one on the path down to it
+// The first bound of an expansion: a rewritten rule equal to the rule being expanded or to one on the path down to it
 // is recorded with its markers and step, but not expanded again.
 TEST(Expand, RuleMetBeforeOnThePathIsRecordedNotExpanded) {
   CheckExpansions({
@@ -191,7 +191,7 @@ TEST(Expand, CyclesEndWithTheirAnswers) {
   }
 }
 
-// Issue rule 2: a rewritten rule longer than the length bound is recorded but not expanded.
+// The second: a rewritten rule longer than the length bound is recorded but not expanded.
 // The statement "w x w" rewrites w into (x w), so each level grows the rule by one word.
 TEST(Expand, RuleLongerThanTheBoundIsRecordedNotExpanded) {
   Reasoner engine;
@@ -231,7 +231,7 @@ TEST(Expand, RuleOfExactlyTheBoundIsExpanded) {
   EXPECT_TRUE(bounds.RuleTooLong);
 }
 
-// Issue rule 3 with a small limit: the cut expansion is the start of the full one, whole records.
+// The third, the record limit, set small: the cut expansion is the start of the full one, whole records.
 TEST(Expand, RecordLimitCutsTheDepthFirstOrder) {
   struct Case {
     const char* name;
