@@ -133,8 +133,8 @@ TEST(Expand, OutputOwnsNewObjectsOfExactlyTheirClass) {
   }
 }
 
-// The first bound of an expansion: a rewritten rule equal to the rule being expanded or to one on the path down to it
-// is recorded with its markers and step, but not expanded again.
+// The first bound of an expansion: a rewritten rule equal to the rule being expanded or to one on
+// the path down to it is recorded with its markers and step, but not expanded again.
 TEST(Expand, RuleMetBeforeOnThePathIsRecordedNotExpanded) {
   CheckExpansions({
       {"statement rewrites a word into itself",
