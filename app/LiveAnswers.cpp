@@ -69,19 +69,6 @@ QString WordsOf(const QuestionAnswer& answer) {
   return text;
 }
 
-// The part of `text` that differs from `old`: [prefix, size - suffix) of each.
-std::pair<std::size_t, std::size_t> ChangedMiddle(std::string_view old, std::string_view text) {
-  const std::size_t common = std::min(old.size(), text.size());
-  std::size_t prefix = 0;
-  while (prefix < common && old[prefix] == text[prefix]) ++prefix;
-  std::size_t suffix = 0;
-  while (suffix < common - prefix &&
-         old[old.size() - 1 - suffix] == text[text.size() - 1 - suffix]) {
-    ++suffix;
-  }
-  return {prefix, suffix};
-}
-
 }  // namespace
 
 LiveAnswers::LiveAnswers(QsciScintilla& editor, QObject* parent)
@@ -358,9 +345,7 @@ void LiveAnswers::Work() {
     for (PendingEdit& edit : edits) {
       if (edit.Whole) {
         // Only the part that differs is an edit: the rest keeps its answers.
-        const auto [prefix, suffix] = ChangedMiddle(live.Text(), edit.Text);
-        live.Edit(prefix, live.Text().size() - prefix - suffix,
-                  std::string_view(edit.Text).substr(prefix, edit.Text.size() - prefix - suffix));
+        live.EditTo(edit.Text);
       } else {
         live.Edit(edit.Offset, edit.Removed, edit.Text);
       }

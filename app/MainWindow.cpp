@@ -565,8 +565,8 @@ QString MainWindow::EditorTipAt(long position) {
   if (answer >= 0) {
     parts.append(ExplanationText(explained_.RowsOf(static_cast<std::size_t>(answer), kTipSteps),
                                  kTipRowLength));
-  } else if (Live != nullptr && explained_.QuestionsOnLine(static_cast<int>(line)).first ==
-                                    explained_.QuestionsOnLine(static_cast<int>(line)).second) {
+  } else if (const auto [first, last] = explained_.QuestionsOnLine(static_cast<int>(line));
+             Live != nullptr && first == last) {
     // A question the last run does not explain: its live answer, and why, once the panel knows.
     const std::vector<LiveAnswers::ShownQuestion> live =
         Live->QuestionsOnLine(static_cast<int>(line));

@@ -632,4 +632,12 @@ bool WriteBenchDocument(BenchDocument document, std::uint64_t seed, std::FILE* f
   return sink.Finish();
 }
 
+bool WriteBenchDocumentFile(BenchDocument document, std::uint64_t seed, const char* path,
+                            GeneratedCounts& counts) {
+  std::FILE* file = std::fopen(path, "wb");
+  if (file == nullptr) return false;
+  const bool written = WriteBenchDocument(document, seed, file, counts);
+  return std::fclose(file) == 0 && written;
+}
+
 }  // namespace mirvak

@@ -45,6 +45,9 @@ struct GeneratedCounts {
 // Writes the document to `file`. Returns false when a write failed.
 bool WriteBenchDocument(BenchDocument document, std::uint64_t seed, std::FILE* file,
                         GeneratedCounts& counts);
+// The same into a new file at `path`. Returns false when it could not be made or written.
+bool WriteBenchDocumentFile(BenchDocument document, std::uint64_t seed, const char* path,
+                            GeneratedCounts& counts);
 
 // The pseudo-word with number `index` among those of exactly `syllables` syllables.
 std::string PseudoWord(std::uint64_t index, int syllables);

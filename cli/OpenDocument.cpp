@@ -62,21 +62,10 @@ void OpenDocument::Change(TextPosition start, TextPosition end, std::string_view
   std::size_t to = OffsetIn(clientText_, clientLineStarts_, end);
   if (to < from) std::swap(from, to);
   clientText_.replace(from, to - from, text);
-  // The live text changes in one range: the bytes between the common beginning and the common
-  // end of the old and new live texts, found by comparing them, since a CR typed before an LF
-  // (or taken from one) merges or parts line breaks beyond the client's range.
+  // The live text is brought to the new one by comparing them, not from the client's range: a CR
+  // typed before an LF (or taken from one) merges or parts line breaks beyond that range.
   const std::string after = ConvertLineBreaks(clientText_, kCrLf);
-  const std::string& before = live_.Text();
-  const std::size_t shorter = std::min(before.size(), after.size());
-  std::size_t prefix = 0;
-  while (prefix < shorter && before[prefix] == after[prefix]) ++prefix;
-  std::size_t suffix = 0;
-  while (suffix < shorter - prefix &&
-         before[before.size() - 1 - suffix] == after[after.size() - 1 - suffix]) {
-    ++suffix;
-  }
-  live_.Edit(prefix, before.size() - prefix - suffix,
-             std::string_view(after).substr(prefix, after.size() - prefix - suffix));
+  live_.EditTo(after);
   assert(live_.Text() == after);
   Rebuild();
 }

@@ -6,7 +6,6 @@
 #include <thread>
 #include <vector>
 
-#include "base/FoldCase.h"
 #include "engine/Syntax.h"
 #include "engine/VerdictSearch.h"
 
@@ -127,7 +126,7 @@ struct LiveDocument::State {
   // search consulted looks at no rule.
   std::vector<std::uint32_t> consultedBy;
   std::vector<std::uint8_t> changedWords;  // by word: 1 while a splice marks it
-  std::vector<ConsultedWords> recorders;  // one per searching thread, kept from one Update on
+  std::vector<ConsultedWords> recorders;   // one per searching thread, kept from one Update on
 
   // The answers of the last Update that finished; `answered` says that they are those of the
   // engine's reading too.
@@ -163,16 +162,16 @@ void LiveDocument::State::Splice() {
   pending = false;
   readEnd = newReadEnd;
   if (oldReadEnd <= begin && newReadEnd == oldReadEnd) return;  // only text below the marker
-  const std::int64_t shift =
-      static_cast<std::int64_t>(newEnd) - static_cast<std::int64_t>(oldEnd);
-  const bool markerMoved = !(oldReadEnd >= oldEnd &&
-                             static_cast<std::int64_t>(newReadEnd) ==
-                                 static_cast<std::int64_t>(oldReadEnd) + shift);
+  const std::int64_t shift = static_cast<std::int64_t>(newEnd) - static_cast<std::int64_t>(oldEnd);
+  const bool markerMoved =
+      !(oldReadEnd >= oldEnd &&
+        static_cast<std::int64_t>(newReadEnd) == static_cast<std::int64_t>(oldReadEnd) + shift);
   if (markerMoved) {
     // Which text is read changed: everything from the edit to the read end is read again. The
     // range grows at both ends alike, so the text after it still is the old text after it.
-    const std::size_t grow = std::max({std::size_t{0}, oldReadEnd > oldEnd ? oldReadEnd - oldEnd : 0,
-                                       newReadEnd > newEnd ? newReadEnd - newEnd : 0});
+    const std::size_t grow =
+        std::max({std::size_t{0}, oldReadEnd > oldEnd ? oldReadEnd - oldEnd : 0,
+                  newReadEnd > newEnd ? newReadEnd - newEnd : 0});
     oldEnd += grow;
     newEnd += grow;
     begin = std::min({begin, oldReadEnd, newReadEnd});
@@ -310,7 +309,8 @@ void LiveDocument::State::Splice() {
       if (filed.RuleCount() > entries.size()) entries.emplace_back();
     }
     for (std::size_t i = endQuestion; i < questionList.size(); ++i) {
-      keep(i, static_cast<std::uint64_t>(static_cast<std::int64_t>(questionList.Offset(i)) + shift));
+      keep(i,
+           static_cast<std::uint64_t>(static_cast<std::int64_t>(questionList.Offset(i)) + shift));
     }
     for (RuleEntry& dropped : rules) Forget(dropped);  // the rules no question asks any more
     rules = std::move(entries);
@@ -351,7 +351,8 @@ void LiveDocument::State::Splice() {
         RuleEntry& entry = rules[r];
         if (!entry.Known) continue;
         std::size_t met = 0;
-        for (const WordIndex word : entry.Consulted) met += changedWords[static_cast<std::size_t>(word)];
+        for (const WordIndex word : entry.Consulted)
+          met += changedWords[static_cast<std::size_t>(word)];
         if (met == 0) continue;
         left -= met;
         Forget(entry);
@@ -514,6 +515,20 @@ void LiveDocument::Edit(std::size_t offset, std::size_t removed, std::string_vie
   state.editBegin = std::min(state.editBegin, offset);
   if (end > state.editNewEnd) state.editOldEnd += end - state.editNewEnd;
   state.editNewEnd = std::max(state.editNewEnd, end) + inserted.size() - removed;
+}
+
+void LiveDocument::EditTo(std::string_view text) {
+  const std::string_view before = Text();
+  const std::size_t shorter = std::min(before.size(), text.size());
+  std::size_t prefix = 0;
+  while (prefix < shorter && before[prefix] == text[prefix]) ++prefix;
+  std::size_t suffix = 0;
+  while (suffix < shorter - prefix &&
+         before[before.size() - 1 - suffix] == text[text.size() - 1 - suffix]) {
+    ++suffix;
+  }
+  if (prefix == before.size() && prefix == text.size()) return;
+  Edit(prefix, before.size() - prefix - suffix, text.substr(prefix, text.size() - prefix - suffix));
 }
 
 const std::string& LiveDocument::Text() const { return state_->text; }

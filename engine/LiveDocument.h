@@ -62,6 +62,11 @@ class LiveDocument {
   void SetText(std::string text);
   // Replaces Text()[offset, offset + removed) by `inserted`. Clamped to the text.
   void Edit(std::size_t offset, std::size_t removed, std::string_view inserted);
+  // Brings the text to `text` by one edit: the part between the longest common beginning and the
+  // longest common end of the two. For a caller that knows the new text but not where it changed.
+  // Two texts of CR LF breaks never differ first or last between a CR and its LF, so the edit
+  // never splits a line break.
+  void EditTo(std::string_view text);
   const std::string& Text() const;
 
   // Brings the answers up to date with the text. Returns false when `cancel` was set meanwhile;

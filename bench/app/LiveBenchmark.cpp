@@ -74,12 +74,7 @@ int main(int argc, char* argv[]) {
   const QString previous = QDir::currentPath();
   QDir::setCurrent(dir.path());
   GeneratedCounts counts;
-  {
-    std::FILE* file = std::fopen("codes.txt", "wb");
-    if (file == nullptr) return 1;
-    const bool written = WriteBenchDocument(kind, seed, file, counts);
-    if (std::fclose(file) != 0 || !written) return 1;
-  }
+  if (!WriteBenchDocumentFile(kind, seed, "codes.txt", counts)) return 1;
   std::printf("document %c-%llu: %llu statements, %llu questions, platform %s\n",
               BenchDocumentLetter(kind), static_cast<unsigned long long>(seed),
               static_cast<unsigned long long>(counts.Statements),
