@@ -41,6 +41,12 @@ work=$(mktemp -d)
 # The Wine server of the prefix outlives the programs; it goes before the prefix does.
 trap '"$wineserver" -k 2>/dev/null; "$wineserver" -w 2>/dev/null; rm -rf "$work"' EXIT
 export WINEPREFIX=$work/prefix WINEDEBUG=-all
+# The Wine server otherwise ends three seconds after its last program, and a program started as
+# it ends is refused by Wine itself: a machine busy with other tests makes that likely. Started
+# persistent before anything else, it stays until the trap above ends it.
+mkdir -p "$WINEPREFIX"
+"$wineserver" -p 2>"$work/wineserver.err" ||
+  skip "the Wine server cannot start here: $(tr '\n' ' ' <"$work/wineserver.err")"
 # The first start sets up the Wine prefix.
 if ! version=$(timeout 300 "$wine" "$exe" --version 2>"$work/wine-start.err"); then
   skip "Wine cannot start here: $(tail -n 3 "$work/wine-start.err" | tr '\n' ' ')"
@@ -82,10 +88,12 @@ compare() {
   done
   (cd "$work/native" && "$native" "$@" <"$work/docs/$doc" >"$work/native.out" 2>/dev/null
    echo $? >"$work/native.status")
-  (cd "$work/windows" && "$wine" "$exe" "$@" <"$work/docs/$doc" >"$work/windows.out" 2>/dev/null
+  (cd "$work/windows" && "$wine" "$exe" "$@" <"$work/docs/$doc" >"$work/windows.out" 2>"$work/windows.err"
    echo $? >"$work/windows.status")
-  cmp -s "$work/native.status" "$work/windows.status" ||
+  if ! cmp -s "$work/native.status" "$work/windows.status"; then
     fail "$name: exit status $(cat "$work/windows.status"), natively $(cat "$work/native.status")"
+    echo "  what the Windows side said: $(head -c 600 "$work/windows.err" | tr '\n' ' ')"
+  fi
   cmp -s "$work/native.out" "$work/windows.out" || fail "$name: standard output differs"
   cmp -s "$work/native/$doc" "$work/windows/$doc" || fail "$name: the document differs afterwards"
 }
