@@ -76,6 +76,15 @@ document empty ''
 # them alike, from the same table.
 document folding 'stra\303\237e are roads.\nare STRASSE roads?\n\316\277\316\264\316\277\317\202 are ways.\nare \316\237\316\224\316\237\316\243 ways?\n\304\260stanbul are cities.\nare i\314\207stanbul cities?\n\307\205ungla are forests.\nare \307\204UNGLA forests? are \307\206ungla forests?\n\357\254\201sh are animals.\nare FISH animals?\n\341\272\236 are letters.\nare ss letters?\n'
 
+# Runs mirvak.exe in the Windows side's folder on DOC with the arguments that follow.
+windows_side() {
+  local doc=$1
+  shift
+  (cd "$work/windows" && "$wine" "$exe" "$@" <"$work/docs/$doc" >"$work/windows.out" \
+     2>"$work/windows.err"
+   echo $? >"$work/windows.status")
+}
+
 # Runs one case both ways in fresh copies of the documents; standard output, the exit status and
 # the document afterwards must agree.
 compare() {
@@ -88,8 +97,19 @@ compare() {
   done
   (cd "$work/native" && "$native" "$@" <"$work/docs/$doc" >"$work/native.out" 2>/dev/null
    echo $? >"$work/native.status")
-  (cd "$work/windows" && "$wine" "$exe" "$@" <"$work/docs/$doc" >"$work/windows.out" 2>"$work/windows.err"
-   echo $? >"$work/windows.status")
+  windows_side "$doc" "$@"
+  # Every failure of mirvak's own says why on standard error, beginning "mirvak:". A different
+  # exit status without one is Wine failing to start the program: that case is tried once more,
+  # on a fresh copy, and said so.
+  if ! cmp -s "$work/native.status" "$work/windows.status" &&
+    ! grep -q '^mirvak:' "$work/windows.err"; then
+    echo "NOTE: $name: Wine gave exit status $(cat "$work/windows.status") without a word from" \
+      "mirvak ($(head -c 300 "$work/windows.err" | tr '\n' ' ')); tried once more"
+    rm -rf "$work/windows"
+    mkdir -p "$work/windows"
+    cp "$work/docs/$doc" "$work/windows/$doc"
+    windows_side "$doc" "$@"
+  fi
   if ! cmp -s "$work/native.status" "$work/windows.status"; then
     fail "$name: exit status $(cat "$work/windows.status"), natively $(cat "$work/native.status")"
     echo "  what the Windows side said: $(head -c 600 "$work/windows.err" | tr '\n' ' ')"
