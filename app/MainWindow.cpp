@@ -76,11 +76,8 @@ constexpr int kFrameAllowanceHeight = 48;
 
 // How long the mouse rests over the text before its tooltip shows.
 constexpr int kDwellMilliseconds = 500;
-// The steps of a chain that the Why panel shows, and a tooltip; and the length of a tooltip's row.
-constexpr std::size_t kPanelSteps = 1000;
+// The steps of a chain that a tooltip shows, and the length of its rows.
 constexpr std::size_t kTipSteps = 8;
-// The statements that the Why panel's plain sentence names at most.
-constexpr std::size_t kPlainStatements = 8;
 constexpr qsizetype kTipRowLength = 160;
 
 constexpr int kSymbolMargin = 1;
@@ -213,6 +210,7 @@ MainWindow::MainWindow(std::string fileName, QWidget* parent) : QMainWindow(pare
   }
   if (Editor != nullptr) {
     Why = new WhyPanel(this);
+    whyFollower_ = std::make_unique<WhyFollower>(explained_, *Why);
     addDockWidget(Qt::BottomDockWidgetArea, Why);
     Why->hide();
     connect(Why, &WhyPanel::LineChosen, this, &MainWindow::GoToLine);
@@ -231,6 +229,7 @@ MainWindow::MainWindow(std::string fileName, QWidget* parent) : QMainWindow(pare
     connect(Marks, &RunMarks::PanelWanted, this, &MainWindow::ShowProblemsPanel);
     Live = new LiveAnswers(*Editor, this);
     Live->SetBudget(RunController::Budget());
+    whyFollower_->SetLive(Live);
     connect(Live, &LiveAnswers::Updated, this, [this] {
       // The note stays while live answers are paused, and goes when they go on.
       if (!Live->PauseNote().isEmpty()) {
@@ -240,11 +239,14 @@ MainWindow::MainWindow(std::string fileName, QWidget* parent) : QMainWindow(pare
       }
       pauseNoteShown_ = Live->PauseNote();
       // The panel looks again at the caret's line, which may hold other answers now.
-      liveWhyLine_ = -1;
+      whyFollower_->LiveChanged();
       UpdateWhy();
     });
-    connect(Live, &LiveAnswers::Explained, this, &MainWindow::ShowLiveExplanation);
-    connect(Editor, &QsciScintilla::textChanged, this, [this] { liveWhyLine_ = -1; });
+    connect(Live, &LiveAnswers::Explained, this,
+            [this](std::size_t question, const QString& plain, const std::vector<WhyRow>& rows) {
+              whyFollower_->ShowLiveExplanation(question, plain, rows);
+            });
+    connect(Editor, &QsciScintilla::textChanged, this, [this] { whyFollower_->LiveChanged(); });
     Menus = new MenuBar(*this);
   }
   // Placed once the menu bar is there, since it takes its height from the window.
@@ -572,7 +574,9 @@ QString MainWindow::EditorTipAt(long position) {
         Live->QuestionsOnLine(static_cast<int>(line));
     if (!live.empty()) {
       parts.append(QStringLiteral("Live answer: %1").arg(LiveAnswers::MarginText(live)));
-      if (liveWhyLine_ == line && !livePlain_.isEmpty()) parts.append(livePlain_);
+      if (const QString plain = whyFollower_->LivePlainOn(line); !plain.isEmpty()) {
+        parts.append(plain);
+      }
     }
   }
   return parts.join(QStringLiteral("\n\n"));
@@ -589,8 +593,7 @@ void MainWindow::ShowEditorTip(int position, int x, int y) {
 
 void MainWindow::DropExplanations(const QString& note) {
   explained_.Drop();
-  whyNote_ = note;
-  whyLine_ = -1;
+  if (whyFollower_ != nullptr) whyFollower_->SetNote(note);
   UpdateWhy();
 }
 
@@ -599,68 +602,7 @@ void MainWindow::UpdateWhy() {
   int line = 0;
   int index = 0;
   Editor->getCursorPosition(&line, &index);
-  if (!explained_.Explains()) {
-    if (!ShowLiveWhy(line)) Why->ShowNote(whyNote_);
-    return;
-  }
-  // Moving along a line changes nothing; a chain of thousands of steps is laid out once.
-  if (line == whyLine_) return;
-  whyLine_ = line;
-  if (const int answer = explained_.AnswerOnLine(line); answer >= 0) {
-    const auto q = static_cast<std::size_t>(answer);
-    Why->ShowRows(QStringLiteral("Why the answer on line %1:").arg(line + 1),
-                  explained_.PlainOf(q, kPlainStatements), explained_.RowsOf(q, kPanelSteps));
-    return;
-  }
-  const auto [first, last] = explained_.QuestionsOnLine(line);
-  if (first == last) {
-    Why->ShowNote(QStringLiteral("Line %1 holds no question and no answer of the last run: put "
-                                 "the caret on one to see why it got its answer.")
-                      .arg(line + 1));
-    return;
-  }
-  std::vector<WhyRow> rows;
-  QStringList plain;
-  for (std::size_t q = first; q < last; ++q) {
-    plain.append(explained_.PlainOf(q, kPlainStatements));
-    std::vector<WhyRow> more = explained_.RowsOf(q, kPanelSteps);
-    rows.insert(rows.end(), std::make_move_iterator(more.begin()),
-                std::make_move_iterator(more.end()));
-  }
-  Why->ShowRows(last - first == 1
-                    ? QStringLiteral("Why the question on line %1 got its answer:").arg(line + 1)
-                    : QStringLiteral("Why the %1 questions on line %2 got their answers:")
-                          .arg(last - first)
-                          .arg(line + 1),
-                plain.join(QLatin1Char('\n')), rows);
-}
-
-bool MainWindow::ShowLiveWhy(int line) {
-  if (Live == nullptr) return false;
-  const std::vector<LiveAnswers::ShownQuestion> questions = Live->QuestionsOnLine(line);
-  if (questions.empty()) {
-    liveWhyLine_ = -1;
-    liveWhyQuestion_ = kNoQuestion;
-    return false;
-  }
-  // Moving along the line changes nothing; the explanation asked for is on its way or shown.
-  if (line == liveWhyLine_ && questions.front().Question == liveWhyQuestion_) return true;
-  liveWhyLine_ = line;
-  liveWhyQuestion_ = questions.front().Question;
-  livePlain_.clear();
-  Why->ShowNote(
-      QStringLiteral("Line %1: %2.").arg(line + 1).arg(LiveAnswers::MarginText(questions)));
-  Live->RequestExplanation(liveWhyQuestion_, kPanelSteps, kPlainStatements);
-  return true;
-}
-
-void MainWindow::ShowLiveExplanation(std::size_t question, const QString& plain,
-                                     const std::vector<WhyRow>& rows) {
-  if (question != liveWhyQuestion_ || liveWhyLine_ < 0 || explained_.Explains()) return;
-  livePlain_ = plain;
-  Why->ShowRows(
-      QStringLiteral("Why the question on line %1 gets its answer:").arg(liveWhyLine_ + 1), plain,
-      rows);
+  whyFollower_->Follow(line);
 }
 
 void MainWindow::GoToQuestion(std::size_t q) {

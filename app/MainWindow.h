@@ -40,6 +40,7 @@
 #include <vector>
 
 #include "app/RunExplanations.h"
+#include "app/WhyFollower.h"
 #include "app/WhyPanel.h"
 #include "document/Document.h"
 #include "document/DocumentCheck.h"
@@ -170,12 +171,9 @@ class MainWindow : public QMainWindow {
   void OfferVocabulary();
   void ShowEditorTip(int position, int x, int y);
 
-  // Shows in the Why panel what the caret's line has to explain.
+  // Shows in the Why panel, while it is open, what the caret's line has to explain.
   void UpdateWhy();
-  // The same from the live answers, for a line whose questions the last run does not explain.
-  bool ShowLiveWhy(int line);
-  void ShowLiveExplanation(std::size_t question, const QString& plain,
-                           const std::vector<WhyRow>& rows);
+  // The last run's explanations go; the Why panel says `note` where it has nothing else to show.
   void DropExplanations(const QString& note);
   // Puts the caret on the words of question `q`.
   void GoToQuestion(std::size_t q);
@@ -211,16 +209,8 @@ class MainWindow : public QMainWindow {
 
   // The last run's answers, while they explain the text.
   RunExplanations explained_;
-  static constexpr std::size_t kNoQuestion = static_cast<std::size_t>(-1);
-  // The editor line the Why panel explains; -1 when it must look again.
-  int whyLine_ = -1;
-  // What the Why panel says when it has nothing of the run to explain.
-  QString whyNote_;
-  // The live question the Why panel waits for or shows, and its line.
-  std::size_t liveWhyQuestion_ = kNoQuestion;
-  int liveWhyLine_ = -1;
-  // The last live explanation that came, for the tooltip.
-  QString livePlain_;
+  // What the Why panel shows of the caret's line, from the run or the live answers.
+  std::unique_ptr<WhyFollower> whyFollower_;
   // The note of paused live answers last put in the status bar.
   QString pauseNoteShown_;
 
