@@ -15,6 +15,7 @@
 #include "document/AnswerExplanation.h"
 #include "document/ExplanationText.h"
 #include "document/RunCommand.h"
+#include "engine/Syntax.h"
 
 namespace mirvak {
 
@@ -370,16 +371,16 @@ void LiveAnswers::Answer(const LiveDocument& live, std::uint64_t version) {
   const std::span<const LiveQuestion> questions = live.Questions();
   result.Questions.reserve(questions.size());
   // The questions come in the order of the text, so one walk counts the lines of all of them.
+  // The live text's line breaks are CR LF, so its LFs count its lines.
   std::size_t at = 0;
   int line = 0;
   for (std::size_t q = 0; q < questions.size(); ++q) {
-    std::size_t start = questions[q].Offset;
-    const std::size_t end = std::min(text.size(), start + questions[q].Length);
+    const std::size_t end = std::min(text.size(), questions[q].Offset + questions[q].Length);
     // The question's words start at its first byte above the blanks.
-    while (start < end && static_cast<unsigned char>(text[start]) <= 32) ++start;
-    for (; at < start; ++at) {
-      if (text[at] == '\n') ++line;
-    }
+    const std::size_t start = SkipBlanks(text.substr(0, end), questions[q].Offset);
+    line += static_cast<int>(std::count(text.begin() + static_cast<std::ptrdiff_t>(at),
+                                        text.begin() + static_cast<std::ptrdiff_t>(start), '\n'));
+    at = start;
     result.Questions.push_back(ShownQuestion{q, line, questions[q].Answer});
   }
   QMetaObject::invokeMethod(
