@@ -6,21 +6,19 @@
 #include "base/FoldCase.h"
 #include "base/LineBreaks.h"
 #include "document/LineList.h"
+#include "engine/Syntax.h"
 
 namespace mirvak {
 
 namespace {
 
-// A space, "." and "?" part words in the reader's normal form; a carriage return ends the sentence.
-bool PartsWords(char c) { return c == ' ' || c == '.' || c == '?' || c == '\r'; }
-
-bool Blank(char c) { return static_cast<unsigned char>(c) <= 32; }
+// A space parts words, and a sentence's delimiter ends its last one.
+bool PartsWords(char c) { return c == ' ' || IsDelimiter(c); }
 
 // The word between two delimiters, [begin, end), without its blank ends.
 TextRange Trimmed(std::string_view text, std::size_t begin, std::size_t end) {
-  while (begin < end && Blank(text[begin])) ++begin;
-  while (end > begin && Blank(text[end - 1])) --end;
-  return TextRange{begin, end - begin};
+  const std::string_view word = TrimSentence(text.substr(begin, end - begin));
+  return TextRange{static_cast<std::size_t>(word.data() - text.data()), word.size()};
 }
 
 TextRange SentenceRange(std::string_view text, std::size_t offset) {
