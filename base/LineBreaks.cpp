@@ -1,6 +1,8 @@
 #include "base/LineBreaks.h"
 
 #include <algorithm>
+#include <bit>
+#include <cassert>
 #include <cstdint>
 #include <cstring>
 
@@ -13,6 +15,39 @@ std::size_t FinalLineBreakLength(std::string_view text) {
   if (text.back() == '\r') return 1;
   if (text.back() != '\n') return 0;
   return text.size() >= 2 && text[text.size() - 2] == '\r' ? 2 : 1;
+}
+
+std::size_t NextLineBreak(std::string_view text, std::size_t from) {
+  const char* const bytes = text.data();
+  const std::size_t size = text.size();
+  std::size_t at = from;
+#if defined(__SSE2__)
+  // Sixteen bytes at a time: a line of a long text is usually longer than that, and a call of
+  // memchr for each of the two bytes costs more than the scan on a short one.
+  const __m128i carriageReturn = _mm_set1_epi8('\r');
+  const __m128i lineFeed = _mm_set1_epi8('\n');
+  for (; at + 16 <= size; at += 16) {
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at));
+    const int found = _mm_movemask_epi8(
+        _mm_or_si128(_mm_cmpeq_epi8(b, carriageReturn), _mm_cmpeq_epi8(b, lineFeed)));
+    if (found != 0) {
+      return at + static_cast<std::size_t>(std::countr_zero(static_cast<unsigned>(found)));
+    }
+  }
+#endif
+  for (; at + 8 <= size && !HasLineBreakByte(bytes + at); at += 8) {
+  }
+  while (at < size && bytes[at] != '\r' && bytes[at] != '\n') ++at;
+  return at;
+}
+
+std::size_t LineStart(std::string_view text, std::size_t at) {
+  assert(at <= text.size());
+  std::size_t last = at;
+  while (last > 0 && text[last - 1] != '\r' && text[last - 1] != '\n') --last;
+  if (last == 0) return 0;
+  // The byte before `last` is the last byte of a break, or a CR whose LF is the byte at `at`.
+  return last - 1 + LineBreakLength(text, last - 1);
 }
 
 namespace {

@@ -29,6 +29,38 @@ inline std::size_t LineBreakLength(std::string_view text, std::size_t at) {
   return at + 1 < text.size() && text[at + 1] == '\n' ? 2 : 1;
 }
 
+// Where the first line break at or after `from` begins (the CR of a CR LF), or the text's size
+// when none does. `from` is never the LF of a CR LF, as for LineBreakLength.
+std::size_t NextLineBreak(std::string_view text, std::size_t from);
+
+// Where the line that holds `at` (at most the text's size) begins: just past the last line break
+// that begins before `at`, or 0 when none does. A break is passed whole, so where `at` is the LF
+// of a CR LF the line begins after that LF.
+std::size_t LineStart(std::string_view text, std::size_t at);
+
+// The lines of `text` one after another, each without its break. Every break ends a line and the
+// text after the last break is one more line, so n breaks make n + 1 lines: an empty text is one
+// empty line, and a text that ends with a break ends with an empty line.
+class LineCutter {
+ public:
+  explicit LineCutter(std::string_view text) : text_(text) {}
+
+  // Sets `line` to the next line, a view into the text; false, `line` left as it was, once every
+  // line has been given.
+  bool Next(std::string_view& line) {
+    if (next_ > text_.size()) return false;
+    const std::size_t end = NextLineBreak(text_, next_);
+    line = text_.substr(next_, end - next_);
+    next_ = end == text_.size() ? end + 1 : end + LineBreakLength(text_, end);
+    return true;
+  }
+
+ private:
+  std::string_view text_;
+  // Where the next line begins; past the text's size once the last line has been given.
+  std::size_t next_ = 0;
+};
+
 // The length of the line break that ends `text`: 2 for CR LF, 1 for a lone CR or LF, else 0.
 std::size_t FinalLineBreakLength(std::string_view text);
 

@@ -175,10 +175,10 @@ bool WriteExplainedDocument(std::string_view text, const std::vector<QuestionOut
     return written;
   };
   std::size_t next = 0;  // the next outcome, in the order of their answer lines
-  int line = 0;
-  for (std::size_t start = 0;; ++line) {
-    const std::size_t end = text.find(kCrLf, start);
-    out += text.substr(start, end == std::string_view::npos ? end : end - start);
+  LineCutter lines(text);
+  std::string_view lineText;
+  for (int line = 0; lines.Next(lineText); ++line) {
+    out += lineText;
     out += lineBreak;
     if (next < outcomes.size() && outcomes[next].AnswerLine == line) {
       if (next < explanations.Answers.size()) AppendExplanation(out, explanations, next, lineBreak);
@@ -186,8 +186,6 @@ bool WriteExplainedDocument(std::string_view text, const std::vector<QuestionOut
     }
     // A piece ends at a line's end, so no character of a multi-byte encoding is cut.
     if (out.size() >= kPiece && !flush()) return false;
-    if (end == std::string_view::npos) break;
-    start = end + kCrLf.size();
   }
   return out.empty() || flush();
 }

@@ -9,16 +9,14 @@ void TextPositions::MoveTo(std::size_t offset) {
   // Passing a CR LF whole can put the walk one past the place asked last.
   if (offset <= position_) return;
   // The lines between here and `offset` are counted sixteen bytes at a time where the processor
-  // compares sixteen at once; then the last break before `offset` is found from its end. A break
+  // compares sixteen at once; then the start of `offset`'s line is found from its end. A break
   // that begins before `offset` is passed whole, CR LF as one, as the lines are cut, so the walk
   // never stops between a CR and its LF.
   const std::size_t breaks = CountLineBreaks(text_.substr(position_, offset - position_));
   if (breaks != 0) {
-    std::size_t last = offset - 1;
-    while (text_[last] != '\r' && text_[last] != '\n') --last;
     line_ += static_cast<int>(breaks);
     column_ = 1;
-    position_ = last + LineBreakLength(text_, last);
+    position_ = LineStart(text_, offset);
   }
   // A column is a character: the bytes that continue a UTF-8 sequence add none.
   for (; position_ < offset; ++position_) {

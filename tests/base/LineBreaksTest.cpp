@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/ByteScan.h"
 #include "base/LineBreaks.h"
@@ -143,6 +144,86 @@ TEST(LineBreaks, JoinedLinesAreTheTextWithItsBreaksConverted) {
     EXPECT_EQ(Visible(JoinLinesCrLf(lines)), Visible(withoutFinal));
     EXPECT_EQ(Visible(JoinLines(lines, "\r")), Visible(ConvertLineBreaks(withoutFinal, "\r")));
   }
+}
+
+// The lines of a text: the pieces between the breaks of its LF form, one more than its breaks.
+std::vector<std::string> LinesOfLfForm(std::string_view lf) {
+  std::vector<std::string> lines(1);
+  for (const char c : lf) {
+    if (c == '\n') {
+      lines.emplace_back();
+    } else {
+      lines.back() += c;
+    }
+  }
+  return lines;
+}
+
+std::vector<std::string> CutLines(std::string_view text) {
+  std::vector<std::string> lines;
+  LineCutter cutter(text);
+  for (std::string_view line; cutter.Next(line);) {
+    // Each line is a view into the text itself.
+    EXPECT_TRUE(line.data() >= text.data() &&
+                line.data() + line.size() <= text.data() + text.size())
+        << Visible(line);
+    lines.emplace_back(line);
+  }
+  std::string_view after = "untouched";
+  EXPECT_FALSE(cutter.Next(after)) << "a line after the last";
+  EXPECT_EQ(after, "untouched");
+  return lines;
+}
+
+TEST(LineBreaks, TheCutterGivesTheLinesBetweenTheBreaks) {
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(CutLines(c.text), LinesOfLfForm(c.lf)) << Visible(c.text);
+  }
+}
+
+// The next break is looked for several bytes at a time: a break at any place of a block, before
+// a block's end or after a long stretch without one, is found where it begins.
+TEST(LineBreaks, TheNextBreakIsFoundAtEveryPlaceOfALongText) {
+  for (const std::string_view kind : {"\r\n"sv, "\r"sv, "\n"sv, "\n\r"sv}) {
+    for (std::size_t before = 0; before <= 40; ++before) {
+      const std::string text = std::string(before, 'x') + std::string(kind) + "yz";
+      SCOPED_TRACE(Visible(text));
+      for (std::size_t from = 0; from <= before; ++from) {
+        EXPECT_EQ(NextLineBreak(text, from), before) << "from " << from;
+      }
+      const std::size_t afterBreak = before + LineBreakLength(text, before);
+      const std::size_t second = kind == "\n\r"sv ? before + 1 : text.size();
+      EXPECT_EQ(NextLineBreak(text, afterBreak), second);
+      EXPECT_EQ(NextLineBreak(text, text.size()), text.size());
+      EXPECT_EQ(NextLineBreak(std::string(before, 'x'), 0), before) << "no break";
+      const std::vector<std::string> lines = CutLines(text);
+      EXPECT_EQ(lines.front(), std::string(before, 'x'));
+      EXPECT_EQ(lines.back(), "yz");
+    }
+  }
+}
+
+TEST(LineBreaks, TheLineThatHoldsAPlaceStartsAfterTheBreakBeforeIt) {
+  const std::string_view text = "ab\r\nc\rd\n\r"sv;
+  //                              0 1 2 3 4 5 6 7 8
+  struct Place {
+    std::size_t at;
+    std::size_t start;
+  };
+  const Place kPlaces[] = {
+      {0, 0}, {1, 0}, {2, 0},  // "ab" and the CR after it
+      {3, 4},                  // the LF of a CR LF: past the whole break
+      {4, 4}, {5, 4},          // "c" and its lone CR
+      {6, 6}, {7, 6},          // "d" and its lone LF
+      {8, 8},                  // the empty line ended by the last CR
+      {9, 9},                  // the text's end, on the empty line after it
+  };
+  for (const Place& place : kPlaces) {
+    SCOPED_TRACE(place.at);
+    EXPECT_EQ(LineStart(text, place.at), place.start);
+  }
+  EXPECT_EQ(LineStart("", 0), 0u);
 }
 
 TEST(LineBreaks, LengthOfTheBreakAtAPlace) {
