@@ -1,11 +1,11 @@
 #include "cli/AnswerOutput.h"
 
 #include <algorithm>
-#include <charconv>
 #include <optional>
 #include <string_view>
 
 #include "base/LineBreaks.h"
+#include "base/NumberText.h"
 #include "document/ExplanationText.h"
 #include "engine/Explanation.h"
 
@@ -44,12 +44,6 @@ void AppendJsonString(std::string& out, std::string_view utf8) {
   out += '"';
 }
 
-void AppendNumber(std::string& out, std::size_t number) {
-  char digits[24];
-  const auto written = std::to_chars(digits, digits + sizeof digits, number);
-  out.append(digits, written.ptr);
-}
-
 // A rule's words as a JSON array: ["cats", "animals"].
 void AppendJsonRule(std::string& out, const ExplainedRun& run, const std::vector<WordIndex>& rule) {
   out += '[';
@@ -64,7 +58,7 @@ void AppendJsonRule(std::string& out, const ExplainedRun& run, const std::vector
 // and in the deciding statement alike.
 void AppendJsonStatement(std::string& out, const ExplainedStatement& statement) {
   out += "\"line\": ";
-  AppendNumber(out, static_cast<std::size_t>(statement.Line));
+  AppendNumber(out, statement.Line);
   out += ", \"statement\": ";
   AppendJsonString(out, statement.Sentence);
 }
@@ -196,9 +190,9 @@ std::string FormatWarnings(std::string_view file, const std::vector<DocumentWarn
   for (const DocumentWarning& warning : warnings) {
     out += file;
     out += ':';
-    AppendNumber(out, static_cast<std::size_t>(warning.Line));
+    AppendNumber(out, warning.Line);
     out += ':';
-    AppendNumber(out, static_cast<std::size_t>(warning.Column));
+    AppendNumber(out, warning.Column);
     out += ": warning: ";
     out += InDocumentEncoding(warning.Message, encoding);
     out += '\n';
@@ -213,9 +207,9 @@ std::string FormatWarningsJson(std::string_view file,
     json += "\"file\": ";
     AppendJsonString(json, file);
     json += ", \"line\": ";
-    AppendNumber(json, static_cast<std::size_t>(warning.Line));
+    AppendNumber(json, warning.Line);
     json += ", \"column\": ";
-    AppendNumber(json, static_cast<std::size_t>(warning.Column));
+    AppendNumber(json, warning.Column);
     json += ", \"code\": ";
     AppendJsonString(json, warning.Code);
     json += ", \"message\": ";
@@ -268,7 +262,7 @@ void AppendJsonAnswer(std::string& json, const std::vector<QuestionOutcome>& out
                       const ExplainedRun* explanations, std::size_t i) {
   const QuestionOutcome& outcome = outcomes[i];
   json += "\"line\": ";
-  AppendNumber(json, static_cast<std::size_t>(outcome.Line));
+  AppendNumber(json, outcome.Line);
   json += ", \"question\": ";
   AppendJsonString(json, outcome.Text);
   json += ", \"answer\": ";
@@ -303,13 +297,13 @@ std::string CutShortNotice(const QuestionOutcome& outcome, TextEncoding encoding
   std::string notice;
   if (outcome.Answer.CutBy == SearchBound::RunBudget) {
     notice += "question ";
-    AppendNumber(notice, static_cast<std::size_t>(outcome.Number));
+    AppendNumber(notice, outcome.Number);
     notice += " (\"";
     notice += InDocumentEncoding(outcome.Text, encoding);
     notice += "\") was not searched: the run's work budget was spent; answered ";
   } else {
     notice += "the search for question ";
-    AppendNumber(notice, static_cast<std::size_t>(outcome.Number));
+    AppendNumber(notice, outcome.Number);
     notice += " (\"";
     notice += InDocumentEncoding(outcome.Text, encoding);
     notice += "\") was cut short by its ";
@@ -324,9 +318,9 @@ std::string FormatCutShortNotice(std::string_view file, const QuestionOutcome& o
                                  TextEncoding encoding) {
   std::string notice(file);
   notice += ':';
-  AppendNumber(notice, static_cast<std::size_t>(outcome.Line));
+  AppendNumber(notice, outcome.Line);
   notice += ':';
-  AppendNumber(notice, static_cast<std::size_t>(outcome.Column));
+  AppendNumber(notice, outcome.Column);
   notice += ": note: ";
   notice += CutShortNotice(outcome, encoding);
   notice += '\n';

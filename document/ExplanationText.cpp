@@ -2,25 +2,13 @@
 
 #include <algorithm>
 #include <cassert>
-#include <charconv>
 
+#include "base/NumberText.h"
 #include "engine/Explanation.h"
 
 namespace mirvak {
 
 namespace {
-
-void AppendNumber(std::string& out, std::size_t number) {
-  char digits[24];
-  const auto written = std::to_chars(digits, digits + sizeof digits, number);
-  out.append(digits, written.ptr);
-}
-
-void AppendNumber(std::string& out, int number) {
-  char digits[16];
-  const auto written = std::to_chars(digits, digits + sizeof digits, number);
-  out.append(digits, written.ptr);
-}
 
 constexpr std::string_view kEllipsis = "\u2026";
 
@@ -31,7 +19,7 @@ void AppendStepText(std::string& out, const ExplainedRun& run, const Explanation
   out += " rewrites ";
   out += run.Word(step.Word);
   out += " at position ";
-  AppendNumber(out, static_cast<std::size_t>(step.Position));
+  AppendNumber(out, step.Position);
   out += ": ";
   AppendRuleText(out, run, rule);
 }
