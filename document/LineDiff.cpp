@@ -3,20 +3,20 @@
 #include <algorithm>
 #include <vector>
 
+#include "base/LineBreaks.h"
+
 namespace mirvak {
 
 namespace {
 
+// The lines of a file's text as a run cuts them. A break at the very end ends the last line and
+// adds no empty one after it, and an empty text has no lines.
 std::vector<std::string_view> LinesOf(std::string_view text) {
   std::vector<std::string_view> lines;
-  for (std::size_t start = 0; start < text.size();) {
-    std::size_t end = text.find('\n', start);
-    if (end == std::string_view::npos) end = text.size();
-    std::string_view line = text.substr(start, end - start);
-    if (line.ends_with('\r')) line.remove_suffix(1);
-    lines.push_back(line);
-    start = end + 1;
-  }
+  LineCutter cutter(text);
+  for (std::string_view line; cutter.Next(line);) lines.push_back(line);
+  // The empty line after the final break, or the empty text's one line.
+  if (lines.back().empty()) lines.pop_back();
   return lines;
 }
 
@@ -51,7 +51,7 @@ std::string ShortLineDiff(std::string_view before, std::string_view after, std::
   std::string out;
   AppendSide(out, '-', old, first, oldEnd, maxLines);
   AppendSide(out, '+', now, first, nowEnd, maxLines);
-  // Texts that differ only in their bytes between lines (a CR, or the last line's break).
+  // Texts that differ only in their breaks: CR LF for a lone CR or LF, or the last line's break.
   if (out.empty()) out = "(only the line breaks differ)\n";
   return out;
 }

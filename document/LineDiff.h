@@ -9,7 +9,7 @@
 
 namespace mirvak {
 
-// The lines of `before` and of `after` (cut at LF; a CR before it is left out) that differ
+// The lines of `before` and of `after` (cut at every line break, as a run cuts them) that differ
 // between their common first and last lines: "-" and the old line, then "+" and the new one, each
 // ending with "\n". At most `maxLines` of each side are shown; the rest of that side is counted in
 // one more line, "-... N more lines" or "+... N more lines". Empty when the texts are equal.

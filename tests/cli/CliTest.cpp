@@ -19,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/base/BaseTestSupport.h"
 #include "tests/cli/MirvakProcess.h"
 
 // Whether this build runs under AddressSanitizer, whose shadow memory is counted in a process's
@@ -37,6 +38,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::string_literals;
+using mirvak_test::Visible;
 
 const std::string kMarker = "--------answers---------";
 const std::string kUsageLine = "Usage: mirvak [OPTIONS] [FILE]\n";
@@ -1403,6 +1405,27 @@ TEST_F(MirvakCli, VerifyTellsWhetherTheAnswersAreUpToDate) {
            {"--verify"}, {"--verify", "-i", "doc.txt"}, {"--verify", "--check", "doc.txt"}}) {
     SCOPED_TRACE(arguments.back());
     ExpectExit(Mirvak(arguments), 2);
+  }
+}
+
+// --verify cuts the file's lines as a run does, at a lone CR as at CR LF and a lone LF, so a file
+// with any of these breaks shows only the line that a run would change.
+TEST_F(MirvakCli, VerifyShowsOnlyTheChangedLineWhateverTheBreaks) {
+  for (const std::string lineBreak : {"\r", "\n", "\r\n"}) {
+    SCOPED_TRACE(Visible(lineBreak));
+    WriteFile("doc.txt", "cats are animals." + lineBreak + "are cats animals?" + lineBreak);
+    ExpectSuccess(Mirvak({"-i", "doc.txt"}));
+    const std::string answered = ReadFile(folder_ / "doc.txt");
+    ASSERT_EQ(Visible(answered), Visible("cats are animals." + lineBreak + "are cats animals?" +
+                                         lineBreak + lineBreak + kMarker + lineBreak + lineBreak +
+                                         "are cats animals? - yes" + lineBreak));
+    // The statement on the first line changed: the answer line is the only one a run changes.
+    WriteFile("doc.txt", "cats are plants." + answered.substr(answered.find(lineBreak)));
+    const ProcessResult result = Mirvak({"--verify", "doc.txt"});
+    ExpectExit(result, 1);
+    EXPECT_EQ(Visible(result.Out), Visible("doc.txt: a run would change these lines:\n"
+                                           "-are cats animals? - yes\n"
+                                           "+are cats animals? - maybe\n"));
   }
 }
 
