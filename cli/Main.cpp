@@ -7,6 +7,7 @@
 #include <atomic>
 #include <exception>
 #include <new>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -21,6 +22,7 @@
 #include "document/LineDiff.h"
 #include "document/Platform.h"
 #include "document/RunCommand.h"
+#include "document/TextCodec.h"
 #include "engine/Explanation.h"
 #include "engine/Reasoner.h"
 
@@ -293,8 +295,18 @@ int Verify(const CommandLine& commandLine, Document& document) {
     return ReportFileFailure(commandLine.File, error);
   }
   if (after == before) return kExitSuccess;
-  const int printed = PrintToStandardOutput(
-      commandLine.File + ": a run would change these lines:\n" + ShortLineDiff(before, after));
+  std::string changed;
+  if (ExtendsAscii(document.Encoding)) {
+    changed = ShortLineDiff(before, after);
+  } else {
+    // A UTF-16 file's bytes are not cut into lines at its breaks' bytes: its lines are compared
+    // and shown in UTF-8, as its answer lines are printed.
+    const std::optional<DecodedText> old = DecodeFileBytes(before);
+    const std::optional<DecodedText> now = DecodeFileBytes(after);
+    changed = ShortLineDiff(old ? old->Utf8 : before, now ? now->Utf8 : after);
+  }
+  const int printed =
+      PrintToStandardOutput(commandLine.File + ": a run would change these lines:\n" + changed);
   return printed != kExitSuccess ? printed : kExitWarnings;
 }
 

@@ -1429,6 +1429,22 @@ TEST_F(MirvakCli, VerifyShowsOnlyTheChangedLineWhateverTheBreaks) {
   }
 }
 
+// A UTF-16 file's lines are compared as text, not as bytes, and shown in UTF-8 as its answer
+// lines are.
+TEST_F(MirvakCli, VerifyShowsTheChangedLinesOfAUtf16FileInUtf8) {
+  for (const bool bigEndian : {false, true}) {
+    SCOPED_TRACE(bigEndian ? "big endian" : "little endian");
+    WriteFile("doc.txt", Utf16("cats are plants.\r\nare cats animals?\r\n\r\n" + kMarker +
+                                   "\r\n\r\nare cats animals? - yes\r\n",
+                               bigEndian));
+    const ProcessResult result = Mirvak({"--verify", "doc.txt"});
+    ExpectExit(result, 1);
+    EXPECT_EQ(Visible(result.Out), Visible("doc.txt: a run would change these lines:\n"
+                                           "-are cats animals? - yes\n"
+                                           "+are cats animals? - maybe\n"));
+  }
+}
+
 // Options as getopt_long takes them: short ones together in one argument, a value stuck to its
 // option or in the next argument, and long ones shortened to any beginning that names no other.
 TEST_F(MirvakCli, OptionsCombineAndShortenAsOtherToolsAllow) {
