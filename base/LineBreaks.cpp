@@ -37,14 +37,14 @@ std::size_t NextLineBreak(std::string_view text, std::size_t from) {
 #endif
   for (; at + 8 <= size && !HasLineBreakByte(bytes + at); at += 8) {
   }
-  while (at < size && bytes[at] != '\r' && bytes[at] != '\n') ++at;
+  while (at < size && !IsLineBreakByte(bytes[at])) ++at;
   return at;
 }
 
 std::size_t LineStart(std::string_view text, std::size_t at) {
   assert(at <= text.size());
   std::size_t last = at;
-  while (last > 0 && text[last - 1] != '\r' && text[last - 1] != '\n') --last;
+  while (last > 0 && !IsLineBreakByte(text[last - 1])) --last;
   if (last == 0) return 0;
   // The byte before `last` is the last byte of a break, or a CR whose LF is the byte at `at`.
   return last - 1 + LineBreakLength(text, last - 1);

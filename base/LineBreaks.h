@@ -19,6 +19,9 @@ namespace mirvak {
 // The break between the lines of a run's text.
 inline constexpr std::string_view kCrLf = "\r\n";
 
+// True for the bytes that line breaks are made of: CR and LF.
+inline bool IsLineBreakByte(char c) { return c == '\r' || c == '\n'; }
+
 // The length of the line break that starts at `at` of `text`: 2 for CR LF, 1 for a lone CR or a
 // lone LF, 0 where none starts (also at or past the end). `at` is never the LF of a CR LF: a walk
 // over the text steps over a whole break.

@@ -30,14 +30,11 @@ TextRange SentenceRange(std::string_view text, std::size_t offset) {
 
 std::size_t AnswersMarkerOffset(std::string_view text) {
   LineMatcher marker(kAnswersMarker);
-  std::size_t start = 0;
-  for (;;) {
-    std::size_t end = start;
-    while (end < text.size() && text[end] != '\r' && text[end] != '\n') ++end;
-    if (marker.Matches(text.substr(start, end - start))) return start;
-    if (end == text.size()) return text.size();
-    start = end + LineBreakLength(text, end);
+  LineCutter lines(text);
+  for (std::string_view line; lines.Next(line);) {
+    if (marker.Matches(line)) return static_cast<std::size_t>(line.data() - text.data());
   }
+  return text.size();
 }
 
 TextRange WordAt(std::string_view text, std::size_t offset) {
@@ -103,8 +100,7 @@ TextRange CompletedWord(std::string_view text, std::size_t offset) {
   if (offset > text.size()) offset = text.size();
   std::size_t begin = offset;
   // A line break bounds it too: the word being completed stands on the caret's line.
-  while (begin > 0 && !BoundsCompletedWord(text[begin - 1]) && text[begin - 1] != '\n' &&
-         text[begin - 1] != '\r') {
+  while (begin > 0 && !BoundsCompletedWord(text[begin - 1]) && !IsLineBreakByte(text[begin - 1])) {
     --begin;
   }
   return TextRange{begin, offset - begin};

@@ -49,9 +49,8 @@ TEST(DocumentWords, TheWordAtAPlaceIsCutAsTheReaderCutsIt) {
 }
 
 TEST(DocumentWords, EveryPlaceOfAWordAsTheVocabularyMatchesIt) {
-  const std::string text =
-      "Cats are animals. \xC3\x84rzte are CATS.\r\nare cats, cats?\r\n" + std::string(kAnswersMarker) +
-      "\r\n\r\nare cats, cats? - maybe";
+  const std::string text = "Cats are animals. \xC3\x84rzte are CATS.\r\nare cats, cats?\r\n" +
+                           std::string(kAnswersMarker) + "\r\n\r\nare cats, cats? - maybe";
   const std::size_t end = AnswersMarkerOffset(text);
   EXPECT_EQ(text.substr(end, kAnswersMarker.size()), kAnswersMarker);
   // "cats," with its comma is another word; the answers below the marker are not the user's.
@@ -61,12 +60,38 @@ TEST(DocumentWords, EveryPlaceOfAWordAsTheVocabularyMatchesIt) {
   EXPECT_EQ(AnswersMarkerOffset("no marker."), 10u);
 }
 
+// The marker line is found among lines cut by the line-break rule, whatever breaks the text uses,
+// and only as a whole line.
+TEST(DocumentWords, TheAnswersMarkerStandsOnALineOfItsOwn) {
+  const std::string marker(kAnswersMarker);
+  struct Case {
+    const char* name;
+    std::string text;
+    std::size_t offset;
+  };
+  const Case kCases[] = {
+      {"after CR LF", "a.\r\n" + marker + "\r\nb", 4},
+      {"after a lone CR", "a.\r" + marker + "\rb", 3},
+      {"after a lone LF", "a.\n" + marker, 3},
+      {"after LF CR", "a.\n\r" + marker, 4},
+      {"first line, in capitals", "--------ANSWERS---------\r\nb", 0},
+      {"inside a line", "a. " + marker + "\r\nb", 30},
+      {"none", "a.\r\n", 4},
+      {"empty", "", 0},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(AnswersMarkerOffset(c.text), c.offset);
+  }
+}
+
 TEST(DocumentWords, TheStatementsThatBeginWithAWord) {
   Reasoner engine;
   const std::string text = "cats are mammals.\r\nmammals are animals. cats are pets.\r\nis a.";
   std::string report;
   engine.Run(text, report);
-  const std::vector<std::size_t> found = StatementsBeginningWith(engine, engine.Words.IndexOf("cats"));
+  const std::vector<std::size_t> found =
+      StatementsBeginningWith(engine, engine.Words.IndexOf("cats"));
   ASSERT_EQ(found.size(), 2u);
   EXPECT_EQ(Slice(text, StatementRange(engine, text, found[0])), "cats are mammals.");
   EXPECT_EQ(Slice(text, StatementRange(engine, text, found[1])), "cats are pets.");
