@@ -31,12 +31,9 @@ QString PathText(const std::string& path) {
 // Where a Windows-1252 document holds a character that Windows-1252 cannot store: the sentence
 // that names the first such character and its line; nothing when every character fits.
 std::optional<QString> FirstCharacterNotIn1252(const TextLineList& lines) {
-  const std::string_view text = lines.Text();
-  std::size_t start = 0;
-  for (int line = 0; line < lines.Count(); ++line) {
-    const std::size_t end = std::min(text.find(kCrLf, start), text.size());
-    const std::string_view lineText = text.substr(start, end - start);
-    start = end + kCrLf.size();
+  LineCutter cutter(lines.Text());
+  std::string_view lineText;
+  for (int line = 0; cutter.Next(lineText); ++line) {
     if (Utf8ToWindows1252(lineText)) continue;
     const QString characters = FromUtf8(lineText);
     for (qsizetype i = 0; i < characters.size();) {
