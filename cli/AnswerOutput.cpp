@@ -295,24 +295,11 @@ std::string FormatAnswersJson(const std::vector<QuestionOutcome>& outcomes,
 }
 
 std::string CutShortNotice(const QuestionOutcome& outcome, TextEncoding encoding) {
-  std::string notice;
-  if (outcome.Answer.CutBy == SearchBound::RunBudget) {
-    notice += "question ";
-    AppendNumber(notice, outcome.Number);
-    notice += " (\"";
-    notice += InDocumentEncoding(outcome.Text, encoding);
-    notice += "\") was not searched: the run's work budget was spent; answered ";
-  } else {
-    notice += "the search for question ";
-    AppendNumber(notice, outcome.Number);
-    notice += " (\"";
-    notice += InDocumentEncoding(outcome.Text, encoding);
-    notice += "\") was cut short by its ";
-    notice += BoundText(outcome.Answer.CutBy);
-    notice += " bound; answered ";
-  }
+  std::string notice = CutShortReason(outcome, ExplanationForm::PlainText);
+  notice += "; answered ";
   notice += VerdictWord(outcome.Answer.Verdict);
-  return notice;
+  // All but the question is ASCII, the same in every encoding that extends it.
+  return InDocumentEncoding(notice, encoding);
 }
 
 std::string FormatCutShortNotice(std::string_view file, const QuestionOutcome& outcome,

@@ -12,6 +12,11 @@ namespace {
 
 constexpr std::string_view kEllipsis = "\u2026";
 
+// The wording of an explanation that no statement decides, and of what may have ended its search.
+constexpr std::string_view kUndecided = "no statement decides it";
+constexpr std::string_view kBudgetSpent = "the run's work budget was spent before its search";
+constexpr std::string_view kCutShort = "the search was cut short";
+
 // <statement> rewrites <word> at position <p>: <rule>
 void AppendStepText(std::string& out, const ExplainedRun& run, const ExplanationStep& step,
                     const std::vector<WordIndex>& rule, ExplanationForm form) {
@@ -39,6 +44,25 @@ void AppendDecisionText(std::string& out, const ExplainedRun& run, const Explana
       out += ' ';
       out += DecisionText(explanation.How);
   }
+}
+
+// no statement decides it<separator>the search was cut short by its <bound> bound at <rule>, with
+// the rule where `replay` stands (the one the search reached); or <separator> and that the run's
+// budget was spent; or nothing more for a search that ended by itself.
+void AppendUndecidedText(std::string& out, const ExplainedRun& run, SearchBound cutShortBy,
+                         const StepReplay& replay, std::string_view separator) {
+  out += kUndecided;
+  if (cutShortBy == SearchBound::None) return;
+  out += separator;
+  if (cutShortBy == SearchBound::RunBudget) {
+    out += kBudgetSpent;
+    return;
+  }
+  out += kCutShort;
+  out += " by its ";
+  out += BoundText(cutShortBy);
+  out += " bound at ";
+  AppendRuleText(out, run, replay.Rule());
 }
 
 // "mammals are animals (line 4)"
@@ -106,15 +130,8 @@ void AppendExplanation(std::string& out, const ExplainedRun& run, std::size_t q,
     out += lineBreak;
     replay.ToEnd();
   }
-  out += "    no statement decides it";
-  if (explanation.CutShortBy == SearchBound::RunBudget) {
-    out += "; the run's work budget was spent before its search";
-  } else if (explanation.CutShortBy != SearchBound::None) {
-    out += "; the search was cut short by its ";
-    out += BoundText(explanation.CutShortBy);
-    out += " bound at ";
-    AppendRuleText(out, run, replay.Rule());  // the rule the chain reached
-  }
+  out += "    ";
+  AppendUndecidedText(out, run, explanation.CutShortBy, replay, "; ");
   out += lineBreak;
 }
 
@@ -163,18 +180,28 @@ std::vector<ExplanationRow> ExplanationRows(const QuestionOutcome& outcome, cons
   if (explanation.DecidingStatement >= 0) {
     AppendDecisionText(last.Text, run, explanation, ExplanationForm::RichText);
     last.Line = run.StatementOf(explanation.DecidingStatement).Line;
-  } else if (explanation.CutShortBy == SearchBound::RunBudget) {
-    last.Text = "no statement decides it: the run's work budget was spent before its search";
-  } else if (explanation.CutShortBy != SearchBound::None) {
-    // The replay stands at the rule the search reached.
-    last.Text = "no statement decides it: the search was cut short by its ";
-    last.Text += BoundText(explanation.CutShortBy);
-    last.Text += " bound at ";
-    AppendRuleText(last.Text, run, replay.Rule());
   } else {
-    last.Text = "no statement decides it";
+    AppendUndecidedText(last.Text, run, explanation.CutShortBy, replay, ": ");
   }
   return rows;
+}
+
+std::string CutShortReason(const QuestionOutcome& outcome, ExplanationForm form) {
+  const bool rich = form == ExplanationForm::RichText;
+  const bool unsearched = outcome.Answer.CutBy == SearchBound::RunBudget;
+  std::string reason = unsearched ? "question " : "the search for question ";
+  AppendNumber(reason, outcome.Number);
+  reason += rich ? " \u201C" : " (\"";
+  reason += outcome.Text;
+  reason += rich ? "\u201D" : "\")";
+  if (unsearched) {
+    reason += " was not searched: the run's work budget was spent";
+  } else {
+    reason += " was cut short by its ";
+    reason += BoundText(outcome.Answer.CutBy);
+    reason += " bound";
+  }
+  return reason;
 }
 
 std::string PlainExplanation(const QuestionOutcome& outcome, const ExplainedRun& run,
@@ -221,11 +248,11 @@ std::string PlainExplanation(const QuestionOutcome& outcome, const ExplainedRun&
   if (deciding == nullptr) {
     std::string_view gap;
     if (explanation.CutShortBy == SearchBound::RunBudget) {
-      gap = "the run's work budget was spent before its search";
+      gap = kBudgetSpent;
     } else if (explanation.CutShortBy != SearchBound::None) {
-      gap = "the search was cut short";
+      gap = kCutShort;
     } else {
-      gap = "no statement decides it";
+      gap = kUndecided;
     }
     because = because.empty() ? std::string(gap) : because + ", but " + std::string(gap);
   }

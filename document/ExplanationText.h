@@ -55,6 +55,13 @@ struct ExplanationRow {
 std::vector<ExplanationRow> ExplanationRows(const QuestionOutcome& outcome, const ExplainedRun& run,
                                             std::size_t answer, std::size_t maxSteps);
 
+// Why `outcome`, a question cut short, was answered without its search's verdict: in plain text
+//   question 7 ("are cats animals?") was not searched: the run's work budget was spent
+// for a question that the run's work budget left unsearched, and
+//   the search for question 1 ("are x z?") was cut short by its rule length bound
+// for one whose search met a bound; rich text quotes the question with curly quotes instead.
+std::string CutShortReason(const QuestionOutcome& outcome, ExplanationForm form);
+
 // The explanation of `outcome` in one plain sentence: the statements its answer rests on, each
 // with its line, in the order the search used them (at most `maxStatements` of them named), and
 // the answer: "cats are mammals (line 1), and mammals are animals (line 4), so: yes".
