@@ -12,6 +12,14 @@ namespace {
 
 constexpr std::string_view kEllipsis = "\u2026";
 
+// `text` in the quotes of `form`.
+void AppendQuoted(std::string& out, std::string_view text, ExplanationForm form) {
+  const bool rich = form == ExplanationForm::RichText;
+  out += rich ? "\u201C" : "\"";
+  out += text;
+  out += rich ? "\u201D" : "\"";
+}
+
 // The wording of an explanation that no statement decides, and of what may have ended its search.
 constexpr std::string_view kUndecided = "no statement decides it";
 constexpr std::string_view kBudgetSpent = "the run's work budget was spent before its search";
@@ -89,12 +97,10 @@ void AppendRuleText(std::string& out, const ExplainedRun& run, const std::vector
 
 void AppendStatementText(std::string& out, const ExplainedStatement& statement,
                          ExplanationForm form) {
-  const bool rich = form == ExplanationForm::RichText;
   out += "line ";
   AppendNumber(out, statement.Line);
-  out += rich ? " \u201C" : " \"";
-  out += statement.Sentence;
-  out += rich ? "\u201D" : "\"";
+  out += ' ';
+  AppendQuoted(out, statement.Sentence, form);
 }
 
 std::size_t ShownSteps(const Explanation& explanation) {
@@ -146,9 +152,9 @@ std::vector<ExplanationRow> ExplanationRows(const QuestionOutcome& outcome, cons
     ExplanationRow& row = rows.emplace_back();
     row.Text = "line ";
     AppendNumber(row.Text, outcome.Line);
-    row.Text += " \u201C";
-    row.Text += outcome.Text;
-    row.Text += "\u201D is answered ";
+    row.Text += ' ';
+    AppendQuoted(row.Text, outcome.Text, ExplanationForm::RichText);
+    row.Text += " is answered ";
     row.Text += VerdictWord(outcome.Answer.Verdict);
     row.Line = outcome.Line;
   }
@@ -191,9 +197,9 @@ std::string CutShortReason(const QuestionOutcome& outcome, ExplanationForm form)
   const bool unsearched = outcome.Answer.CutBy == SearchBound::RunBudget;
   std::string reason = unsearched ? "question " : "the search for question ";
   AppendNumber(reason, outcome.Number);
-  reason += rich ? " \u201C" : " (\"";
-  reason += outcome.Text;
-  reason += rich ? "\u201D" : "\")";
+  reason += rich ? " " : " (";
+  AppendQuoted(reason, outcome.Text, form);
+  if (!rich) reason += ')';
   if (unsearched) {
     reason += " was not searched: the run's work budget was spent";
   } else {
