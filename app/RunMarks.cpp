@@ -9,6 +9,7 @@
 #include "app/EditorMarks.h"
 #include "app/Highlighting.h"
 #include "app/ProblemsPanel.h"
+#include "document/ExplanationText.h"
 
 namespace mirvak {
 
@@ -20,20 +21,6 @@ QString FromUtf8(std::string_view text) {
 
 QString CountOf(std::size_t count, const char* singular, const char* plural) {
   return QStringLiteral("%1 %2").arg(count).arg(QLatin1String(count == 1 ? singular : plural));
-}
-
-QString BoundName(const QuestionAnswer& answer) {
-  switch (answer.CutBy) {
-    case SearchBound::RuleLength:
-      return QStringLiteral("rule length");
-    case SearchBound::RecordCount:
-      return QStringLiteral("record count");
-    case SearchBound::RunBudget:
-      return QStringLiteral("run budget");
-    case SearchBound::None:
-      break;
-  }
-  return QStringLiteral("search");
 }
 
 }  // namespace
@@ -107,15 +94,7 @@ QStringList RunMarks::TipsAt(long position, long line) const {
                                                    static_cast<long>(problem.Handle)) != line) {
       continue;
     }
-    parts.append(problem.ByBudget
-                     ? QStringLiteral("Question %1 (\"%2\") was not searched: the run's work "
-                                      "budget was spent, so it is answered maybe.")
-                           .arg(problem.Number)
-                           .arg(problem.Question)
-                     : QStringLiteral("The search for question %1 (\"%2\") was cut short by its "
-                                      "%3 bound, so it is answered maybe.")
-                           .arg(problem.Number)
-                           .arg(problem.Question, problem.Bound));
+    parts.append(problem.Tip);
     break;
   }
   return parts;
@@ -128,17 +107,13 @@ void RunMarks::MarkCutShort(const std::vector<QuestionOutcome>& outcomes) {
     problem.CutShort = true;
     problem.Number = outcome.Number;
     problem.Question = FromUtf8(outcome.Text);
-    problem.Bound = BoundName(outcome.Answer);
-    problem.ByBudget = outcome.Answer.CutBy == SearchBound::RunBudget;
-    problem.Text = problem.ByBudget
-                       ? QStringLiteral("question %1 \u201C%2\u201D was not searched: the run's "
-                                        "work budget was spent, so it is answered maybe")
-                             .arg(problem.Number)
-                             .arg(problem.Question)
-                       : QStringLiteral("the search for question %1 \u201C%2\u201D was cut short "
-                                        "by its %3 bound, so it is answered maybe")
-                             .arg(problem.Number)
-                             .arg(problem.Question, problem.Bound);
+    const QString answered =
+        QStringLiteral(", so it is answered ") + FromUtf8(VerdictWord(outcome.Answer.Verdict));
+    problem.Text = FromUtf8(CutShortReason(outcome, ExplanationForm::RichText)) + answered;
+    // The tooltip's sentence stands alone: a capital first and a full stop last.
+    problem.Tip =
+        FromUtf8(CutShortReason(outcome, ExplanationForm::PlainText)) + answered + QLatin1Char('.');
+    problem.Tip[0] = problem.Tip[0].toUpper();
     const int line = outcome.AnswerLine;
     problem.Marks = {editor_.markerAdd(line, kCutShortSymbol),
                      editor_.markerAdd(line, kCutShortLine)};

@@ -62,13 +62,11 @@ class RunMarks : public QObject {
     QByteArray LineText;     // its line when it was found
     int Squiggle = 0;        // a warning: the value of its squiggle
     QString Text;
-    // A cut-short answer: its question's number, text, and the bound that cut it short.
+    // A cut-short answer: its question's number and text, and the sentence of its tooltip.
     bool CutShort = false;
     int Number = 0;
     QString Question;
-    QString Bound;
-    // Left unsearched by the run's work budget, rather than cut short by a bound of its own.
-    bool ByBudget = false;
+    QString Tip;
   };
 
   void AddProblem(Problem problem, int line, int column);
