@@ -4,8 +4,6 @@
 #include <unordered_set>
 
 #include "base/FoldCase.h"
-#include "base/LineBreaks.h"
-#include "document/LineList.h"
 
 namespace mirvak {
 
@@ -29,18 +27,6 @@ TextRange SentenceRange(std::string_view text, std::size_t offset) {
 }
 
 }  // namespace
-
-std::size_t AnswersMarkerOffset(std::string_view text) {
-  LineMatcher marker(kAnswersMarker);
-  std::size_t start = 0;
-  for (;;) {
-    std::size_t end = start;
-    while (end < text.size() && text[end] != '\r' && text[end] != '\n') ++end;
-    if (marker.Matches(text.substr(start, end - start))) return start;
-    if (end == text.size()) return text.size();
-    start = end + LineBreakLength(text, end);
-  }
-}
 
 TextRange WordAt(std::string_view text, std::size_t offset) {
   if (offset > text.size()) offset = text.size();

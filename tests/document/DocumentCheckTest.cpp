@@ -62,6 +62,17 @@ TEST(DocumentCheck, EachWarningAtItsLineAndColumn) {
         "remember to feed the cats", " are dogs cats? - sometimes", "x - yes"},
        "6:1-26 8:1-8"},
       {"a second marker below the first", {"cats.", kMarker, kMarker}, "1:1-6 3:1-25"},
+      {"lookalikes lines apart, each at its line",
+       {"cats are animals.", "-------answers---------", "cats eat fish.", "c d e.",
+        "  ---ANSWERS--- ", "dogs are cats."},
+       "2:1-24 2:1-24 5:3-16 5:3-16"},
+      {"hyphens inside lines look like no marker",
+       {"well-fed cats are animals.", "x " + kMarker, "are cats well-fed?"},
+       ""},
+      {"the marker folded from a letter beyond ASCII",
+       {"cats are animals.", "--------answer\xC5\xBF---------", "notes"},
+       "3:1-6"},
+      {"empty lines at the end below the marker", {"cats are animals.", kMarker, "", ""}, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
