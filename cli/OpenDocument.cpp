@@ -10,18 +10,6 @@ namespace mirvak {
 
 namespace {
 
-// Where each line of `text` starts, by the line-break rule.
-std::vector<std::size_t> LineStarts(std::string_view text) {
-  std::vector<std::size_t> starts{0};
-  // Only a CR or an LF begins a line break: the scan jumps from one to the next.
-  NextByteOf<2> breaks(text, {'\r', '\n'});
-  for (std::size_t at = breaks.From(0); at < text.size(); at = breaks.From(at)) {
-    at += LineBreakLength(text, at);
-    starts.push_back(at);
-  }
-  return starts;
-}
-
 // The end of the line that starts at `starts[line]`, before its line break.
 std::size_t LineEnd(std::string_view text, const std::vector<std::size_t>& starts,
                     std::size_t line) {
@@ -53,8 +41,7 @@ OpenDocument::OpenDocument(std::string text, long version) : Version(version) {
 
 void OpenDocument::ChangeAll(std::string text) {
   clientText_ = std::move(text);
-  live_.SetText(ConvertLineBreaks(clientText_, kCrLf));
-  Rebuild();
+  live_.SetText(LiveText(FindLineStarts()));
 }
 
 void OpenDocument::Change(TextPosition start, TextPosition end, std::string_view text) {
@@ -64,16 +51,44 @@ void OpenDocument::Change(TextPosition start, TextPosition end, std::string_view
   clientText_.replace(from, to - from, text);
   // The live text is brought to the new one by comparing them, not from the client's range: a CR
   // typed before an LF (or taken from one) merges or parts line breaks beyond that range.
-  const std::string after = ConvertLineBreaks(clientText_, kCrLf);
+  const std::string after = LiveText(FindLineStarts());
   live_.EditTo(after);
   assert(live_.Text() == after);
-  Rebuild();
 }
 
-void OpenDocument::Rebuild() {
-  clientLineStarts_ = LineStarts(clientText_);
-  liveLineStarts_ = LineStarts(live_.Text());
-  assert(clientLineStarts_.size() == liveLineStarts_.size());
+bool OpenDocument::FindLineStarts() {
+  // One walk over the client's text finds the lines of both texts: each line break before a line
+  // moves its start in the live text by the bytes it gains as CR LF, one for a lone CR or LF.
+  clientLineStarts_.assign(1, 0);
+  liveLineStarts_.assign(1, 0);
+  std::size_t gained = 0;
+  // Only a CR or an LF begins a line break: the scan jumps from one to the next.
+  NextByteOf<2> breaks(clientText_, {'\r', '\n'});
+  for (std::size_t at = breaks.From(0); at < clientText_.size(); at = breaks.From(at)) {
+    const std::size_t length = LineBreakLength(clientText_, at);
+    gained += kCrLf.size() - length;
+    at += length;
+    clientLineStarts_.push_back(at);
+    liveLineStarts_.push_back(at + gained);
+  }
+  return gained == 0;
+}
+
+std::string OpenDocument::LiveText(bool allCrLf) const {
+  if (allCrLf) return clientText_;
+  // Each line copied whole to its place, then CR LF: the live text's line starts give both.
+  const std::size_t lines = clientLineStarts_.size();
+  const std::size_t size = liveLineStarts_.back() + (clientText_.size() - clientLineStarts_.back());
+  std::string live;
+  live.reserve(size);
+  for (std::size_t line = 0; line + 1 < lines; ++line) {
+    const std::size_t length = liveLineStarts_[line + 1] - kCrLf.size() - liveLineStarts_[line];
+    live.append(clientText_, clientLineStarts_[line], length);
+    live.append(kCrLf);
+  }
+  live.append(clientText_, clientLineStarts_.back());
+  assert(live.size() == size);
+  return live;
 }
 
 std::size_t OpenDocument::OffsetIn(std::string_view text, const std::vector<std::size_t>& starts,

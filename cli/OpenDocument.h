@@ -52,7 +52,11 @@ class OpenDocument {
   // The offset of `position` in `text`, whose lines start at `starts`.
   static std::size_t OffsetIn(std::string_view text, const std::vector<std::size_t>& starts,
                               TextPosition position);
-  void Rebuild();
+  // Finds where the lines of the client's text start, and of the live text that it makes; true
+  // when every line break of the client's text is CR LF, so that it is the live text as it is.
+  bool FindLineStarts();
+  // The live text of the client's text, whose line starts FindLineStarts has found.
+  std::string LiveText(bool allCrLf) const;
 
   std::string clientText_;
   std::vector<std::size_t> clientLineStarts_;
