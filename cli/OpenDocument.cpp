@@ -59,8 +59,14 @@ void OpenDocument::Change(TextPosition start, TextPosition end, std::string_view
 bool OpenDocument::FindLineStarts() {
   // One walk over the client's text finds the lines of both texts: each line break before a line
   // moves its start in the live text by the bytes it gains as CR LF, one for a lone CR or LF.
-  clientLineStarts_.assign(1, 0);
-  liveLineStarts_.assign(1, 0);
+  // Counted first, sixteen bytes at a time, so that the tables are made once at their size.
+  const std::size_t lines = CountLineBreaks(clientText_) + 1;
+  clientLineStarts_.clear();
+  clientLineStarts_.reserve(lines);
+  clientLineStarts_.push_back(0);
+  liveLineStarts_.clear();
+  liveLineStarts_.reserve(lines);
+  liveLineStarts_.push_back(0);
   std::size_t gained = 0;
   // Only a CR or an LF begins a line break: the scan jumps from one to the next.
   NextByteOf<2> breaks(clientText_, {'\r', '\n'});

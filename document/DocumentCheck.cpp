@@ -100,9 +100,13 @@ std::vector<DocumentWarning> CheckDocument(std::string_view text, const Reasoner
       }
     }
   }
-  // The marker forms no sentence of the text a run reads.
+  // The marker forms no sentence of the text a run reads. Without a marker, a run reads the lines
+  // with a break and the marker after them; but every sentence of the engine holds a character
+  // above a space in the text itself, and reads the same there but for that break, which a
+  // trimmed sentence loses anyway. So only a check that reads the sentences itself needs the copy.
   std::string held;
-  const std::string_view runText = TextARunReads(text, marker, held);
+  const std::string_view runText =
+      engine != nullptr && marker == text.size() ? text : TextARunReads(text, marker, held);
   // Sentences do not overlap, so their starts and their ends each come in ascending order.
   TextPositions sentenceStarts(runText);
   TextPositions sentenceEnds(runText);
