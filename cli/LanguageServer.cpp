@@ -392,6 +392,8 @@ void LanguageServer::PublishDue() {
 }  // namespace
 
 int RunLanguageServer() {
+  // Every document sent is read, parsed, copied and checked in buffers of its size.
+  KeepFreedMemoryForReuse();
   // The reader thread may still wait on the input when the server ends at exit, and it refers to
   // the server: so the server lives until the process ends, reachable from here.
   static LanguageServer* const server = new LanguageServer;
