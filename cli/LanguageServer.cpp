@@ -39,6 +39,9 @@ Json ErrorResponse(const Json& id, RpcError code, const std::string& message) {
               {"error", {{"code", static_cast<int>(code)}, {"message", message}}}};
 }
 
+// The "text" of `object`, moved out of it: a whole document is not copied.
+std::string TakeText(Json& object) { return std::move(object.at("text").get_ref<std::string&>()); }
+
 TextPosition PositionFrom(const Json& position) {
   return TextPosition{position.at("line").get<std::size_t>(),
                       position.at("character").get<std::size_t>()};
@@ -66,10 +69,11 @@ class LanguageServer {
 
   void Send(const Json& message);
   void Notify(const std::string& method, Json params);
-  // Handles one message; returns the exit status once the server is to end.
-  std::optional<int> Handle(const Json& message);
+  // Handles one message; returns the exit status once the server is to end. A notification's
+  // text is moved out of the message rather than copied.
+  std::optional<int> Handle(Json& message);
   Json Answer(const std::string& method, const Json& params);
-  void HandleNotification(const std::string& method, const Json& params);
+  void HandleNotification(const std::string& method, Json& params);
 
   OpenDocument& DocumentOf(const Json& params);
   // Brings the document's answers up to date for a request; false when it was cancelled.
@@ -194,7 +198,7 @@ int LanguageServer::Serve() {
   return status;
 }
 
-std::optional<int> LanguageServer::Handle(const Json& message) {
+std::optional<int> LanguageServer::Handle(Json& message) {
   if (!message.is_object()) {
     Send(ErrorResponse(nullptr, RpcError::InvalidRequest, "a message is a JSON object"));
     return std::nullopt;
@@ -208,8 +212,8 @@ std::optional<int> LanguageServer::Handle(const Json& message) {
   }
   const std::string method = message["method"].get<std::string>();
   // A reference, not a copy: didOpen's parameters hold the whole document.
-  static const Json kNoParams = Json::object();
-  const Json& params = message.contains("params") ? message["params"] : kNoParams;
+  Json noParams = Json::object();
+  Json& params = message.contains("params") ? message["params"] : noParams;
   if (!isRequest) {
     if (method == "exit") return shutDown_ ? 0 : 1;
     if (!initialized_) return std::nullopt;  // dropped, as the protocol asks
@@ -324,22 +328,21 @@ Json LanguageServer::Answer(const std::string& method, const Json& params) {
   return InlayHintsOf(document);
 }
 
-void LanguageServer::HandleNotification(const std::string& method, const Json& params) {
+void LanguageServer::HandleNotification(const std::string& method, Json& params) {
   if (method == "textDocument/didOpen") {
-    const Json& item = params.at("textDocument");
+    Json& item = params.at("textDocument");
     const std::string uri = item.at("uri").get<std::string>();
-    documents_[uri] = std::make_unique<OpenDocument>(item.at("text").get<std::string>(),
-                                                     item.value("version", 0L));
+    documents_[uri] = std::make_unique<OpenDocument>(TakeText(item), item.value("version", 0L));
     due_.insert(uri);
   } else if (method == "textDocument/didChange") {
     OpenDocument& document = DocumentOf(params);
-    for (const Json& change : params.at("contentChanges")) {
+    for (Json& change : params.at("contentChanges")) {
       if (change.contains("range")) {
         const Json& range = change.at("range");
         document.Change(PositionFrom(range.at("start")), PositionFrom(range.at("end")),
-                        change.at("text").get<std::string>());
+                        change.at("text").get_ref<const std::string&>());
       } else {
-        document.ChangeAll(change.at("text").get<std::string>());
+        document.ChangeAll(TakeText(change));
       }
     }
     document.Version = params.at("textDocument").value("version", document.Version);
@@ -389,6 +392,8 @@ void LanguageServer::PublishDue() {
 }  // namespace
 
 int RunLanguageServer() {
+  // Every document sent is read, parsed, copied and checked in buffers of its size.
+  KeepFreedMemoryForReuse();
   // The reader thread may still wait on the input when the server ends at exit, and it refers to
   // the server: so the server lives until the process ends, reachable from here.
   static LanguageServer* const server = new LanguageServer;

@@ -4,10 +4,12 @@
 // The client counts lines by CR LF, lone CR and lone LF, and characters in UTF-16 code units; the
 // live document holds the same lines joined by CR LF (the run's text) in UTF-8. The lines are the
 // same in both, so a line number is one line in both texts and a column is a column of the same
-// line. An edit is made on the client's text, whose line breaks decide how lines merge, and
-// handed to the live document as the one range in which its text changed.
+// line. An edit is made on the client's text, whose line breaks decide how lines merge; the few
+// whole lines it may have changed are made again and handed to the live document as one edit, so
+// a keystroke costs no walk over the whole text.
 //
-// Invariant: live().Text() is ClientText() with every line break written as CR LF.
+// Invariants: live().Text() is ClientText() with every line break written as CR LF, and the
+// tables of line starts are those of the two texts.
 #pragma once
 
 #include <cstddef>
@@ -52,7 +54,9 @@ class OpenDocument {
   // The offset of `position` in `text`, whose lines start at `starts`.
   static std::size_t OffsetIn(std::string_view text, const std::vector<std::size_t>& starts,
                               TextPosition position);
-  void Rebuild();
+  // Whether the live text and both tables of line starts are those of the client's text made
+  // afresh: what an edit keeps true while it remakes only the lines it touched.
+  bool MatchesClientText() const;
 
   std::string clientText_;
   std::vector<std::size_t> clientLineStarts_;

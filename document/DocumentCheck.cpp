@@ -4,6 +4,7 @@
 #include <cassert>
 #include <optional>
 
+#include "base/ByteScan.h"
 #include "base/LineBreaks.h"
 #include "document/LineList.h"
 #include "document/RunCommand.h"
@@ -58,44 +59,54 @@ std::string_view WarningCode(WarningKind kind) {
 }
 
 std::vector<DocumentWarning> CheckDocument(std::string_view text, const Reasoner* engine) {
-  // The lines, with the offset of each in `text`.
-  std::vector<std::string_view> lines;
-  std::vector<std::size_t> starts;
-  for (std::size_t start = 0;;) {
-    const std::size_t end = text.find(kCrLf, start);
-    starts.push_back(start);
-    lines.push_back(text.substr(start, end == std::string_view::npos ? end : end - start));
-    if (end == std::string_view::npos) break;
-    start = end + kCrLf.size();
-  }
-  std::size_t marker = lines.size();
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    if (IsAnswersMarker(lines[i])) {
-      marker = i;
-      break;
-    }
-  }
+  const std::size_t marker = AnswersMarkerOffset(text);
+  // Only some lines are read; a line's number is counted on from the one read before it, sixteen
+  // bytes at a time (TextPositions), so the lines between cost no walk of their own.
+  NextByteOf<2> lineEnds(text, {'\r', '\n'});
+  TextPositions lineStarts(text);
 
   // Line warnings first: where a line also holds a sentence warning, the line's tells more.
   std::vector<DocumentWarning> warnings;
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    const int line = static_cast<int>(i + 1);
-    if (i < marker && LooksLikeMarker(lines[i])) {
-      const std::size_t column = SkipBlanks(lines[i], 0);
+  // Only a line that holds a hyphen can look like the marker, so above the marker the walk goes
+  // from one hyphen's line to the next one's. A line that holds one starts above the marker
+  // exactly when the hyphen stands before it, as the marker starts a line.
+  for (std::size_t hyphen = text.find('-'); hyphen < marker;) {
+    std::size_t start = hyphen;
+    while (start > 0 && text[start - 1] != '\r' && text[start - 1] != '\n') --start;
+    const std::size_t end = lineEnds.From(hyphen);
+    const std::string_view line = text.substr(start, end - start);
+    if (LooksLikeMarker(line)) {
+      lineStarts.MoveTo(start);
       warnings.push_back(DocumentWarning{
-          line, static_cast<int>(column + 1), EndColumnOf(lines[i]),
+          lineStarts.Line(), static_cast<int>(SkipBlanks(line, 0) + 1), EndColumnOf(line),
           "this line looks like the answers marker \"--------answers---------\" but is not it, so "
           "a run reads the old answers below it as sentences",
           "marker-lookalike"});
-    } else if (i > marker && !IsAnswerLine(lines[i])) {
-      warnings.push_back(DocumentWarning{
-          line, 1, EndColumnOf(lines[i]),
-          "this line below the answers marker is not an answer, so the next run deletes it",
-          "not-an-answer"});
+    }
+    hyphen = text.find('-', end);
+  }
+  if (marker < text.size()) {
+    lineStarts.MoveTo(marker);
+    std::size_t end = lineEnds.From(marker);
+    for (int line = lineStarts.Line() + 1; end < text.size(); ++line) {
+      const std::size_t start = end + LineBreakLength(text, end);
+      end = lineEnds.From(start);
+      const std::string_view below = text.substr(start, end - start);
+      if (!IsAnswerLine(below)) {
+        warnings.push_back(DocumentWarning{
+            line, 1, EndColumnOf(below),
+            "this line below the answers marker is not an answer, so the next run deletes it",
+            "not-an-answer"});
+      }
     }
   }
-  // The marker forms no sentence of the text a run reads.
-  const std::string runText = TextARunReads(text);
+  // The marker forms no sentence of the text a run reads. Without a marker, a run reads the lines
+  // with a break and the marker after them; but every sentence of the engine holds a character
+  // above a space in the text itself, and reads the same there but for that break, which a
+  // trimmed sentence loses anyway. So only a check that reads the sentences itself needs the copy.
+  std::string held;
+  const std::string_view runText =
+      engine != nullptr && marker == text.size() ? text : TextARunReads(text, marker, held);
   // Sentences do not overlap, so their starts and their ends each come in ascending order.
   TextPositions sentenceStarts(runText);
   TextPositions sentenceEnds(runText);

@@ -5,7 +5,6 @@
 
 #include "base/FoldCase.h"
 #include "base/LineBreaks.h"
-#include "document/LineList.h"
 #include "engine/Syntax.h"
 
 namespace mirvak {
@@ -27,15 +26,6 @@ TextRange SentenceRange(std::string_view text, std::size_t offset) {
 }
 
 }  // namespace
-
-std::size_t AnswersMarkerOffset(std::string_view text) {
-  LineMatcher marker(kAnswersMarker);
-  LineCutter lines(text);
-  for (std::string_view line; lines.Next(line);) {
-    if (marker.Matches(line)) return static_cast<std::size_t>(line.data() - text.data());
-  }
-  return text.size();
-}
 
 TextRange WordAt(std::string_view text, std::size_t offset) {
   if (offset > text.size()) offset = text.size();

@@ -27,11 +27,6 @@ struct TextRange {
 // The word of `text` that holds byte `offset` or ends just before it; Length 0 when there is none.
 TextRange WordAt(std::string_view text, std::size_t offset);
 
-// Where the answers marker line starts in `text` (the first line equal to it without regard to
-// case, as the run command finds it), or the end of `text` when there is none: the end of what a
-// run reads.
-std::size_t AnswersMarkerOffset(std::string_view text);
-
 // Every word of `text[0, end)` that is the same word as `word`, in the order of the text.
 std::vector<TextRange> WordOccurrences(std::string_view text, std::size_t end,
                                        std::string_view word);

@@ -117,6 +117,13 @@ void EndStopOnSignal();
 // system), or 0 when none did.
 int StopSignal();
 
+// Asks the memory allocator to keep the blocks the process frees for its next allocations, rather
+// than hand each large one back to the system and take fresh pages, a fault each, for the next:
+// for a process that keeps making and dropping buffers of a document's size, as the language
+// server does for every document it is sent. What is kept is no more than the process has held at
+// once; where the allocator cannot be asked, nothing happens.
+void KeepFreedMemoryForReuse();
+
 // The system's text for an error number, as the system gives it.
 std::string SystemErrorText(int errorCode);
 

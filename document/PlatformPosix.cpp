@@ -6,6 +6,9 @@
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include <algorithm>
 #include <atomic>
@@ -450,6 +453,17 @@ void EndStopOnSignal() {
 }
 
 int StopSignal() { return gStopSignal.load(); }
+
+void KeepFreedMemoryForReuse() {
+#if defined(__GLIBC__)
+  // A block up to this size comes from the heap, whose freed memory the next blocks reuse, not
+  // from a mapping of its own that is unmapped as it is freed (glibc takes no larger value); and
+  // free memory at the heap's top goes back to the system only beyond twice that.
+  constexpr int kLargestHeapBlock = 32 << 20;
+  ::mallopt(M_MMAP_THRESHOLD, kLargestHeapBlock);
+  ::mallopt(M_TRIM_THRESHOLD, 2 * kLargestHeapBlock);
+#endif
+}
 
 std::string SystemErrorText(int errorCode) { return std::strerror(errorCode); }
 

@@ -322,6 +322,9 @@ void EndStopOnSignal() {
 
 int StopSignal() { return gStopSignal.load(); }
 
+// The Windows heap keeps and reuses the blocks a process frees of its own accord.
+void KeepFreedMemoryForReuse() {}
+
 std::string SystemErrorText(int errorCode) {
   wchar_t* text = nullptr;
   const DWORD length = ::FormatMessageW(

@@ -5,6 +5,7 @@
 #include <functional>
 #include <optional>
 
+#include "base/ByteScan.h"
 #include "base/LineBreaks.h"
 #include "document/LineList.h"
 
@@ -70,10 +71,49 @@ MarkerPlace PutAnswersMarker(TextLineList& lines) {
   return place;
 }
 
+std::size_t AnswersMarkerOffset(std::string_view text) {
+  // Folding maps letters alone, and nothing to a hyphen, so a line that folds to the marker
+  // begins with the marker's hyphens byte for byte: only the lines that do are read, and the walk
+  // from one to the next passes the rest of the text at the speed of memchr.
+  constexpr std::string_view kHyphens = kAnswersMarker.substr(0, 8);
+  static_assert(kHyphens == "--------" && kAnswersMarker[kHyphens.size()] != '-');
+  NextByteOf<2> breaks(text, {'\r', '\n'});
+  for (std::size_t at = text.find(kHyphens); at != std::string_view::npos;) {
+    const std::size_t end = breaks.From(at);
+    const bool startsLine = at == 0 || IsLineBreakByte(text[at - 1]);
+    if (startsLine && IsAnswersMarker(text.substr(at, end - at))) return at;
+    if (end == text.size()) break;
+    at = text.find(kHyphens, end);
+  }
+  return text.size();
+}
+
 std::string TextARunReads(std::string_view text) {
-  TextLineList lines = TextLineList::FromFileText(std::string(text));
-  PutAnswersMarker(lines);
-  return lines.TakeText();
+  std::string held;
+  const std::string_view runText = TextARunReads(text, AnswersMarkerOffset(text), held);
+  return runText.data() == held.data() ? std::move(held) : std::string(runText);
+}
+
+std::string_view TextARunReads(std::string_view text, std::size_t markerOffset, std::string& held) {
+  assert(markerOffset == AnswersMarkerOffset(text));
+  // The lines are joined by CR LF already, so the lines above the marker are the bytes before it
+  // as they stand (the load rule, TextLineList::FromFileText, would change none of them).
+  assert(CountLineBreaks(text) * kCrLf.size() ==
+         static_cast<std::size_t>(std::count(text.begin(), text.end(), '\r') +
+                                  std::count(text.begin(), text.end(), '\n')));
+  std::size_t lineEnd = markerOffset;
+  while (lineEnd < text.size() && !IsLineBreakByte(text[lineEnd])) ++lineEnd;
+  const std::string_view markerLine = text.substr(markerOffset, lineEnd - markerOffset);
+  if (markerLine == kAnswersMarker) return text.substr(0, markerOffset + markerLine.size());
+  // Steps 1 and 2 as PutAnswersMarker takes them: the marker line and all below it go, and the
+  // marker comes after the last line that stays, if any.
+  const bool found = markerOffset < text.size();
+  held.clear();
+  held.reserve(markerOffset + kCrLf.size() + kAnswersMarker.size());
+  held.append(text.substr(0, markerOffset));
+  if (!found && !text.empty()) held.append(kCrLf);
+  held.append(kAnswersMarker);
+  return held;
 }
 
 RunSummary RunCommand(Reasoner& engine, TextLineList& lines, const AnswerSink& sink,

@@ -73,9 +73,16 @@ int FindAnswersMarker(const TextLineList& lines);
 // The lines' text is then the text a run reads: it ends with the marker and no break, so the
 // marker forms no sentence of its own.
 MarkerPlace PutAnswersMarker(TextLineList& lines);
+// Where the first line of `text` that is the answers marker starts, its lines cut at every line
+// break; the end of `text` when no line is: the end of what a run reads.
+std::size_t AnswersMarkerOffset(std::string_view text);
 // The text a run reads of `text` (lines joined by CR LF, as TextLineList::Text holds them, a
 // final break being one more, empty line): the lines above its first marker, then the marker.
 std::string TextARunReads(std::string_view text);
+// The same without a copy where none is needed: `text` itself up to the end of its first marker
+// line when that line is written exactly as the marker (as a run writes it), else `held`, made to
+// hold the text a run reads. `markerOffset` is AnswersMarkerOffset(text).
+std::string_view TextARunReads(std::string_view text, std::size_t markerOffset, std::string& held);
 
 // The held form: the answers end up in the lines and in the summary's outcomes.
 RunSummary RunCommand(Reasoner& engine, TextLineList& lines, const RunControl* control = nullptr);

@@ -9,6 +9,7 @@
 #include "document/DocumentCheck.h"
 #include "document/LineList.h"
 #include "document/RunCommand.h"
+#include "engine/LiveDocument.h"
 #include "engine/Reasoner.h"
 
 namespace mirvak {
@@ -62,6 +63,17 @@ TEST(DocumentCheck, EachWarningAtItsLineAndColumn) {
         "remember to feed the cats", " are dogs cats? - sometimes", "x - yes"},
        "6:1-26 8:1-8"},
       {"a second marker below the first", {"cats.", kMarker, kMarker}, "1:1-6 3:1-25"},
+      {"lookalikes lines apart, each at its line",
+       {"cats are animals.", "-------answers---------", "cats eat fish.", "c d e.",
+        "  ---ANSWERS--- ", "dogs are cats."},
+       "2:1-24 2:1-24 5:3-16 5:3-16"},
+      {"hyphens inside lines look like no marker",
+       {"well-fed cats are animals.", "x " + kMarker, "are cats well-fed?"},
+       ""},
+      {"the marker folded from a letter beyond ASCII",
+       {"cats are animals.", "--------answer\xC5\xBF---------", "notes"},
+       "3:1-6"},
+      {"empty lines at the end below the marker", {"cats are animals.", kMarker, "", ""}, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -90,6 +102,34 @@ TEST(DocumentCheck, FromTheRunsRulesAsFromTheText) {
     ASSERT_EQ(fromRun.size(), fromText.size());
     for (std::size_t i = 0; i < fromRun.size(); ++i) {
       EXPECT_EQ(fromRun[i].Message, fromText[i].Message);
+    }
+  }
+}
+
+TEST(DocumentCheck, FromALiveDocumentWithoutAMarkerAsFromTheText) {
+  // The live document's engine read the text as a run does, with the marker after its last line.
+  const std::vector<std::vector<std::string>> documents = {
+      {"cats are animals.", "dogs"},
+      {"cats are animals..", "is a?", "cats are  "},
+      {"dogs.", "  "},
+      {"w are x w.", "x are w.", ""},
+      {"-------answers---------"},
+      {"is a"},
+      {},
+  };
+  for (const std::vector<std::string>& document : documents) {
+    const std::string text = JoinLinesCrLf(document);
+    SCOPED_TRACE(text);
+    LiveDocument live;
+    live.SetText(text);
+    ASSERT_TRUE(live.Update());
+    const std::vector<DocumentWarning> fromText = CheckDocument(text);
+    const std::vector<DocumentWarning> fromLive = CheckDocument(text, &live.Engine());
+    EXPECT_EQ(Places(fromLive), Places(fromText));
+    ASSERT_EQ(fromLive.size(), fromText.size());
+    for (std::size_t i = 0; i < fromLive.size(); ++i) {
+      EXPECT_EQ(fromLive[i].Message, fromText[i].Message);
+      EXPECT_EQ(fromLive[i].Code, fromText[i].Code);
     }
   }
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "document/DocumentWords.h"
+#include "document/RunCommand.h"
 #include "engine/Reasoner.h"
 
 namespace mirvak {

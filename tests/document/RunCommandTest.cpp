@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "base/LineBreaks.h"
 #include "document/Document.h"
 #include "document/LineList.h"
 #include "document/RunCommand.h"
@@ -325,10 +326,30 @@ TEST(RunCommand, TheMarkerAndTheTextARunReads) {
       {"the first of two markers", m + "\r\nb.\r\n" + m, m, 0, true},
       {"a line with more than the marker is no marker", " " + m + "\r\nb.",
        " " + m + "\r\nb.\r\n" + m, 2, false},
+      {"marker folded from a letter beyond ASCII",
+       "a.\r\n--------answer\xC5\xBF---------\r\nb.", "a.\r\n" + m, 1, true},
+      {"the marker within a line before the marker", "a " + m + "\r\n" + m + "\r\nx",
+       "a " + m + "\r\n" + m, 1, true},
+      {"a line of more hyphens before the marker", std::string(30, '-') + "\r\n" + m,
+       std::string(30, '-') + "\r\n" + m, 1, true},
+      {"the marker after empty lines, a break after it", "\r\n\r\n" + m + "\r\n",
+       "\r\n\r\n" + m, 2, true},
+      {"only line breaks", "\r\n\r\n", "\r\n\r\n\r\n" + m, 3, false},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(Visible(TextARunReads(c.text)), Visible(c.runText));
+    // The same bytes without a copy where the marker line is written exactly as the marker.
+    const std::size_t markerOffset = AnswersMarkerOffset(c.text);
+    EXPECT_EQ(markerOffset < c.text.size(), c.found);
+    if (c.found) {
+      EXPECT_EQ(CountLineBreaks(c.text.substr(0, markerOffset)), std::size_t(c.markerLine));
+    }
+    std::string held;
+    const std::string_view runText = TextARunReads(c.text, markerOffset, held);
+    EXPECT_EQ(Visible(std::string(runText)), Visible(c.runText));
+    const bool exact = c.found && c.text.compare(markerOffset, m.size(), m) == 0;
+    EXPECT_EQ(runText.data() == c.text.data(), exact);
     TextLineList lines = TextLineList::FromFileText(c.text);
     const MarkerPlace place = PutAnswersMarker(lines);
     EXPECT_EQ(Visible(lines.Text()), Visible(c.runText));
