@@ -437,6 +437,9 @@ bool LiveDocument::State::Answer(const std::atomic<bool>* cancel) {
   std::atomic<std::uint64_t> finishedWork{0};
   std::vector<std::uint8_t> searched(ruleCount, 0);
   const std::int32_t wordCount = engine.Words.Count();
+  RunControl control;
+  control.Jobs = jobs;
+  const std::size_t threads = std::min<std::size_t>(control.ThreadCount(), needed.size());
   const auto work = [&](ConsultedWords& consulted) {
     VerdictSearch search(*layout);
     search.SetCancel(cancel);
@@ -448,6 +451,11 @@ bool LiveDocument::State::Answer(const std::atomic<bool>* cancel) {
       if (k >= needed.size()) return;
       if (knownBefore[k] + finishedWork.load(std::memory_order_relaxed) >= budget) return;
       const std::uint32_t r = needed[k];
+      // The searchers take the rules in turn, so this one's next is most often `threads` on, and
+      // the one after it twice that.
+      if (k + 2 * threads < needed.size()) {
+        search.SetAfterNext(questionList.RuleWords(needed[k + 2 * threads]));
+      }
       const std::span<const WordIndex> words = questionList.RuleWords(r);
       rule.Items.assign(words.begin(), words.end());
       consulted.Begin(static_cast<std::size_t>(wordCount));
@@ -463,9 +471,6 @@ bool LiveDocument::State::Answer(const std::atomic<bool>* cancel) {
     }
   };
   if (!needed.empty()) {
-    RunControl control;
-    control.Jobs = jobs;
-    const std::size_t threads = std::min<std::size_t>(control.ThreadCount(), needed.size());
     if (recorders.size() < threads) recorders.resize(threads);
     std::vector<std::jthread> others;
     for (std::size_t t = 1; t < threads; ++t) {
