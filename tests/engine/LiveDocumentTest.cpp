@@ -179,30 +179,30 @@ TEST(LiveDocument, AnswersAsAFreshRunAfterEveryEdit) {
 TEST(LiveDocument, ReadsAWholeTextAsARunDoes) {
   struct Case {
     const char* name;
-    const char* first;      // set, then updated
-    const char* edited;     // then reached by one edit, or nullptr
-    const char* second;     // then set, or nullptr
-    bool updateEachStep;    // else only the last step is updated after the first
+    const char* first;    // set, then updated
+    const char* edited;   // then reached by one edit, or nullptr
+    const char* second;   // then set, or nullptr
+    bool updateEachStep;  // else only the last step is updated after the first
   };
   const char* const kHierarchy =
       "cats are mammals.\r\nmammals are animals.\r\nare cats animals?\r\nare dogs animals?";
   const Case kCases[] = {
-      {"a last statement without a delimiter", "are cats pets?\r\ncats are pets", nullptr,
+      {"a last statement without a delimiter", "are cats pets?\r\ncats are pets", nullptr, nullptr,
+       true},
+      {"blanks after the last delimiter", "are cats pets?\r\ncats are pets.\r\n  ", nullptr,
        nullptr, true},
-      {"a last statement without a delimiter before a blank line",
-       "are cats pets?\r\ncats are pets  \r\n", nullptr, nullptr, true},
       {"a last statement without a delimiter before the marker",
-       "are cats pets?\r\ncats are pets\r\n--------ANSWERS---------\r\ndogs are pets.",
-       nullptr, nullptr, true},
+       "are cats pets?\r\ncats are pets\r\n--------ANSWERS---------\r\ndogs are pets.", nullptr,
+       nullptr, true},
       {"a text of one statement and no delimiter", "x are x x", nullptr, nullptr, true},
-      {"the marker on the first line", "--------answers---------\r\ncats are pets.\r\nare cats pets?",
-       nullptr, nullptr, true},
+      {"the marker on the first line",
+       "--------answers---------\r\ncats are pets.\r\nare cats pets?", nullptr, nullptr, true},
       {"the marker alone", "--------answers---------", nullptr, nullptr, true},
       {"no text", "", nullptr, nullptr, true},
       {"blank lines alone", "\r\n  \r\n\r\n", nullptr, nullptr, true},
       {"an empty statement", "the.\r\nare cats pets?", nullptr, nullptr, true},
-      {"a text set twice", kHierarchy, nullptr, "dogs are mammals.\r\nare dogs mammals?\r\nx are x x",
-       true},
+      {"a text set twice", kHierarchy, nullptr,
+       "dogs are mammals.\r\nare dogs mammals?\r\nx are x x", true},
       {"the same text set again", kHierarchy, nullptr, kHierarchy, true},
       {"a text set after an update of an edit", kHierarchy,
        "cats are mammals.\r\ndogs are animals.\r\nare cats animals?\r\nare dogs animals?",
