@@ -381,9 +381,7 @@ void LiveDocument::State::Splice() {
 }
 
 void LiveDocument::State::ReadAll(std::size_t readEnd) {
-  // What the old reading left goes first, so the old and the new are not held at once.
   rules.clear();
-  layout.reset();
   const std::string_view read = std::string_view(text).substr(0, readEnd);
   RunControl control;
   control.Jobs = jobs;
