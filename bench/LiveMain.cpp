@@ -2,23 +2,34 @@
 //
 //   mirvak_bench_live FILE [REPEATS]      the edits below, REPEATS times each (default 50)
 //   mirvak_bench_live --load-only FILE    loads and answers once, for the peak memory alone
+//   mirvak_bench_live --first-read FILE [REPEATS]
+//                                         the first reading and answers of a new live document,
+//                                         against a run over the same text, REPEATS times each
+//                                         (default 11), back to back
 //
 // FILE is loaded as `mirvak` loads it (its lines joined by CR LF) and answered once. Then each
 // kind of edit is made REPEATS times at places drawn from a fixed seed, each followed by Update,
 // and timed from the Edit call to Update's return; after each, the inverse edit and its Update
 // put the document back (timed apart, as the undo). For each kind the table gives the median and
 // the worst time, and how many questions the updates searched again against all questions.
+//
+// With --first-read, a new live document is given the text and updated, and an engine runs over
+// the text the run command reads (the marker put after it), in turn; each is timed, and the table
+// gives their medians and the ratio of the first to the second, the run being the floor. Both
+// answer on one thread per core.
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "bench/Random.h"
 #include "document/Document.h"
+#include "document/RunCommand.h"
 #include "engine/LiveDocument.h"
 
 namespace mirvak {
@@ -85,6 +96,46 @@ void Measure(LiveDocument& live, const Edit& edit, Timings& timings) {
   timings.undo.push_back(Milliseconds(Clock::now() - start));
 }
 
+// The first reading of a new live document against a run over the same text, `repeats` times
+// each, alternating.
+int MeasureFirstReading(const std::string& text, int repeats) {
+  const std::string runText = TextARunReads(text);
+  std::vector<double> live;
+  std::vector<double> run;
+  std::size_t questions = 0;
+  std::size_t statements = 0;
+  for (int r = 0; r < repeats; ++r) {
+    {
+      std::string copy = text;
+      LiveDocument document;
+      const Clock::time_point start = Clock::now();
+      document.SetText(std::move(copy));
+      if (!document.Update()) return 1;
+      live.push_back(Milliseconds(Clock::now() - start));
+      questions = document.Questions().size();
+      statements = document.Engine().Facts.size();
+    }
+    {
+      Reasoner engine;
+      RunControl control;
+      std::size_t answered = 0;
+      const Clock::time_point start = Clock::now();
+      engine.Run(
+          runText, [&answered](std::span<const QuestionAnswer> chunk) { answered += chunk.size(); },
+          &control);
+      run.push_back(Milliseconds(Clock::now() - start));
+      if (answered != questions) return 1;
+    }
+  }
+  std::printf("%zu statements, %zu questions, %d rounds\n", statements, questions, repeats);
+  std::printf("%-40s %10s %10s\n", "", "median ms", "worst ms");
+  std::printf("%-40s %10.2f %10.2f\n", "live document: SetText + first Update", Median(live),
+              Worst(live));
+  std::printf("%-40s %10.2f %10.2f\n", "run over the same text (floor)", Median(run), Worst(run));
+  std::printf("%-40s %10.2f x floor\n", "  as a ratio", Median(live) / Median(run));
+  return 0;
+}
+
 }  // namespace
 
 }  // namespace mirvak
@@ -92,12 +143,14 @@ void Measure(LiveDocument& live, const Edit& edit, Timings& timings) {
 int main(int argc, char** argv) {
   using namespace mirvak;
   const bool loadOnly = argc >= 2 && std::string_view(argv[1]) == "--load-only";
-  const int fileArgument = loadOnly ? 2 : 1;
+  const bool firstRead = argc >= 2 && std::string_view(argv[1]) == "--first-read";
+  const int fileArgument = loadOnly || firstRead ? 2 : 1;
   if (argc <= fileArgument) {
-    std::fprintf(stderr, "Usage: mirvak_bench_live [--load-only] FILE [REPEATS]\n");
+    std::fprintf(stderr, "Usage: mirvak_bench_live [--load-only | --first-read] FILE [REPEATS]\n");
     return 2;
   }
-  const int repeats = argc > fileArgument + 1 ? std::atoi(argv[fileArgument + 1]) : 50;
+  const int repeats =
+      argc > fileArgument + 1 ? std::atoi(argv[fileArgument + 1]) : (firstRead ? 11 : 50);
 
   std::string text;
   {
@@ -109,6 +162,7 @@ int main(int argc, char** argv) {
     }
     text = document.Lines.TakeText();
   }
+  if (firstRead) return MeasureFirstReading(text, std::max(repeats, 1));
   LiveDocument live;
   Clock::time_point start = Clock::now();
   live.SetText(std::move(text));

@@ -52,6 +52,14 @@ std::size_t ReadEndAfter(std::string_view text, std::size_t begin, std::size_t o
   return after != std::string_view::npos ? after : text.size();
 }
 
+// What follows the last delimiter of the text read, as the run command reads it: ended by the CR
+// of the line break that it puts before its marker. The copy is made in `last`.
+std::string_view EndedByLineBreak(std::string_view rest, std::string& last) {
+  last.assign(rest);
+  last.push_back('\r');
+  return last;
+}
+
 // The first index of `offsets` (ascending) at or past `offset`.
 template <typename OffsetOf>
 std::size_t FirstAtOrPast(std::size_t count, std::uint64_t offset, const OffsetOf& offsetOf) {
@@ -146,6 +154,10 @@ struct LiveDocument::State {
   // Re-reads the sentences the edits touched and splices them into the engine; marks the rules
   // whose searches consulted a changed first word as unknown.
   void Splice();
+  // Reads text[0, readEnd) into the engine afresh, as a run reads it, with every rule unknown:
+  // for a splice whose sentences are all of the text read, where nothing of the old reading
+  // would be kept.
+  void ReadAll(std::size_t readEnd);
   // Searches the rules that are not known, in rule order so the budget is charged as a run
   // charges it; false when cancelled.
   bool Answer(const std::atomic<bool>* cancel);
@@ -192,6 +204,12 @@ void LiveDocument::State::Splice() {
     readTo = newReadEnd;
     oldReadTo = oldReadEnd;
   }
+  if (readFrom == 0 && readTo == newReadEnd) {
+    // Every sentence is read again, so every question is filed again with its rule unknown: the
+    // run's reader does it in bulk.
+    ReadAll(newReadEnd);
+    return;
+  }
 
   // The old statements and questions of that range.
   const OffsetList& factOffsets = engine.FactOffsets;
@@ -222,9 +240,7 @@ void LiveDocument::State::Splice() {
       sentence = now.substr(at, end + 1 - at);
     } else {
       assert(readTo == newReadEnd);
-      last.assign(now.substr(at, end - at));
-      last.push_back('\r');
-      sentence = last;
+      sentence = EndedByLineBreak(now.substr(at, end - at), last);
     }
     switch (engine.ReadSentence(sentence, words)) {
       case Reasoner::SentenceKind::Statement:
@@ -364,6 +380,32 @@ void LiveDocument::State::Splice() {
   answered = false;
 }
 
+void LiveDocument::State::ReadAll(std::size_t readEnd) {
+  rules.clear();
+  const std::string_view read = std::string_view(text).substr(0, readEnd);
+  RunControl control;
+  control.Jobs = jobs;
+  engine.Read(read, &control);
+  // The reader leaves what follows the last delimiter unread; the run command ends it.
+  std::size_t rest = readEnd;
+  while (rest > 0 && !IsDelimiter(read[rest - 1])) --rest;
+  if (rest < readEnd) {
+    std::string last;
+    std::vector<WordIndex> words;
+    const Reasoner::SentenceKind kind =
+        engine.ReadSentence(EndedByLineBreak(read.substr(rest), last), words);
+    assert(kind != Reasoner::SentenceKind::Question);  // a question ends with its own "?"
+    if (kind == Reasoner::SentenceKind::Statement) {
+      engine.Facts.Add(words);
+      engine.FactOffsets.push_back(rest);
+    }
+  }
+  rules.resize(engine.Questions.RuleCount());
+  consultedBy.assign(static_cast<std::size_t>(engine.Words.Count()), 0);
+  layout = std::make_unique<StatementLayout>(engine.Facts, engine.Words.Count());
+  answered = false;
+}
+
 bool LiveDocument::State::Answer(const std::atomic<bool>* cancel) {
   if (answered) return true;
   const QuestionList& questionList = engine.Questions;
@@ -393,6 +435,9 @@ bool LiveDocument::State::Answer(const std::atomic<bool>* cancel) {
   std::atomic<std::uint64_t> finishedWork{0};
   std::vector<std::uint8_t> searched(ruleCount, 0);
   const std::int32_t wordCount = engine.Words.Count();
+  RunControl control;
+  control.Jobs = jobs;
+  const std::size_t threads = std::min<std::size_t>(control.ThreadCount(), needed.size());
   const auto work = [&](ConsultedWords& consulted) {
     VerdictSearch search(*layout);
     search.SetCancel(cancel);
@@ -404,6 +449,11 @@ bool LiveDocument::State::Answer(const std::atomic<bool>* cancel) {
       if (k >= needed.size()) return;
       if (knownBefore[k] + finishedWork.load(std::memory_order_relaxed) >= budget) return;
       const std::uint32_t r = needed[k];
+      // The searchers take the rules in turn, so this one's next is most often `threads` on, and
+      // the one after it twice that.
+      if (k + 2 * threads < needed.size()) {
+        search.SetAfterNext(questionList.RuleWords(needed[k + 2 * threads]));
+      }
       const std::span<const WordIndex> words = questionList.RuleWords(r);
       rule.Items.assign(words.begin(), words.end());
       consulted.Begin(static_cast<std::size_t>(wordCount));
@@ -419,9 +469,6 @@ bool LiveDocument::State::Answer(const std::atomic<bool>* cancel) {
     }
   };
   if (!needed.empty()) {
-    RunControl control;
-    control.Jobs = jobs;
-    const std::size_t threads = std::min<std::size_t>(control.ThreadCount(), needed.size());
     if (recorders.size() < threads) recorders.resize(threads);
     std::vector<std::jthread> others;
     for (std::size_t t = 1; t < threads; ++t) {

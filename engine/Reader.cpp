@@ -418,6 +418,12 @@ void Reasoner::CompileSentence(const ReadInto& into, std::string_view sentence,
   }
 }
 
+void Reasoner::Read(std::string_view text, const RunControl* control) {
+  Clear();
+  CompileText(text, control);
+  HoldQuestionTexts();
+}
+
 void Reasoner::ReleaseReaderMemory() {
   // An index of a few megabytes is kept, as making it again would cost the next run more than
   // holding it does; a large one is the largest thing the reader leaves behind, and no step of

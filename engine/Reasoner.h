@@ -50,6 +50,12 @@ class Reasoner {
   // sentences are copied, so QuestionTexts outlive the list.
   void Compile(const std::vector<std::string_view>& sentences, std::string_view text = {});
 
+  // Reads `text` into Facts, FactOffsets and Questions as a run reads it (the run's reader, on
+  // `control`'s threads for a large text), after Clear. For an engine kept from one text to the
+  // next: Words keeps its words and the reader's index of them, and the questions' sentences are
+  // copied, so that `text` may change or go once Read returns.
+  void Read(std::string_view text, const RunControl* control = nullptr);
+
   // How the reader files one sentence: not at all (blank, or the answers marker), as a statement
   // or as a question.
   enum class SentenceKind : std::uint8_t { None, Statement, Question };

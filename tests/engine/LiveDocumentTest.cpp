@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/LineBreaks.h"
@@ -166,6 +167,86 @@ TEST(LiveDocument, AnswersAsAFreshRunAfterEveryEdit) {
         const std::string difference = LiveDocumentDifference(live, c.budget);
         ASSERT_EQ(difference, "") << "step " << step << ", text:\n" << live.Text();
       }
+    }
+  }
+}
+
+// A text read whole (a new document, a text set again, an edit that reaches every sentence) is
+// read as a run reads it: a last statement without a delimiter, which the run command ends with
+// the line break before its marker; the marker on the first line; no text at all; a text set
+// twice, or set while edits wait for an update. Checked after every update, on one thread and on
+// two.
+TEST(LiveDocument, ReadsAWholeTextAsARunDoes) {
+  struct Case {
+    const char* name;
+    const char* first;    // set, then updated
+    const char* edited;   // then reached by one edit, or nullptr
+    const char* second;   // then set, or nullptr
+    bool updateEachStep;  // else only the last step is updated after the first
+  };
+  const char* const kHierarchy =
+      "cats are mammals.\r\nmammals are animals.\r\nare cats animals?\r\nare dogs animals?";
+  const Case kCases[] = {
+      {"a last statement without a delimiter", "are cats pets?\r\ncats are pets", nullptr, nullptr,
+       true},
+      {"blanks after the last delimiter", "are cats pets?\r\ncats are pets.\r\n  ", nullptr,
+       nullptr, true},
+      {"a last statement without a delimiter before the marker",
+       "are cats pets?\r\ncats are pets\r\n--------ANSWERS---------\r\ndogs are pets.", nullptr,
+       nullptr, true},
+      {"a text of one statement and no delimiter", "x are x x", nullptr, nullptr, true},
+      {"the marker on the first line",
+       "--------answers---------\r\ncats are pets.\r\nare cats pets?", nullptr, nullptr, true},
+      {"the marker alone", "--------answers---------", nullptr, nullptr, true},
+      {"no text", "", nullptr, nullptr, true},
+      {"blank lines alone", "\r\n  \r\n\r\n", nullptr, nullptr, true},
+      {"an empty statement", "the.\r\nare cats pets?", nullptr, nullptr, true},
+      {"a text set twice", kHierarchy, nullptr,
+       "dogs are mammals.\r\nare dogs mammals?\r\nx are x x", true},
+      {"the same text set again", kHierarchy, nullptr, kHierarchy, true},
+      {"a text set after an update of an edit", kHierarchy,
+       "cats are mammals.\r\ndogs are animals.\r\nare cats animals?\r\nare dogs animals?",
+       "are dogs animals?\r\ndogs are animals", true},
+      {"a text set while an edit waits", kHierarchy,
+       "cats are mammals.\r\ndogs are animals.\r\nare cats animals?\r\nare dogs animals?",
+       "are dogs animals?\r\ndogs are animals", false},
+      {"no text set after a text", kHierarchy, nullptr, "", true},
+      {"a text set after no text", "", nullptr, kHierarchy, true},
+      {"an edit of every sentence", "cats are pets", "are cats pets?", nullptr, true},
+      {"an edit that puts the marker first", kHierarchy,
+       "--------answers---------\r\ncats are mammals.\r\nmammals are animals.\r\nare cats "
+       "animals?\r\nare dogs animals?",
+       kHierarchy, true},
+  };
+  for (const unsigned jobs : {1u, 2u}) {
+    for (const Case& c : kCases) {
+      SCOPED_TRACE(std::string(c.name) + ", " + std::to_string(jobs) + " thread(s)");
+      LiveDocument live;
+      live.SetRunOptions(jobs, kDefaultRunBudget);
+      live.SetText(c.first);
+      ASSERT_TRUE(live.Update());
+      EXPECT_EQ(LiveDocumentDifference(live, kDefaultRunBudget), "") << "first text";
+      if (c.edited != nullptr) {
+        live.EditTo(c.edited);
+        if (c.updateEachStep) {
+          ASSERT_TRUE(live.Update());
+          EXPECT_EQ(LiveDocumentDifference(live, kDefaultRunBudget), "") << "edited";
+        }
+      }
+      if (c.second != nullptr) {
+        live.SetText(c.second);
+        ASSERT_TRUE(live.Update());
+        EXPECT_EQ(LiveDocumentDifference(live, kDefaultRunBudget), "") << "second text";
+      }
+      ASSERT_TRUE(live.Update());
+      EXPECT_EQ(LiveDocumentDifference(live, kDefaultRunBudget), "") << "last";
+      // The reading goes on by edits: a statement typed at the start, and taken away again.
+      live.Edit(0, 0, "dogs are cats.\r\n");
+      ASSERT_TRUE(live.Update());
+      EXPECT_EQ(LiveDocumentDifference(live, kDefaultRunBudget), "") << "a statement typed";
+      live.Edit(0, std::string_view("dogs are cats.\r\n").size(), "");
+      ASSERT_TRUE(live.Update());
+      EXPECT_EQ(LiveDocumentDifference(live, kDefaultRunBudget), "") << "the statement taken away";
     }
   }
 }
