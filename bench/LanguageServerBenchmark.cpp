@@ -2,7 +2,8 @@
 // document (T: `mirvak_bench_generate T 1 FILE`), measured as a client sees it, over pipes.
 //
 //  - floor: a plain run, `mirvak --answers FILE`, its wall time (a process of its own);
-//  - open: a server started, initialize, didOpen of FILE, until its diagnostics arrive;
+//  - open: a server started, initialize, didOpen of FILE, until its diagnostics arrive (the
+//    didOpen message is encoded before the clock starts: that is the editor's work);
 //  - change: didChange of one statement (a word of it replaced), then an inlay hint request,
 //    until both the diagnostics and the hints have arrived;
 //  - hover on the last question, and completion of a word's first two letters.
@@ -123,16 +124,22 @@ int Main(int argc, char** argv) {
   const std::string& statement = lines[statementLine];
   const std::size_t wordStart = statement.rfind(' ') + 1;
   int id = 1;
+  // The didOpen message is encoded once, before any clock starts: encoding it is the editor's
+  // work, and the server's begins with its first byte.
+  const std::string openBody =
+      Notification("textDocument/didOpen",
+                   {{"textDocument",
+                     {{"uri", kUri}, {"languageId", "mirvak"}, {"version", 1}, {"text", text}}}})
+          .dump();
+  const std::string openFrame =
+      "Content-Length: " + std::to_string(openBody.size()) + "\r\n\r\n" + openBody;
   for (int r = 0; r < rounds; ++r) {
     ServerProcess server(mirvak, {"lsp"});
     const Clock::time_point started = Clock::now();
     server.Send(Request(id, "initialize", {{"capabilities", json::object()}}));
     if (!server.ResponseTo(id++)) return 1;
     server.Send(Notification("initialized", json::object()));
-    server.Send(Notification("textDocument/didOpen",
-                             {{"textDocument",
-                               {{"uri", kUri}, {"languageId", "mirvak"}, {"version", 1},
-                                {"text", text}}}}));
+    server.Write(openFrame);
     if (!AwaitDiagnostics(server, 1)) return 1;
     open.push_back(Milliseconds(Clock::now() - started));
 
