@@ -5,7 +5,6 @@
 #include <functional>
 #include <optional>
 
-#include "base/ByteScan.h"
 #include "base/LineBreaks.h"
 #include "document/LineList.h"
 
@@ -72,20 +71,7 @@ MarkerPlace PutAnswersMarker(TextLineList& lines) {
 }
 
 std::size_t AnswersMarkerOffset(std::string_view text) {
-  // Folding maps letters alone, and nothing to a hyphen, so a line that folds to the marker
-  // begins with the marker's hyphens byte for byte: only the lines that do are read, and the walk
-  // from one to the next passes the rest of the text at the speed of memchr.
-  constexpr std::string_view kHyphens = kAnswersMarker.substr(0, 8);
-  static_assert(kHyphens == "--------" && kAnswersMarker[kHyphens.size()] != '-');
-  NextByteOf<2> breaks(text, {'\r', '\n'});
-  for (std::size_t at = text.find(kHyphens); at != std::string_view::npos;) {
-    const std::size_t end = breaks.From(at);
-    const bool startsLine = at == 0 || IsLineBreakByte(text[at - 1]);
-    if (startsLine && IsAnswersMarker(text.substr(at, end - at))) return at;
-    if (end == text.size()) break;
-    at = text.find(kHyphens, end);
-  }
-  return text.size();
+  return std::min(FirstAnswersMarkerLine(text, 0, text.size()), text.size());
 }
 
 std::string TextARunReads(std::string_view text) {

@@ -6,6 +6,7 @@
 #include <thread>
 #include <vector>
 
+#include "base/LineBreaks.h"
 #include "engine/Syntax.h"
 #include "engine/VerdictSearch.h"
 
@@ -13,42 +14,24 @@ namespace mirvak {
 
 namespace {
 
-// The start of the first line equal to the answers marker (ignoring case) that starts in
-// [from, to], or npos. Folding maps letters alone, so a line that folds to the marker begins with
-// its dashes, byte for byte.
-std::size_t FirstMarkerLine(std::string_view text, std::size_t from, std::size_t to) {
-  constexpr std::string_view kDashes = kAnswersMarker.substr(0, 8);
-  static_assert(kDashes == "--------");
-  for (std::size_t at = text.find(kDashes, from); at != std::string_view::npos && at <= to;
-       at = text.find(kDashes, at + 1)) {
-    if (at != 0 && text[at - 1] != '\r' && text[at - 1] != '\n') continue;
-    std::size_t end = at;
-    while (end < text.size() && text[end] != '\r' && text[end] != '\n') ++end;
-    const std::string_view line = text.substr(at, end - at);
-    if (IsAnswersMarkerLine(line)) return at;
-  }
-  return std::string_view::npos;
-}
-
 // Where the text that the run command reads ends after an edit that replaced old[begin, oldEnd)
 // by text[begin, newEnd), given where it ended before: the start of the first marker line, or
 // the end of the text. Only the lines the edit touched are looked at, and the rest of the text
 // only when the old marker line was among them.
 std::size_t ReadEndAfter(std::string_view text, std::size_t begin, std::size_t oldEnd,
                          std::size_t newEnd, std::size_t oldReadEnd) {
-  const auto isBreak = [](char c) { return c == '\r' || c == '\n'; };
   std::size_t lineStart = begin;
-  while (lineStart > 0 && !isBreak(text[lineStart - 1])) --lineStart;
+  while (lineStart > 0 && !IsLineBreakByte(text[lineStart - 1])) --lineStart;
   if (oldReadEnd < lineStart) return oldReadEnd;  // its line lies before the edit, unchanged
   std::size_t lineEnd = newEnd;
-  while (lineEnd < text.size() && !isBreak(text[lineEnd])) ++lineEnd;
-  const std::size_t touched = FirstMarkerLine(text, lineStart, lineEnd);
+  while (lineEnd < text.size() && !IsLineBreakByte(text[lineEnd])) ++lineEnd;
+  const std::size_t touched = FirstAnswersMarkerLine(text, lineStart, lineEnd);
   if (touched != std::string_view::npos) return touched;
   // The lines after the touched ones are the old ones, moved.
   const std::size_t oldLineEnd = lineEnd - newEnd + oldEnd;
   const std::size_t oldSize = text.size() - newEnd + oldEnd;
   if (oldReadEnd > oldLineEnd || oldReadEnd == oldSize) return oldReadEnd - oldEnd + newEnd;
-  const std::size_t after = FirstMarkerLine(text, lineEnd, text.size());
+  const std::size_t after = FirstAnswersMarkerLine(text, lineEnd, text.size());
   return after != std::string_view::npos ? after : text.size();
 }
 
@@ -170,7 +153,7 @@ void LiveDocument::State::Splice() {
   std::size_t newEnd = editNewEnd;
   const std::size_t oldReadEnd = readEnd;
   const std::size_t newReadEnd = ReadEndAfter(now, begin, oldEnd, newEnd, oldReadEnd);
-  assert(newReadEnd == std::min(FirstMarkerLine(now, 0, now.size()), now.size()));
+  assert(newReadEnd == std::min(FirstAnswersMarkerLine(now, 0, now.size()), now.size()));
   pending = false;
   readEnd = newReadEnd;
   if (oldReadEnd <= begin && newReadEnd == oldReadEnd) return;  // only text below the marker

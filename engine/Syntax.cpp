@@ -3,7 +3,9 @@
 #include <cstring>
 #include <string>
 
+#include "base/ByteScan.h"
 #include "base/FoldCase.h"
+#include "base/LineBreaks.h"
 
 namespace mirvak {
 
@@ -48,6 +50,23 @@ bool IsAnswersMarkerLine(std::string_view line) {
   }
   // The marker is its own folded form.
   return FoldCase(line) == kAnswersMarker;
+}
+
+std::size_t FirstAnswersMarkerLine(std::string_view text, std::size_t from, std::size_t to) {
+  // Folding maps letters alone, and nothing to a hyphen, so a line that folds to the marker
+  // begins with the marker's hyphens byte for byte: only the lines that do are read, and the walk
+  // from one to the next passes the rest of the text at the speed of memchr.
+  constexpr std::string_view kHyphens = kAnswersMarker.substr(0, 8);
+  static_assert(kHyphens == "--------" && kAnswersMarker[kHyphens.size()] != '-');
+  NextByteOf<2> breaks(text, {'\r', '\n'});
+  for (std::size_t at = text.find(kHyphens, from); at != std::string_view::npos && at <= to;) {
+    const std::size_t end = breaks.From(at);
+    const bool startsLine = at == 0 || IsLineBreakByte(text[at - 1]);
+    if (startsLine && IsAnswersMarkerLine(text.substr(at, end - at))) return at;
+    if (end == text.size()) break;
+    at = text.find(kHyphens, end);
+  }
+  return std::string_view::npos;
 }
 
 }  // namespace mirvak

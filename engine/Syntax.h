@@ -41,6 +41,9 @@ inline constexpr std::string_view kAnswersMarker = "--------answers---------";
 // case folding). The run command, the document check, the window and the live document all ask
 // this of a line.
 bool IsAnswersMarkerLine(std::string_view line);
+// The start of the first line of `text` that starts in [from, to] and is the answers marker, or
+// npos. A line starts at the text's start and after a CR or an LF.
+std::size_t FirstAnswersMarkerLine(std::string_view text, std::size_t from, std::size_t to);
 
 // True for a link word, which joins content words and never enters a rule. This is the one list
 // of them, for the reader and for anything that shows the document as the reader sees it. The
