@@ -1,4 +1,4 @@
-// The program entry: the command line, the application object, the main form, the message loop.
+// The program entry: the command line, the application object, the main window, the message loop.
 //
 // mirvak-gui [-h | --help | -v | --version] [--] [FILE]
 // The document file is the one optional argument; without it the window starts with an empty,
@@ -136,9 +136,9 @@ int main(int argc, char* argv[]) {
                  error.toLocal8Bit().constData());
     return kUsageExitCode;
   }
-  auto* form = new MainWindow(FileArgument(argc, argv));
-  form->show();
+  auto* window = new MainWindow(FileArgument(argc, argv));
+  window->show();
   const int result = QApplication::exec();
-  delete form;
+  delete window;
   return result;
 }

@@ -59,7 +59,7 @@ void SetApplicationNames() {
 
 namespace {
 
-// The form's sizes are given in pixels at this many pixels per inch.
+// The window's sizes are given in pixels at this many pixels per inch.
 constexpr double kDesignDpi = 120.0;
 constexpr int kClientWidth = 1059;
 constexpr int kClientHeight = 635;
@@ -158,7 +158,7 @@ MainWindow::MainWindow(std::string fileName, QWidget* parent) : QMainWindow(pare
   RunAction = new QAction(QStringLiteral("RunAction"), RunActions);
   RunAction->setObjectName(QStringLiteral("RunAction"));
   RunAction->setShortcut(QKeySequence(Qt::Key_F9));
-  // A window shortcut reaches the form before the focused editor sees the key.
+  // A window shortcut reaches the main window before the focused editor sees the key.
   RunAction->setShortcutContext(Qt::WindowShortcut);
   addAction(RunAction);
   connect(RunAction, &QAction::triggered, this, [this] { StartOrStopRun(); });
@@ -299,7 +299,7 @@ void MainWindow::CreateEditor() {
   Editor = new QsciScintilla(EditorPanel);
   Editor->setObjectName(QStringLiteral("Editor"));
   EditorPanel->layout()->addWidget(Editor);
-  // Tab moves the focus on from the editor, and Escape stops a run; the form sees the keys first.
+  // Tab moves the focus on from the editor, and Escape stops a run; the window sees the keys first.
   Editor->installEventFilter(this);
   Editor->viewport()->installEventFilter(this);
 

@@ -74,7 +74,7 @@ class MainWindow : public QMainWindow {
  public:
   // Builds the window for the document file `fileName` (relative names are resolved against the
   // working directory; an empty name is an untitled document) and runs CreateEditor. Sets
-  // theMainWindow to the new form.
+  // theMainWindow to the new window.
   explicit MainWindow(std::string fileName, QWidget* parent = nullptr);
   ~MainWindow() override;
 
@@ -225,7 +225,7 @@ class MainWindow : public QMainWindow {
 // which is also where its settings are kept. Call once the application object exists.
 void SetApplicationNames();
 
-// The main form once it exists.
+// The main window once it exists.
 extern MainWindow* theMainWindow;
 
 }  // namespace mirvak

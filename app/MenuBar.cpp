@@ -142,10 +142,10 @@ void ShowTextWindow(QWidget* parent, const QString& objectName, const QString& t
 
 }  // namespace
 
-MenuBar::MenuBar(MainWindow& form) : QObject(&form), form_(form) {
+MenuBar::MenuBar(MainWindow& window) : QObject(&window), window_(window) {
   setObjectName(QStringLiteral("MenuBar"));
-  findBar_ = new FindBar(*form_.Editor, form_.EditorPanel);
-  form_.EditorPanel->layout()->addWidget(findBar_);
+  findBar_ = new FindBar(*window_.Editor, window_.EditorPanel);
+  window_.EditorPanel->layout()->addWidget(findBar_);
 
   BuildFileMenu();
   BuildEditMenu();
@@ -153,17 +153,17 @@ MenuBar::MenuBar(MainWindow& form) : QObject(&form), form_(form) {
   BuildViewMenu();
   BuildHelpMenu();
 
-  form_.RunButton->setToolTip(QStringLiteral("Run (F9)"));
+  window_.RunButton->setToolTip(QStringLiteral("Run (F9)"));
   // The file the window was started on is one of the files opened.
   if (!CurrentPath().isEmpty()) RememberRecent(CurrentPath());
-  form_.setAcceptDrops(true);
-  form_.installEventFilter(this);
-  form_.Editor->installEventFilter(this);
-  form_.Editor->viewport()->installEventFilter(this);
+  window_.setAcceptDrops(true);
+  window_.installEventFilter(this);
+  window_.Editor->installEventFilter(this);
+  window_.Editor->viewport()->installEventFilter(this);
 }
 
 QAction* MenuBar::AddAction(QMenu* menu, const QString& text, const QList<QKeySequence>& keys) {
-  auto* action = new QAction(text, &form_);
+  auto* action = new QAction(text, &window_);
   if (!keys.isEmpty()) {
     action->setShortcuts(keys);
     action->setShortcutContext(Qt::WindowShortcut);
@@ -174,12 +174,12 @@ QAction* MenuBar::AddAction(QMenu* menu, const QString& text, const QList<QKeySe
     action->setToolTip(PlainText(text));
   }
   menu->addAction(action);
-  form_.addAction(action);
+  window_.addAction(action);
   return action;
 }
 
 void MenuBar::BuildFileMenu() {
-  QMenu* menu = form_.menuBar()->addMenu(QStringLiteral("&File"));
+  QMenu* menu = window_.menuBar()->addMenu(QStringLiteral("&File"));
   menu->setToolTipsVisible(true);
   NewAction = AddAction(menu, QStringLiteral("&New"), {QKeySequence::New});
   OpenAction = AddAction(menu, QStringLiteral("&Open\u2026"), {QKeySequence::Open});
@@ -201,12 +201,12 @@ void MenuBar::BuildFileMenu() {
   connect(SaveAction, &QAction::triggered, this, [this] { SaveDocument(); });
   connect(SaveAsAction, &QAction::triggered, this, [this] { SaveAs(); });
   connect(ReloadAction, &QAction::triggered, this, &MenuBar::Reload);
-  connect(QuitAction, &QAction::triggered, &form_, &QWidget::close);
+  connect(QuitAction, &QAction::triggered, &window_, &QWidget::close);
 }
 
 void MenuBar::BuildEditMenu() {
-  QsciScintilla* editor = form_.Editor;
-  QMenu* menu = form_.menuBar()->addMenu(QStringLiteral("&Edit"));
+  QsciScintilla* editor = window_.Editor;
+  QMenu* menu = window_.menuBar()->addMenu(QStringLiteral("&Edit"));
   menu->setToolTipsVisible(true);
   UndoAction = AddAction(menu, QStringLiteral("&Undo"), {QKeySequence::Undo});
   RedoAction = AddAction(
@@ -238,10 +238,10 @@ void MenuBar::BuildEditMenu() {
   // saved state (an opened file has nothing to undo) or the run (which locks the text) says so.
   connect(editor, &QsciScintilla::textChanged, this, &MenuBar::UpdateEditActions);
   connect(editor, &QsciScintilla::selectionChanged, this, &MenuBar::UpdateEditActions);
-  connect(form_.File, &DocumentFile::ModifiedChanged, this, &MenuBar::UpdateEditActions);
-  connect(form_.RunAction, &QAction::triggered, this, &MenuBar::UpdateEditActions);
-  connect(form_.RunButton, &QPushButton::clicked, this, &MenuBar::UpdateEditActions);
-  connect(&form_, &MainWindow::RunFinished, this, &MenuBar::UpdateEditActions);
+  connect(window_.File, &DocumentFile::ModifiedChanged, this, &MenuBar::UpdateEditActions);
+  connect(window_.RunAction, &QAction::triggered, this, &MenuBar::UpdateEditActions);
+  connect(window_.RunButton, &QPushButton::clicked, this, &MenuBar::UpdateEditActions);
+  connect(&window_, &MainWindow::RunFinished, this, &MenuBar::UpdateEditActions);
   connect(menu, &QMenu::aboutToShow, this, &MenuBar::UpdateEditActions);
   UpdateEditActions();
   connect(paste, &QAction::triggered, editor, &QsciScintilla::paste);
@@ -257,43 +257,43 @@ void MenuBar::BuildEditMenu() {
     findBar_->FindPrevious();
   });
   connect(GoToLineAction, &QAction::triggered, this,
-          [this] { AskAndGoToLine(*form_.Editor, &form_); });
+          [this] { AskAndGoToLine(*window_.Editor, &window_); });
   connect(CompleteWordAction, &QAction::triggered, this, [this] {
-    form_.Editor->setFocus();
-    form_.Completions->Activate();
+    window_.Editor->setFocus();
+    window_.Completions->Activate();
   });
 }
 
 void MenuBar::BuildRunMenu() {
-  QMenu* menu = form_.menuBar()->addMenu(QStringLiteral("&Run"));
+  QMenu* menu = window_.menuBar()->addMenu(QStringLiteral("&Run"));
   menu->setToolTipsVisible(true);
   // The run command's own action, F9, is the menu's Run.
-  form_.RunAction->setText(QStringLiteral("&Run"));
-  form_.RunAction->setToolTip(QStringLiteral("Run (F9)"));
-  menu->addAction(form_.RunAction);
-  actions_.append(form_.RunAction);
+  window_.RunAction->setText(QStringLiteral("&Run"));
+  window_.RunAction->setToolTip(QStringLiteral("Run (F9)"));
+  menu->addAction(window_.RunAction);
+  actions_.append(window_.RunAction);
   StopAction = AddAction(menu, QStringLiteral("&Stop"), {QKeySequence(Qt::Key_Escape)});
   StopAction->setEnabled(false);
-  connect(StopAction, &QAction::triggered, &form_, &MainWindow::StopRun);
+  connect(StopAction, &QAction::triggered, &window_, &MainWindow::StopRun);
   menu->addSeparator();
   NextProblemAction = AddAction(menu, QStringLiteral("Next &Problem"), {QKeySequence(Qt::Key_F8)});
   PreviousProblemAction =
       AddAction(menu, QStringLiteral("Previous Pro&blem"), {QKeySequence(Qt::SHIFT | Qt::Key_F8)});
-  connect(NextProblemAction, &QAction::triggered, this, [this] { form_.GoToProblem(1); });
-  connect(PreviousProblemAction, &QAction::triggered, this, [this] { form_.GoToProblem(-1); });
+  connect(NextProblemAction, &QAction::triggered, this, [this] { window_.GoToProblem(1); });
+  connect(PreviousProblemAction, &QAction::triggered, this, [this] { window_.GoToProblem(-1); });
   menu->addSeparator();
   BudgetAction = AddAction(menu, QStringLiteral("Work B&udget..."), {});
   connect(BudgetAction, &QAction::triggered, this, &MenuBar::AskForBudget);
   // Stop can be chosen while a run is going: the run starts on F9 or the button, and says when
   // it has finished.
   const auto followRun = [this] {
-    StopAction->setEnabled(form_.IsRunning());
-    form_.RunButton->setToolTip(form_.IsRunning() ? QStringLiteral("Stop (Escape)")
-                                                : QStringLiteral("Run (F9)"));
+    StopAction->setEnabled(window_.IsRunning());
+    window_.RunButton->setToolTip(window_.IsRunning() ? QStringLiteral("Stop (Escape)")
+                                                      : QStringLiteral("Run (F9)"));
   };
-  connect(form_.RunAction, &QAction::triggered, this, followRun);
-  connect(form_.RunButton, &QPushButton::clicked, this, followRun);
-  connect(&form_, &MainWindow::RunFinished, this, followRun);
+  connect(window_.RunAction, &QAction::triggered, this, followRun);
+  connect(window_.RunButton, &QPushButton::clicked, this, followRun);
+  connect(&window_, &MainWindow::RunFinished, this, followRun);
 }
 
 void MenuBar::AskForBudget() {
@@ -305,27 +305,27 @@ void MenuBar::AskForBudget() {
           .arg(QString::fromStdString(RunBudgetText(kDefaultRunBudget)));
   QString value = QString::fromStdString(RunBudgetText(RunController::Budget()));
   for (;;) {
-    const std::optional<QString> given = AskText(label, value, &form_);
+    const std::optional<QString> given = AskText(label, value, &window_);
     if (!given) return;
     const std::optional<std::uint64_t> budget = ParseRunBudget(given->trimmed().toStdString());
     if (budget) {
       RunController::SetBudget(*budget);
-      form_.Live->SetBudget(*budget);
+      window_.Live->SetBudget(*budget);
       return;
     }
     ShowFailure(QStringLiteral("\"%1\" is not a work budget: write a whole number, optionally "
                                "followed by k, M or G, or 0 for no budget")
                     .arg(*given)
                     .toStdString(),
-                &form_);
+                &window_);
     value = *given;
   }
 }
 
 void MenuBar::BuildViewMenu() {
-  QsciScintilla* editor = form_.Editor;
+  QsciScintilla* editor = window_.Editor;
   QSettings settings;
-  QMenu* menu = form_.menuBar()->addMenu(QStringLiteral("&View"));
+  QMenu* menu = window_.menuBar()->addMenu(QStringLiteral("&View"));
   menu->setToolTipsVisible(true);
   LineNumbersAction = AddAction(menu, QStringLiteral("&Line Numbers"), {});
   LineNumbersAction->setCheckable(true);
@@ -349,8 +349,8 @@ void MenuBar::BuildViewMenu() {
   ProblemsPanelAction = AddAction(menu, QStringLiteral("Pro&blems Panel"), {});
   ProblemsPanelAction->setCheckable(true);
   // The panels that explain a run sit next to the run command.
-  form_.RunToolBar->addAction(WhyPanelAction);
-  form_.RunToolBar->addAction(ProblemsPanelAction);
+  window_.RunToolBar->addAction(WhyPanelAction);
+  window_.RunToolBar->addAction(ProblemsPanelAction);
   QMenu* highlighting = menu->addMenu(QStringLiteral("&Highlighting"));
   highlighting->setToolTipsVisible(true);
   auto* group = new QActionGroup(this);
@@ -377,23 +377,24 @@ void MenuBar::BuildViewMenu() {
   connect(editor, &QsciScintilla::SCN_ZOOM, this, &MenuBar::UpdateLineNumberWidth);
 
   connect(WhyPanelAction, &QAction::toggled, this, [this](bool show) {
-    form_.Why->setVisible(show);
-    if (show) form_.Why->raise();
+    window_.Why->setVisible(show);
+    if (show) window_.Why->raise();
     // A panel's list would take every spare line of the window; the editor keeps them.
-    if (show) form_.resizeDocks({form_.Why}, {form_.Why->sizeHint().height()}, Qt::Vertical);
+    if (show) window_.resizeDocks({window_.Why}, {window_.Why->sizeHint().height()}, Qt::Vertical);
     if (show) ShareDockWidth();
     QSettings().setValue(kWhyPanelKey, show);
   });
-  connect(form_.Why, &WhyPanel::Closed, this, [this] { WhyPanelAction->setChecked(false); });
+  connect(window_.Why, &WhyPanel::Closed, this, [this] { WhyPanelAction->setChecked(false); });
   connect(ProblemsPanelAction, &QAction::toggled, this, [this](bool show) {
-    form_.Problems->setVisible(show);
+    window_.Problems->setVisible(show);
     if (show) {
-      form_.Problems->raise();
-      form_.resizeDocks({form_.Problems}, {form_.Problems->sizeHint().height()}, Qt::Vertical);
+      window_.Problems->raise();
+      window_.resizeDocks({window_.Problems}, {window_.Problems->sizeHint().height()},
+                          Qt::Vertical);
       ShareDockWidth();
     }
   });
-  connect(form_.Problems, &ProblemsPanel::Closed, this,
+  connect(window_.Problems, &ProblemsPanel::Closed, this,
           [this] { ProblemsPanelAction->setChecked(false); });
 
   LineNumbersAction->setChecked(settings.value(kLineNumbersKey, true).toBool());
@@ -401,14 +402,14 @@ void MenuBar::BuildViewMenu() {
   ShowLineNumbers(LineNumbersAction->isChecked());
   WordWrapAction->setChecked(settings.value(kWordWrapKey, false).toBool());
   connect(LiveAnswersAction, &QAction::toggled, this, [this](bool on) {
-    form_.Live->SetEnabled(on);
+    window_.Live->SetEnabled(on);
     QSettings().setValue(kLiveAnswersKey, on);
   });
   LiveAnswersAction->setChecked(settings.value(kLiveAnswersKey, true).toBool());
 }
 
 void MenuBar::BuildHelpMenu() {
-  QMenu* menu = form_.menuBar()->addMenu(QStringLiteral("&Help"));
+  QMenu* menu = window_.menuBar()->addMenu(QStringLiteral("&Help"));
   menu->setToolTipsVisible(true);
   LanguageGuideAction =
       AddAction(menu, QStringLiteral("&Writing a knowledge base"), {QKeySequence::HelpContents});
@@ -423,19 +424,19 @@ void MenuBar::BuildHelpMenu() {
 void MenuBar::ShareDockWidth() {
   // Side by side below the editor, the Why panel and the Problems panel each get half the width;
   // otherwise the list of the one shown first would leave the other a sliver.
-  if (!form_.Why->isVisible() || !form_.Problems->isVisible()) return;
-  const int half = form_.width() / 2;
-  form_.resizeDocks({form_.Why, form_.Problems}, {half, half}, Qt::Horizontal);
+  if (!window_.Why->isVisible() || !window_.Problems->isVisible()) return;
+  const int half = window_.width() / 2;
+  window_.resizeDocks({window_.Why, window_.Problems}, {half, half}, Qt::Horizontal);
 }
 
 QString MenuBar::CurrentPath() const {
-  const std::string fileName = form_.FileName();
+  const std::string fileName = window_.FileName();
   return fileName.empty() ? QString() : PathText(fileName);
 }
 
 bool MenuBar::MayDropChanges() {
-  if (!form_.IsModified()) return true;
-  switch (AskToSave(form_.DocumentName(), &form_)) {
+  if (!window_.IsModified()) return true;
+  switch (AskToSave(window_.DocumentName(), &window_)) {
     case SaveChoice::Save:
       return SaveDocument();
     case SaveChoice::Discard:
@@ -447,9 +448,9 @@ bool MenuBar::MayDropChanges() {
 }
 
 bool MenuBar::LoadInto(const QString& path) {
-  form_.Completions->Close();
-  if (!form_.File->Open(FullPath(PathBytes(path)))) return false;
-  form_.Marks->Drop(false);
+  window_.Completions->Close();
+  if (!window_.File->Open(FullPath(PathBytes(path)))) return false;
+  window_.Marks->Drop(false);
   return true;
 }
 
@@ -457,18 +458,18 @@ bool MenuBar::OpenFile(const QString& path) { return MayDropChanges() && OpenChe
 
 bool MenuBar::OpenChecked(const QString& path) {
   // During a run the document is the run's.
-  if (form_.IsRunning() || !LoadInto(path)) return false;
+  if (window_.IsRunning() || !LoadInto(path)) return false;
   RememberRecent(CurrentPath());
-  form_.status_->setText(QStringLiteral("Opened \"%1\".").arg(CurrentPath()));
+  window_.status_->setText(QStringLiteral("Opened \"%1\".").arg(CurrentPath()));
   return true;
 }
 
 void MenuBar::New() {
-  if (form_.IsRunning() || !MayDropChanges()) return;
-  form_.Completions->Close();
-  form_.Marks->Drop(false);
-  form_.File->New();
-  form_.status_->clear();
+  if (window_.IsRunning() || !MayDropChanges()) return;
+  window_.Completions->Close();
+  window_.Marks->Drop(false);
+  window_.File->New();
+  window_.status_->clear();
 }
 
 void MenuBar::Open() {
@@ -478,27 +479,27 @@ void MenuBar::Open() {
   const QString path =
       ChooseFileToOpenHook
           ? ChooseFileToOpenHook()
-          : QFileDialog::getOpenFileName(&form_, QStringLiteral("Open"), folder, kTextFiles);
+          : QFileDialog::getOpenFileName(&window_, QStringLiteral("Open"), folder, kTextFiles);
   if (!path.isEmpty()) OpenChecked(path);
 }
 
-bool MenuBar::SaveDocument() { return form_.Save(); }
+bool MenuBar::SaveDocument() { return window_.Save(); }
 
 bool MenuBar::SaveAs() {
   SaveAsChoice offered;
   offered.Path = CurrentPath().isEmpty()
                      ? QDir::current().absoluteFilePath(QStringLiteral("untitled.txt"))
                      : CurrentPath();
-  offered.Encoding = form_.File->Encoding();
-  offered.LineBreak = form_.File->LineBreak() == "\r\n" ? "\r\n" : "\n";
+  offered.Encoding = window_.File->Encoding();
+  offered.LineBreak = window_.File->LineBreak() == "\r\n" ? "\r\n" : "\n";
   const std::optional<SaveAsChoice> choice =
-      ChooseSaveAsHook ? ChooseSaveAsHook(offered) : AskSaveAs(offered, &form_);
+      ChooseSaveAsHook ? ChooseSaveAsHook(offered) : AskSaveAs(offered, &window_);
   return choice && !choice->Path.isEmpty() && SaveDocumentAs(*choice);
 }
 
 bool MenuBar::SaveDocumentAs(const SaveAsChoice& choice) {
   // The dialog has asked before a file of that name is replaced.
-  if (!form_.File->SaveAs(FullPath(PathBytes(choice.Path)), choice.Encoding, choice.LineBreak)) {
+  if (!window_.File->SaveAs(FullPath(PathBytes(choice.Path)), choice.Encoding, choice.LineBreak)) {
     return false;
   }
   RememberRecent(CurrentPath());
@@ -506,15 +507,15 @@ bool MenuBar::SaveDocumentAs(const SaveAsChoice& choice) {
 }
 
 void MenuBar::Reload() {
-  if (CurrentPath().isEmpty() || form_.IsRunning() || !MayDropChanges()) return;
+  if (CurrentPath().isEmpty() || window_.IsRunning() || !MayDropChanges()) return;
   // One undoable step, so the text before the reload can be had back.
-  if (form_.File->Reload()) {
-    form_.status_->setText(QStringLiteral("Reloaded \"%1\".").arg(CurrentPath()));
+  if (window_.File->Reload()) {
+    window_.status_->setText(QStringLiteral("Reloaded \"%1\".").arg(CurrentPath()));
   }
 }
 
 void MenuBar::UpdateEditActions() {
-  const QsciScintilla& editor = *form_.Editor;
+  const QsciScintilla& editor = *window_.Editor;
   const bool writable = !editor.isReadOnly();
   UndoAction->setEnabled(writable && editor.isUndoAvailable());
   RedoAction->setEnabled(writable && editor.isRedoAvailable());
@@ -560,13 +561,13 @@ void MenuBar::FillRecentMenu() {
 
 void MenuBar::ShowLineNumbers(bool show) {
   QSettings().setValue(kLineNumbersKey, show);
-  form_.Editor->setMarginType(0, QsciScintilla::NumberMargin);
-  form_.Editor->setMarginLineNumbers(0, show);
+  window_.Editor->setMarginType(0, QsciScintilla::NumberMargin);
+  window_.Editor->setMarginLineNumbers(0, show);
   UpdateLineNumberWidth();
 }
 
 void MenuBar::UpdateLineNumberWidth() {
-  QsciScintilla& editor = *form_.Editor;
+  QsciScintilla& editor = *window_.Editor;
   if (LineNumbersAction == nullptr || !LineNumbersAction->isChecked()) {
     editor.setMarginWidth(0, 0);
     return;
@@ -577,7 +578,7 @@ void MenuBar::UpdateLineNumberWidth() {
 }
 
 void MenuBar::SetHighlighting(bool pascal) {
-  QsciScintilla& editor = *form_.Editor;
+  QsciScintilla& editor = *window_.Editor;
   const Highlighting highlighting = pascal ? Highlighting::Pascal : Highlighting::Mirvak;
   StoreHighlighting(highlighting);
   const QsciLexer* current = editor.lexer();
@@ -587,7 +588,7 @@ void MenuBar::SetHighlighting(bool pascal) {
 }
 
 void MenuBar::ShowLanguageGuide() {
-  ShowTextWindow(&form_, QStringLiteral("LanguageGuide"),
+  ShowTextWindow(&window_, QStringLiteral("LanguageGuide"),
                  QStringLiteral("Writing a knowledge base"),
                  ReadResource(QStringLiteral(":/docs/language.md")));
 }
@@ -606,12 +607,12 @@ void MenuBar::ShowShortcuts() {
       "move the selection; Enter, Tab, a space, a bracket or a full stop take the word; Escape "
       "closes the list.\n\nIn the find bar: Enter finds the next match, Shift+Enter the previous "
       "one, Escape closes the bar.\n");
-  ShowTextWindow(&form_, QStringLiteral("KeyboardShortcuts"), QStringLiteral("Keyboard Shortcuts"),
-                 markdown);
+  ShowTextWindow(&window_, QStringLiteral("KeyboardShortcuts"),
+                 QStringLiteral("Keyboard Shortcuts"), markdown);
 }
 
 void MenuBar::ShowAbout() {
-  QMessageBox::about(&form_, QStringLiteral("About Mirvak"),
+  QMessageBox::about(&window_, QStringLiteral("About Mirvak"),
                      QStringLiteral("<p><b>Mirvak %1</b></p><p>A small reasoner over plain "
                                     "English.</p><p>Qt %2<br>QScintilla %3</p>")
                          .arg(QStringLiteral(MIRVAK_VERSION), QString::fromLatin1(qVersion()),

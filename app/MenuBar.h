@@ -1,7 +1,7 @@
 // The window's menu bar and every action in it: File, Edit, Run, View and Help, with the usual
 // keys of a desktop editor; the find bar under the editor; opening a file dropped on the window.
 //
-// Each action's tooltip names its key. The file actions work on the form's document and ask
+// Each action's tooltip names its key. The file actions work on the window's document and ask
 // before they drop unsaved changes. Save As writes through the document layer in the encoding and
 // line break the user picks, and the window then belongs to that file. The recent files (the last
 // 8 opened, from the command line too, or saved, newest first; a file that is gone drops out), the
@@ -43,8 +43,8 @@ class MenuBar : public QObject {
   Q_OBJECT
 
  public:
-  // Builds the menus on `form`'s menu bar and the find bar under its editor.
-  explicit MenuBar(MainWindow& form);
+  // Builds the menus on `window`'s menu bar and the find bar under its editor.
+  explicit MenuBar(MainWindow& window);
 
   // Opens the document in `path`, after asking about unsaved changes; false when it does not.
   bool OpenFile(const QString& path);
@@ -127,7 +127,7 @@ class MenuBar : public QObject {
   void ShowAbout();
   QString CurrentPath() const;
 
-  MainWindow& form_;
+  MainWindow& window_;
   FindBar* findBar_ = nullptr;
   QMenu* recentMenu_ = nullptr;
   QList<QAction*> actions_;  // every action with a key, for the list of keyboard shortcuts

@@ -1,5 +1,5 @@
 // Drives the real window over a generated document and prints how long the user waits:
-//  - open: from constructing the form on a document file to the first drawn window;
+//  - open: from constructing the window on a document file to its first drawing;
 //  - run: from the F9 key press to the redrawn editor with the answers, for a first run and for
 //    runs that replace the answers of the one before; and to the redrawn editor with the
 //    warnings, which the window shows a moment after the answers;
@@ -50,19 +50,19 @@ namespace mirvak {
 
 namespace {
 
-// Waits in the event loop, as the window idles between events, until `form` emits `finished`
+// Waits in the event loop, as the window idles between events, until `window` emits `finished`
 // (or at once when `going` is false already). Polling would take a core from the run.
 template <typename Signal>
-void WaitFor(MainWindow& form, bool (MainWindow::*going)() const, Signal finished) {
-  if (!(form.*going)()) return;
+void WaitFor(MainWindow& window, bool (MainWindow::*going)() const, Signal finished) {
+  if (!(window.*going)()) return;
   QEventLoop loop;
-  QObject::connect(&form, finished, &loop, &QEventLoop::quit);
-  if ((form.*going)()) loop.exec();
+  QObject::connect(&window, finished, &loop, &QEventLoop::quit);
+  if ((window.*going)()) loop.exec();
 }
 
-void WaitForRunEnd(MainWindow& form) {
-  WaitFor(form, &MainWindow::IsRunning, &MainWindow::RunFinished);
-  WaitFor(form, &MainWindow::IsChecking, &MainWindow::RunChecked);
+void WaitForRunEnd(MainWindow& window) {
+  WaitFor(window, &MainWindow::IsRunning, &MainWindow::RunFinished);
+  WaitFor(window, &MainWindow::IsChecking, &MainWindow::RunChecked);
 }
 
 // The processor time of the whole process (every thread) since `start`, in milliseconds: on a
@@ -132,22 +132,22 @@ void MeasureStop(const QString& folder, int times) {
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size()) return;
   }
-  const std::unique_ptr<MainWindow> window = OpenWindow(path);
-  MainWindow& form = *window;
+  const std::unique_ptr<MainWindow> opened = OpenWindow(path);
+  MainWindow& window = *opened;
   std::vector<double> stops;
   for (int i = 0; i < times; ++i) {
-    form.StartOrStopRun();
-    while (form.IsRunning() && !form.StatusText().startsWith(QStringLiteral("Answering"))) {
+    window.StartOrStopRun();
+    while (window.IsRunning() && !window.StatusText().startsWith(QStringLiteral("Answering"))) {
       QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
     }
-    if (!form.IsRunning()) {
+    if (!window.IsRunning()) {
       std::printf("stop: the run ended before it could be stopped\n");
       return;
     }
     const Clock::time_point start = Clock::now();
-    form.StartOrStopRun();
-    WaitForRunEnd(form);
-    Redraw(form);
+    window.StartOrStopRun();
+    WaitForRunEnd(window);
+    Redraw(window);
     stops.push_back(Milliseconds(Clock::now() - start));
   }
   std::sort(stops.begin(), stops.end());
@@ -200,12 +200,12 @@ int main(int argc, char* argv[]) {
               qPrintable(QGuiApplication::platformName()));
 
   const Clock::time_point openStart = Clock::now();
-  std::unique_ptr<MainWindow> form = OpenWindow(QStringLiteral("codes.txt"));
-  Redraw(*form);
-  QsciScintilla& editor = WindowBench::Editor(*form);
+  std::unique_ptr<MainWindow> window = OpenWindow(QStringLiteral("codes.txt"));
+  Redraw(*window);
+  QsciScintilla& editor = WindowBench::Editor(*window);
   std::printf("open: %.1f ms, %d lines\n", Milliseconds(Clock::now() - openStart), editor.lines());
 
-  ActivateWindow(*form);
+  ActivateWindow(*window);
   std::vector<double> times;
   std::vector<double> checkedTimes;
   std::vector<double> processorTimes;  // to the answers on screen, every thread of the process
@@ -214,20 +214,20 @@ int main(int argc, char* argv[]) {
     const std::clock_t processorStart = std::clock();
     const Clock::time_point start = Clock::now();
     QTest::keyClick(&editor, Qt::Key_F9);
-    WaitFor(*form, &MainWindow::IsRunning, &MainWindow::RunFinished);
+    WaitFor(*window, &MainWindow::IsRunning, &MainWindow::RunFinished);
     // The answers on screen: what the user waits for.
-    form->repaint();
+    window->repaint();
     times.push_back(Milliseconds(Clock::now() - start));
     processorTimes.push_back(ProcessorMilliseconds(processorStart));
-    WaitFor(*form, &MainWindow::IsChecking, &MainWindow::RunChecked);
-    Redraw(*form);
+    WaitFor(*window, &MainWindow::IsChecking, &MainWindow::RunChecked);
+    Redraw(*window);
     checkedTimes.push_back(Milliseconds(Clock::now() - start));
     if (run == 0) peakAfterFirst = PeakMemoryMiB();
     std::printf(
         "run %d: %.1f ms (processor %.1f ms), with the warnings %.1f ms, peak memory %.1f MiB  "
         "(%s)\n",
         run + 1, times.back(), processorTimes.back(), checkedTimes.back(), PeakMemoryMiB(),
-        qPrintable(form->StatusText()));
+        qPrintable(window->StatusText()));
   }
   if (runs > 0 && peakAfterFirst > 0) {
     const double ratio = PeakMemoryMiB() / peakAfterFirst;
@@ -279,14 +279,14 @@ int main(int argc, char* argv[]) {
     editor.beginUndoAction();
     ReplaceChangedText(editor, std::string_view(), from);
     editor.endUndoAction();
-    Redraw(*form);
+    Redraw(*window);
     const Clock::time_point start = Clock::now();
     const std::string copy = EditorBytes(editor);
     const double read = Milliseconds(Clock::now() - start);
     editor.beginUndoAction();
     ReplaceChangedText(editor, region, from);
     editor.endUndoAction();
-    Redraw(*form);
+    Redraw(*window);
     const double total = Milliseconds(Clock::now() - start);
     std::printf(
         "editor share without the engine: %.1f ms (read %.1f ms of %zu bytes; write of "
@@ -295,17 +295,17 @@ int main(int argc, char* argv[]) {
   }
 
   if (!screenshot.isEmpty()) {
-    form->grab().save(QDir(previous).absoluteFilePath(screenshot + "-window.png"));
+    window->grab().save(QDir(previous).absoluteFilePath(screenshot + "-window.png"));
     QTest::keyClick(&editor, Qt::Key_End, Qt::ControlModifier);
     QTest::keyClick(&editor, Qt::Key_Return);
     QTest::keyClicks(&editor, "is cat1 a m");
     QTest::keyClick(&editor, Qt::Key_Space, Qt::ControlModifier);
     QTest::qWait(200);
-    if (QScreen* screen = form->screen()) {
+    if (QScreen* screen = window->screen()) {
       screen->grabWindow(0).save(QDir(previous).absoluteFilePath(screenshot + "-completion.png"));
     }
   }
-  CloseWindow(form);
+  CloseWindow(window);
   MeasureStop(dir.path(), 5);
   QDir::setCurrent(previous);
   return 0;

@@ -65,10 +65,10 @@ int main(int argc, char* argv[]) {
     if (!file.open(QIODevice::WriteOnly)) return 1;
     file.write(text.data(), static_cast<qint64>(text.size()));
   }
-  std::unique_ptr<MainWindow> form = OpenWindow(QStringLiteral("codes.txt"));
-  ActivateWindow(*form);
-  QsciScintilla& editor = WindowBench::Editor(*form);
-  Redraw(*form);
+  std::unique_ptr<MainWindow> window = OpenWindow(QStringLiteral("codes.txt"));
+  ActivateWindow(*window);
+  QsciScintilla& editor = WindowBench::Editor(*window);
+  Redraw(*window);
   std::printf("document: %d lines, platform %s\n", editor.lines(),
               qPrintable(QGuiApplication::platformName()));
 
@@ -76,13 +76,13 @@ int main(int argc, char* argv[]) {
   // lines on show from the caret's line, which is what the editor asks of it after a key.
   const auto typeAt = [&](int line, std::vector<double>& keyTimes, std::vector<double>& styling) {
     editor.setCursorPosition(line, 0);
-    Redraw(*form);
+    Redraw(*window);
     QTest::keyClick(&editor, Qt::Key_X);
-    Redraw(*form);
+    Redraw(*window);
     for (int k = 0; k < keys; ++k) {
       const Clock::time_point start = Clock::now();
       QTest::keyClick(&editor, k % 2 == 0 ? Qt::Key_Period : Qt::Key_A);
-      Redraw(*form);
+      Redraw(*window);
       keyTimes.push_back(Milliseconds(Clock::now() - start));
       if (auto* lexer = qobject_cast<QsciLexerCustom*>(editor.lexer())) {
         const long first = editor.SendScintilla(QsciScintillaBase::SCI_GETFIRSTVISIBLELINE);
@@ -120,19 +120,19 @@ int main(int argc, char* argv[]) {
 
   // The completion list over wordCount words, offered as a run would offer them, in a window on a
   // short document, so the editor's own cost at the end of a long one is not counted.
-  CloseWindow(form);
+  CloseWindow(window);
   {
     QFile file(QStringLiteral("codes.txt"));
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return 1;
     file.write("owls are birds.\r\n");
   }
-  form = OpenWindow(QStringLiteral("codes.txt"));
-  QsciScintilla& shortEditor = WindowBench::Editor(*form);
+  window = OpenWindow(QStringLiteral("codes.txt"));
+  QsciScintilla& shortEditor = WindowBench::Editor(*window);
   shortEditor.setFocus();
   std::vector<std::string> words;
   words.reserve(static_cast<std::size_t>(wordCount));
   for (int i = 0; i < wordCount; ++i) words.push_back("word" + std::to_string(i));
-  CompletionList& proposal = WindowBench::Completions(*form);
+  CompletionList& proposal = WindowBench::Completions(*window);
   proposal.AddItems(words);
   std::vector<double> opening;
   std::vector<double> narrowing;
@@ -162,7 +162,7 @@ int main(int argc, char* argv[]) {
   std::snprintf(label, sizeof label, "completion, slowest narrowing step:");
   Report(label, narrowing, 30.0);
 
-  CloseWindow(form);
+  CloseWindow(window);
   QDir::setCurrent(previous);
   return 0;
 }

@@ -82,17 +82,17 @@ int main(int argc, char* argv[]) {
               qPrintable(QGuiApplication::platformName()));
 
   const Clock::time_point openStart = Clock::now();
-  std::unique_ptr<MainWindow> form = OpenWindow(QStringLiteral("codes.txt"));
-  ActivateWindow(*form);
-  LiveAnswers& live = *form->Live;
+  std::unique_ptr<MainWindow> window = OpenWindow(QStringLiteral("codes.txt"));
+  ActivateWindow(*window);
+  LiveAnswers& live = *window->Live;
   if (!WaitForLiveAnswers(live)) {
     std::fprintf(stderr, "the live answers did not come\n");
     return 1;
   }
-  Redraw(*form);
+  Redraw(*window);
   std::printf("open to the first live answers drawn: %.1f ms\n",
               Milliseconds(Clock::now() - openStart));
-  QsciScintilla& editor = WindowBench::Editor(*form);
+  QsciScintilla& editor = WindowBench::Editor(*window);
 
   // The lines the edits go to: statements in the first part of the document, questions in the
   // last, and a blank line made (not timed) after the last statement.
@@ -156,7 +156,7 @@ int main(int argc, char* argv[]) {
         std::fprintf(stderr, "%s: the live answers did not come\n", edit.Name);
         return 1;
       }
-      Redraw(*form);
+      Redraw(*window);
       const double elapsed = Milliseconds(Clock::now() - start);
       // The first of each kind warms the caches and is not counted.
       if (i > 0) {
@@ -176,7 +176,7 @@ int main(int argc, char* argv[]) {
                 searched[searched.size() / 2], searched.back(), total);
   }
 
-  CloseWindow(form);
+  CloseWindow(window);
   QDir::setCurrent(previous);
   return 0;
 }

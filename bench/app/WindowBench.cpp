@@ -39,25 +39,25 @@ void AnswerBoxes() {
 }
 
 std::unique_ptr<MainWindow> OpenWindow(const QString& fileName) {
-  auto form = std::make_unique<MainWindow>(fileName.toStdString());
-  form->show();
-  if (!QTest::qWaitForWindowExposed(form.get())) std::fprintf(stderr, "window not exposed\n");
-  return form;
+  auto window = std::make_unique<MainWindow>(fileName.toStdString());
+  window->show();
+  if (!QTest::qWaitForWindowExposed(window.get())) std::fprintf(stderr, "window not exposed\n");
+  return window;
 }
 
-void ActivateWindow(MainWindow& form) {
-  form.activateWindow();
-  if (!QTest::qWaitForWindowActive(&form)) std::fprintf(stderr, "window not active\n");
-  WindowBench::Editor(form).setFocus();
+void ActivateWindow(MainWindow& window) {
+  window.activateWindow();
+  if (!QTest::qWaitForWindowActive(&window)) std::fprintf(stderr, "window not active\n");
+  WindowBench::Editor(window).setFocus();
 }
 
-void CloseWindow(std::unique_ptr<MainWindow>& form) {
-  WindowBench::Editor(*form).setModified(false);
-  form.reset();
+void CloseWindow(std::unique_ptr<MainWindow>& window) {
+  WindowBench::Editor(*window).setModified(false);
+  window.reset();
 }
 
-QsciScintilla& WindowBench::Editor(MainWindow& form) { return *form.Editor; }
+QsciScintilla& WindowBench::Editor(MainWindow& window) { return *window.Editor; }
 
-CompletionList& WindowBench::Completions(MainWindow& form) { return *form.Completions; }
+CompletionList& WindowBench::Completions(MainWindow& window) { return *window.Completions; }
 
 }  // namespace mirvak

@@ -29,16 +29,16 @@ void Report(const char* what, std::vector<double> times, double target);
 void AnswerBoxes();
 // The window on `fileName`, shown and exposed.
 std::unique_ptr<MainWindow> OpenWindow(const QString& fileName);
-// Makes `form` the active window and focuses its editor, as a user's click would.
-void ActivateWindow(MainWindow& form);
-// Closes `form` without asking about unsaved changes.
-void CloseWindow(std::unique_ptr<MainWindow>& form);
+// Makes `window` the active window and focuses its editor, as a user's click would.
+void ActivateWindow(MainWindow& window);
+// Closes `window` without asking about unsaved changes.
+void CloseWindow(std::unique_ptr<MainWindow>& window);
 
 // The window's parts that a benchmark drives directly.
 class WindowBench {
  public:
-  static QsciScintilla& Editor(MainWindow& form);
-  static CompletionList& Completions(MainWindow& form);
+  static QsciScintilla& Editor(MainWindow& window);
+  static CompletionList& Completions(MainWindow& window);
 };
 
 }  // namespace mirvak

@@ -29,10 +29,10 @@ void WindowFixture::StartTest() {
 }
 
 void WindowFixture::EndTest() {
-  if (form_) {
+  if (window_) {
     // Nothing may ask about unsaved changes on the way out of a test.
-    if (form_->File != nullptr) form_->File->MarkSaved();
-    form_.reset();
+    if (window_->File != nullptr) window_->File->MarkSaved();
+    window_.reset();
   }
   ShowFailureHook = nullptr;
   AskToSaveHook = nullptr;
@@ -59,19 +59,19 @@ QByteArray WindowFixture::ReadFile(const QString& name) const {
 QString WindowFixture::PathOf(const QString& name) const { return dir_->filePath(name); }
 
 MainWindow& WindowFixture::Open(const QString& name) {
-  form_ = std::make_unique<MainWindow>(name.toStdString());
-  form_->show();
-  form_->activateWindow();
-  if (!QTest::qWaitForWindowActive(form_.get())) qWarning("the window did not become active");
+  window_ = std::make_unique<MainWindow>(name.toStdString());
+  window_->show();
+  window_->activateWindow();
+  if (!QTest::qWaitForWindowActive(window_.get())) qWarning("the window did not become active");
   Editor().setFocus();
-  return *form_;
+  return *window_;
 }
 
-QsciScintilla& WindowFixture::Editor() const { return *form_->Editor; }
+QsciScintilla& WindowFixture::Editor() const { return *window_->Editor; }
 
-CompletionList& WindowFixture::Completions() const { return *form_->Completions; }
+CompletionList& WindowFixture::Completions() const { return *window_->Completions; }
 
-QString WindowFixture::FileName() const { return QString::fromStdString(form_->FileName()); }
+QString WindowFixture::FileName() const { return QString::fromStdString(window_->FileName()); }
 
 QByteArrayList WindowFixture::Lines() const {
   QByteArrayList lines;
@@ -103,7 +103,7 @@ void WindowFixture::StartRun() const { QTest::keyClick(&Editor(), Qt::Key_F9); }
 
 void WindowFixture::WaitForRunEnd() const {
   // The warnings come a moment after the answers; a run has ended for a test once both are in.
-  QTRY_VERIFY_WITH_TIMEOUT(!form_->IsRunning() && !form_->IsChecking(), kRunTimeout);
+  QTRY_VERIFY_WITH_TIMEOUT(!window_->IsRunning() && !window_->IsChecking(), kRunTimeout);
 }
 
 }  // namespace mirvak

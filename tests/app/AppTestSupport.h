@@ -69,7 +69,7 @@ class WindowFixture {
 
   std::unique_ptr<QTemporaryDir> dir_;
   QString previousDir_;
-  std::unique_ptr<MainWindow> form_;
+  std::unique_ptr<MainWindow> window_;
   QList<ShownFailure> failures_;
   int saveQuestions_ = 0;
   SaveChoice saveAnswer_ = SaveChoice::Cancel;

@@ -120,7 +120,7 @@ class TestEditor : public QObject, public WindowFixture {
 
  private:
   QByteArray Styles(int line) const;
-  MenuBar& Menus() const { return *form_->Menus; }
+  MenuBar& Menus() const { return *window_->Menus; }
 };
 
 void TestEditor::initTestCase() {
@@ -429,8 +429,8 @@ void TestEditor::CompletionReopenedAfterAFullStopTakesNothingUntouched() {
     const QByteArrayList lines = Lines().mid(1, c.lines.size());
     QVERIFY2(lines == c.lines, qPrintable(name + ": " + QString::fromUtf8(lines.join('|'))));
     QVERIFY2(Completions().IsOpen() == c.open, qPrintable(name));
-    form_->Editor->setModified(false);
-    form_.reset();
+    window_->Editor->setModified(false);
+    window_.reset();
   }
 }
 
@@ -439,14 +439,14 @@ void TestEditor::CompletionBeforeAnyRunSaysWhy() {
   Open();
   QTest::keyClick(&Editor(), Qt::Key_Space, Qt::ControlModifier);
   QVERIFY(!Completions().IsOpen());
-  QCOMPARE(form_->statusBar()->currentMessage(),
+  QCOMPARE(window_->statusBar()->currentMessage(),
            QStringLiteral("Run (F9) first: the list offers the words the last run read."));
   QCOMPARE(Lines(), QByteArrayList{"owls are birds."});
   // Once a run has read words, the list opens and the note is gone.
   Run();
   QTest::keyClick(&Editor(), Qt::Key_Space, Qt::ControlModifier);
   QVERIFY(Completions().IsOpen());
-  QCOMPARE(form_->statusBar()->currentMessage(), QString());
+  QCOMPARE(window_->statusBar()->currentMessage(), QString());
 }
 
 void TestEditor::EveryActionSaysItsKey() {
@@ -454,10 +454,10 @@ void TestEditor::EveryActionSaysItsKey() {
   Open();
   const QStringList menus{"File", "Edit", "Run", "View", "Help"};
   QStringList titles;
-  for (QAction* menu : form_->menuBar()->actions()) titles.append(menu->text().remove('&'));
+  for (QAction* menu : window_->menuBar()->actions()) titles.append(menu->text().remove('&'));
   QCOMPARE(titles, menus);
   int withKeys = 0;
-  for (QAction* menu : form_->menuBar()->actions()) {
+  for (QAction* menu : window_->menuBar()->actions()) {
     for (QAction* action : menu->menu()->actions()) {
       if (action->shortcut().isEmpty()) continue;
       ++withKeys;
@@ -467,8 +467,8 @@ void TestEditor::EveryActionSaysItsKey() {
     }
   }
   QVERIFY(withKeys >= 15);
-  QCOMPARE(form_->RunButton->toolTip(), QStringLiteral("Run (F9)"));
-  QCOMPARE(form_->RunAction->toolTip(), QStringLiteral("Run (F9)"));
+  QCOMPARE(window_->RunButton->toolTip(), QStringLiteral("Run (F9)"));
+  QCOMPARE(window_->RunAction->toolTip(), QStringLiteral("Run (F9)"));
   QCOMPARE(Menus().SaveAsAction->shortcut(), QKeySequence(QStringLiteral("Ctrl+Shift+S")));
   QCOMPARE(Menus().GoToLineAction->shortcut(), QKeySequence(QStringLiteral("Ctrl+G")));
   QCOMPARE(Menus().ReplaceAction->shortcut(), QKeySequence(QStringLiteral("Ctrl+H")));
@@ -547,7 +547,7 @@ void TestEditor::SaveAsWritesTheEncodingAndLineBreakChosen() {
     QVERIFY2(ReadFile(QStringLiteral("saved.txt")) == "x" + c.bytes, qPrintable(name));
     QCOMPARE(ReadFile(QStringLiteral("codes.txt")),
              QByteArray("caf\xC3\xA9 is nice.\nowls are birds."));
-    form_.reset();
+    window_.reset();
   }
 }
 
@@ -583,11 +583,11 @@ void TestEditor::QuitAsksAboutUnsavedChanges() {
   saveAnswer_ = SaveChoice::Cancel;
   QTest::keyClick(&Editor(), Qt::Key_Q, Qt::ControlModifier);
   QCOMPARE(saveQuestions_, 1);
-  QVERIFY(form_->isVisible());
+  QVERIFY(window_->isVisible());
   saveAnswer_ = SaveChoice::Save;
   QTest::keyClick(&Editor(), Qt::Key_Q, Qt::ControlModifier);
   QCOMPARE(saveQuestions_, 2);
-  QVERIFY(!form_->isVisible());
+  QVERIFY(!window_->isVisible());
   QCOMPARE(ReadFile(QStringLiteral("codes.txt")), QByteArray("xowls are birds."));
 }
 
@@ -633,7 +633,7 @@ void TestEditor::RecentFilesKeepTheLastEight() {
   QCOMPARE(Menus().RecentFiles().first(), PathOf(QStringLiteral("6.txt")));
 
   // Kept across windows.
-  form_.reset();
+  window_.reset();
   Open();
   QCOMPARE(Menus().RecentFiles().size(), 8);
 }
@@ -765,9 +765,9 @@ void TestEditor::PascalHighlightingIsRemembered() {
   QVERIFY(pascal != nullptr);
   QVERIFY(pascal->font(QsciLexerPascal::Keyword).bold());
   QVERIFY(pascal->font(QsciLexerPascal::Comment).italic());
-  QCOMPARE(pascal->paper(QsciLexerPascal::Keyword), form_->palette().color(QPalette::Base));
+  QCOMPARE(pascal->paper(QsciLexerPascal::Keyword), window_->palette().color(QPalette::Base));
 
-  form_.reset();
+  window_.reset();
   Open();
   QVERIFY(qobject_cast<QsciLexerPascal*>(Editor().lexer()) != nullptr);
   QVERIFY(Menus().PascalHighlightingAction->isChecked());
@@ -788,7 +788,7 @@ void TestEditor::LineNumbersAndWordWrap() {
   Menus().WordWrapAction->trigger();
   QCOMPARE(Editor().wrapMode(), QsciScintilla::WrapWord);
 
-  form_.reset();
+  window_.reset();
   Open();
   QCOMPARE(Editor().marginWidth(0), 0);
   QCOMPARE(Editor().wrapMode(), QsciScintilla::WrapWord);
@@ -852,7 +852,7 @@ void TestEditor::HelpShowsTheLanguageGuide() {
   WriteFile(QStringLiteral("codes.txt"), "owls are birds.");
   Open();
   QTest::keyClick(&Editor(), Qt::Key_F1);
-  auto* guide = form_->findChild<QDialog*>(QStringLiteral("LanguageGuide"));
+  auto* guide = window_->findChild<QDialog*>(QStringLiteral("LanguageGuide"));
   QVERIFY(guide != nullptr);
   QVERIFY(guide->isVisible());
   QCOMPARE(guide->windowTitle(), QStringLiteral("Writing a knowledge base"));
@@ -863,7 +863,7 @@ void TestEditor::HelpShowsTheLanguageGuide() {
   QVERIFY(browser->toMarkdown().startsWith(QStringLiteral("# The Mirvak language")));
 
   Menus().ShortcutsAction->trigger();
-  auto* keys = form_->findChild<QDialog*>(QStringLiteral("KeyboardShortcuts"));
+  auto* keys = window_->findChild<QDialog*>(QStringLiteral("KeyboardShortcuts"));
   QVERIFY(keys != nullptr);
   const QString text = keys->findChild<QTextBrowser*>()->toPlainText();
   QVERIFY2(text.contains(QStringLiteral("Go to Line")) && text.contains(QStringLiteral("Ctrl+G")),

@@ -34,7 +34,7 @@ class TestLiveAnswers : public QObject, public WindowFixture {
   void TurnedOffTheMarginGoesAndTheChoiceIsKept();
 
  private:
-  LiveAnswers& Live() const { return *form_->Live; }
+  LiveAnswers& Live() const { return *window_->Live; }
   // The margin's text on editor line `line` (0-based), as the editor holds it.
   QString MarginOf(int line) const;
   // Waits until the live answers are those of the editor's text.
@@ -186,13 +186,13 @@ void TestLiveAnswers::WhyPanelExplainsALiveAnswer() {
   WriteFile(QStringLiteral("pets.txt"),
             "cats are mammals.\nmammals are animals.\nare cats animals?\n");
   Open(QStringLiteral("pets.txt"));
-  form_->Menus->WhyPanelAction->setChecked(true);
+  window_->Menus->WhyPanelAction->setChecked(true);
   WaitForAnswers();
   Editor().setCursorPosition(2, 0);
-  QTRY_VERIFY_WITH_TIMEOUT(form_->Why->PlainText().contains(QStringLiteral("so: yes")),
+  QTRY_VERIFY_WITH_TIMEOUT(window_->Why->PlainText().contains(QStringLiteral("so: yes")),
                            kRunTimeout);
-  QVERIFY(form_->Why->PlainText().contains(QStringLiteral("(line 1)")));
-  QVERIFY(form_->Why->PlainText().contains(QStringLiteral("(line 2)")));
+  QVERIFY(window_->Why->PlainText().contains(QStringLiteral("(line 1)")));
+  QVERIFY(window_->Why->PlainText().contains(QStringLiteral("(line 2)")));
 }
 
 void TestLiveAnswers::PastTheBudgetLiveAnswersPauseWithANote() {
@@ -205,7 +205,7 @@ void TestLiveAnswers::PastTheBudgetLiveAnswersPauseWithANote() {
   Live().SetBudget(1);
   WaitForAnswers();
   QVERIFY(!Live().PauseNote().isEmpty());
-  QCOMPARE(form_->StatusText(), Live().PauseNote());
+  QCOMPARE(window_->StatusText(), Live().PauseNote());
   QCOMPARE(MarginOf(2), QString());
   QVERIFY(Live().QuestionsOnLine(2).empty());
   // F9 still answers, within the budget the run has.
@@ -215,14 +215,14 @@ void TestLiveAnswers::PastTheBudgetLiveAnswersPauseWithANote() {
   Live().SetBudget(kDefaultRunBudget);
   WaitForAnswers();
   QVERIFY(Live().PauseNote().isEmpty());
-  QVERIFY(!form_->StatusText().startsWith(QStringLiteral("Live answers paused")));
+  QVERIFY(!window_->StatusText().startsWith(QStringLiteral("Live answers paused")));
   QCOMPARE(MarginOf(2), QStringLiteral("yes"));
 }
 
 void TestLiveAnswers::TurnedOffTheMarginGoesAndTheChoiceIsKept() {
   WriteFile(QStringLiteral("pets.txt"), "cats are mammals.\nare cats mammals?\n");
   Open(QStringLiteral("pets.txt"));
-  QAction& action = *form_->Menus->LiveAnswersAction;
+  QAction& action = *window_->Menus->LiveAnswersAction;
   QVERIFY(action.isChecked());
   WaitForAnswers();
   QCOMPARE(MarginOf(1), QStringLiteral("yes"));
@@ -233,11 +233,11 @@ void TestLiveAnswers::TurnedOffTheMarginGoesAndTheChoiceIsKept() {
   QCOMPARE(QSettings().value(QStringLiteral("View/LiveAnswers")).toBool(), false);
 
   // The next window starts without them, and the choice can be taken back.
-  form_.reset();
+  window_.reset();
   Open(QStringLiteral("pets.txt"));
-  QVERIFY(!form_->Menus->LiveAnswersAction->isChecked());
+  QVERIFY(!window_->Menus->LiveAnswersAction->isChecked());
   QVERIFY(!Live().IsEnabled());
-  form_->Menus->LiveAnswersAction->trigger();
+  window_->Menus->LiveAnswersAction->trigger();
   WaitForAnswers();
   QCOMPARE(MarginOf(1), QStringLiteral("yes"));
 }

@@ -130,7 +130,7 @@ class TestMainWindow : public QObject, public WindowFixture {
   void MoveToDocumentEnd() const;
   void StartNewLine() const;
   void StopWatchingTheFile() const;
-  WhyPanel& Why() const { return *form_->Why; }
+  WhyPanel& Why() const { return *window_->Why; }
   // The caret's line and column (in characters).
   QPair<int, int> Caret() const;
   long PositionOf(int line, int column) const;
@@ -197,7 +197,7 @@ void TestMainWindow::StartNewLine() const {
 
 // A test that changes the file itself and wants the window to meet the change only on saving.
 void TestMainWindow::StopWatchingTheFile() const {
-  QFileSystemWatcher& watcher = *form_->File->watcher_;
+  QFileSystemWatcher& watcher = *window_->File->watcher_;
   const QStringList watched = watcher.files() + watcher.directories();
   if (!watched.isEmpty()) watcher.removePaths(watched);
 }
@@ -230,7 +230,7 @@ void TestMainWindow::StartUpLoadsTheFileLineByLine() {
   Open();
   QCOMPARE(failures_.size(), 0);
   QCOMPARE(Lines(), lines);
-  QVERIFY(!form_->isWindowModified());
+  QVERIFY(!window_->isWindowModified());
   // Loading is not an edit that could be undone.
   QVERIFY(!Editor().isUndoAvailable());
 }
@@ -244,14 +244,14 @@ void TestMainWindow::StartUpWithoutTheFileShowsTheBoxThenAnEmptyWindow() {
   QCOMPARE(failures_[0].Title, QApplication::applicationDisplayName());
   QVERIFY2(!failures_[0].WindowVisible, "the box must come before the main window shows");
 
-  QVERIFY(form_->isVisible());
+  QVERIFY(window_->isVisible());
   QCOMPARE(Lines(), QByteArrayList{""});
   Run();
   // Above the marker an empty line stays for what the user types next.
   QCOMPARE(Lines(), (QByteArrayList{"", kMarker, ""}));
   QCOMPARE(failures_.size(), 1);
   // The window has no file now, so a save asks for a name first.
-  QVERIFY(form_->FileName().empty());
+  QVERIFY(window_->FileName().empty());
   QTest::keyClick(&Editor(), Qt::Key_S, Qt::ControlModifier);
   QCOMPARE(fileNamesAsked_.size(), 1);
   QVERIFY(!QFile::exists(path));
@@ -272,10 +272,10 @@ void TestMainWindow::StartUpOpensTheFileNamedAsArgument() {
 void TestMainWindow::FormSettings() {
   WriteFile(QStringLiteral("codes.txt"), "tom is a cat.");
   Open();
-  QCOMPARE(form_->windowTitle(), QStringLiteral("codes.txt[*] \u2014 Mirvak"));
-  QCOMPARE(form_->RunButton->text(), QStringLiteral("Run"));
-  QCOMPARE(form_->RunAction->shortcut(), QKeySequence(Qt::Key_F9));
-  QCOMPARE(Editor().parentWidget(), form_->EditorPanel);
+  QCOMPARE(window_->windowTitle(), QStringLiteral("codes.txt[*] \u2014 Mirvak"));
+  QCOMPARE(window_->RunButton->text(), QStringLiteral("Run"));
+  QCOMPARE(window_->RunAction->shortcut(), QKeySequence(Qt::Key_F9));
+  QCOMPARE(Editor().parentWidget(), window_->EditorPanel);
 
   // The highlighter draws in the editor's fixed-width font on the theme's paper for text.
   QsciLexer* highlighter = Editor().lexer();
@@ -287,7 +287,7 @@ void TestMainWindow::FormSettings() {
            metrics.horizontalAdvance(QLatin1Char('W')));
   QCOMPARE(metrics.horizontalAdvance(QLatin1Char('.')),
            metrics.horizontalAdvance(QLatin1Char('m')));
-  QCOMPARE(highlighter->paper(0), form_->palette().color(QPalette::Base));
+  QCOMPARE(highlighter->paper(0), window_->palette().color(QPalette::Base));
 
   QCOMPARE(Editor().edgeMode(), QsciScintilla::EdgeLine);
   QCOMPARE(Editor().edgeColumn(), 80);
@@ -300,26 +300,26 @@ void TestMainWindow::PanelFollowsTheWindowSizeAndRunIsOnTheToolBar() {
   Open();
   const double scale = QGuiApplication::primaryScreen()->logicalDotsPerInch() / 120.0;
   const auto scaled = [scale](int pixels) { return static_cast<int>(std::lround(pixels * scale)); };
-  QWidget* client = form_->centralWidget();
-  // The form's size, as far as the screen has room for it.
-  const QSize available = form_->screen()->availableGeometry().size();
+  QWidget* client = window_->centralWidget();
+  // The window's size, as far as the screen has room for it.
+  const QSize available = window_->screen()->availableGeometry().size();
   QCOMPARE(client->width(), std::min(scaled(1059), available.width() - scaled(16)));
   QVERIFY(client->height() <= scaled(635));
 
   const int width = client->width();
-  form_->resize(form_->width() - 100, form_->height() - 50);
+  window_->resize(window_->width() - 100, window_->height() - 50);
   QTRY_COMPARE(client->width(), width - 100);
   // The text takes the whole of the window's middle.
-  QCOMPARE(form_->EditorPanel->geometry(), client->rect());
-  QVERIFY(form_->EditorPanel->contentsRect().contains(Editor().geometry()));
+  QCOMPARE(window_->EditorPanel->geometry(), client->rect());
+  QVERIFY(window_->EditorPanel->contentsRect().contains(Editor().geometry()));
   // The button is on the toolbar above the text, with the panels that explain a run.
-  QVERIFY(form_->RunButton->isVisible());
-  QCOMPARE(form_->RunButton->parentWidget(), form_->RunToolBar);
-  QCOMPARE(form_->toolBarArea(form_->RunToolBar), Qt::TopToolBarArea);
-  QVERIFY(form_->RunToolBar->geometry().bottom() < client->geometry().top());
-  const QList<QAction*> tools = form_->RunToolBar->actions();
-  QVERIFY(tools.contains(form_->Menus->WhyPanelAction));
-  QVERIFY(tools.contains(form_->Menus->ProblemsPanelAction));
+  QVERIFY(window_->RunButton->isVisible());
+  QCOMPARE(window_->RunButton->parentWidget(), window_->RunToolBar);
+  QCOMPARE(window_->toolBarArea(window_->RunToolBar), Qt::TopToolBarArea);
+  QVERIFY(window_->RunToolBar->geometry().bottom() < client->geometry().top());
+  const QList<QAction*> tools = window_->RunToolBar->actions();
+  QVERIFY(tools.contains(window_->Menus->WhyPanelAction));
+  QVERIFY(tools.contains(window_->Menus->ProblemsPanelAction));
 }
 
 void TestMainWindow::F9WithTheEditorFocusedRunsOnce() {
@@ -330,18 +330,18 @@ void TestMainWindow::F9WithTheEditorFocusedRunsOnce() {
   QCOMPARE(Lines(), (QByteArrayList{"tom is a cat.", "is tom a cat?", kMarker, "",
                                     "is tom a cat? - yes", ""}));
   // Every run reads one "?" into the vocabulary: "?", tom, is, a, cat after exactly one run.
-  QCOMPARE(form_->Engine->Words.Count(), 5);
-  QVERIFY(form_->isWindowModified());
+  QCOMPARE(window_->Engine->Words.Count(), 5);
+  QVERIFY(window_->isWindowModified());
 }
 
 void TestMainWindow::RunButtonRuns() {
   WriteFile(QStringLiteral("codes.txt"), "tom is a cat. is tom a cat?");
   Open();
-  QTest::mouseClick(form_->RunButton, Qt::LeftButton);
+  QTest::mouseClick(window_->RunButton, Qt::LeftButton);
   WaitForRunEnd();
   QCOMPARE(Lines(),
            (QByteArrayList{"tom is a cat. is tom a cat?", kMarker, " is tom a cat? - yes", ""}));
-  QCOMPARE(form_->Engine->Words.Count(), 5);
+  QCOMPARE(window_->Engine->Words.Count(), 5);
 }
 
 void TestMainWindow::SecondRunReplacesTheAnswers() {
@@ -383,17 +383,17 @@ void TestMainWindow::StatusBarCountsAndNamesCutShortQuestions() {
   Run();
   QVERIFY2(
       QRegularExpression(QStringLiteral("^Read 1 statement and 1 question in [0-9.]+ (ms|s)\\.$"))
-          .match(form_->StatusText())
+          .match(window_->StatusText())
           .hasMatch(),
-      qPrintable(form_->StatusText()));
+      qPrintable(window_->StatusText()));
 
   // "w are x w" makes every rewriting one word longer, so the search for "w?" meets its bound.
   WriteFile(QStringLiteral("codes.txt"), "w are x w.\r\ncats are animals.\r\nw?");
   Open();
   Run();
-  QVERIFY2(form_->StatusText().startsWith(QStringLiteral("Read 2 statements and 1 question in ")),
-           qPrintable(form_->StatusText()));
-  QCOMPARE(form_->CutShortText(), QStringLiteral("Search cut short for question 1: \"w?\""));
+  QVERIFY2(window_->StatusText().startsWith(QStringLiteral("Read 2 statements and 1 question in ")),
+           qPrintable(window_->StatusText()));
+  QCOMPARE(window_->CutShortText(), QStringLiteral("Search cut short for question 1: \"w?\""));
 }
 
 void TestMainWindow::UndoAfterRunRestoresTheDocument() {
@@ -412,7 +412,7 @@ void TestMainWindow::UndoAfterRunRestoresTheDocument() {
   QTest::keyClick(&Editor(), Qt::Key_Z, Qt::ControlModifier);
   QCOMPARE(Lines(), (QByteArrayList{"tom is a cat.", kMarker, "typed below the answers."}));
   // Back at the file's own text, the document has no unsaved changes.
-  QVERIFY(!form_->isWindowModified());
+  QVERIFY(!window_->isWindowModified());
 }
 
 void TestMainWindow::TabNeverInsertsATabAndTheButtonTakesNoFocus() {
@@ -420,17 +420,17 @@ void TestMainWindow::TabNeverInsertsATabAndTheButtonTakesNoFocus() {
   Open();
   QVERIFY(Editor().hasFocus());
   QTest::keyClick(&Editor(), Qt::Key_Tab);
-  QVERIFY(!form_->RunButton->hasFocus());
+  QVERIFY(!window_->RunButton->hasFocus());
   QCOMPARE(Lines(), (QByteArrayList{"tom is a cat.", "is tom a cat?"}));
 
   // A click runs and leaves the keyboard with the editor, where a space is only a space.
-  QTest::mouseClick(form_->RunButton, Qt::LeftButton);
+  QTest::mouseClick(window_->RunButton, Qt::LeftButton);
   WaitForRunEnd();
   QVERIFY(Editor().hasFocus());
   QTest::keyClick(&Editor(), Qt::Key_Home, Qt::ControlModifier);
   QTest::keyClick(&Editor(), Qt::Key_Space);
   QTest::qWait(50);
-  QVERIFY(!form_->IsRunning());
+  QVERIFY(!window_->IsRunning());
   QCOMPARE(Lines(), (QByteArrayList{" tom is a cat.", "is tom a cat?", kMarker, "",
                                     "is tom a cat? - yes", ""}));
 }
@@ -439,24 +439,24 @@ void TestMainWindow::WindowProcessesEventsDuringARun() {
   WriteFile(QStringLiteral("codes.txt"), RunawayDocument());
   Open();
   StartRun();
-  QVERIFY(form_->IsRunning());
-  QCOMPARE(form_->RunButton->text(), QStringLiteral("Stop"));
+  QVERIFY(window_->IsRunning());
+  QCOMPARE(window_->RunButton->text(), QStringLiteral("Stop"));
   QVERIFY(Editor().isReadOnly());
   // The status bar follows the run, which only a window that handles its events can show.
-  QTRY_VERIFY_WITH_TIMEOUT(form_->StatusText().startsWith(QStringLiteral("Answering question ")),
+  QTRY_VERIFY_WITH_TIMEOUT(window_->StatusText().startsWith(QStringLiteral("Answering question ")),
                            kRunTimeout);
-  QVERIFY2(form_->StatusText().endsWith(QStringLiteral(" of %1\u2026").arg(kRunawayQuestions)),
-           qPrintable(form_->StatusText()));
+  QVERIFY2(window_->StatusText().endsWith(QStringLiteral(" of %1\u2026").arg(kRunawayQuestions)),
+           qPrintable(window_->StatusText()));
   bool timerFired = false;
   QTimer::singleShot(0, [&timerFired] { timerFired = true; });
-  form_->resize(form_->width() - 20, form_->height() - 20);
+  window_->resize(window_->width() - 20, window_->height() - 20);
   QTRY_VERIFY(timerFired);
-  QVERIFY(form_->IsRunning());
-  form_->repaint();
+  QVERIFY(window_->IsRunning());
+  window_->repaint();
 
-  QTest::mouseClick(form_->RunButton, Qt::LeftButton);
+  QTest::mouseClick(window_->RunButton, Qt::LeftButton);
   WaitForRunEnd();
-  QCOMPARE(form_->RunButton->text(), QStringLiteral("Run"));
+  QCOMPARE(window_->RunButton->text(), QStringLiteral("Run"));
   QVERIFY(!Editor().isReadOnly());
 }
 
@@ -465,12 +465,12 @@ void TestMainWindow::WindowProcessesEventsDuringARun() {
 void TestMainWindow::TypingDuringARunSaysTheDocumentIsLocked() {
   WriteFile(QStringLiteral("codes.txt"), RunawayDocument());
   Open();
-  const auto* locked = form_->findChild<QLabel*>(QStringLiteral("DocumentLocked"));
+  const auto* locked = window_->findChild<QLabel*>(QStringLiteral("DocumentLocked"));
   QVERIFY(locked != nullptr);
   QVERIFY(!locked->isVisible());
   const QByteArray before = Bytes();
   StartRun();
-  QTRY_VERIFY_WITH_TIMEOUT(form_->StatusText().startsWith(QStringLiteral("Answering question ")),
+  QTRY_VERIFY_WITH_TIMEOUT(window_->StatusText().startsWith(QStringLiteral("Answering question ")),
                            kRunTimeout);
   QVERIFY(locked->isVisible());
   struct Key {
@@ -484,15 +484,15 @@ void TestMainWindow::TypingDuringARunSaysTheDocumentIsLocked() {
                        {"Delete", Qt::Key_Delete, Qt::NoModifier},
                        {"Return", Qt::Key_Return, Qt::NoModifier}};
   for (const Key& k : kKeys) {
-    form_->statusBar()->clearMessage();
+    window_->statusBar()->clearMessage();
     QTest::keyClick(&Editor(), k.key, k.modifiers);
-    QVERIFY2(form_->statusBar()->currentMessage().contains(QStringLiteral("locked")), k.name);
-    QVERIFY2(form_->IsRunning(), k.name);
+    QVERIFY2(window_->statusBar()->currentMessage().contains(QStringLiteral("locked")), k.name);
+    QVERIFY2(window_->IsRunning(), k.name);
   }
   // A key that moves the caret edits nothing and says nothing.
-  form_->statusBar()->clearMessage();
+  window_->statusBar()->clearMessage();
   QTest::keyClick(&Editor(), Qt::Key_Down);
-  QVERIFY(form_->statusBar()->currentMessage().isEmpty());
+  QVERIFY(window_->statusBar()->currentMessage().isEmpty());
 
   QTest::keyClick(&Editor(), Qt::Key_Escape);
   WaitForRunEnd();
@@ -519,18 +519,18 @@ void TestMainWindow::StopRestoresTheDocumentExactly() {
   QTest::keyClicks(&Editor(), " ");
   const QByteArray before = Bytes();
   StartRun();
-  QTRY_VERIFY_WITH_TIMEOUT(form_->StatusText().startsWith(QStringLiteral("Answering question ")),
+  QTRY_VERIFY_WITH_TIMEOUT(window_->StatusText().startsWith(QStringLiteral("Answering question ")),
                            kRunTimeout);
-  QVERIFY2(form_->IsRunning(), "the run must still be going to be stopped");
+  QVERIFY2(window_->IsRunning(), "the run must still be going to be stopped");
   if (escape) {
     QTest::keyClick(&Editor(), Qt::Key_Escape);
   } else {
-    QTest::mouseClick(form_->RunButton, Qt::LeftButton);
+    QTest::mouseClick(window_->RunButton, Qt::LeftButton);
   }
   WaitForRunEnd();
-  QCOMPARE(form_->StatusText(), QStringLiteral("Run stopped."));
+  QCOMPARE(window_->StatusText(), QStringLiteral("Run stopped."));
   QCOMPARE(Bytes(), before);
-  QVERIFY(form_->isWindowModified());
+  QVERIFY(window_->isWindowModified());
   // The edit before the run is still the last step to undo.
   QTest::keyClick(&Editor(), Qt::Key_Z, Qt::ControlModifier);
   QCOMPARE(Bytes(), before.mid(1));
@@ -542,17 +542,17 @@ void TestMainWindow::TypingDuringARunChangesNothing() {
   Open();
   const QByteArray before = Bytes();
   StartRun();
-  QVERIFY(form_->IsRunning());
+  QVERIFY(window_->IsRunning());
   QTest::keyClicks(&Editor(), "typed");
   QTest::keyClick(&Editor(), Qt::Key_Return);
   QTest::keyClick(&Editor(), Qt::Key_Z, Qt::ControlModifier);
   QCOMPARE(Bytes(), before);
-  form_->StopRun();
+  window_->StopRun();
   WaitForRunEnd();
   // Nothing was queued to land once the run is over.
   QCoreApplication::processEvents();
   QCOMPARE(Bytes(), before);
-  QVERIFY(!form_->isWindowModified());
+  QVERIFY(!window_->isWindowModified());
 }
 
 void TestMainWindow::ClosingDuringARunStopsItAndStillAsks() {
@@ -561,13 +561,13 @@ void TestMainWindow::ClosingDuringARunStopsItAndStillAsks() {
   QTest::keyClicks(&Editor(), " ");
   const QByteArray before = Bytes();
   StartRun();
-  QVERIFY(form_->IsRunning());
+  QVERIFY(window_->IsRunning());
   saveAnswer_ = SaveChoice::Cancel;
-  QVERIFY(!form_->close());
-  QVERIFY(!form_->IsRunning());
+  QVERIFY(!window_->close());
+  QVERIFY(!window_->IsRunning());
   QCOMPARE(saveQuestions_, 1);
   QCOMPARE(Bytes(), before);
-  QVERIFY(form_->isVisible());
+  QVERIFY(window_->isVisible());
 }
 
 void TestMainWindow::CaretAndViewSurviveARun_data() {
@@ -625,8 +625,8 @@ void TestMainWindow::RunReplacesOnlyTheChangedPart() {
   QTest::keyClick(&Editor(), Qt::Key_S, Qt::ControlModifier);
   Run();
   QCOMPARE(Bytes(), first);
-  QVERIFY(!Editor().isUndoAvailable() || !form_->isWindowModified());
-  QVERIFY(!form_->isWindowModified());
+  QVERIFY(!Editor().isUndoAvailable() || !window_->isWindowModified());
+  QVERIFY(!window_->isWindowModified());
 
   // A new statement changes one answer; one undo takes back exactly the run.
   QTest::keyClick(&Editor(), Qt::Key_Home, Qt::ControlModifier);
@@ -669,15 +669,15 @@ void TestMainWindow::CutShortAnswersAreMarked() {
   const unsigned cutShortMarkers = (1u << 1) | (1u << 2);
   QCOMPARE(static_cast<unsigned>(Editor().markersAtLine(6)) & cutShortMarkers, cutShortMarkers);
   QCOMPARE(static_cast<unsigned>(Editor().markersAtLine(8)) & cutShortMarkers, 0u);
-  QCOMPARE(form_->CutShortText(), QStringLiteral("Search cut short for question 1: \"w?\""));
+  QCOMPARE(window_->CutShortText(), QStringLiteral("Search cut short for question 1: \"w?\""));
   // The note opens the Problems panel, which lists the answer after the warning about line 1.
-  QTest::mouseClick(form_->cutShort_, Qt::LeftButton);
-  QVERIFY(form_->Problems->isVisible());
-  QCOMPARE(form_->Problems->RowTexts().size(), 2);
-  QVERIFY2(form_->Problems->RowTexts()[1].contains(QStringLiteral("bound")),
-           qPrintable(form_->Problems->RowTexts()[1]));
+  QTest::mouseClick(window_->cutShort_, Qt::LeftButton);
+  QVERIFY(window_->Problems->isVisible());
+  QCOMPARE(window_->Problems->RowTexts().size(), 2);
+  QVERIFY2(window_->Problems->RowTexts()[1].contains(QStringLiteral("bound")),
+           qPrintable(window_->Problems->RowTexts()[1]));
   // The tooltip over the answer line names the bound.
-  const QString tip = form_->EditorTipAt(PositionOf(6, 0));
+  const QString tip = window_->EditorTipAt(PositionOf(6, 0));
   QVERIFY2(tip.startsWith(QStringLiteral(
                "The search for question 1 (\"w?\") was cut short by its rule length bound")),
            qPrintable(tip));
@@ -685,7 +685,7 @@ void TestMainWindow::CutShortAnswersAreMarked() {
            qPrintable(tip));
   // Its row takes the caret to its answer.
   Editor().setCursorPosition(0, 0);
-  QListWidget* rows = form_->Problems->Rows();
+  QListWidget* rows = window_->Problems->Rows();
   QTest::mouseClick(rows->viewport(), Qt::LeftButton, Qt::NoModifier,
                     rows->visualItemRect(rows->item(1)).center());
   int line = -1;
@@ -695,20 +695,20 @@ void TestMainWindow::CutShortAnswersAreMarked() {
 
   // A later message in the status bar leaves the note in its place.
   QTest::keyClick(&Editor(), Qt::Key_S, Qt::ControlModifier);
-  QVERIFY(form_->StatusText().startsWith(QStringLiteral("Saved")));
-  QCOMPARE(form_->CutShortText(), QStringLiteral("Search cut short for question 1: \"w?\""));
+  QVERIFY(window_->StatusText().startsWith(QStringLiteral("Saved")));
+  QCOMPARE(window_->CutShortText(), QStringLiteral("Search cut short for question 1: \"w?\""));
 }
 
 void TestMainWindow::FileChangedOnDiskWithoutEditsIsReloaded() {
   WriteFile(QStringLiteral("codes.txt"), "tom is a cat.");
   Open();
-  QSignalSpy checked(form_.get(), &MainWindow::FileChecked);
+  QSignalSpy checked(window_.get(), &MainWindow::FileChecked);
   WriteFile(QStringLiteral("codes.txt"), "tom is a dog.\r\nis tom a dog?");
   QTRY_COMPARE_WITH_TIMEOUT(Lines(), (QByteArrayList{"tom is a dog.", "is tom a dog?"}),
                             kRunTimeout);
-  QVERIFY(!form_->isWindowModified());
-  QVERIFY2(form_->StatusText().startsWith(QStringLiteral("Reloaded \"codes.txt\"")),
-           qPrintable(form_->StatusText()));
+  QVERIFY(!window_->isWindowModified());
+  QVERIFY2(window_->StatusText().startsWith(QStringLiteral("Reloaded \"codes.txt\"")),
+           qPrintable(window_->StatusText()));
   QVERIFY(asked_.isEmpty());
   // The text before the reload is one undo away.
   QTest::keyClick(&Editor(), Qt::Key_Z, Qt::ControlModifier);
@@ -732,13 +732,13 @@ void TestMainWindow::FileChangedOnDiskWithEditsAsks() {
   Open();
   QTest::keyClicks(&Editor(), "x");
   choices_ = QStringList{choice};
-  QSignalSpy checked(form_.get(), &MainWindow::FileChecked);
+  QSignalSpy checked(window_.get(), &MainWindow::FileChecked);
   WriteFile(QStringLiteral("codes.txt"), "tom is a dog.");
   QTRY_VERIFY_WITH_TIMEOUT(!asked_.isEmpty(), kRunTimeout);
   QCOMPARE(asked_[0].Answers, (QStringList{"Reload", "Keep my version"}));
   QTRY_VERIFY(!checked.isEmpty());
   QCOMPARE(Lines(), lines);
-  QCOMPARE(form_->isWindowModified(), modified);
+  QCOMPARE(window_->isWindowModified(), modified);
 }
 
 void TestMainWindow::SaveAsksWhenTheFileChangedSinceRead_data() {
@@ -786,38 +786,38 @@ void TestMainWindow::FailedOpenLeavesTheWindowWithoutAFile() {
   QVERIFY(QDir(dir_->path()).mkdir(QStringLiteral("codes.txt")));
   Open();
   QCOMPARE(failures_.size(), 1);
-  QCOMPARE(form_->windowTitle(), QStringLiteral("Untitled[*] \u2014 Mirvak"));
+  QCOMPARE(window_->windowTitle(), QStringLiteral("Untitled[*] \u2014 Mirvak"));
   QTest::keyClicks(&Editor(), "tom is a cat.");
   fileNameAnswer_ = dir_->filePath(QStringLiteral("notes.txt"));
   QTest::keyClick(&Editor(), Qt::Key_S, Qt::ControlModifier);
   QCOMPARE(fileNamesAsked_.size(), 1);
   QCOMPARE(ReadFile(QStringLiteral("notes.txt")), QByteArray("tom is a cat."));
   QVERIFY(QFileInfo(dir_->filePath(QStringLiteral("codes.txt"))).isDir());
-  QCOMPARE(form_->windowTitle(), QStringLiteral("notes.txt[*] \u2014 Mirvak"));
-  QVERIFY(!form_->isWindowModified());
+  QCOMPARE(window_->windowTitle(), QStringLiteral("notes.txt[*] \u2014 Mirvak"));
+  QVERIFY(!window_->isWindowModified());
 }
 
 void TestMainWindow::TitleNamesTheFile() {
   QVERIFY(QDir(dir_->path()).mkdir(QStringLiteral("sub")));
   WriteFile(QStringLiteral("sub/notes.txt"), "tom is a cat.");
   Open(QStringLiteral("sub/notes.txt"));
-  QCOMPARE(form_->windowTitle(), QStringLiteral("notes.txt[*] \u2014 Mirvak"));
+  QCOMPARE(window_->windowTitle(), QStringLiteral("notes.txt[*] \u2014 Mirvak"));
   QCOMPARE(QApplication::applicationDisplayName(), QStringLiteral("Mirvak"));
 }
 
 void TestMainWindow::WindowFitsTheScreenAndRemembersItsPlace() {
   WriteFile(QStringLiteral("codes.txt"), "tom is a cat.");
   Open();
-  const QRect available = form_->screen()->availableGeometry();
-  QVERIFY(form_->frameGeometry().width() <= available.width());
-  QVERIFY(form_->frameGeometry().height() <= available.height());
-  form_->resize(form_->width() - 120, form_->height() - 80);
-  const QSize size = form_->size();
-  QVERIFY(form_->close());
-  form_.reset();
+  const QRect available = window_->screen()->availableGeometry();
+  QVERIFY(window_->frameGeometry().width() <= available.width());
+  QVERIFY(window_->frameGeometry().height() <= available.height());
+  window_->resize(window_->width() - 120, window_->height() - 80);
+  const QSize size = window_->size();
+  QVERIFY(window_->close());
+  window_.reset();
 
   Open();
-  QCOMPARE(form_->size(), size);
+  QCOMPARE(window_->size(), size);
 }
 
 void TestMainWindow::CompletionBeforeAnyRunOpensNothing() {
@@ -987,11 +987,11 @@ void TestMainWindow::SaveKeepsEncodingAndLineBreaks() {
   QCOMPARE(ReadFile(QStringLiteral("codes.txt")), file);
 
   Run();
-  QVERIFY(form_->isWindowModified());
+  QVERIFY(window_->isWindowModified());
   QTest::keyClick(&Editor(), Qt::Key_S, Qt::ControlModifier);
   QCOMPARE(failures_.size(), 0);
   QCOMPARE(ReadFile(QStringLiteral("codes.txt")), saved);
-  QVERIFY(!form_->isWindowModified());
+  QVERIFY(!window_->isWindowModified());
   QCOMPARE(QDir(dir_->path()).entryList(QDir::Files), QStringList{"codes.txt"});
 }
 
@@ -1014,7 +1014,7 @@ void TestMainWindow::FailedSaveKeepsTextAndUnsavedState() {
                                           "exist.")
                                .arg(path, QDir(dir_->path()).absoluteFilePath("sub")));
   QCOMPARE(asked_[1].Answers, (QStringList{"Save As\u2026", "Cancel"}));
-  QVERIFY(form_->isWindowModified());
+  QVERIFY(window_->isWindowModified());
   QCOMPARE(Lines(), QByteArrayList{"xtom is a cat."});
 
   // Save As puts it elsewhere, and the window belongs to that file from then on.
@@ -1022,8 +1022,8 @@ void TestMainWindow::FailedSaveKeepsTextAndUnsavedState() {
   fileNameAnswer_ = dir_->filePath(QStringLiteral("elsewhere.txt"));
   QTest::keyClick(&Editor(), Qt::Key_S, Qt::ControlModifier);
   QCOMPARE(ReadFile(QStringLiteral("elsewhere.txt")), QByteArray("xtom is a cat."));
-  QVERIFY(!form_->isWindowModified());
-  QCOMPARE(form_->windowTitle(), QStringLiteral("elsewhere.txt[*] \u2014 Mirvak"));
+  QVERIFY(!window_->isWindowModified());
+  QCOMPARE(window_->windowTitle(), QStringLiteral("elsewhere.txt[*] \u2014 Mirvak"));
 }
 
 void TestMainWindow::SaveThatCannotEncodeKeepsTheFile() {
@@ -1040,14 +1040,14 @@ void TestMainWindow::SaveThatCannotEncodeKeepsTheFile() {
            QStringLiteral("Line 2 holds the character \u201C\u2192\u201D (U+2192), which "
                           "Windows-1252 cannot store. Save the file as UTF-8 instead?"));
   QCOMPARE(asked_[0].Answers, (QStringList{"Save as UTF-8", "Cancel"}));
-  QVERIFY(form_->isWindowModified());
+  QVERIFY(window_->isWindowModified());
   QCOMPARE(ReadFile(QStringLiteral("codes.txt")), file);
 
   choices_ = QStringList{QStringLiteral("Save as UTF-8")};
   QTest::keyClick(&Editor(), Qt::Key_S, Qt::ControlModifier);
   QCOMPARE(ReadFile(QStringLiteral("codes.txt")), QByteArray("\n\xE2\x86\x92"
                                                              "caf\xC3\xA9 is nice."));
-  QVERIFY(!form_->isWindowModified());
+  QVERIFY(!window_->isWindowModified());
 }
 
 void TestMainWindow::CloseAsksOnlyWithUnsavedChanges_data() {
@@ -1076,9 +1076,9 @@ void TestMainWindow::CloseAsksOnlyWithUnsavedChanges() {
   Open();
   if (edit) QTest::keyClicks(&Editor(), "x");
   saveAnswer_ = static_cast<SaveChoice>(answer);
-  QCOMPARE(form_->close(), closed);
+  QCOMPARE(window_->close(), closed);
   QCOMPARE(saveQuestions_, questions);
-  QCOMPARE(form_->isVisible(), !closed);
+  QCOMPARE(window_->isVisible(), !closed);
   QCOMPARE(ReadFile(QStringLiteral("codes.txt")), fileAfter);
 }
 
@@ -1218,7 +1218,7 @@ void TestMainWindow::WhyPanelSaysWhenThereIsNothingToExplain() {
       qPrintable(Why().Heading()));
   QVERIFY(Why().RowTexts().isEmpty());
   // Nor does hovering over an answer, nor a double click on it, go by the stale answers.
-  QCOMPARE(form_->EditorTipAt(PositionOf(6, 4)), QString());
+  QCOMPARE(window_->EditorTipAt(PositionOf(6, 4)), QString());
   QTest::mouseDClick(Editor().viewport(), Qt::LeftButton, Qt::NoModifier,
                      PointOf(PositionOf(6, 4)));
   QCOMPARE(Caret().first, 6);
@@ -1242,10 +1242,10 @@ void TestMainWindow::WhyPanelSaysWhenThereIsNothingToExplain() {
   Open();
   QVERIFY(Why().isVisible());
   StartRun();
-  QVERIFY(form_->IsRunning());
+  QVERIFY(window_->IsRunning());
   QVERIFY2(Why().Heading().startsWith(QStringLiteral("A run is going")),
            qPrintable(Why().Heading()));
-  form_->StopRun();
+  window_->StopRun();
   WaitForRunEnd();
   QVERIFY2(Why().Heading().startsWith(QStringLiteral("The run was stopped")),
            qPrintable(Why().Heading()));
@@ -1290,27 +1290,27 @@ void TestMainWindow::WhyPanelVisibilityIsRemembered() {
   Open();
   // Hidden at first; Ctrl+I in the editor shows it.
   QVERIFY(!Why().isVisible());
-  QCOMPARE(form_->Menus->WhyPanelAction->toolTip(), QStringLiteral("Why Panel (Ctrl+I)"));
+  QCOMPARE(window_->Menus->WhyPanelAction->toolTip(), QStringLiteral("Why Panel (Ctrl+I)"));
   QTest::keyClick(&Editor(), Qt::Key_I, Qt::ControlModifier);
   QVERIFY(Why().isVisible());
-  QVERIFY(form_->Menus->WhyPanelAction->isChecked());
-  QVERIFY(form_->close());
+  QVERIFY(window_->Menus->WhyPanelAction->isChecked());
+  QVERIFY(window_->close());
 
   Open();
   QVERIFY(Why().isVisible());
-  QVERIFY(form_->Menus->WhyPanelAction->isChecked());
+  QVERIFY(window_->Menus->WhyPanelAction->isChecked());
   // The panel's own close button hides it as the menu does.
   QVERIFY(Why().close());
-  QVERIFY(!form_->Menus->WhyPanelAction->isChecked());
-  QVERIFY(form_->close());
+  QVERIFY(!window_->Menus->WhyPanelAction->isChecked());
+  QVERIFY(window_->close());
 
   Open();
   QVERIFY(!Why().isVisible());
-  form_->Menus->WhyPanelAction->trigger();
+  window_->Menus->WhyPanelAction->trigger();
   QVERIFY(Why().isVisible());
   QTest::keyClick(&Editor(), Qt::Key_I, Qt::ControlModifier);
   QVERIFY(!Why().isVisible());
-  QVERIFY(form_->close());
+  QVERIFY(window_->close());
   Open();
   QVERIFY(!Why().isVisible());
 }
@@ -1356,7 +1356,7 @@ void TestMainWindow::HoverOverAnAnswerShowsItsExplanation() {
   QCOMPARE(hover(8, 3), kCatsBirdsRows.join(QLatin1Char('\n')));
   // Elsewhere there is nothing to show.
   for (const int line : {0, 2, 4}) {
-    QCOMPARE(form_->EditorTipAt(PositionOf(line, 3)), QString());
+    QCOMPARE(window_->EditorTipAt(PositionOf(line, 3)), QString());
   }
 
   // A long chain shows its start and its end, each row within bounds.
@@ -1439,7 +1439,7 @@ void TestMainWindow::WarningsAreSquigglesOnTheirSentences() {
   QCOMPARE(Squiggled(), QStringList());
   Run();
   QCOMPARE(Squiggled(), squiggled);
-  QCOMPARE(form_->WarningsText(), count);
+  QCOMPARE(window_->WarningsText(), count);
   if (squiggled.isEmpty()) return;
   const QString shown = TipAt(Bytes().indexOf(squiggled.first().toUtf8()));
   QVERIFY2(shown.startsWith(tip), qPrintable(shown));
@@ -1448,7 +1448,7 @@ void TestMainWindow::WarningsAreSquigglesOnTheirSentences() {
   QTest::keyClicks(&Editor(), "cats are animals.");
   Run();
   QCOMPARE(Squiggled(), QStringList());
-  QCOMPARE(form_->WarningsText(), QString());
+  QCOMPARE(window_->WarningsText(), QString());
 }
 
 // The run's thread checks the document once the answers are in the editor. Whatever reaches the
@@ -1479,37 +1479,38 @@ void TestMainWindow::RunsWarningsAndWordsAreThereWhateverComesFirst() {
   bool checking = false;
   QString tip;
   QStringList offered;
-  const QMetaObject::Connection connection = connect(form_.get(), &MainWindow::RunFinished, this, [&] {
-    checking = form_->IsChecking();
-    switch (action) {
-      case 0:
-        QTest::keyClick(&Editor(), Qt::Key_Home, Qt::ControlModifier);
-        QTest::keyClicks(&Editor(), "dogs are animals. ");
-        break;
-      case 1:
-        QTest::keyClick(&Editor(), Qt::Key_Z, Qt::ControlModifier);
-        break;
-      case 2:
-        tip = form_->EditorTipAt(Bytes().indexOf("is a."));
-        break;
-      case 3:
-        Editor().setSelection(0, 0, 0, Editor().lineLength(0) - 1);
-        QTest::keyClick(&Editor(), Qt::Key_Delete);
-        break;
-      case 4:
-        // The run's words are offered, though nothing was typed since the run.
-        Editor().setCursorPosition(0, 2);
-        QTest::keyClick(&Editor(), Qt::Key_Space, Qt::ControlModifier);
-        offered = Completions().ShownItems();
-        Completions().Close();
-        break;
-    }
-  });
+  const QMetaObject::Connection connection =
+      connect(window_.get(), &MainWindow::RunFinished, this, [&] {
+        checking = window_->IsChecking();
+        switch (action) {
+          case 0:
+            QTest::keyClick(&Editor(), Qt::Key_Home, Qt::ControlModifier);
+            QTest::keyClicks(&Editor(), "dogs are animals. ");
+            break;
+          case 1:
+            QTest::keyClick(&Editor(), Qt::Key_Z, Qt::ControlModifier);
+            break;
+          case 2:
+            tip = window_->EditorTipAt(Bytes().indexOf("is a."));
+            break;
+          case 3:
+            Editor().setSelection(0, 0, 0, Editor().lineLength(0) - 1);
+            QTest::keyClick(&Editor(), Qt::Key_Delete);
+            break;
+          case 4:
+            // The run's words are offered, though nothing was typed since the run.
+            Editor().setCursorPosition(0, 2);
+            QTest::keyClick(&Editor(), Qt::Key_Space, Qt::ControlModifier);
+            offered = Completions().ShownItems();
+            Completions().Close();
+            break;
+        }
+      });
   Run();
   disconnect(connection);
   QVERIFY(checking);
   QCOMPARE(Squiggled(), squiggled);
-  QTRY_COMPARE(form_->WarningsText(), count);
+  QTRY_COMPARE(window_->WarningsText(), count);
   if (action == 2) {
     QVERIFY2(tip.startsWith(QStringLiteral("Warning: this sentence has no content words")),
              qPrintable(tip));

@@ -155,24 +155,24 @@ void TestWindowBehaviour::FileRemovedOnDiskKeepsTheTextAsUnsavedWork() {
   const QByteArray text = "tom is a cat.\r\nis tom a cat?\r\n";
   WriteFile(QStringLiteral("notes.txt"), text);
   Open(QStringLiteral("notes.txt"));
-  QSignalSpy checked(form_.get(), &MainWindow::FileChecked);
+  QSignalSpy checked(window_.get(), &MainWindow::FileChecked);
   QVERIFY(QFile::remove(PathOf(QStringLiteral("notes.txt"))));
   QTRY_VERIFY_WITH_TIMEOUT(!checked.isEmpty(), kRunTimeout);
-  QVERIFY(form_->isWindowModified());
-  QVERIFY2(form_->StatusText().contains(QStringLiteral("removed or renamed")),
-           qPrintable(form_->StatusText()));
+  QVERIFY(window_->isWindowModified());
+  QVERIFY2(window_->StatusText().contains(QStringLiteral("removed or renamed")),
+           qPrintable(window_->StatusText()));
 
   // Closing asks, as for any unsaved work.
   saveAnswer_ = SaveChoice::Cancel;
-  QVERIFY(!form_->close());
+  QVERIFY(!window_->close());
   QCOMPARE(saveQuestions_, 1);
 
   // Ctrl+S writes the text back where it was, without asking about another program's change.
   QTest::keyClick(&Editor(), Qt::Key_S, Qt::ControlModifier);
   QVERIFY(asked_.isEmpty());
   QCOMPARE(ReadFile(QStringLiteral("notes.txt")), text);
-  QVERIFY(!form_->isWindowModified());
-  QVERIFY(form_->close());
+  QVERIFY(!window_->isWindowModified());
+  QVERIFY(window_->close());
   QCOMPARE(saveQuestions_, 1);
 }
 
@@ -203,7 +203,7 @@ void TestWindowBehaviour::RunGivesTheKeyboardBackWhereItWas() {
   WriteFile(QStringLiteral("codes.txt"), "tom is a cat.\r\nis tom a cat?");
   Open();
   QTest::keyClick(&Editor(), Qt::Key_H, Qt::ControlModifier);
-  QLineEdit* replacement = form_->Menus->Find()->ReplacementText();
+  QLineEdit* replacement = window_->Menus->Find()->ReplacementText();
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
   QTRY_COMPARE(QApplication::focusWidget(), replacement);
   QTest::keyClick(replacement, Qt::Key_F9);
@@ -224,7 +224,7 @@ void TestWindowBehaviour::RunAsksBeforeItDeletesLinesBelowTheMarker() {
 
   // Cancel, the box's Escape: no run, nothing deleted.
   StartRun();
-  QVERIFY(!form_->IsRunning());
+  QVERIFY(!window_->IsRunning());
   QCOMPARE(asked_.size(), 1);
   // The lines the run would delete, each as the document check words it.
   QCOMPARE(
@@ -294,13 +294,13 @@ void TestWindowBehaviour::CaretStaysInViewWhenTheWhyPanelShows() {
   for (int i = 0; i < 300; ++i) text += "cats are animals.\r\n";
   WriteFile(QStringLiteral("codes.txt"), text);
   Open();
-  QVERIFY(!form_->Why->isVisible());
+  QVERIFY(!window_->Why->isVisible());
   // The caret on the last line the editor shows.
   const long shown = Editor().SendScintilla(QsciScintillaBase::SCI_LINESONSCREEN);
   for (long i = 0; i + 1 < shown; ++i) QTest::keyClick(&Editor(), Qt::Key_Down);
   QVERIFY(CaretLineInView());
   QTest::keyClick(&Editor(), Qt::Key_I, Qt::ControlModifier);
-  QVERIFY(form_->Why->isVisible());
+  QVERIFY(window_->Why->isVisible());
   QTRY_VERIFY(Editor().SendScintilla(QsciScintillaBase::SCI_LINESONSCREEN) < shown);
   QTRY_VERIFY2(CaretLineInView(), qPrintable(QString::number(CaretLine())));
 }
@@ -310,7 +310,7 @@ void TestWindowBehaviour::UntitledDocumentIsNamedAndSavedAsAnyOther() {
   WriteFile(QStringLiteral("other.txt"), "tom is a dog.");
   Open();
   QTest::keyClick(&Editor(), Qt::Key_N, Qt::ControlModifier);
-  QCOMPARE(form_->windowTitle(), QStringLiteral("Untitled[*] \u2014 Mirvak"));
+  QCOMPARE(window_->windowTitle(), QStringLiteral("Untitled[*] \u2014 Mirvak"));
   QTest::keyClicks(&Editor(), "cats are animals.");
 
   // Opening another file asks about the untitled document by that name.
@@ -335,8 +335,8 @@ void TestWindowBehaviour::UntitledDocumentIsNamedAndSavedAsAnyOther() {
   QVERIFY(offered.has_value());
   QCOMPARE(ReadFile(QStringLiteral("new.txt")),
            QByteArray("cats are animals.\r\nare cats animals?"));
-  QCOMPARE(form_->Menus->RecentFiles().value(0), PathOf(QStringLiteral("new.txt")));
-  QCOMPARE(form_->windowTitle(), QStringLiteral("new.txt[*] \u2014 Mirvak"));
+  QCOMPARE(window_->Menus->RecentFiles().value(0), PathOf(QStringLiteral("new.txt")));
+  QCOMPARE(window_->windowTitle(), QStringLiteral("new.txt[*] \u2014 Mirvak"));
 }
 
 void TestWindowBehaviour::StartWithoutAFileIsAnUntitledDocumentWithAHint() {
@@ -345,9 +345,9 @@ void TestWindowBehaviour::StartWithoutAFileIsAnUntitledDocumentWithAHint() {
   QCOMPARE(failures_.size(), 0);
   QCOMPARE(Lines(), QByteArrayList{""});
   QCOMPARE(FileName(), QString());
-  QCOMPARE(form_->windowTitle(), QStringLiteral("Untitled[*] \u2014 Mirvak"));
-  QVERIFY(!form_->isWindowModified());
-  QCOMPARE(form_->StatusText(),
+  QCOMPARE(window_->windowTitle(), QStringLiteral("Untitled[*] \u2014 Mirvak"));
+  QVERIFY(!window_->isWindowModified());
+  QCOMPARE(window_->StatusText(),
            QStringLiteral(
                "Write \u201Ccats are animals.\u201D and ask \u201Care cats animals?\u201D, then "
                "press F9. Examples: Help \u25B8 Writing a knowledge base."));
@@ -371,13 +371,13 @@ void TestWindowBehaviour::AccessKeysAreUniqueAndLead() {
   QTest::keyClick(&Editor(), Qt::Key_H, Qt::ControlModifier);
   // Alt and a letter reach the menu bar's menus and the window's buttons and boxes alike.
   QStringList windowLabels;
-  for (QAction* menu : form_->menuBar()->actions()) windowLabels.append(menu->text());
-  for (QAbstractButton* button : form_->findChildren<QAbstractButton*>()) {
+  for (QAction* menu : window_->menuBar()->actions()) windowLabels.append(menu->text());
+  for (QAbstractButton* button : window_->findChildren<QAbstractButton*>()) {
     if (button->isVisible()) windowLabels.append(button->text());
   }
   QCOMPARE(Clashes(windowLabels), QStringList());
   // Within each menu, each item has its own.
-  for (QMenu* menu : form_->menuBar()->findChildren<QMenu*>()) {
+  for (QMenu* menu : window_->menuBar()->findChildren<QMenu*>()) {
     QStringList labels;
     for (QAction* action : menu->actions()) labels.append(action->text());
     QVERIFY2(Clashes(labels).isEmpty(),
@@ -409,43 +409,43 @@ void TestWindowBehaviour::CutShortMarksGoWithTheirAnswers() {
   Run();
   QCOMPARE(Lines(), (QByteArrayList{"w are x w.", "w?", kMarker, "", "w? - maybe", ""}));
   QCOMPARE(CutShortLines(), QList<int>{4});
-  QVERIFY(!form_->CutShortText().isEmpty());
+  QVERIFY(!window_->CutShortText().isEmpty());
 
   // Undoing the run takes its answers away, and their marks and note with them.
   QTest::keyClick(&Editor(), Qt::Key_Z, Qt::ControlModifier);
   QCOMPARE(Lines(), (QByteArrayList{"w are x w.", "w?"}));
   QTRY_COMPARE(CutShortLines(), QList<int>());
-  QCOMPARE(form_->CutShortText(), QString());
+  QCOMPARE(window_->CutShortText(), QString());
 
   // Lines typed above move the marks along with their answer.
   Run();
   QTest::keyClick(&Editor(), Qt::Key_Home, Qt::ControlModifier);
   QTest::keyClick(&Editor(), Qt::Key_Return);
   QCOMPARE(CutShortLines(), QList<int>{5});
-  QVERIFY(!form_->CutShortText().isEmpty());
+  QVERIFY(!window_->CutShortText().isEmpty());
 
   // A run that is stopped leaves no note of the run before it.
   QByteArray questions = "x are x x.\r\n";
   for (int i = 0; i < 100000; ++i) questions += "are x z" + QByteArray::number(i) + "?\r\n";
   Editor().SendScintilla(QsciScintillaBase::SCI_INSERTTEXT, 0UL, questions.constData());
   StartRun();
-  QTRY_VERIFY_WITH_TIMEOUT(form_->StatusText().startsWith(QStringLiteral("Answering question ")),
+  QTRY_VERIFY_WITH_TIMEOUT(window_->StatusText().startsWith(QStringLiteral("Answering question ")),
                            kRunTimeout);
-  form_->StopRun();
+  window_->StopRun();
   WaitForRunEnd();
-  QCOMPARE(form_->StatusText(), QStringLiteral("Run stopped."));
-  QCOMPARE(form_->CutShortText(), QString());
+  QCOMPARE(window_->StatusText(), QStringLiteral("Run stopped."));
+  QCOMPARE(window_->CutShortText(), QString());
   QCOMPARE(CutShortLines(), QList<int>());
 }
 
 void TestWindowBehaviour::ProblemsPanelListsWarningsAndCutShortAnswers() {
   WriteFile(QStringLiteral("codes.txt"), "w are x w.\r\ncats.\r\nw?\r\nare cats animals?");
   Open();
-  ProblemsPanel& problems = *form_->Problems;
+  ProblemsPanel& problems = *window_->Problems;
   QVERIFY(!problems.isVisible());
   Run();
   // The count in the status bar opens the list.
-  auto* count = form_->findChild<QToolButton*>(QStringLiteral("WarningCount"));
+  auto* count = window_->findChild<QToolButton*>(QStringLiteral("WarningCount"));
   QVERIFY(count != nullptr && count->isVisible());
   QCOMPARE(count->text(), QStringLiteral("2 warnings"));
   QTest::mouseClick(count, Qt::LeftButton);
@@ -513,7 +513,7 @@ void TestWindowBehaviour::WorkBudgetIsASettingOfLaterRuns() {
     return answers.takeFirst();
   };
   ShowFailureHook = [&](const QString&, const QString& text) { failures.append(text); };
-  QAction* budget = form_->Menus->BudgetAction;
+  QAction* budget = window_->Menus->BudgetAction;
   QVERIFY(budget != nullptr);
 
   // Not a budget: said so, and asked again with what was written; then a budget of 1M.
@@ -530,7 +530,7 @@ void TestWindowBehaviour::WorkBudgetIsASettingOfLaterRuns() {
   const qsizetype answer = Lines().indexOf("are cats animals? - maybe");
   QVERIFY2(answer > 6, Lines().join('|').constData());
   QTest::keyClick(&Editor(), Qt::Key_F8);  // the Problems panel
-  const QStringList rows = form_->Problems->RowTexts();
+  const QStringList rows = window_->Problems->RowTexts();
   QVERIFY2(rows.contains(QStringLiteral("Line %1: question 4 \u201Care cats animals?\u201D was "
                                         "not searched: the run's work budget was spent, so it is "
                                         "answered maybe.")
@@ -560,7 +560,7 @@ void TestWindowBehaviour::TheManualPageListsEveryKey() {
   const QString manual =
       QString::fromUtf8(page.readAll()).replace(QStringLiteral("\\-"), QStringLiteral("-"));
   QStringList missing;
-  for (const QAction* action : form_->findChildren<QAction*>()) {
+  for (const QAction* action : window_->findChildren<QAction*>()) {
     for (const QKeySequence& key : action->shortcuts()) {
       const QString text = key.toString(QKeySequence::PortableText);
       if (!manual.contains(text))
@@ -577,11 +577,11 @@ void TestWindowBehaviour::TheManualPageListsEveryKey() {
 void TestWindowBehaviour::EditorIsPaperAndTheWindowSpeaksTheSystemsFont() {
   WriteFile(QStringLiteral("codes.txt"), "tom is a cat.\r\nis tom a cat?");
   Open();
-  const QColor paper = form_->palette().color(QPalette::Base);
+  const QColor paper = window_->palette().color(QPalette::Base);
   QCOMPARE(Editor().paper(), paper);
   QVERIFY(Editor().lexer() != nullptr);
   QCOMPARE(Editor().lexer()->defaultPaper(), paper);
-  QVERIFY(paper != form_->palette().color(QPalette::Window));
+  QVERIFY(paper != window_->palette().color(QPalette::Window));
   QVERIFY(Editor().SendScintilla(QsciScintillaBase::SCI_GETCARETLINEVISIBLE) != 0);
   const long caretLine = Editor().SendScintilla(QsciScintillaBase::SCI_GETCARETLINEBACK);
   QVERIFY(caretLine != static_cast<long>(paper.red() | paper.green() << 8 | paper.blue() << 16));
@@ -596,9 +596,9 @@ void TestWindowBehaviour::EditorIsPaperAndTheWindowSpeaksTheSystemsFont() {
   for (int i = 0; i < 200; ++i) QTest::keyClick(&Editor(), Qt::Key_Return);
   QTRY_VERIFY(Editor().verticalScrollBar()->isVisible());
 
-  QCOMPARE(form_->font(), QApplication::font());
-  QCOMPARE(form_->menuBar()->font(), QApplication::font());
-  QCOMPARE(form_->RunButton->font(), QApplication::font());
+  QCOMPARE(window_->font(), QApplication::font());
+  QCOMPARE(window_->menuBar()->font(), QApplication::font());
+  QCOMPARE(window_->RunButton->font(), QApplication::font());
   QCOMPARE(Editor().lexer()->defaultFont().family(),
            QFontDatabase::systemFont(QFontDatabase::FixedFont).family());
 }
@@ -661,11 +661,11 @@ void TestWindowBehaviour::EncodingAndLineBreaksAreChangedInTheStatusBar() {
   QFETCH(QByteArray, saved);
   WriteFile(QStringLiteral("notes.txt"), file);
   Open(QStringLiteral("notes.txt"));
-  auto* clicked = form_->statusBar()->findChild<QToolButton*>(button);
+  auto* clicked = window_->statusBar()->findChild<QToolButton*>(button);
   QVERIFY(clicked != nullptr);
   QVERIFY(clicked->isVisible());
   QCOMPARE(clicked->text(), before);
-  QVERIFY(!form_->isWindowModified());
+  QVERIFY(!window_->isWindowModified());
 
   QTest::mouseClick(clicked, Qt::LeftButton);
   auto* menu = clicked->findChild<QMenu*>();
@@ -679,12 +679,12 @@ void TestWindowBehaviour::EncodingAndLineBreaksAreChangedInTheStatusBar() {
   QVERIFY(chosen != nullptr);
   QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(chosen).center());
   QTRY_COMPARE(clicked->text(), choice);
-  QVERIFY(form_->isWindowModified());
-  // The text is as it was; only its file's form changes.
+  QVERIFY(window_->isWindowModified());
+  // The text is as it was; only its file's format changes.
   QCOMPARE(ReadFile(QStringLiteral("notes.txt")), file);
   QTest::keyClick(&Editor(), Qt::Key_S, Qt::ControlModifier);
   QCOMPARE(ReadFile(QStringLiteral("notes.txt")), saved);
-  QVERIFY(!form_->isWindowModified());
+  QVERIFY(!window_->isWindowModified());
   QCOMPARE(clicked->text(), choice);
 }
 
@@ -716,7 +716,7 @@ void TestWindowBehaviour::FindSaysWhichMatchAndMarksEveryOne() {
     WriteFile(QStringLiteral("codes.txt"), c.text);
     Open();
     QTest::keyClick(&Editor(), Qt::Key_F, Qt::ControlModifier);
-    FindBar& bar = *form_->Menus->Find();
+    FindBar& bar = *window_->Menus->Find();
     bar.MatchCase()->setChecked(c.matchCase);
     bar.WholeWord()->setChecked(c.wholeWord);
     // QTest types ASCII only; other text comes in as an input method would give it.
@@ -744,7 +744,7 @@ void TestWindowBehaviour::FindSaysWhichMatchAndMarksEveryOne() {
     QVERIFY2(marked() == c.marked, c.name);
     QTest::keyClick(bar.FindText(), Qt::Key_Escape);
     QVERIFY2(marked() == 0, c.name);
-    form_.reset();
+    window_.reset();
   }
 }
 
@@ -752,7 +752,7 @@ void TestWindowBehaviour::FindSaysWhichMatchAndMarksEveryOne() {
 void TestWindowBehaviour::EditActionsAreGreyedWhenTheyDoNothing() {
   WriteFile(QStringLiteral("codes.txt"), "owls are birds.");
   Open();
-  const MenuBar& menus = *form_->Menus;
+  const MenuBar& menus = *window_->Menus;
   // Which of Undo, Redo, Cut and Copy may be chosen, as "UndoRedoCutCopy" with "-" for a greyed
   // one.
   const auto enabled = [&menus] {
@@ -777,7 +777,7 @@ void TestWindowBehaviour::EditActionsAreGreyedWhenTheyDoNothing() {
   QCOMPARE(enabled(), QStringLiteral("-RXC"));
   // While a run has the text, it can be copied but not changed.
   StartRun();
-  QVERIFY(form_->IsRunning());
+  QVERIFY(window_->IsRunning());
   QCOMPARE(enabled(), QStringLiteral("---C"));
   WaitForRunEnd();
   QCOMPARE(enabled().left(1), QStringLiteral("U"));
@@ -788,14 +788,14 @@ void TestWindowBehaviour::RecentFilesHoldTheStartFileAndDropFilesThatAreGone() {
   WriteFile(QStringLiteral("first.txt"), "owls are birds.");
   WriteFile(QStringLiteral("second.txt"), "cats are animals.");
   Open(QStringLiteral("first.txt"));
-  QCOMPARE(form_->Menus->RecentFiles(), QStringList{PathOf(QStringLiteral("first.txt"))});
-  QVERIFY(form_->Menus->OpenFile(PathOf(QStringLiteral("second.txt"))));
-  QCOMPARE(form_->Menus->RecentFiles(), (QStringList{PathOf(QStringLiteral("second.txt")),
-                                                     PathOf(QStringLiteral("first.txt"))}));
+  QCOMPARE(window_->Menus->RecentFiles(), QStringList{PathOf(QStringLiteral("first.txt"))});
+  QVERIFY(window_->Menus->OpenFile(PathOf(QStringLiteral("second.txt"))));
+  QCOMPARE(window_->Menus->RecentFiles(), (QStringList{PathOf(QStringLiteral("second.txt")),
+                                                       PathOf(QStringLiteral("first.txt"))}));
 
   QVERIFY(QFile::remove(PathOf(QStringLiteral("first.txt"))));
-  QMenu* recent = form_->Menus->RecentMenu();
-  recent->popup(form_->mapToGlobal(QPoint(0, 0)));
+  QMenu* recent = window_->Menus->RecentMenu();
+  recent->popup(window_->mapToGlobal(QPoint(0, 0)));
   QTRY_VERIFY(recent->isVisible());
   QStringList items;
   for (const QAction* action : recent->actions()) {
@@ -827,7 +827,7 @@ void TestWindowBehaviour::WhyPanelSpeaksPlainlyFirst() {
   for (const Case& c : kCases) {
     WriteFile(QStringLiteral("codes.txt"), c.text);
     Open();
-    WhyPanel& why = *form_->Why;
+    WhyPanel& why = *window_->Why;
     // The panel stays open from one window to the next.
     if (!why.isVisible()) QTest::keyClick(&Editor(), Qt::Key_I, Qt::ControlModifier);
     QVERIFY2(why.isVisible(), c.name);
@@ -842,7 +842,7 @@ void TestWindowBehaviour::WhyPanelSpeaksPlainlyFirst() {
     QTest::mouseClick(why.DetailsButton(), Qt::LeftButton);
     QVERIFY2(why.Rows()->isVisible(), c.name);
     QVERIFY2(why.RowTexts().value(1).startsWith(QStringLiteral("its rule: ")), c.name);
-    form_.reset();
+    window_.reset();
   }
 }
 
