@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "app/ShownText.h"
 #include "document/DocumentWords.h"
 
 namespace mirvak {
@@ -24,9 +25,7 @@ constexpr const char* kEmptyVocabularyNote =
     "Run (F9) first: the list offers the words the last run read.";
 constexpr int kNoteMilliseconds = 10000;
 
-QString ItemText(const std::string& item) {
-  return QString::fromUtf8(item.data(), static_cast<qsizetype>(item.size()));
-}
+QString ItemText(const std::string& item) { return FromUtf8(item); }
 
 }  // namespace
 

@@ -13,15 +13,12 @@
 
 #include "app/EditorText.h"
 #include "app/MessageBox.h"
+#include "app/ShownText.h"
 #include "base/LineBreaks.h"
 
 namespace mirvak {
 
 namespace {
-
-QString FromUtf8(std::string_view text) {
-  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 // A path as the user reads it: file names are bytes to the system.
 QString PathText(const std::string& path) {

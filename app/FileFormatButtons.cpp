@@ -5,6 +5,7 @@
 #include <QToolButton>
 
 #include "app/DocumentFile.h"
+#include "app/ShownText.h"
 
 namespace mirvak {
 
@@ -34,8 +35,7 @@ void PopUpAbove(QMenu& menu, QToolButton& button) {
 }  // namespace
 
 QString EncodingLabel(TextEncoding encoding) {
-  const std::string_view name = EncodingName(encoding);
-  QString label = QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
+  QString label = FromUtf8(EncodingName(encoding));
   if (encoding == TextEncoding::Utf8WithMark) label += QStringLiteral(" with BOM");
   return label;
 }

@@ -43,6 +43,7 @@
 #include "app/ProblemsPanel.h"
 #include "app/RunController.h"
 #include "app/RunMarks.h"
+#include "app/ShownText.h"
 #include "document/RunCommand.h"
 #include "document/TextLineList.h"
 #include "engine/Explanation.h"
@@ -106,14 +107,6 @@ bool EditsText(const QKeyEvent& key) {
   const Qt::KeyboardModifiers modifiers =
       key.modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier);
   return modifiers == Qt::NoModifier && !key.text().isEmpty() && key.text().front().isPrint();
-}
-
-QString FromUtf8(std::string_view text) {
-  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-QString CountOf(std::size_t count, const char* singular, const char* plural) {
-  return QStringLiteral("%1 %2").arg(count).arg(QLatin1String(count == 1 ? singular : plural));
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "app/ShownText.h"
 #include "document/Document.h"
 
 namespace mirvak {
@@ -23,7 +24,7 @@ std::function<std::optional<QString>(const QString& label, const QString& value)
 void ShowFailure(std::string_view message, QWidget* parent) {
   const std::string text = FailureText(std::string(message));
   const QString title = QApplication::applicationDisplayName();
-  const QString shown = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+  const QString shown = FromUtf8(text);
   if (ShowFailureHook) {
     ShowFailureHook(title, shown);
     return;

@@ -9,19 +9,12 @@
 #include "app/EditorMarks.h"
 #include "app/Highlighting.h"
 #include "app/ProblemsPanel.h"
+#include "app/ShownText.h"
 #include "document/ExplanationText.h"
 
 namespace mirvak {
 
 namespace {
-
-QString FromUtf8(std::string_view text) {
-  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-QString CountOf(std::size_t count, const char* singular, const char* plural) {
-  return QStringLiteral("%1 %2").arg(count).arg(QLatin1String(count == 1 ? singular : plural));
-}
 
 }  // namespace
 

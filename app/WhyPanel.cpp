@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cassert>
 
+#include "app/ShownText.h"
+
 namespace mirvak {
 
 namespace {
@@ -16,10 +18,6 @@ namespace {
 constexpr int kLineRole = Qt::UserRole;
 // The rows the panel has room for at first.
 constexpr int kShownRows = 6;
-
-QString FromUtf8(std::string_view text) {
-  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 }  // namespace
 
