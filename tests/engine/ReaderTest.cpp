@@ -65,6 +65,35 @@ TEST(SentenceSplit, CutsAfterEveryCarriageReturnFullStopAndQuestionMark) {
   }
 }
 
+// An edit looks for the marker only among the lines it touched: a line counts when it starts in
+// [from, to], wherever in a line `from` falls.
+TEST(AnswersMarker, TheFirstMarkerLineIsLookedForAmongTheLinesThatStartInARange) {
+  const std::string marker(kAnswersMarker);
+  const std::string text = "a.\n" + marker + "\rb.\r\n" + marker.substr(0, 12) + "X\n" + marker;
+  const std::size_t first = 3;
+  const std::size_t second = text.size() - marker.size();
+  constexpr std::size_t kNone = std::string_view::npos;
+  struct Case {
+    const char* name;
+    std::size_t from;
+    std::size_t to;
+    std::size_t found;
+  };
+  const Case kCases[] = {
+      {"the whole text", 0, text.size(), first},
+      {"a range that ends where the marker line starts", 0, first, first},
+      {"a range that ends before it", 0, first - 1, kNone},
+      {"from inside the first marker line", first + 1, text.size(), second},
+      {"from inside the line before the second", second - 3, second, second},
+      {"a lookalike line is passed over", first + marker.size(), second - 1, kNone},
+      {"an empty range at the text's end", text.size(), text.size(), kNone},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(FirstAnswersMarkerLine(text, c.from, c.to), c.found);
+  }
+}
+
 TEST(SentenceSplit, AppendsToWhatTheListHolds) {
   std::vector<std::string_view> sentences{"old"};
   SplitSentences("a.b.", sentences);
