@@ -225,11 +225,8 @@ bool WriteOutcomeLines(const std::vector<QuestionOutcome>& outcomes, TextEncodin
   std::string explanation;  // in UTF-8, before it is put in the document's encoding
   for (std::size_t q = 0; q < outcomes.size(); ++q) {
     const QuestionOutcome& outcome = outcomes[q];
-    // The answer line as a run writes it, whose break comes before it; here the break ends it.
-    const std::size_t start = lines.size();
-    AppendAnswerLine(lines, InDocumentEncoding(outcome.Text, encoding), outcome.Answer.Verdict);
-    std::rotate(lines.begin() + static_cast<std::ptrdiff_t>(start),
-                lines.begin() + static_cast<std::ptrdiff_t>(start) + 1, lines.end());
+    AppendAnswerText(lines, InDocumentEncoding(outcome.Text, encoding), outcome.Answer.Verdict);
+    lines += '\n';
     if (explanations != nullptr && q < explanations->Answers.size()) {
       if (encoding == TextEncoding::Utf8) {
         AppendExplanation(lines, *explanations, q);

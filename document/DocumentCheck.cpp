@@ -71,8 +71,7 @@ std::vector<DocumentWarning> CheckDocument(std::string_view text, const Reasoner
   // from one hyphen's line to the next one's. A line that holds one starts above the marker
   // exactly when the hyphen stands before it, as the marker starts a line.
   for (std::size_t hyphen = text.find('-'); hyphen < marker;) {
-    std::size_t start = hyphen;
-    while (start > 0 && text[start - 1] != '\r' && text[start - 1] != '\n') --start;
+    const std::size_t start = LineStart(text, hyphen);
     const std::size_t end = lineEnds.From(hyphen);
     const std::string_view line = text.substr(start, end - start);
     if (LooksLikeMarker(line)) {

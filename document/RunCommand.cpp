@@ -87,8 +87,7 @@ std::string_view TextARunReads(std::string_view text, std::size_t markerOffset, 
   assert(CountLineBreaks(text) * kCrLf.size() ==
          static_cast<std::size_t>(std::count(text.begin(), text.end(), '\r') +
                                   std::count(text.begin(), text.end(), '\n')));
-  std::size_t lineEnd = markerOffset;
-  while (lineEnd < text.size() && !IsLineBreakByte(text[lineEnd])) ++lineEnd;
+  const std::size_t lineEnd = NextLineBreak(text, markerOffset);
   const std::string_view markerLine = text.substr(markerOffset, lineEnd - markerOffset);
   if (markerLine == kAnswersMarker) return text.substr(0, markerOffset + markerLine.size());
   // Steps 1 and 2 as PutAnswersMarker takes them: the marker line and all below it go, and the

@@ -22,9 +22,13 @@ std::string_view VerdictWord(Verdict verdict) {
 
 void AppendAnswerLine(std::string& report, std::string_view question, Verdict verdict) {
   report.push_back('\n');
-  report.append(question);
-  report.append(" - ");
-  report.append(VerdictWord(verdict));
+  AppendAnswerText(report, question, verdict);
+}
+
+void AppendAnswerText(std::string& out, std::string_view question, Verdict verdict) {
+  out.append(question);
+  out.append(" - ");
+  out.append(VerdictWord(verdict));
 }
 
 std::size_t AnswerLineLength(std::string_view question, Verdict verdict) {

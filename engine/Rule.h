@@ -100,9 +100,11 @@ static_assert(sizeof(QuestionAnswer) == 1);
 // The word that a verdict is written as in the report.
 std::string_view VerdictWord(Verdict verdict);
 
-// Appends a question's answer line to a report: "\n", the question's sentence as it was split,
-// " - " and the verdict's word.
+// Appends a question's answer line to a report: "\n", then its text (AppendAnswerText).
 void AppendAnswerLine(std::string& report, std::string_view question, Verdict verdict);
+// Appends an answer line's text, without a break: the question's sentence as it was split, " - "
+// and the verdict's word.
+void AppendAnswerText(std::string& out, std::string_view question, Verdict verdict);
 // The bytes AppendAnswerLine appends, for a caller that sizes a report before writing it.
 std::size_t AnswerLineLength(std::string_view question, Verdict verdict);
 
